@@ -1,0 +1,276 @@
+// dialog: the conversion dialogue. One cycle asks for the two names, checks them,
+// confirms, runs both stages, reports a failure, shows the elapsed time and asks whether
+// to go on.
+#include "dialog/conversion_dialog.h"
+
+#include <cstdio>
+
+#include "dialog/failure_report.h"
+#include "dialog/messages.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "surf/stage2.h"
+
+namespace dialog {
+namespace {
+
+using platform::TokenStatus;
+
+constexpr const char* kMqoExtension = ".mqo";
+constexpr const char* kSurfExtension = ".srf";
+constexpr const char* kWordFinish = "finish";
+constexpr const char* kWordYes = "y";
+constexpr const char* kWordNo = "n";
+constexpr const char* kWordOk = "ok";
+constexpr const char* kWordCancel = "cancel";
+constexpr std::uint32_t kMillisecondsPerSecond = 1000;
+constexpr std::uint32_t kMillisecondsPerMinute = 60 * kMillisecondsPerSecond;
+
+// What a step leaves the cycle to do next.
+enum class Flow { kGoOn, kStartOver, kBackToSurfPrompt, kEndProgram };
+
+void close_open_files(ConversionDialog& d) {
+  platform::close_text_file(d.mqo_file);
+  d.mqo_file = nullptr;
+  platform::close_text_file(d.surf_file);
+  d.surf_file = nullptr;
+}
+
+void start_cycle(ConversionDialog& d) {
+  d.overwrite_mark = 0;
+  d.conversion = scan::Conversion{};
+}
+
+// Reads a name token and composes the name; false asks the prompt again.
+enum class NameAnswer { kName, kFinish, kEnd, kRefused };
+
+NameAnswer read_name(ConversionDialog& d, const char* extension, std::string& name) {
+  TokenStatus status = platform::console_read_token(d.token, kTokenMax);
+  if (status == TokenStatus::kEnd)
+    return NameAnswer::kEnd;
+  if (status == TokenStatus::kTooLong)
+    return NameAnswer::kRefused;
+  if (d.token == kWordFinish)
+    return NameAnswer::kFinish;
+  std::string composed = compose_name(d.token, extension);
+  if (composed.size() > kNameMax)
+    return NameAnswer::kRefused;
+  name = composed;
+  return NameAnswer::kName;
+}
+
+Flow ask_mqo_file(ConversionDialog& d) {
+  for (;;) {
+    platform::console_print(kMqoPrompt);
+    NameAnswer answer = read_name(d, kMqoExtension, d.mqo_name);
+    if (answer == NameAnswer::kRefused)
+      continue;
+    if (answer != NameAnswer::kName)
+      return Flow::kEndProgram;
+    break;
+  }
+  d.mqo_file = platform::open_text_file(d.mqo_name, platform::TextMode::kRead);
+  if (d.mqo_file == nullptr) {
+    platform::console_print(kMqoCannotOpen);
+    d.control_value = kControlStartOver;
+    return Flow::kStartOver;
+  }
+  return Flow::kGoOn;
+}
+
+Flow ask_surf_file(ConversionDialog& d) {
+  d.control_value = kControlGoOn;
+  for (;;) {
+    platform::console_print(kSurfPrompt);
+    NameAnswer answer = read_name(d, kSurfExtension, d.surf_name);
+    if (answer == NameAnswer::kRefused)
+      continue;
+    if (answer != NameAnswer::kName)
+      return Flow::kEndProgram;
+    return Flow::kGoOn;
+  }
+}
+
+Flow ask_overwrite(ConversionDialog& d) {
+  platform::console_print(kOverwriteQuestion);
+  for (;;) {
+    TokenStatus status = platform::console_read_token(d.overwrite_answer, kOverwriteAnswerMax);
+    if (status == TokenStatus::kEnd)
+      return Flow::kEndProgram;
+    if (status == TokenStatus::kToken && d.overwrite_answer == kWordYes) {
+      d.overwrite_mark = 1;
+      d.control_value = kControlGoOn;
+      return Flow::kGoOn;
+    }
+    if (status == TokenStatus::kToken && d.overwrite_answer == kWordNo) {
+      d.control_value = kControlAskAgain;
+      return Flow::kBackToSurfPrompt;
+    }
+    d.control_value = kControlStartOver;
+    platform::console_print(kOverwriteAgain);
+  }
+}
+
+void show_summary(ConversionDialog& d) {
+  platform::console_print(kSummary, d.mqo_name.c_str(), d.surf_name.c_str());
+  if (d.overwrite_mark == 1) {
+    platform::console_print(kOverwriteMark);
+    d.overwrite_mark = 0;
+  } else {
+    platform::console_print(kNewMark);
+  }
+}
+
+Flow confirm(ConversionDialog& d) {
+  for (;;) {
+    platform::console_print(kConfirmation);
+    platform::console_print(kStartConversion);
+    TokenStatus status =
+        platform::console_read_token(d.confirmation_answer, kConfirmationAnswerMax);
+    if (status == TokenStatus::kEnd)
+      return Flow::kEndProgram;
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordOk) {
+      d.control_value = kControlGoOn;
+      return Flow::kGoOn;
+    }
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordCancel) {
+      d.control_value = kControlStartOver;
+      platform::console_print(kCancelled);
+      platform::close_text_file(d.mqo_file);
+      d.mqo_file = nullptr;
+      return Flow::kStartOver;
+    }
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish) {
+      return Flow::kEndProgram;
+    }
+    d.control_value = kControlAskAgain;
+  }
+}
+
+// Creating the SURF file under the MQO file's own name would empty the model before
+// stage 1 reads it, so that counts as a SURF file that cannot be created.
+Flow create_surf_file(ConversionDialog& d) {
+  if (!platform::names_open_file(d.mqo_file, d.surf_name)) {
+    d.surf_file = platform::open_text_file(d.surf_name, platform::TextMode::kWrite);
+  }
+  if (d.surf_file == nullptr) {
+    platform::console_print(kSurfCannotCreate);
+    d.control_value = kControlStartOver;
+    platform::close_text_file(d.mqo_file);
+    d.mqo_file = nullptr;
+    return Flow::kStartOver;
+  }
+  d.control_value = kControlGoOn;
+  return Flow::kGoOn;
+}
+
+void run_stages(ConversionDialog& d) {
+  scan::run_stage1(d.mqo_file, d.surf_file, d.conversion);
+  d.mqo_file = nullptr;  // stage 1 closes it
+  if (d.conversion.error_number == scan::kErrorNone)
+    surf::run_stage2(d.surf_file, d.conversion);
+  platform::close_text_file(d.surf_file);
+  d.surf_file = nullptr;
+  if (d.conversion.error_number > scan::kErrorNone)
+    report_failure(d.conversion, d.surf_name);
+  d.control_value = kControlGoOn;
+}
+
+void show_completion(ConversionDialog& d) {
+  platform::console_print(kFinishAll);
+  std::uint32_t now = platform::timeGetTime();
+  ElapsedTime time = elapsed_time(static_cast<std::uint32_t>(d.conversion.start_time), now);
+  platform::console_print(kElapsedTime, time.minutes, elapsed_text(time).c_str());
+  platform::console_print(kConversionComplete);
+  platform::console_print(kContinueQuestion);
+}
+
+Flow ask_continue(ConversionDialog& d) {
+  for (;;) {
+    TokenStatus status = platform::console_read_token(d.token, kTokenMax);
+    if (status == TokenStatus::kEnd)
+      return Flow::kEndProgram;
+    if (status == TokenStatus::kToken && d.token == kWordYes) {
+      d.control_value = kControlStartOver;
+      platform::console_print(kContinueYes);
+      return Flow::kGoOn;
+    }
+    if (status == TokenStatus::kToken && d.token == kWordNo) {
+      d.control_value = kControlGoOn;
+      return Flow::kGoOn;
+    }
+    d.control_value = kControlAskAgain;
+    platform::console_print(kContinueAgain);
+  }
+}
+
+// One cycle up to its end; kEndProgram means the program ends at once with status 1.
+Flow run_cycle(ConversionDialog& d) {
+  start_cycle(d);
+  Flow flow = ask_mqo_file(d);
+  if (flow != Flow::kGoOn)
+    return flow;
+  for (;;) {
+    flow = ask_surf_file(d);
+    if (flow != Flow::kGoOn)
+      return flow;
+    if (!platform::name_exists(d.surf_name))
+      break;
+    flow = ask_overwrite(d);
+    if (flow == Flow::kBackToSurfPrompt)
+      continue;
+    if (flow != Flow::kGoOn)
+      return flow;
+    break;
+  }
+  show_summary(d);
+  flow = confirm(d);
+  if (flow != Flow::kGoOn)
+    return flow;
+  flow = create_surf_file(d);
+  if (flow != Flow::kGoOn)
+    return flow;
+  run_stages(d);
+  show_completion(d);
+  return ask_continue(d);
+}
+
+}  // namespace
+
+std::string compose_name(const std::string& token, const char* extension) {
+  if (token.find(extension) != std::string::npos)
+    return token;
+  return token + extension;
+}
+
+ElapsedTime elapsed_time(std::uint32_t start, std::uint32_t end) {
+  std::uint32_t difference = end - start;  // modulo 2^32
+  ElapsedTime time;
+  time.minutes = static_cast<int>(difference / kMillisecondsPerMinute);
+  std::uint32_t rest = difference % kMillisecondsPerMinute;
+  time.seconds = static_cast<int>(rest / kMillisecondsPerSecond);
+  time.milliseconds = static_cast<int>(rest % kMillisecondsPerSecond);
+  return time;
+}
+
+std::string elapsed_text(const ElapsedTime& time) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%d.%d", time.seconds, time.milliseconds);
+  return text;
+}
+
+int run_conversion_dialog(ConversionDialog& d) {
+  for (;;) {
+    Flow flow = run_cycle(d);
+    if (flow == Flow::kEndProgram) {
+      close_open_files(d);
+      return kExitFinish;
+    }
+    if (d.control_value == kControlStartOver)
+      continue;
+    platform::console_print(kPressKey);
+    return platform::console_wait_key();
+  }
+}
+
+}  // namespace dialog

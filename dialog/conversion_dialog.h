@@ -1,0 +1,60 @@
+// dialog: the conversion dialogue, the program's only control flow above the two stages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/text_file.h"
+#include "scan/conversion.h"
+
+namespace dialog {
+
+// Longest answers the dialogue takes; longer ones are refused and the question is asked
+// again. A composed name counts its appended extension.
+inline constexpr std::size_t kTokenMax = 39;
+inline constexpr std::size_t kNameMax = 39;
+inline constexpr std::size_t kOverwriteAnswerMax = 99;
+inline constexpr std::size_t kConfirmationAnswerMax = 255;
+
+// The control value: the outcome of the last step.
+inline constexpr int kControlGoOn = 0;
+inline constexpr int kControlStartOver = 1;
+inline constexpr int kControlAskAgain = 2;
+
+inline constexpr int kExitFinish = 1;
+
+struct ConversionDialog {
+  std::string token;
+  std::string mqo_name;
+  std::string surf_name;
+  std::string overwrite_answer;
+  std::string confirmation_answer;
+  platform::TextFile* mqo_file = nullptr;
+  platform::TextFile* surf_file = nullptr;
+  int control_value = kControlGoOn;
+  int overwrite_mark = 0;
+  scan::Conversion conversion;
+};
+
+// Runs cycles until the user finishes; returns the program's exit status.
+int run_conversion_dialog(ConversionDialog& dialog);
+
+// The name for a token: the token itself when it holds the extension anywhere
+// (case-sensitive), otherwise the token followed by the extension.
+std::string compose_name(const std::string& token, const char* extension);
+
+struct ElapsedTime {
+  int minutes = 0;
+  int seconds = 0;
+  int milliseconds = 0;
+};
+
+// Minutes, seconds and milliseconds between two readings of the 32-bit millisecond
+// clock, taken modulo 2^32 so that a wrap of the clock still gives the true time.
+ElapsedTime elapsed_time(std::uint32_t start, std::uint32_t end);
+
+// "%d.%d" of seconds and milliseconds: 5 s 7 ms read "5.7".
+std::string elapsed_text(const ElapsedTime& time);
+
+}  // namespace dialog

@@ -1,0 +1,16 @@
+// platform: the millisecond clock over CLOCK_MONOTONIC.
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace platform {
+
+std::uint32_t timeGetTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+            static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+  return static_cast<std::uint32_t>(ms);
+}
+
+}  // namespace platform

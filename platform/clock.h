@@ -1,0 +1,11 @@
+// platform: the millisecond clock.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Milliseconds from a monotonic clock, as a 32-bit count that wraps.
+std::uint32_t timeGetTime();
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// platform: the console. Output of the program's Shift_JIS messages, token input, the
+// final key wait.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// printf-style output of one of the program's messages. The format's own text is
+// Shift_JIS (code page 932); it is converted to UTF-8 only when standard output is a
+// terminal and the user's locale says UTF-8. Arguments of %s (file names the user
+// typed) always pass through unchanged. Understands %d, %s, %.2f and %%; numbers are
+// formatted as in the C locale whatever the user's locale is.
+void console_print(const char* format, ...);
+
+// Writes out everything printed so far.
+void console_flush();
+
+// True when text printed now would be converted to UTF-8 (terminal and UTF-8 locale).
+bool console_wants_utf8();
+
+enum class TokenStatus { kToken, kTooLong, kEnd };
+
+// Reads the next blank-delimited token from standard input: white space (blank, tab,
+// line feed, carriage return, vertical tab, form feed) is skipped, then the run of other
+// bytes is taken; what follows stays unread. A token longer than max_length is consumed
+// whole and reported as kTooLong (token then holds nothing useful). kEnd: no token before
+// the end of input. Output is flushed before reading.
+TokenStatus console_read_token(std::string& token, std::size_t max_length);
+
+// The final key wait. When standard input is a terminal: raw mode without echo, one key
+// press; its character code as a signed 8-bit value (Enter 13, space 32), 0 for a
+// function or cursor key, 27 for a lone Escape; the terminal is restored on every path,
+// also when SIGINT, SIGTERM or SIGHUP arrives during the wait. When standard input is not
+// a terminal, or cannot be read: -1 at once.
+int console_wait_key();
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+// platform: text-mode files over POSIX descriptors.
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace platform {
+namespace {
+
+bool holds_nul(std::string_view name) {
+  return name.find('\0') != std::string_view::npos;
+}
+
+void flush_buffer(TextFile* file) {
+  std::size_t done = 0;
+  while (done < file->pos) {
+    ssize_t n = ::write(file->fd, file->buf + done, file->pos - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      file->write_failed = true;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  file->pos = 0;
+}
+
+void put_byte(TextFile* file, char c) {
+  if (file->pos == kTextFileBufferSize)
+    flush_buffer(file);
+  file->buf[file->pos++] = c;
+}
+
+bool fill_buffer(TextFile* file) {
+  for (;;) {
+    ssize_t n = ::read(file->fd, file->buf, kTextFileBufferSize);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    file->pos = 0;
+    file->len = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+}  // namespace
+
+TextFile* open_text_file(std::string_view name, TextMode mode) {
+  if (name.empty() || holds_nul(name))
+    return nullptr;
+  std::string path(name);
+  int flags = mode == TextMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto* file = new TextFile;
+  file->fd = fd;
+  file->mode = mode;
+  return file;
+}
+
+bool close_text_file(TextFile* file) {
+  if (file == nullptr)
+    return true;
+  if (file->mode == TextMode::kWrite)
+    flush_buffer(file);
+  bool ok = !file->write_failed;
+  if (::close(file->fd) != 0 && file->mode == TextMode::kWrite)
+    ok = false;
+  delete file;
+  return ok;
+}
+
+int read_text_char(TextFile* file) {
+  for (;;) {
+    if (file->at_end)
+      return kEndOfText;
+    if (file->pos == file->len && !fill_buffer(file)) {
+      file->at_end = true;
+      return kEndOfText;
+    }
+    auto c = static_cast<unsigned char>(file->buf[file->pos++]);
+    if (c == kCarriageReturn)
+      continue;
+    if (c == kEndOfFileMark) {
+      file->at_end = true;
+      return kEndOfText;
+    }
+    return c;
+  }
+}
+
+void write_text(TextFile* file, std::string_view text) {
+  for (char c : text) {
+    if (c == '\n')
+      put_byte(file, static_cast<char>(kCarriageReturn));
+    put_byte(file, c);
+  }
+}
+
+void remove_file(std::string_view name) {
+  if (name.empty() || holds_nul(name))
+    return;
+  std::string path(name);
+  ::unlink(path.c_str());  // unlink never removes a directory
+}
+
+bool name_exists(std::string_view name) {
+  if (name.empty() || holds_nul(name))
+    return false;
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool names_open_file(const TextFile* open_file, std::string_view name) {
+  if (open_file == nullptr || name.empty() || holds_nul(name))
+    return false;
+  struct stat open_st, name_st;
+  std::string path(name);
+  if (::fstat(open_file->fd, &open_st) != 0 || ::stat(path.c_str(), &name_st) != 0)
+    return false;
+  return open_st.st_dev == name_st.st_dev && open_st.st_ino == name_st.st_ino;
+}
+
+}  // namespace platform

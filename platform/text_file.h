@@ -1,0 +1,54 @@
+// platform: text-mode files, the only way the converter opens files.
+//
+// Writing stores each line feed as carriage return + line feed. Reading drops every
+// carriage return and ends the input at the first byte 26 (Ctrl-Z). Both directions are
+// buffered, since most of the converter reads and writes one character at a time.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kTextFileBufferSize = 64 * 1024;
+inline constexpr int kEndOfText = -1;
+inline constexpr unsigned char kCarriageReturn = 13;
+inline constexpr unsigned char kEndOfFileMark = 26;
+
+enum class TextMode { kRead, kWrite };
+
+struct TextFile {
+  int fd = -1;
+  TextMode mode = TextMode::kRead;
+  bool at_end = false;        // reading: end of input or a byte 26 has been met
+  bool write_failed = false;  // writing: a write to the disk did not complete
+  std::size_t pos = 0;        // reading: next byte in buf; writing: bytes held in buf
+  std::size_t len = 0;        // reading: bytes held in buf
+  char buf[kTextFileBufferSize];
+};
+
+// Opens `name` in the current directory. kRead opens an existing file that is not a
+// directory; kWrite creates the file or empties an existing one (a directory fails).
+// A name holding a NUL byte is never opened. Returns nullptr on failure.
+TextFile* open_text_file(std::string_view name, TextMode mode);
+
+// Flushes (when writing) and closes; nullptr is allowed. Returns false when the file was
+// written and some of its bytes did not reach the disk.
+bool close_text_file(TextFile* file);
+
+// Next character of a file open for reading, 0..255, or kEndOfText.
+int read_text_char(TextFile* file);
+
+// Appends text to a file open for writing, each "\n" stored as CR LF.
+void write_text(TextFile* file, std::string_view text);
+
+// Removes a file by name; never a directory. The result is ignored by every caller.
+void remove_file(std::string_view name);
+
+// True when anything exists under `name` (a file of any kind, a directory, a dangling link).
+bool name_exists(std::string_view name);
+
+// True when `name` exists and denotes the file that `open_file` has open.
+bool names_open_file(const TextFile* open_file, std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// scan: names of the work files and the helpers that create, reopen and remove them.
+#include "scan/work_files.h"
+
+#include "text/primitives.h"
+
+namespace scan {
+
+std::string_view work_file_name(WorkFile file) {
+  switch (file) {
+    case WorkFile::kTmp:
+      return "tmp.$$$";
+    case WorkFile::kVer:
+      return "ver.$$$";
+    case WorkFile::kVern:
+      return "vern.$$$";
+    case WorkFile::kFace:
+      return "face.$$$";
+    case WorkFile::kMat:
+      return "mat.$$$";
+    case WorkFile::kFacd:
+      return "facd.$$$";
+    case WorkFile::kSc:
+      return "sc.$$$";
+    case WorkFile::kSerch:
+      return text::kSearchWorkFile;
+  }
+  return "";
+}
+
+platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log) {
+  platform::TextFile* stream =
+      platform::open_text_file(work_file_name(file), platform::TextMode::kWrite);
+  if (stream != nullptr)
+    log.created[static_cast<int>(file)] = true;
+  return stream;
+}
+
+platform::TextFile* reopen_work_file(WorkFile file) {
+  return platform::open_text_file(work_file_name(file), platform::TextMode::kRead);
+}
+
+void remove_work_file(WorkFile file) {
+  platform::remove_file(work_file_name(file));
+}
+
+void remove_created_work_files(const WorkFileLog& log) {
+  for (int i = 0; i < kWorkFileCount; ++i) {
+    if (log.created[i])
+      remove_work_file(static_cast<WorkFile>(i));
+  }
+}
+
+}  // namespace scan

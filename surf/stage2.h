@@ -1,0 +1,14 @@
+// surf: stage 2, which reads the work files back and writes the SURF file.
+#pragma once
+
+#include "platform/text_file.h"
+#include "scan/conversion.h"
+
+namespace surf {
+
+// Runs only when stage 1 left no error number. Writes the vertex section, the face
+// blocks, the translucency section and the end line to the open SURF file (which the
+// caller closes), or leaves an error number for the failure report.
+void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion);
+
+}  // namespace surf

@@ -1,0 +1,148 @@
+// text: decimal conversions with defined results for every input.
+#include "text/numbers.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace text {
+namespace {
+
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+// A magnitude beyond every 32-bit value; larger ones need not be told apart.
+constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
+// Exponents beyond this only ever give 0 or a saturated value.
+constexpr int kExponentCap = 100'000;
+constexpr int kThousandthsDigits = 3;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::int32_t clamp_signed(bool negative, std::uint64_t magnitude) {
+  std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value > kInt32Max)
+    return static_cast<std::int32_t>(kInt32Max);
+  if (value < kInt32Min)
+    return static_cast<std::int32_t>(kInt32Min);
+  return static_cast<std::int32_t>(value);
+}
+
+std::uint64_t append_digit(std::uint64_t magnitude, char digit) {
+  if (magnitude >= kMagnitudeCap)
+    return kMagnitudeCap;
+  return magnitude * 10 + static_cast<std::uint64_t>(digit - '0');
+}
+
+}  // namespace
+
+std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+  std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  if (sum > kInt32Max)
+    return static_cast<std::int32_t>(kInt32Max);
+  if (sum < kInt32Min)
+    return static_cast<std::int32_t>(kInt32Min);
+  return static_cast<std::int32_t>(sum);
+}
+
+std::int32_t atoi_saturating(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_c_space(text[i]))
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  std::uint64_t magnitude = 0;
+  while (i < text.size() && is_digit(text[i]))
+    magnitude = append_digit(magnitude, text[i++]);
+  return clamp_signed(negative, magnitude);
+}
+
+std::int32_t decimal_thousandths(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  // Significant digits without leading zeros; `scale` is the power of ten they carry.
+  std::string digits;
+  int scale = 0;
+  bool any_digit = false;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    any_digit = true;
+    if (!digits.empty() || text[i] != '0') {
+      if (digits.size() < 32) {
+        digits.push_back(text[i]);
+      } else {
+        ++scale;  // digits far below the thousandths of a saturated value
+      }
+    }
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+      any_digit = true;
+      if (!digits.empty() || text[i] != '0') {
+        if (digits.size() < 64) {
+          digits.push_back(text[i]);
+          --scale;
+        }
+      } else {
+        --scale;
+      }
+    }
+  }
+  if (!any_digit)
+    return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool exp_negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+      exp_negative = text[j++] == '-';
+    if (j < text.size() && is_digit(text[j])) {
+      int exponent = 0;
+      for (; j < text.size() && is_digit(text[j]); ++j) {
+        if (exponent < kExponentCap)
+          exponent = exponent * 10 + (text[j] - '0');
+      }
+      scale += exp_negative ? -exponent : exponent;
+    }
+  }
+  if (digits.empty())
+    return 0;
+  // value = digits x 10^scale; thousandths = digits x 10^(scale + 3).
+  int shift = scale + kThousandthsDigits;
+  std::uint64_t magnitude = 0;
+  if (shift >= 0) {
+    if (static_cast<int>(digits.size()) + shift > 11)
+      return clamp_signed(negative, kMagnitudeCap);
+    for (char d : digits)
+      magnitude = append_digit(magnitude, d);
+    for (int k = 0; k < shift; ++k)
+      magnitude = append_digit(magnitude, '0');
+  } else {
+    long kept = static_cast<long>(digits.size()) + shift;  // digits before the cut
+    if (kept > 11)
+      return clamp_signed(negative, kMagnitudeCap);
+    for (long k = 0; k < kept; ++k)
+      magnitude = append_digit(magnitude, digits[k]);
+    if (kept >= 0 && digits[kept] >= '5')
+      ++magnitude;  // half away from zero
+  }
+  return clamp_signed(negative, magnitude);
+}
+
+std::string format_thousandths(std::int32_t thousandths) {
+  std::int64_t value = thousandths;
+  bool negative = value < 0;
+  std::int64_t magnitude = negative ? -value : value;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld.%03lld", negative ? "-" : "",
+                static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000));
+  return text;
+}
+
+}  // namespace text

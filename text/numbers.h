@@ -1,0 +1,27 @@
+// text: decimal conversions with defined results for every input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Adds with the result held at the 32-bit limits instead of wrapping.
+std::int32_t saturating_add(std::int32_t a, std::int32_t b);
+
+// The integer a decimal text starts with, read as atoi reads it (leading white space,
+// an optional sign, the digits up to the first other character; 0 without digits), but
+// held at INT32_MIN / INT32_MAX instead of overflowing.
+std::int32_t atoi_saturating(std::string_view text);
+
+// The value of the longest prefix of the form [sign][digits][.digits][e|E[sign]digits]
+// (at least one digit; none gives 0), in thousandths, rounded half away from zero.
+// Computed on the digit string itself, so no binary rounding error enters; held at the
+// 32-bit limits.
+std::int32_t decimal_thousandths(std::string_view text);
+
+// A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
+std::string format_thousandths(std::int32_t thousandths);
+
+}  // namespace text
