@@ -1,0 +1,47 @@
+// Test support: private directories, file contents, and runs of the real executable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh directory under /tmp; the process works inside it while the object lives, and
+// the directory with everything in it is removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);  // "" when it does not exist
+bool file_exists(const std::string& path);
+// Names in a directory, sorted, without "." and "..".
+std::vector<std::string> list_dir(const std::string& path);
+
+struct RunResult {
+  std::string output;  // standard output, byte for byte
+  int status = -1;     // exit status; -1 when the program did not exit normally
+  bool timed_out = false;
+};
+
+// Runs the mqo2srf executable in `dir` with `input` as its standard input (a pipe that
+// ends after the input) and standard output captured. Killed after `timeout_seconds`.
+RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds = 60);
+
+// The output with every " (Elapsed time M:S.ms)" replaced by " (Elapsed time *)", since
+// the clock is real.
+std::string mask_elapsed(const std::string& output);
+
+// Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
+std::string cp932_to_utf8(const std::string& bytes);
+
+}  // namespace test_support
