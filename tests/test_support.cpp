@@ -82,7 +82,22 @@ std::vector<std::string> list_dir(const std::string& path) {
   return names;
 }
 
+void apply_environment(const Environment& environment) {
+  for (const auto& [name, value] : environment) {
+    if (value.empty()) {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+}
+
 RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds) {
+  return run_program_with_environment(dir, input, {}, timeout_seconds);
+}
+
+RunResult run_program_with_environment(const std::string& dir, const std::string& input,
+                                       const Environment& environment, int timeout_seconds) {
   RunResult result;
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
@@ -97,6 +112,7 @@ RunResult run_program(const std::string& dir, const std::string& input, int time
     close(out_pipe[1]);
     if (chdir(dir.c_str()) != 0)
       _exit(127);
+    apply_environment(environment);
     execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
     _exit(127);
   }

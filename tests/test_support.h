@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -36,6 +37,17 @@ struct RunResult {
 // Runs the mqo2srf executable in `dir` with `input` as its standard input (a pipe that
 // ends after the input) and standard output captured. Killed after `timeout_seconds`.
 RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds = 60);
+
+// Environment variables for one run: each pair is set in the program's environment, or
+// removed from it when its value is empty.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// run_program with the environment changed as `environment` says.
+RunResult run_program_with_environment(const std::string& dir, const std::string& input,
+                                       const Environment& environment, int timeout_seconds = 60);
+
+// Applies `environment` to the current process; meant for a child after fork.
+void apply_environment(const Environment& environment);
 
 // The output with every " (Elapsed time M:S.ms)" replaced by " (Elapsed time *)", since
 // the clock is real.
