@@ -1,0 +1,331 @@
+// platform: the console on a real terminal. The executable runs on a pseudo-terminal: the
+// final key wait reads one key in raw mode and gives it as the exit status, the terminal is
+// restored afterwards (also when a signal ends the wait), and the Japanese texts reach a
+// UTF-8 terminal as UTF-8 while a pipe always gets the Shift_JIS bytes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "dialog/messages.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using test_support::Environment;
+
+constexpr std::chrono::seconds kPatience{20};
+constexpr int kPollStepMs = 10;
+constexpr int kOutputChunk = 4096;
+
+struct TerminalRun {
+  int master = -1;
+  pid_t pid = -1;
+  std::string output;
+  termios before{};  // the terminal's settings before the program touched them
+};
+
+struct Ending {
+  bool exited = false;
+  int status = -1;
+  int signal = 0;
+};
+
+// Starts the executable in `dir` on a fresh pseudo-terminal (standard input, output and
+// error), with the locale variables cleared and then set as `environment` says.
+TerminalRun start_on_terminal(const std::string& dir, const Environment& environment) {
+  TerminalRun run;
+  run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
+  if (run.pid == 0) {
+    if (chdir(dir.c_str()) != 0)
+      _exit(127);
+    test_support::apply_environment({{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}});
+    test_support::apply_environment(environment);
+    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (run.pid > 0)
+    tcgetattr(run.master, &run.before);
+  return run;
+}
+
+// What one look at the terminal's output found.
+enum class Output { kClosed, kNothing, kRead };
+
+// Reads whatever output arrives within `wait_ms`.
+Output read_some(TerminalRun& run, int wait_ms) {
+  pollfd p{run.master, POLLIN, 0};
+  int ready = poll(&p, 1, wait_ms);
+  if (ready < 0)
+    return errno == EINTR ? Output::kNothing : Output::kClosed;
+  if (ready == 0)
+    return Output::kNothing;
+  char buf[kOutputChunk];
+  ssize_t n = read(run.master, buf, sizeof buf);
+  if (n < 0 && errno == EINTR)
+    return Output::kNothing;
+  if (n <= 0)
+    return Output::kClosed;  // EIO once the program has closed the terminal
+  run.output.append(buf, static_cast<std::size_t>(n));
+  return Output::kRead;
+}
+
+bool read_until(TerminalRun& run, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (run.output.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline ||
+        read_some(run, kPollStepMs) == Output::kClosed)
+      return false;
+  }
+  return true;
+}
+
+// The program has switched the terminal to raw mode; returns its settings then.
+bool wait_for_raw_mode(TerminalRun& run, termios& raw) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    if (tcgetattr(run.master, &raw) == 0 && (raw.c_lflag & ICANON) == 0)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline ||
+        read_some(run, kPollStepMs) == Output::kClosed)
+      return false;
+  }
+}
+
+void send(const TerminalRun& run, const std::string& bytes) {
+  ASSERT_EQ(write(run.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Reads the rest of the output and waits for the program to end (killing it when it does
+// not end in time).
+Ending wait_for_end(TerminalRun& run) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  Ending ending;
+  int status = 0;
+  for (;;) {
+    read_some(run, kPollStepMs);
+    pid_t done = waitpid(run.pid, &status, WNOHANG);
+    if (done == run.pid)
+      break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &status, 0);
+      return ending;
+    }
+  }
+  while (read_some(run, 0) == Output::kRead) {
+  }
+  ending.exited = WIFEXITED(status);
+  ending.status = ending.exited ? WEXITSTATUS(status) : -1;
+  ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return ending;
+}
+
+// Text as the terminal shows it: each line feed goes out as CR LF.
+std::string as_on_terminal(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n')
+      shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+const Environment kShiftJisLocale = {{"LANG", "C"}};
+const Environment kUtf8Locale = {{"LANG", "C.UTF-8"}};
+constexpr const char* kModel = "Metasequoia Document\nFormat Text Ver 1.0\n\nEof\n";
+// Answers that lead through one conversion to the final key wait, as typed on a terminal.
+constexpr const char* kAnswersUpToTheKeyWait = "box\rout\rok\rn\r";
+
+// Runs the dialogue on a terminal up to the key wait, checks that the terminal is raw
+// there, and returns the run for the test to finish.
+TerminalRun run_up_to_the_key_wait(const std::string& dir) {
+  test_support::write_file("box.mqo", kModel);
+  TerminalRun run = start_on_terminal(dir, kShiftJisLocale);
+  EXPECT_GT(run.pid, 0);
+  EXPECT_TRUE(run.before.c_lflag & ICANON);
+  EXPECT_TRUE(run.before.c_lflag & ECHO);
+  send(run, kAnswersUpToTheKeyWait);
+  EXPECT_TRUE(read_until(run, as_on_terminal(dialog::kPressKey))) << run.output;
+  termios raw{};
+  EXPECT_TRUE(wait_for_raw_mode(run, raw));
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+  return run;
+}
+
+void expect_terminal_restored(const TerminalRun& run) {
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.master, &after), 0);
+  EXPECT_EQ(after.c_lflag, run.before.c_lflag);
+  EXPECT_EQ(after.c_iflag, run.before.c_iflag);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+struct KeyCase {
+  const char* name;
+  const char* bytes;
+  int status;
+};
+
+const KeyCase kKeys[] = {
+    {"Enter", "\r", 13},       {"Space", " ", 32},           {"Letter", "q", 'q'},
+    {"CursorUp", "\x1b[A", 0}, {"FunctionKey", "\x1bOP", 0}, {"LoneEscape", "\x1b", 27},
+};
+
+void PrintTo(const KeyCase& key, std::ostream* os) {
+  *os << key.name;
+}
+
+class ConsoleKeyWait : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ConsoleKeyWait, EndsWithTheKeyCodeAndRestoresTheTerminal) {
+  test_support::TempDir dir;
+  TerminalRun run = run_up_to_the_key_wait(dir.path());
+  send(run, GetParam().bytes);
+  Ending ending = wait_for_end(run);
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.status, GetParam().status);
+  expect_terminal_restored(run);
+  close(run.master);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyWait, testing::ValuesIn(kKeys),
+                         [](const testing::TestParamInfo<KeyCase>& key) {
+                           return std::string(key.param.name);
+                         });
+
+struct SignalCase {
+  const char* name;
+  const char* typed;  // sent on the terminal; nullptr: the signal is sent with kill
+  int signal;
+};
+
+const SignalCase kSignals[] = {
+    {"CtrlC", "\x03", SIGINT},
+    {"Terminate", nullptr, SIGTERM},
+    {"HangUp", nullptr, SIGHUP},
+};
+
+void PrintTo(const SignalCase& sig, std::ostream* os) {
+  *os << sig.name;
+}
+
+class ConsoleKeyWaitSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(ConsoleKeyWaitSignal, EndsTheProgramAndRestoresTheTerminal) {
+  test_support::TempDir dir;
+  TerminalRun run = run_up_to_the_key_wait(dir.path());
+  if (GetParam().typed != nullptr) {
+    send(run, GetParam().typed);
+  } else {
+    kill(run.pid, GetParam().signal);
+  }
+  Ending ending = wait_for_end(run);
+  EXPECT_FALSE(ending.exited);
+  EXPECT_EQ(ending.signal, GetParam().signal);
+  expect_terminal_restored(run);
+  close(run.master);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ConsoleKeyWaitSignal, testing::ValuesIn(kSignals),
+                         [](const testing::TestParamInfo<SignalCase>& sig) {
+                           return std::string(sig.param.name);
+                         });
+
+// The locale decides whether a terminal takes UTF-8: LC_ALL, then LC_CTYPE, then LANG,
+// the first that is set.
+struct LocaleCase {
+  const char* name;
+  Environment environment;
+  bool utf8;
+};
+
+const LocaleCase kLocales[] = {
+    {"LangUtf8", {{"LANG", "C.UTF-8"}}, true},
+    {"LangUtf8WithoutHyphen", {{"LANG", "en_US.utf8"}}, true},
+    {"CtypeUtf8", {{"LC_CTYPE", "ja_JP.UTF-8"}, {"LANG", "C"}}, true},
+    {"AllOverridesLang", {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, false},
+    {"LangShiftJis", {{"LANG", "ja_JP.SJIS"}}, false},
+    {"NoLocale", {}, false},
+};
+
+void PrintTo(const LocaleCase& locale, std::ostream* os) {
+  *os << locale.name;
+}
+
+class ConsoleLocale : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(ConsoleLocale, TerminalGetsTheMqoPromptInItsEncoding) {
+  test_support::TempDir dir;
+  TerminalRun run = start_on_terminal(dir.path(), GetParam().environment);
+  std::string prompt = dialog::kMqoPrompt;
+  if (GetParam().utf8)
+    prompt = test_support::cp932_to_utf8(prompt);
+  std::string shown = as_on_terminal(prompt);
+  ASSERT_TRUE(read_until(run, shown)) << run.output;
+  send(run, "finish\r");
+  Ending ending = wait_for_end(run);
+  EXPECT_EQ(run.output, shown + "finish\r\n");
+  EXPECT_EQ(ending.status, 1);
+  close(run.master);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ConsoleLocale, testing::ValuesIn(kLocales),
+                         [](const testing::TestParamInfo<LocaleCase>& locale) {
+                           return std::string(locale.param.name);
+                         });
+
+// Replaces the two "%s" of the summary with the names.
+std::string with_names(std::string format, const std::string& mqo, const std::string& surf) {
+  std::size_t first = format.find("%s");
+  format.replace(first, 2, mqo);
+  format.replace(format.find("%s", first + mqo.size()), 2, surf);
+  return format;
+}
+
+TEST(ConsoleUtf8Terminal, ConvertsOwnTextButNotTheNamesTheUserTyped) {
+  test_support::TempDir dir;
+  const std::string name = "箱";  // UTF-8, as typed on a UTF-8 terminal
+  test_support::write_file(name + ".mqo", kModel);
+  TerminalRun run = start_on_terminal(dir.path(), kUtf8Locale);
+  auto utf8 = [](const char* message) { return test_support::cp932_to_utf8(message); };
+  std::string expected = as_on_terminal(utf8(dialog::kMqoPrompt));
+  ASSERT_TRUE(read_until(run, expected)) << run.output;
+  send(run, name + "\r");
+  expected += name + "\r\n" + as_on_terminal(utf8(dialog::kSurfPrompt));
+  ASSERT_TRUE(read_until(run, expected)) << run.output;
+  send(run, "out\r");
+  expected +=
+      "out\r\n" +
+      as_on_terminal(with_names(utf8(dialog::kSummary), name + ".mqo", "out.srf") +
+                     dialog::kNewMark + utf8(dialog::kConfirmation) + dialog::kStartConversion);
+  ASSERT_TRUE(read_until(run, expected)) << run.output;
+  send(run, "finish\r");
+  Ending ending = wait_for_end(run);
+  EXPECT_EQ(run.output, expected + "finish\r\n");
+  EXPECT_EQ(ending.status, 1);
+  close(run.master);
+}
+
+TEST(ConsolePipe, GetsShiftJisWhateverTheLocale) {
+  test_support::TempDir dir;
+  test_support::RunResult run = test_support::run_program_with_environment(
+      dir.path(), "finish\n",
+      {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C.UTF-8"}});
+  EXPECT_EQ(run.output, dialog::kMqoPrompt);
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
