@@ -1,0 +1,288 @@
+// Stage 1 run in-process on small MQO documents: the work files it leaves, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "scan/conversion.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+// Text as a text-mode file stores it: every line feed as CR LF.
+std::string on_disk(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n')
+      bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+struct Stage1Result {
+  scan::Conversion conversion;
+  std::string ver, vern, face, mat, surf;
+  std::vector<std::string> names;  // the directory afterwards
+};
+
+// Writes the document as model.mqo in the current directory and runs stage 1 on it.
+Stage1Result run_stage1_on(const std::string& mqo) {
+  write_file("model.mqo", mqo);
+  Stage1Result r;
+  platform::TextFile* in = platform::open_text_file("model.mqo", platform::TextMode::kRead);
+  platform::TextFile* surf = platform::open_text_file("model.srf", platform::TextMode::kWrite);
+  scan::run_stage1(in, surf, r.conversion);
+  platform::close_text_file(surf);
+  r.ver = read_file("ver.$$$");
+  r.vern = read_file("vern.$$$");
+  r.face = read_file("face.$$$");
+  r.mat = read_file("mat.$$$");
+  r.surf = read_file("model.srf");
+  r.names = list_dir(".");
+  return r;
+}
+
+const std::string kHeader = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
+const std::string kCatchAll1 = "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
+const std::string kCatchAll2 = "\"mat2\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
+const std::string kCatchAll3 = "\"mat3\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
+const std::string kMaterialLine = "\"red\" col(1.000 0.000 0.000 1.000) emi(0.000)\n";
+const std::string kOneMaterial = "Material 1 {\n\t" + kMaterialLine + "}\n";
+const std::string kTriangleVertices = "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n";
+const std::string kTriangleFace = "\tface 1 {\n\t\t3 V(0 1 2) M(0)\n\t}\n";
+const std::string kVerTriangle = "0 0 0\n1 0 0\n0 1 0\n";
+const std::string kFaceGroupTriangle = "3 V(0 1 2) M(0)\n}\n";
+
+std::string triangle_object(const std::string& name) {
+  return "Object \"" + name + "\" {\n" + kTriangleVertices + kTriangleFace + "}\n";
+}
+
+const std::string kWorkedExample =
+    "Metasequoia Document\n"
+    "Format Text Ver 1.0\n"
+    "\n"
+    "Material 1 {\n"
+    "\t\"mat1\" col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) "
+    "power(5.00)\n"
+    "}\n"
+    "Object \"obj1\" {\n"
+    "\tvertex 3 {\n"
+    "\t\t0.0000 0.0000 0.0000\n"
+    "\t\t100.0000 0.0000 0.0000\n"
+    "\t\t0.0000 100.0000 0.0000\n"
+    "\t}\n"
+    "\tface 1 {\n"
+    "\t\t3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 1.00000)\n"
+    "\t}\n"
+    "}\n"
+    "Eof\n";
+
+TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
+  TempDir dir;
+  Stage1Result r = run_stage1_on(kWorkedExample);
+  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.conversion.material_count, 1);
+  EXPECT_EQ(r.conversion.total_face_count, 1);
+  EXPECT_EQ(r.ver,
+            on_disk("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
+  EXPECT_EQ(r.vern, on_disk(" 3\n"));
+  EXPECT_EQ(r.face, on_disk("fac 1 {\n3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 "
+                            "1.00000)\n}\n"));
+  EXPECT_EQ(r.mat, on_disk("\"mat1\" col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) "
+                           "spc(0.000) power(5.00)\n" +
+                           kCatchAll2));
+  EXPECT_EQ(r.surf, "SURF\r\n");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"face.$$$", "mat.$$$", "model.mqo", "model.srf",
+                                               "ver.$$$", "vern.$$$"}));
+}
+
+TEST(Stage1WorkedExample, ReadsCarriageReturnLineEndsAsLineFeeds) {
+  TempDir dir;
+  Stage1Result r = run_stage1_on(on_disk(kWorkedExample));
+  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.vern, on_disk(" 3\n"));
+  EXPECT_EQ(r.ver,
+            on_disk("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
+}
+
+TEST(Stage1Counts, FaceTotalSaturatesInsteadOfWrapping) {
+  TempDir dir;
+  const std::string huge_faces =
+      "Object \"o\" {\n" + kTriangleVertices + "\tface 2147483647 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+  Stage1Result r = run_stage1_on(kHeader + huge_faces + "Object \"p\" {\n" + kTriangleVertices +
+                                 "\tface 5 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n");
+  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.conversion.total_face_count, 2147483647);
+}
+
+// Every work file stage 1 leaves, for one document.
+struct WorkFilesCase {
+  const char* name;
+  std::string mqo;
+  int error_number;
+  std::string ver, vern, face, mat;  // as written, line feeds only
+};
+
+void PrintTo(const WorkFilesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Test names from the case names of a table.
+template <typename Case>
+std::string case_name(const testing::TestParamInfo<Case>& param_info) {
+  return param_info.param.name;
+}
+
+class Stage1WorkFiles : public testing::TestWithParam<WorkFilesCase> {};
+
+TEST_P(Stage1WorkFiles, HoldExactlyTheModelParts) {
+  const WorkFilesCase& c = GetParam();
+  TempDir dir;
+  Stage1Result r = run_stage1_on(c.mqo);
+  EXPECT_EQ(r.conversion.error_number, c.error_number);
+  EXPECT_EQ(r.ver, on_disk(c.ver));
+  EXPECT_EQ(r.vern, on_disk(c.vern));
+  EXPECT_EQ(r.face, on_disk(c.face));
+  EXPECT_EQ(r.mat, on_disk(c.mat));
+  EXPECT_FALSE(test_support::file_exists("tmp.$$$"));
+}
+
+const std::string kLongVertexLine = "1." + std::string(240, '1') + " 2.5 3.5\n";
+const std::string kLongFaceLine =
+    "3 V(0 1 2) M(0) UV(" + std::string(120, '0') + ") COL(" + std::string(150, '1') + ")\n";
+
+const WorkFilesCase kWorkFilesCases[] = {
+    {"TabsRemovedEverywhere",
+     kHeader + "Material 2 {\n\t\"re\td\" col(1 0 0 1)\t\n\t\"b\" col(0 0 1 1)\n}\n" +
+         "Object \"o\" {\n\tvertex 2 {\n\t\t1.0000 2.0000 3.0000\t\n\t\t4.0000\t 5.0000 6.0000\n"
+         "\t}\n\tface 1 {\n\t\t2 V(0 1) \tM(0)\n\t}\n}\nEof\n",
+     0, "1.0000 2.0000 3.0000\n4.0000 5.0000 6.0000\n", " 2\n", "fac 1 {\n2 V(0 1) M(0)\n}\n",
+     "\"red\" col(1 0 0 1)\n\"b\" col(0 0 1 1)\n" + kCatchAll3},
+    {"NoMaterialChunkGivesTheSingleCatchAllLine", kHeader + triangle_object("o") + "Eof\n", 0,
+     kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"InputEndingInsideTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n", 1,
+     "", "", "", kMaterialLine + "}\n" + kCatchAll3},
+    {"KeywordsInsideObjectNamesAreNoKeywords",
+     kHeader + kOneMaterial + "Object \"BodyMaterial\" {\n\tfacet 59.5\n" + kTriangleVertices +
+         kTriangleFace + "}\n" + triangle_object("eye_face L") + "Eof\n",
+     0, kVerTriangle + kVerTriangle, " 3\n 3\n",
+     "fac 1 {\n" + kFaceGroupTriangle + "fac 2 {\n" + kFaceGroupTriangle,
+     kMaterialLine + kCatchAll2},
+    {"VertexCountOfSixDigitsAndMoreReadWhole",
+     kHeader + "Object \"a\" {\n\tvertex 123456 {\n\t\t1 2 3\n\t\t4 5 6\n\t}\n" + kTriangleFace +
+         "}\nObject \"b\" {\n\tvertex 99999999999 {\n\t\t7 8 9\n\t}\n}\nEof\n",
+     0, "1 2 3\n4 5 6\n7 8 9\n", " 123456\n 2147483647\n", "fac 1 {\n" + kFaceGroupTriangle,
+     kCatchAll1},
+    {"EmptyChunksClosedByTheirOwnCloser",
+     kHeader + "Object \"empty\" {\n\tvertex 0 {\n\t}\n\tface 0 {\n\t}\n}\n" +
+         triangle_object("b") + "Eof\n",
+     0, kVerTriangle, " 0\n 3\n", "fac 1 {\n}\nfac 2 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"ObjectWithoutFacesKeepsTheGroupsPaired",
+     kHeader + "Object \"points\" {\n" + kTriangleVertices +
+         "\tvertexattr {\n\t\tuid {\n\t\t\t1\n" + "\t\t}\n\t}\n}\n" + "Object \"eye_face R\" {\n" +
+         kTriangleVertices + "\tvertexattr {\n\t}\n" + kTriangleFace + "}\nEof\n",
+     0, kVerTriangle + kVerTriangle, " 3\n 3\n", "fac 1 {\n}\nfac 2 {\n" + kFaceGroupTriangle,
+     kCatchAll1},
+    {"OnlyTheFirstMaterialHeaderOpensTheCopy",
+     kHeader + kOneMaterial + "MaterialEx2 1 {\n\tmaterial 0 {\n\t\tshadertype \"x\"\n\t}\n}\n" +
+         "Material 1 {\n\t\"other\" col(0 1 0 1)\n}\n" + triangle_object("o") + "Eof\n",
+     0, kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle, kMaterialLine + kCatchAll2},
+    {"LongLinesCopiedWhole",
+     kHeader + "Object \"o\" {\n\tvertex 1 {\n\t\t" + kLongVertexLine + "\t}\n\tface 1 {\n\t\t" +
+         kLongFaceLine + "\t}\n}\nEof\n",
+     0, kLongVertexLine, " 1\n", "fac 1 {\n" + kLongFaceLine + "}\n", kCatchAll1},
+    {"EofWithoutLineFeedEndsTheDocument", kHeader + triangle_object("o") + "Eof", 0, kVerTriangle,
+     " 3\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"UpperCaseEofIsNoEndMarker", kHeader + triangle_object("o") + "EOF\n", 1, kVerTriangle, " 3\n",
+     "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"IndentationWithBlanks",
+     kHeader + "  Material 1 {\n    " + kMaterialLine + "  }\nObject \"o\" {\n    vertex 2 {\n" +
+         "        1 2 3\n        4  5 6\n    }\n    face 1 {\n        2 V(0 1)\n    }\n}\n  Eof\n",
+     0, "1 2 3\n4  5 6\n", " 2\n", "fac 1 {\n2 V(0 1)\n}\n", kMaterialLine + kCatchAll2},
+    {"EmptyLinesInsideChunksSkipped",
+     kHeader + "Object \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n\n\t\t1 0 0\n\t \t\n\t\t0 1 0\n\t}\n" +
+         "\tface 2 {\n\n\t\t3 V(0 1 2) M(0)\n\t\t\n\t\t3 V(2 1 0) M(0)\n\t}\n}\nEof\n",
+     0, kVerTriangle, " 3\n", "fac 1 {\n3 V(0 1 2) M(0)\n3 V(2 1 0) M(0)\n}\n", kCatchAll1},
+    {"BinaryVertexChunkRefused",
+     kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\x01\x02\n\t}\n" +
+         kTriangleFace + "}\nEof\n",
+     1, "", "", "", kCatchAll1},
+    {"VertexChunkBeforeAnyObject", kHeader + kTriangleVertices + triangle_object("o") + "Eof\n", 1,
+     "", "", "", kCatchAll1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documents, Stage1WorkFiles, testing::ValuesIn(kWorkFilesCases),
+                         case_name<WorkFilesCase>);
+
+TEST(Stage1Header, DocumentWithoutHeaderWritesNoSurfLine) {
+  TempDir dir;
+  Stage1Result r = run_stage1_on("Some text\n" + triangle_object("o") + "Eof\n");
+  EXPECT_EQ(r.conversion.error_number, scan::kErrorUnreadable);
+  EXPECT_EQ(r.surf, "");
+  EXPECT_EQ(r.ver, "");
+}
+
+// A work-file name taken by a directory: nothing after it is created, "tmp.$$$" is gone.
+struct BlockedWorkFileCase {
+  const char* name;
+  const char* blocked;
+  std::string mqo;
+  std::set<scan::WorkFile> created;
+};
+
+void PrintTo(const BlockedWorkFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Stage1BlockedWorkFile : public testing::TestWithParam<BlockedWorkFileCase> {};
+
+TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
+  const BlockedWorkFileCase& c = GetParam();
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(c.blocked));
+  Stage1Result r = run_stage1_on(c.mqo);
+  EXPECT_EQ(r.conversion.error_number, scan::kErrorCannotCreateWork);
+  for (int i = 0; i < scan::kWorkFileCount; ++i) {
+    auto file = static_cast<scan::WorkFile>(i);
+    EXPECT_EQ(r.conversion.work_files.created[i], c.created.count(file) == 1)
+        << scan::work_file_name(file);
+  }
+  std::set<std::string> expected{"model.mqo", "model.srf", c.blocked};
+  for (scan::WorkFile file : c.created) {
+    if (file != scan::WorkFile::kTmp)
+      expected.insert(std::string(scan::work_file_name(file)));
+  }
+  EXPECT_EQ(std::set<std::string>(r.names.begin(), r.names.end()), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+}
+
+using scan::WorkFile;
+const BlockedWorkFileCase kBlockedWorkFileCases[] = {
+    {"Tmp", "tmp.$$$", kWorkedExample, {}},
+    {"Ver", "ver.$$$", kWorkedExample, {WorkFile::kTmp}},
+    {"Vern", "vern.$$$", kWorkedExample, {WorkFile::kTmp, WorkFile::kVer}},
+    {"Face", "face.$$$", kWorkedExample, {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern}},
+    {"MatAtTheMaterialChunk",
+     "mat.$$$",
+     kWorkedExample,
+     {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern, WorkFile::kFace}},
+    {"MatWithoutMaterialChunk",
+     "mat.$$$",
+     kHeader + triangle_object("o") + "Eof\n",
+     {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern, WorkFile::kFace}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkFiles, Stage1BlockedWorkFile, testing::ValuesIn(kBlockedWorkFileCases),
+                         case_name<BlockedWorkFileCase>);
+
+}  // namespace
