@@ -1,0 +1,194 @@
+// platform: text-mode files. Line feeds are stored as CR LF, carriage returns are dropped
+// and a byte 26 ends the input on reading, also across the edges of the file buffer; names
+// are opened, tested and removed as the dialogue and the stages expect.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using platform::TextMode;
+
+std::string read_all(const std::string& name) {
+  platform::TextFile* file = platform::open_text_file(name, TextMode::kRead);
+  if (file == nullptr)
+    return "<cannot open>";
+  std::string text;
+  for (int c = platform::read_text_char(file); c != platform::kEndOfText;
+       c = platform::read_text_char(file))
+    text.push_back(static_cast<char>(c));
+  EXPECT_EQ(platform::read_text_char(file), platform::kEndOfText);
+  platform::close_text_file(file);
+  return text;
+}
+
+struct WriteCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  std::string stored;
+};
+
+const std::vector<WriteCase> kWriteCases = {
+    {"LineFeedsBecomeCrLf", {"SURF\n", "E\n"}, "SURF\r\nE\r\n"},
+    {"TextWithoutLineFeedStaysAsIs", {"V 1.000", " 2.000"}, "V 1.000 2.000"},
+    {"EmptyLinesToo", {"\n\n"}, "\r\n\r\n"},
+    {"OtherBytesPassThrough", {std::string("a\rb\x1a\0c\n", 7)}, std::string("a\rb\x1a\0c\r\n", 8)},
+    {"NothingWritten", {}, ""},
+};
+
+TEST(PlatformTextFile, WritingStoresEachLineFeedAsCrLf) {
+  test_support::TempDir dir;
+  for (const WriteCase& c : kWriteCases) {
+    test_support::write_file("out.srf", "old contents that must go\n");
+    platform::TextFile* file = platform::open_text_file("out.srf", TextMode::kWrite);
+    ASSERT_NE(file, nullptr) << c.name;
+    for (const std::string& piece : c.pieces)
+      platform::write_text(file, piece);
+    EXPECT_TRUE(platform::close_text_file(file)) << c.name;
+    EXPECT_EQ(test_support::read_file("out.srf"), c.stored) << c.name;
+  }
+}
+
+TEST(PlatformTextFile, ManyLinesBeyondTheBufferWriteAndReadBack) {
+  test_support::TempDir dir;
+  std::string text;
+  std::string stored;
+  for (int i = 0; text.size() < 3 * platform::kTextFileBufferSize; ++i) {
+    std::string line = "V " + std::to_string(i) + "\n";
+    text += line;
+    stored += line.substr(0, line.size() - 1) + "\r\n";
+  }
+  platform::TextFile* file = platform::open_text_file("big.srf", TextMode::kWrite);
+  ASSERT_NE(file, nullptr);
+  platform::write_text(file, text);
+  ASSERT_TRUE(platform::close_text_file(file));
+  EXPECT_EQ(test_support::read_file("big.srf"), stored);
+  EXPECT_EQ(read_all("big.srf"), text);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string stored;
+  std::string read;
+};
+
+const std::string kFullBuffer(platform::kTextFileBufferSize - 1, 'a');
+
+const std::vector<ReadCase> kReadCases = {
+    {"CarriageReturnsDropped", "a\r\nb\rc\r\r\n", "a\nbc\n"},
+    {"CtrlZEndsTheInput",
+     "ab\x1a"
+     "cd\r\n",
+     "ab"},
+    {"CtrlZFirst",
+     "\x1a"
+     "abc",
+     ""},
+    {"CrLfAcrossTheBufferEdge", kFullBuffer + "\r\nb", kFullBuffer + "\nb"},
+    {"CtrlZAfterTheBufferEdge",
+     kFullBuffer + "bc\x1a"
+                   "d",
+     kFullBuffer + "bc"},
+    {"HighBytesAsTheyAre", "\x83}\x83{\n", "\x83}\x83{\n"},
+};
+
+TEST(PlatformTextFile, ReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
+  test_support::TempDir dir;
+  for (const ReadCase& c : kReadCases) {
+    test_support::write_file("in.mqo", c.stored);
+    EXPECT_EQ(read_all("in.mqo"), c.read) << c.name;
+  }
+}
+
+TEST(PlatformTextFile, NamesThatCannotBeOpened) {
+  test_support::TempDir dir;
+  ASSERT_EQ(mkdir("folder.mqo", 0755), 0);
+  struct OpenCase {
+    std::string name;
+    TextMode mode;
+  };
+  const OpenCase cases[] = {
+      {"missing.mqo", TextMode::kRead},
+      {"folder.mqo", TextMode::kRead},
+      {"folder.mqo", TextMode::kWrite},
+      {"", TextMode::kRead},
+      {"", TextMode::kWrite},
+      {std::string("a\0b", 3), TextMode::kRead},
+      {std::string("a\0b", 3), TextMode::kWrite},
+      {"nowhere/out.srf", TextMode::kWrite},
+  };
+  for (const OpenCase& c : cases) {
+    platform::TextFile* file = platform::open_text_file(c.name, c.mode);
+    EXPECT_EQ(file, nullptr) << c.name;
+    platform::close_text_file(file);
+  }
+  EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{"folder.mqo"});
+}
+
+TEST(PlatformTextFile, CloseReportsBytesThatDidNotReachTheDisk) {
+  platform::TextFile* full = platform::open_text_file("/dev/full", TextMode::kWrite);
+  ASSERT_NE(full, nullptr);
+  platform::write_text(full, "SURF\n");
+  EXPECT_FALSE(platform::close_text_file(full));
+  EXPECT_TRUE(platform::close_text_file(nullptr));
+}
+
+TEST(PlatformTextFile, RemoveTakesFilesButNeverDirectories) {
+  test_support::TempDir dir;
+  test_support::write_file("tmp.$$$", "x");
+  ASSERT_EQ(mkdir("ver.$$$", 0755), 0);
+  platform::remove_file("tmp.$$$");
+  platform::remove_file("ver.$$$");
+  platform::remove_file("missing.$$$");
+  platform::remove_file("");
+  EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{"ver.$$$"});
+}
+
+TEST(PlatformTextFile, AnythingUnderTheNameExists) {
+  test_support::TempDir dir;
+  test_support::write_file("file.srf", "");
+  ASSERT_EQ(mkdir("folder.srf", 0755), 0);
+  ASSERT_EQ(symlink("nowhere", "dangling.srf"), 0);
+  struct ExistsCase {
+    std::string name;
+    bool exists;
+  };
+  const ExistsCase cases[] = {
+      {"file.srf", true},     {"folder.srf", true}, {"dangling.srf", true},
+      {"missing.srf", false}, {"", false},          {std::string("file.srf\0x", 10), false},
+  };
+  for (const ExistsCase& c : cases)
+    EXPECT_EQ(platform::name_exists(c.name), c.exists) << c.name;
+}
+
+TEST(PlatformTextFile, NamesOfTheOpenFileThemselves) {
+  test_support::TempDir dir;
+  test_support::write_file("box.mqo", "Metasequoia Document\n");
+  test_support::write_file("other.srf", "Metasequoia Document\n");
+  ASSERT_EQ(symlink("box.mqo", "soft.srf"), 0);
+  ASSERT_EQ(link("box.mqo", "hard.srf"), 0);
+  ASSERT_EQ(symlink("nowhere", "dangling.srf"), 0);
+  platform::TextFile* box = platform::open_text_file("box.mqo", TextMode::kRead);
+  ASSERT_NE(box, nullptr);
+  struct SameCase {
+    const char* name;
+    bool same;
+  };
+  const SameCase cases[] = {
+      {"box.mqo", true},    {"./box.mqo", true},    {"soft.srf", true},      {"hard.srf", true},
+      {"other.srf", false}, {"missing.srf", false}, {"dangling.srf", false}, {"", false},
+  };
+  for (const SameCase& c : cases)
+    EXPECT_EQ(platform::names_open_file(box, c.name), c.same) << c.name;
+  EXPECT_FALSE(platform::names_open_file(nullptr, "box.mqo"));
+  platform::close_text_file(box);
+}
+
+}  // namespace

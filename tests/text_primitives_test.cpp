@@ -1,0 +1,235 @@
+// text: the chunk read, line counting, the second-field number and the two number
+// conversions, in a private directory since the second-field search has its own work file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "tests/test_support.h"
+#include "text/primitives.h"
+
+namespace {
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr const char* kFixture = "chunks.txt";
+
+struct ChunkCase {
+  const char* name;
+  std::string bytes;  // the file as stored on disk
+  int limit;
+  std::vector<std::string> chunks;
+};
+
+const std::vector<ChunkCase> kChunkCases = {
+    {"HeaderLineInSixes",
+     "Metasequoia Document\nFormat Text Ver 1.0\n",
+     7,
+     {"Metase", "quoia ", "Docume", "nt\n", "Format", " Text ", "Ver 1.", "0\n"}},
+    {"CrLfHeaderLineInSixes",
+     "Metasequoia Document\r\nEof\r\n",
+     7,
+     {"Metase", "quoia ", "Docume", "nt\n", "Eof\n"}},
+    {"CrLfOneCharacterAtATime", "a\r\nb \r\n\r\n", 2, {"a", "\n", "b", " ", "\n", "\n"}},
+    {"LoneCarriageReturnsDropped", "a\rb\r", 7, {"ab"}},
+    {"CtrlZEndsTheInput",
+     "ab\x1a"
+     "cd\n",
+     7,
+     {"ab"}},
+    {"CtrlZEndsSingleCharacterReads",
+     "ab\x1a"
+     "cd\n",
+     2,
+     {"a", "b"}},
+    {"LastLineWithoutLineFeed", "}\nEof", 7, {"}\n", "Eof"}},
+    {"EmptyFile", "", 7, {}},
+    {"LongLineInFullChunks",
+     std::string(300, 'x') + "\n",
+     256,
+     {std::string(255, 'x'), std::string(45, 'x') + "\n"}},
+    {"LineFeedEndsAChunkEarly", "ab\ncd", 256, {"ab\n", "cd"}},
+    {"NulBytesAreCharacters", std::string("a\0b\n", 4), 7, {std::string("a\0b\n", 4)}},
+};
+
+TEST(TextReadChunk, SplitsFilesIntoTheChunksOfTheLimit) {
+  test_support::TempDir dir;
+  for (const ChunkCase& c : kChunkCases) {
+    SCOPED_TRACE(c.name);
+    test_support::write_file(kFixture, c.bytes);
+    platform::TextFile* file = platform::open_text_file(kFixture, platform::TextMode::kRead);
+    ASSERT_NE(file, nullptr);
+    text::ChunkBuffer buffer;
+    std::vector<std::string> chunks;
+    while (text::read_chunk(buffer, c.limit, file)) {
+      EXPECT_EQ(buffer.text[buffer.length], '\0');
+      chunks.emplace_back(buffer.view());
+    }
+    EXPECT_EQ(chunks, c.chunks);
+    platform::close_text_file(file);
+  }
+}
+
+TEST(TextReadChunk, EndOfInputLeavesTheBufferAsItWas) {
+  test_support::TempDir dir;
+  test_support::write_file(kFixture, "Eof");
+  platform::TextFile* file = platform::open_text_file(kFixture, platform::TextMode::kRead);
+  ASSERT_NE(file, nullptr);
+  text::ChunkBuffer buffer;
+  std::memset(buffer.text, '#', sizeof buffer.text);
+  ASSERT_TRUE(text::read_chunk(buffer, 7, file));
+  text::ChunkBuffer before = buffer;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(text::read_chunk(buffer, 7, file));
+    EXPECT_EQ(std::memcmp(buffer.text, before.text, sizeof buffer.text), 0);
+    EXPECT_EQ(buffer.length, before.length);
+  }
+  EXPECT_EQ(buffer.view(), "Eof");
+  platform::close_text_file(file);
+}
+
+TEST(TextReadLine, ReadsWholeLinesOfAnyLength) {
+  test_support::TempDir dir;
+  const std::string long_line(100000, 'v');
+  test_support::write_file(kFixture, long_line + "\r\nEof");
+  platform::TextFile* file = platform::open_text_file(kFixture, platform::TextMode::kRead);
+  ASSERT_NE(file, nullptr);
+  std::string line;
+  ASSERT_TRUE(text::read_line(line, file));
+  EXPECT_EQ(line, long_line + "\n");
+  ASSERT_TRUE(text::read_line(line, file));
+  EXPECT_EQ(line, "Eof");
+  EXPECT_FALSE(text::read_line(line, file));
+  EXPECT_EQ(line, "Eof");
+  platform::close_text_file(file);
+}
+
+struct LineEndCase {
+  const char* text;
+  std::int32_t count;
+  std::int32_t result;
+};
+
+const LineEndCase kLineEndCases[] = {
+    {"}\n", 3, 4}, {"Metase", 3, 3}, {"", 3, 3}, {"\n", 0, 1}, {"\n", kMax, kMax},
+};
+
+TEST(TextCountLineEnd, AddsOneWhenTheTextHoldsALineFeed) {
+  for (const LineEndCase& c : kLineEndCases)
+    EXPECT_EQ(text::count_line_end(c.text, c.count), c.result) << c.text << " " << c.count;
+  EXPECT_EQ(text::count_line_end(std::string_view("a\nb\n"), 0), 1);
+}
+
+struct FieldCase {
+  const char* text;
+  std::int32_t value;
+};
+
+const FieldCase kFieldCases[] = {
+    {"al 2 {\n", 2},
+    {" 8 {\n", 8},
+    {"face 6 {\n", 6},
+    {" 8\n", 8},
+    {"a  b", 0},
+    {"abc", 0},
+    {"x\t5 7", 7},
+    {"x -5 y", -5},
+    {"x {\n", 0},
+    {"x 12abc", 12},
+    {"x +7 y", 7},
+    {"vertex\n9 {", 9},
+    {"", 0},
+    // A second field longer than the 11 characters a count ever needs.
+    {"x 000000000000042 y", 42},
+    {"x 2147483647", kMax},
+    {"x 2147483648", kMax},
+    {"x 99999999999999999999 y", kMax},
+    {"x -2147483648", kMin},
+    {"x -99999999999999999999", kMin},
+};
+
+TEST(TextSecondFieldNumber, ReadsTheSecondFieldAndLeavesNoWorkFile) {
+  test_support::TempDir dir;
+  for (const FieldCase& c : kFieldCases) {
+    EXPECT_EQ(text::second_field_number(c.text), c.value) << c.text;
+    EXPECT_TRUE(test_support::list_dir(dir.path()).empty()) << c.text;
+  }
+}
+
+TEST(TextSecondFieldNumber, ReplacesAnOldWorkFileAndRemovesIt) {
+  test_support::TempDir dir;
+  test_support::write_file(text::kSearchWorkFile, "old 99 text\n");
+  EXPECT_EQ(text::second_field_number("face 6 {\n"), 6);
+  EXPECT_TRUE(test_support::list_dir(dir.path()).empty());
+}
+
+TEST(TextSecondFieldNumber, WorkFileNameTakenByADirectoryGivesZero) {
+  test_support::TempDir dir;
+  ASSERT_EQ(mkdir(text::kSearchWorkFile, 0755), 0);
+  test_support::write_file(std::string(text::kSearchWorkFile) + "/kept", "x");
+  EXPECT_EQ(text::second_field_number("face 6 {\n"), 0);
+  struct stat st;
+  ASSERT_EQ(stat(text::kSearchWorkFile, &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(test_support::list_dir(text::kSearchWorkFile), std::vector<std::string>{"kept"});
+}
+
+struct RoundCase {
+  double x;
+  std::int32_t result;
+};
+
+const RoundCase kRoundCases[] = {
+    {0.44, 0},
+    {0.45, 1},
+    {-0.45, -1},
+    {0.5, 1},
+    {-0.0, 0},
+    {0.0, 0},
+    {2.4, 2},
+    {2.5, 3},
+    {2.44, 2},
+    {2.45, 3},
+    {-2.44, -2},
+    {-2.45, -3},
+    {12345.6, 12346},
+    {-12345.6, -12346},
+    {12345.4, 12345},
+    {2147483646.4, 2147483646},
+    {2147483647.4, kMax},
+    {-2147483648.4, kMin},
+    {1e300, kMax},
+    {-1e300, kMin},
+    {std::numeric_limits<double>::infinity(), kMax},
+    {-std::numeric_limits<double>::infinity(), kMin},
+    {std::numeric_limits<double>::quiet_NaN(), 0},
+};
+
+TEST(TextRoundBiased, AddsFiveNinthsAwayFromZeroAndTruncates) {
+  for (const RoundCase& c : kRoundCases)
+    EXPECT_EQ(text::round_biased(c.x), c.result) << c.x;
+}
+
+struct CoordinateCase {
+  double x;
+  double result;
+};
+
+const CoordinateCase kCoordinateCases[] = {
+    {123456, 12.346}, {-123456, -12.346}, {123454, 12.345}, {123455, 12.346},
+    {149995, 15.0},   {1000000, 100.0},   {5, 0.001},       {4, 0.0},
+    {-5, -0.001},     {0, 0.0},           {-4, 0.0},        {1, 0.0},
+};
+
+TEST(TextToSurfCoordinate, TenThousandthsBecomeThreeDecimals) {
+  for (const CoordinateCase& c : kCoordinateCases)
+    EXPECT_EQ(text::to_surf_coordinate(c.x), c.result) << c.x;
+}
+
+}  // namespace
