@@ -9,10 +9,12 @@
 
 #include "platform/text_file.h"
 #include "scan/conversion.h"
+#include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
 namespace {
 
+using namespace scan_fixtures;
 using test_support::list_dir;
 using test_support::read_file;
 using test_support::TempDir;
@@ -52,40 +54,11 @@ Stage1Result run_stage1_on(const std::string& mqo) {
   return r;
 }
 
-const std::string kHeader = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
 const std::string kCatchAll1 = "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
 const std::string kCatchAll2 = "\"mat2\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
 const std::string kCatchAll3 = "\"mat3\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
-const std::string kMaterialLine = "\"red\" col(1.000 0.000 0.000 1.000) emi(0.000)\n";
-const std::string kOneMaterial = "Material 1 {\n\t" + kMaterialLine + "}\n";
-const std::string kTriangleVertices = "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n";
-const std::string kTriangleFace = "\tface 1 {\n\t\t3 V(0 1 2) M(0)\n\t}\n";
 const std::string kVerTriangle = "0 0 0\n1 0 0\n0 1 0\n";
 const std::string kFaceGroupTriangle = "3 V(0 1 2) M(0)\n}\n";
-
-std::string triangle_object(const std::string& name) {
-  return "Object \"" + name + "\" {\n" + kTriangleVertices + kTriangleFace + "}\n";
-}
-
-const std::string kWorkedExample =
-    "Metasequoia Document\n"
-    "Format Text Ver 1.0\n"
-    "\n"
-    "Material 1 {\n"
-    "\t\"mat1\" col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) "
-    "power(5.00)\n"
-    "}\n"
-    "Object \"obj1\" {\n"
-    "\tvertex 3 {\n"
-    "\t\t0.0000 0.0000 0.0000\n"
-    "\t\t100.0000 0.0000 0.0000\n"
-    "\t\t0.0000 100.0000 0.0000\n"
-    "\t}\n"
-    "\tface 1 {\n"
-    "\t\t3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 1.00000)\n"
-    "\t}\n"
-    "}\n"
-    "Eof\n";
 
 TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
   TempDir dir;
