@@ -54,6 +54,11 @@ const std::vector<ChunkCase> kChunkCases = {
      std::string(300, 'x') + "\n",
      256,
      {std::string(255, 'x'), std::string(45, 'x') + "\n"}},
+    {"LimitAboveTheBufferHeldAtItsSize",
+     std::string(300, 'x') + "\n",
+     1000,
+     {std::string(255, 'x'), std::string(45, 'x') + "\n"}},
+    {"LimitBelowTwoHeldAtOneCharacter", "ab", 0, {"a", "b"}},
     {"LineFeedEndsAChunkEarly", "ab\ncd", 256, {"ab\n", "cd"}},
     {"NulBytesAreCharacters", std::string("a\0b\n", 4), 7, {std::string("a\0b\n", 4)}},
 };
