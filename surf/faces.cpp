@@ -1,0 +1,286 @@
+// surf: the face pass of stage 2. Reads "face.$$$" from its start, writes a face block for
+// every face of the current material, carries every other line through "facd.$$$" back
+// into "face.$$$", and reports what the material had.
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "surf/stage2_state.h"
+#include "text/numbers.h"
+#include "text/primitives.h"
+
+namespace surf {
+namespace {
+
+// Read modes.
+constexpr int kModeLine = 0;        // a whole line: a group header (after its closer)
+constexpr int kModeCharacter = 1;   // one character of a face line or a closer
+constexpr int kModeRestOfLine = 2;  // what follows the index list, to the line feed
+constexpr int kModeFinished = 3;
+
+// Field counter of the face record.
+constexpr std::int32_t kFieldNoRecord = 0;
+constexpr std::int32_t kFieldRecordBegun = 1;  // vertex count not seen yet
+constexpr std::int32_t kFieldCountSeen = 2;
+constexpr std::int32_t kFieldIndexList = 3;  // inside V(...); each further '(' adds 1
+
+constexpr int kLimitVertexCounts = 30;  // lines of "vern.$$$"
+constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
+constexpr double kShareScale = 10000.0;
+constexpr double kShareUnit = 0.01;
+
+struct FacePass {
+  platform::TextFile* face = nullptr;
+  platform::TextFile* facd = nullptr;
+  int mode = kModeLine;
+  std::string record;  // the line (or closer and header) read since the record began
+  bool record_is_closer = false;
+  std::int32_t field = kFieldNoRecord;
+  std::vector<std::int32_t> indices;  // offset already added
+  std::string digits;                 // the index being read
+  std::int32_t objects_passed = 0;
+  std::int32_t offset = 0;  // vertices of the objects before the current one
+  std::int32_t face_count = 0;
+  std::string tag;  // "M(n)" with the zero-based material number
+  bool catch_all = false;
+};
+
+void close_pass_files(FacePass& p) {
+  platform::close_text_file(p.face);
+  platform::close_text_file(p.facd);
+  p.face = nullptr;
+  p.facd = nullptr;
+}
+
+// The tag and the catch-all test use the zero-based material number.
+bool set_up(Stage2State& s, FacePass& p) {
+  std::int32_t lowered = s.material_number - 1;
+  p.tag = "M(" + std::to_string(lowered) + ")";
+  p.catch_all = s.conversion->material_count == lowered;
+  p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
+  if (p.facd == nullptr) {
+    fail_create(s);
+    return false;
+  }
+  p.face = scan::reopen_work_file(scan::WorkFile::kFace);
+  if (p.face == nullptr) {
+    close_pass_files(p);
+    fail_open(s);
+    return false;
+  }
+  return true;
+}
+
+bool read_next(FacePass& p, std::string& chunk) {
+  if (p.mode != kModeCharacter)
+    return text::read_line(chunk, p.face);
+  int c = platform::read_text_char(p.face);
+  if (c == platform::kEndOfText)
+    return false;
+  chunk.assign(1, static_cast<char>(c));
+  return true;
+}
+
+// After the m-th closer the offset is the vertex count of the first m objects: the sum of
+// the first m lines of "vern.$$$".
+void object_boundary(Stage2State& s, FacePass& p) {
+  p.record_is_closer = true;
+  p.objects_passed = text::saturating_add(p.objects_passed, 1);
+  platform::TextFile* vern = scan::reopen_work_file(scan::WorkFile::kVern);
+  if (vern == nullptr) {
+    fail_open(s);
+    return;
+  }
+  std::int32_t sum = 0;
+  text::ChunkBuffer line;
+  for (std::int32_t k = 0; k < p.objects_passed && text::read_chunk(line, kLimitVertexCounts, vern);
+       ++k)
+    sum = text::saturating_add(sum, text::second_field_number(line.view()));
+  platform::close_text_file(vern);
+  p.offset = sum;
+}
+
+void end_index(FacePass& p) {
+  if (p.digits.empty())
+    return;  // a blank right after '(' or a run of blanks ends no index
+  p.indices.push_back(text::saturating_add(text::atoi_saturating(p.digits), p.offset));
+  p.digits.clear();
+}
+
+void recognise(Stage2State& s, FacePass& p, char c) {
+  if (p.field == kFieldIndexList && (c == ')' || c == ' ')) {
+    end_index(p);
+    if (c == ')')
+      p.mode = kModeRestOfLine;
+    return;
+  }
+  if (c == ' ')
+    return;
+  if (c == '(') {
+    p.field = text::saturating_add(p.field, 1);
+    return;
+  }
+  if (c == '}') {
+    object_boundary(s, p);
+    return;
+  }
+  if (p.field == kFieldRecordBegun)
+    p.field = kFieldCountSeen;  // the vertex count
+  if (p.field == kFieldIndexList)
+    p.digits.push_back(c);
+}
+
+void write_pair(Stage2State& s) {
+  platform::TextFile* sc = s.conversion->translucency_file;
+  if (s.pair_counter == 0)
+    platform::write_text(sc, "\nZA");
+  platform::write_text(
+      sc, " " + std::to_string(s.faces_written) + " " + std::to_string(s.translucency_value));
+  s.pair_counter = text::saturating_add(s.pair_counter, 1);
+  if (s.pair_counter == kPairsPerLine)
+    s.pair_counter = 0;
+}
+
+void write_face(Stage2State& s, FacePass& p) {
+  std::string block = "F\nC " + s.colour_code_text + "\n";
+  if (s.bright)
+    block += "B\n";
+  block += "V";
+  for (std::int32_t index : p.indices)
+    block += " " + std::to_string(index);
+  block += "\nE\n";
+  platform::write_text(s.surf_file, block);
+  if (s.translucency_state == kTranslucencyTranslucent)
+    write_pair(s);
+  s.faces_written = text::saturating_add(s.faces_written, 1);
+  p.face_count = text::saturating_add(p.face_count, 1);
+}
+
+// The face is written when the text after its index list holds the material tag, or in
+// the catch-all pass; otherwise the whole line goes on to the next pass.
+void end_face(Stage2State& s, FacePass& p, const std::string& rest) {
+  if (p.catch_all || rest.find(p.tag) != std::string::npos)
+    write_face(s, p);
+  else
+    platform::write_text(p.facd, p.record);
+  p.field = kFieldNoRecord;
+  p.mode = kModeCharacter;
+  p.indices.clear();
+  p.digits.clear();
+}
+
+// A line feed read character by character: after a closer the next line is a group
+// header; a line that never opened its index list is no face and goes on unchanged; a
+// line whose index list never closed ends there, naming no material.
+void end_character_line(Stage2State& s, FacePass& p) {
+  if (p.record_is_closer) {
+    p.mode = kModeLine;
+    return;
+  }
+  if (p.field < kFieldIndexList) {
+    platform::write_text(p.facd, p.record);
+    p.field = kFieldNoRecord;
+    return;
+  }
+  end_index(p);
+  end_face(s, p, "\n");
+}
+
+void take_chunk(Stage2State& s, FacePass& p, const std::string& chunk) {
+  if (p.field == kFieldNoRecord) {
+    p.record.clear();
+    p.record_is_closer = false;
+    p.field = kFieldRecordBegun;
+  }
+  p.record += chunk;
+  if (p.mode == kModeLine) {
+    platform::write_text(p.facd, p.record);
+    p.record.clear();
+    p.record_is_closer = false;
+    p.mode = kModeCharacter;
+  } else if (p.mode == kModeRestOfLine) {
+    end_face(s, p, chunk);
+  } else if (chunk == "\n") {
+    end_character_line(s, p);
+  } else {
+    recognise(s, p, chunk[0]);
+  }
+}
+
+// "face.$$$" becomes what this pass carried over. What the record still holds, the closer
+// of the last group, is dropped.
+void copy_back(Stage2State& s, FacePass& p) {
+  close_pass_files(p);
+  platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
+  if (in == nullptr) {
+    fail_open(s);
+    return;
+  }
+  platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
+  if (out == nullptr) {
+    platform::close_text_file(in);
+    fail_create(s);
+    return;
+  }
+  text::ChunkBuffer chunk;
+  while (text::read_chunk(chunk, kLimitCopyBack, in))
+    platform::write_text(out, chunk.view());
+  platform::close_text_file(in);
+  platform::close_text_file(out);
+}
+
+void report_material(const Stage2State& s, const FacePass& p) {
+  int n = static_cast<int>(s.material_number);
+  int t = static_cast<int>(p.face_count);
+  if (s.material_number > s.conversion->material_count) {
+    if (t == 1)
+      platform::console_print("\nConverted a face had been having no mterial");
+    else
+      platform::console_print("\nConverted faces\n%d faces had no material", t);
+  } else if (t == 0) {
+    platform::console_print("\nMaterial %d had no face", n);
+  } else if (t == 1) {
+    platform::console_print("\nConverted a face\nMaterial %d had a face", n);
+  } else {
+    platform::console_print("\nConverted faces\nMaterial %d had %d faces", n, t);
+  }
+}
+
+void report_share(const Stage2State& s) {
+  double q = static_cast<double>(s.faces_written) /
+             static_cast<double>(s.conversion->total_face_count) * kShareScale;
+  double share = text::round_biased(q) * kShareUnit;
+  platform::console_print("\nTotally converted %d/%d faces. (%.2f%%)",
+                          static_cast<int>(s.faces_written),
+                          static_cast<int>(s.conversion->total_face_count), share);
+}
+
+}  // namespace
+
+void emit_faces(Stage2State& s) {
+  FacePass p;
+  if (!set_up(s, p))
+    return;
+  std::string chunk;
+  while (p.mode != kModeFinished) {
+    if (!read_next(p, chunk)) {
+      copy_back(s, p);
+      p.mode = kModeFinished;
+      break;
+    }
+    take_chunk(s, p, chunk);
+    if (failed(s)) {
+      close_pass_files(p);
+      return;
+    }
+  }
+  if (failed(s))
+    return;
+  report_material(s, p);
+  report_share(s);
+  s.bright = false;
+  if (s.translucency_state == kTranslucencyTranslucent)
+    s.translucency_state = kTranslucencyOpaque;
+}
+
+}  // namespace surf

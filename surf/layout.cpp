@@ -1,0 +1,44 @@
+// surf: the finishing step of stage 2, the translucency section and the end line of the
+// SURF file.
+#include "platform/console.h"
+#include "surf/stage2_state.h"
+#include "text/primitives.h"
+
+namespace surf {
+namespace {
+
+constexpr int kLimitTranslucencyCopy = 255;
+
+// The pairs gathered in "sc.$$$", between two empty lines above and one below.
+void append_translucency_section(Stage2State& s) {
+  scan::Conversion& c = *s.conversion;
+  platform::close_text_file(c.translucency_file);
+  c.translucency_file = nullptr;
+  platform::TextFile* sc = scan::reopen_work_file(scan::WorkFile::kSc);
+  if (sc == nullptr) {
+    fail_open(s);
+    return;
+  }
+  platform::write_text(s.surf_file, "\n");
+  text::ChunkBuffer chunk;
+  while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc))
+    platform::write_text(s.surf_file, chunk.view());
+  platform::close_text_file(sc);
+  scan::remove_work_file(scan::WorkFile::kSc);
+  platform::write_text(s.surf_file, "\n\n");
+}
+
+}  // namespace
+
+void finish_surf(Stage2State& s) {
+  if (s.conversion->translucency_file_flag) {
+    append_translucency_section(s);
+    if (failed(s))
+      return;
+  }
+  platform::write_text(s.surf_file, "E");
+  platform::console_print("\n\n\n\nConversion stage 2/2 completed!!");
+  platform::console_print("\n\nConversion completed!!");
+}
+
+}  // namespace surf

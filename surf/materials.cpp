@@ -1,0 +1,364 @@
+// surf: the material loop of stage 2. Each line of "mat.$$$" is one material: its colour
+// list gives the colour code and the translucency, its emission list the bright flag, and
+// its face pass writes the faces that name it.
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "surf/stage2_state.h"
+#include "text/numbers.h"
+#include "text/primitives.h"
+
+namespace surf {
+namespace {
+
+// Where the loop stands in the current material line.
+constexpr int kLineStart = 0;      // before the material name's opening quote
+constexpr int kInName = 1;         // inside the quoted material name
+constexpr int kWatching = 2;       // after the name: the keywords are recognised
+constexpr int kInQuotedValue = 3;  // inside a quoted value such as tex("a.png")
+constexpr int kInColour = 4;       // inside "col(": the colour values
+constexpr int kInEmission = 5;     // inside "emi(": the emission value
+constexpr int kInert = 6;          // after the face pass, until the line feed
+
+constexpr int kKeywordLength = 3;
+constexpr const char* kColourKeyword = "col";
+constexpr const char* kEmissionKeyword = "emi";
+
+// A colour value of more characters than this, its decimal points not counted, is not a
+// value the converter reads.
+constexpr int kMaxValueCharacters = 4;
+constexpr int kColourComponents = 3;  // red, green, blue
+constexpr int kRed = 0;
+constexpr int kGreen = 1;
+constexpr int kBlue = 2;
+constexpr std::int32_t kFullIntensity = 255;
+constexpr double kColourScale = 255.0;
+constexpr int kThousandthsToTenThousandths = 10;
+constexpr std::int32_t kEightToFiveBits = 8;  // halved three times
+constexpr std::int32_t kGreenWeight = 1024;
+constexpr std::int32_t kRedWeight = 32;
+
+// The word being read in the recogniser state; a keyword counts only when its word began
+// right after a blank, a ')' or the name's closing quote.
+struct Word {
+  bool at_boundary = false;
+  int length = 0;  // held at kKeywordLength + 1: longer words match no keyword
+  char text[kKeywordLength] = {};
+};
+
+struct ColourList {
+  std::string value_text;                          // the current value, decimal points included
+  int value_characters = 0;                        // its characters, decimal points not counted
+  std::int32_t values_ended = 0;                   // values ended by a blank
+  std::int32_t component[kColourComponents] = {};  // 5-bit red, green, blue
+  std::int32_t last_value = 0;                     // 8-bit value of the last blank-ended value
+};
+
+struct MaterialLine {
+  int state = kLineStart;
+  bool pending = false;     // characters of this line have been read
+  bool opened = false;      // the material number is raised and announced
+  bool faces_done = false;  // the face pass of this line has run
+  Word word;
+  ColourList colour;
+};
+
+void begin_line(Stage2State& s, MaterialLine& line) {
+  line = MaterialLine{};
+  s.colour_code_text = kWhiteColourCode;
+  s.bright = false;
+}
+
+void open_material(Stage2State& s, MaterialLine& line) {
+  line.opened = true;
+  s.material_number = text::saturating_add(s.material_number, 1);
+  std::int32_t count = s.conversion->material_count;
+  if (s.material_number <= count)
+    platform::console_print("\n\n\nConverting faces, having material %d/%d",
+                            static_cast<int>(s.material_number), static_cast<int>(count));
+  else
+    platform::console_print("\n\n\nConverting faces, having no material");
+}
+
+void run_face_pass(Stage2State& s, MaterialLine& line) {
+  line.faces_done = true;
+  line.state = kInert;
+  emit_faces(s);
+}
+
+// The line feed (or the end of the file) ends the material: a line whose emission list
+// never closed, or that has none, gets its face pass here.
+void end_line(Stage2State& s, MaterialLine& line) {
+  if (!line.opened)
+    open_material(s, line);
+  if (!line.faces_done)
+    run_face_pass(s, line);
+  if (failed(s))
+    return;
+  begin_line(s, line);
+}
+
+void start_word(MaterialLine& line) {
+  line.word = Word{};
+  line.word.at_boundary = true;
+}
+
+void append_to_word(Word& word, char c) {
+  if (!word.at_boundary || word.length > kKeywordLength)
+    return;
+  if (word.length < kKeywordLength)
+    word.text[word.length] = c;
+  ++word.length;
+}
+
+bool word_is(const Word& word, const char* keyword) {
+  return word.at_boundary && word.length == kKeywordLength &&
+         std::memcmp(word.text, keyword, kKeywordLength) == 0;
+}
+
+// 8-bit value of a colour value; false with error number 1 when it is above 255.
+bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& eight_bit) {
+  double thousandths = text::decimal_thousandths(value_text);
+  double scaled =
+      text::to_surf_coordinate(thousandths * kThousandthsToTenThousandths) * kColourScale;
+  std::int32_t value = text::round_biased(scaled);
+  if (value > kFullIntensity) {
+    s.conversion->error_number = scan::kErrorUnreadable;
+    return false;
+  }
+  eight_bit = value < 0 ? 0 : value;
+  return true;
+}
+
+bool too_many_value_characters(Stage2State& s, const ColourList& colour) {
+  if (colour.value_characters <= kMaxValueCharacters)
+    return false;
+  s.conversion->error_number = scan::kErrorBadMaterialValue;
+  platform::console_print("\n\nError!!\n\nToo much material value!!");
+  return true;
+}
+
+// A blank ends red, green or blue; further blank-ended values are not stored.
+void end_blank_value(Stage2State& s, ColourList& colour) {
+  if (colour.value_text.empty())
+    return;  // a run of blanks adds no value
+  std::int32_t eight_bit = 0;
+  if (!convert_value(s, colour.value_text, eight_bit))
+    return;
+  colour.values_ended = text::saturating_add(colour.values_ended, 1);
+  if (colour.values_ended <= kColourComponents)
+    colour.component[colour.values_ended - 1] = eight_bit / kEightToFiveBits;
+  colour.last_value = eight_bit;
+  colour.value_text.clear();
+  colour.value_characters = 0;
+}
+
+// The alpha: the value closed by ')', or the last blank-ended value when nothing stands
+// between the last blank and ')', which then is no colour.
+bool alpha_of(Stage2State& s, ColourList& colour, std::int32_t& alpha) {
+  if (!colour.value_text.empty() || colour.values_ended == 0)
+    return convert_value(s, colour.value_text, alpha);
+  alpha = colour.last_value;
+  if (colour.values_ended <= kColourComponents)
+    colour.component[colour.values_ended - 1] = 0;
+  return true;
+}
+
+// An alpha below full intensity makes the material translucent; "sc.$$$" is created at
+// the first translucent material of the conversion.
+void make_translucent(Stage2State& s, std::int32_t alpha) {
+  scan::Conversion& c = *s.conversion;
+  if (s.translucency_state == kTranslucencyNoFile) {
+    platform::TextFile* sc = scan::create_work_file(scan::WorkFile::kSc, c.work_files);
+    if (sc == nullptr) {
+      fail_create(s);
+      return;
+    }
+    c.translucency_file = sc;
+    c.translucency_file_flag = true;
+    s.translucency_state = kTranslucencyOpaque;
+  }
+  s.translucency_value = kFullIntensity - alpha;
+  s.translucency_state = kTranslucencyTranslucent;
+}
+
+void close_colour_list(Stage2State& s, MaterialLine& line) {
+  ColourList& colour = line.colour;
+  std::int32_t alpha = 0;
+  if (!alpha_of(s, colour, alpha))
+    return;
+  if (alpha < kFullIntensity) {
+    make_translucent(s, alpha);
+    if (failed(s))
+      return;
+  }
+  std::int32_t code = colour.component[kGreen] * kGreenWeight +
+                      colour.component[kRed] * kRedWeight + colour.component[kBlue];
+  s.colour_code_text = std::to_string(code);
+  line.state = kWatching;
+  start_word(line);
+}
+
+void step_colour(Stage2State& s, MaterialLine& line, char c) {
+  ColourList& colour = line.colour;
+  if (c == '.') {
+    colour.value_text.push_back(c);
+    return;
+  }
+  if (too_many_value_characters(s, colour))
+    return;
+  if (c == ' ') {
+    end_blank_value(s, colour);
+    return;
+  }
+  if (c == ')' || c == '\n') {
+    close_colour_list(s, line);  // a list still open at the line feed closes there
+    if (c == '\n' && !failed(s))
+      end_line(s, line);
+    return;
+  }
+  colour.value_text.push_back(c);
+  ++colour.value_characters;
+}
+
+void step_emission(Stage2State& s, MaterialLine& line, char c) {
+  if (c == '\n')
+    end_line(s, line);
+  else if (c == ')')
+    run_face_pass(s, line);
+  else if (c != '0' && c != '.')
+    s.bright = true;
+}
+
+// "col(" begins the colour list and "emi(" the emission list; any other word's list is
+// passed over.
+void open_list(MaterialLine& line) {
+  if (word_is(line.word, kColourKeyword)) {
+    line.colour = ColourList{};
+    line.state = kInColour;
+  } else if (word_is(line.word, kEmissionKeyword)) {
+    line.state = kInEmission;
+  } else {
+    line.word.at_boundary = false;
+  }
+}
+
+void step_watching(Stage2State& s, MaterialLine& line, char c) {
+  switch (c) {
+    case '\n':
+      end_line(s, line);
+      break;
+    case ' ':
+    case ')':
+      start_word(line);
+      break;
+    case '"':
+      line.state = kInQuotedValue;
+      line.word.at_boundary = false;
+      break;
+    case '(':
+      open_list(line);
+      break;
+    default:
+      append_to_word(line.word, c);
+      break;
+  }
+}
+
+void step_name(Stage2State& s, MaterialLine& line, char c) {
+  if (c == '\n') {
+    end_line(s, line);
+  } else if (c == '"') {
+    line.state = kWatching;
+    start_word(line);  // the name's closing quote: a keyword may follow at once
+  }
+}
+
+void step_quoted_value(Stage2State& s, MaterialLine& line, char c) {
+  if (c == '\n') {
+    end_line(s, line);
+  } else if (c == '"') {
+    line.state = kWatching;
+    line.word.at_boundary = false;  // a value's closing quote begins no keyword
+  }
+}
+
+void step_line_start(Stage2State& s, MaterialLine& line, char c) {
+  if (c == '\n') {
+    end_line(s, line);
+  } else if (c == '"') {
+    open_material(s, line);
+    line.state = kInName;
+  }
+}
+
+void step(Stage2State& s, MaterialLine& line, char c) {
+  line.pending = true;
+  switch (line.state) {
+    case kLineStart:
+      step_line_start(s, line, c);
+      break;
+    case kInName:
+      step_name(s, line, c);
+      break;
+    case kWatching:
+      step_watching(s, line, c);
+      break;
+    case kInQuotedValue:
+      step_quoted_value(s, line, c);
+      break;
+    case kInColour:
+      step_colour(s, line, c);
+      break;
+    case kInEmission:
+      step_emission(s, line, c);
+      break;
+    default:  // kInert
+      if (c == '\n')
+        end_line(s, line);
+      break;
+  }
+}
+
+void end_material_loop(Stage2State& s, platform::TextFile* mat) {
+  platform::close_text_file(mat);
+  scan::remove_work_file(scan::WorkFile::kMat);
+  if (!s.stop)
+    return;
+  scan::remove_work_file(scan::WorkFile::kFacd);
+  scan::remove_work_file(scan::WorkFile::kFace);
+  scan::remove_work_file(scan::WorkFile::kVern);
+}
+
+}  // namespace
+
+void decode_materials(Stage2State& s) {
+  platform::TextFile* mat = scan::reopen_work_file(scan::WorkFile::kMat);
+  if (mat == nullptr) {
+    fail_open(s);
+    return;
+  }
+  s.faces_written = 0;
+  MaterialLine line;
+  begin_line(s, line);
+  for (;;) {
+    int c = platform::read_text_char(mat);
+    bool at_end = c == platform::kEndOfText;
+    if (at_end) {
+      if (!line.pending)
+        break;
+      c = '\n';  // a last line without its line feed is still a material
+    }
+    if (s.faces_written == s.conversion->total_face_count) {
+      s.stop = true;
+      break;
+    }
+    step(s, line, static_cast<char>(c));
+    if (failed(s) || at_end)
+      break;
+  }
+  end_material_loop(s, mat);
+}
+
+}  // namespace surf

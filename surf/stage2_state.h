@@ -1,0 +1,67 @@
+// surf: the counters and flags that the passes of stage 2 share, and the passes themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/text_file.h"
+#include "scan/conversion.h"
+
+namespace surf {
+
+// Translucency state: whether "sc.$$$" exists yet and whether the current material is
+// translucent.
+inline constexpr int kTranslucencyNoFile = 0;       // "sc.$$$" not created in this conversion
+inline constexpr int kTranslucencyOpaque = 1;       // created; current material opaque
+inline constexpr int kTranslucencyTranslucent = 2;  // current material translucent
+
+// A material line without a colour list is white and opaque.
+inline constexpr const char* kWhiteColourCode = "32767";
+
+// Translucency pairs on one "ZA" line of the translucency list.
+inline constexpr std::int32_t kPairsPerLine = 10;
+
+// Everything the vertex pass, the material loop, the face pass and the finishing step
+// hand one another. Cleared when stage 2 begins.
+struct Stage2State {
+  platform::TextFile* surf_file = nullptr;
+  scan::Conversion* conversion = nullptr;
+
+  // The current material, as the material loop hands it to the face pass.
+  std::int32_t material_number = 0;  // 1-based line number in "mat.$$$"
+  std::string colour_code_text = kWhiteColourCode;
+  bool bright = false;
+  int translucency_state = kTranslucencyNoFile;
+  std::int32_t translucency_value = 0;  // 255 minus the alpha, while translucent
+
+  std::int32_t faces_written = 0;  // face blocks written to the SURF file so far
+  std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
+  bool stop = false;               // every face counted by stage 1 has been written
+};
+
+// Messages of stage 2 that tell of a work file it cannot use.
+inline constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
+inline constexpr const char* kCannotOpenWorkFile = "\n\nError!!\n\nCan't open temporary file.";
+
+// Sets error number 2 and says that a work file cannot be created.
+void fail_create(Stage2State& s);
+// Sets error number 3 and says that a work file cannot be opened.
+void fail_open(Stage2State& s);
+bool failed(const Stage2State& s);
+
+// The vertex pass: "ver.$$$" into the vertex lines of the SURF file; removes "ver.$$$".
+void emit_vertices(Stage2State& s);
+
+// The material loop: one material per line of "mat.$$$", each with one face pass; ends
+// when every face is written, at the end of the file or at a failure; removes "mat.$$$"
+// and, when every face was written, the face work files.
+void decode_materials(Stage2State& s);
+
+// The face pass of the current material: its faces from "face.$$$" to the SURF file, the
+// other faces through "facd.$$$" back into "face.$$$", then the report lines.
+void emit_faces(Stage2State& s);
+
+// The translucency section, the end line and the completion messages.
+void finish_surf(Stage2State& s);
+
+}  // namespace surf

@@ -1,0 +1,364 @@
+// The face pass of stage 2: which faces each material line takes, their indices, the
+// translucency pairs, the report lines, and what "face.$$$" holds between passes.
+#include <gtest/gtest.h>
+
+#include "surf/stage2_state.h"
+#include "tests/surf_test_fixture.h"
+
+namespace {
+
+using surf_test::crlf;
+using test_support::read_file;
+using test_support::TempDir;
+
+// Single face passes run by hand, as the material loop runs them, on the work files in
+// the current directory.
+struct PassHarness {
+  scan::Conversion conversion;
+  surf::Stage2State state;
+
+  PassHarness(std::int32_t material_count, std::int32_t total_face_count) {
+    conversion.material_count = material_count;
+    conversion.total_face_count = total_face_count;
+    state.conversion = &conversion;
+    state.surf_file = platform::open_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
+  }
+  ~PassHarness() {
+    platform::close_text_file(state.surf_file);
+    platform::close_text_file(conversion.translucency_file);
+  }
+  PassHarness(const PassHarness&) = delete;
+  PassHarness& operator=(const PassHarness&) = delete;
+
+  void make_translucent(std::int32_t value) {
+    if (conversion.translucency_file == nullptr) {
+      conversion.translucency_file =
+          scan::create_work_file(scan::WorkFile::kSc, conversion.work_files);
+      conversion.translucency_file_flag = true;
+    }
+    state.translucency_state = surf::kTranslucencyTranslucent;
+    state.translucency_value = value;
+  }
+
+  // Runs the pass of one material; returns what it printed.
+  std::string pass(std::int32_t material_number, const char* colour_code, bool bright) {
+    state.material_number = material_number;
+    state.colour_code_text = colour_code;
+    state.bright = bright;
+    platform::console_flush();
+    testing::internal::CaptureStdout();
+    surf::emit_faces(state);
+    platform::console_flush();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::string surf_bytes() {
+    platform::close_text_file(state.surf_file);
+    state.surf_file = nullptr;
+    return read_file(surf_test::kSurfName);
+  }
+};
+
+TEST(SurfFaces, WorkedExampleTwoPasses) {
+  TempDir dir;
+  test_support::write_file("vern.$$$", " 4\n");
+  test_support::write_file("face.$$$",
+                           "fac 1 {\n3 V(0 1 2) M(0) UV(0 0 1 0 1 1)\n4 V(0 2 3 1) M(1)\n}\n");
+  PassHarness h(2, 2);
+
+  std::string first = h.pass(1, "992", false);
+  EXPECT_EQ(first,
+            "\nConverted a face\nMaterial 1 had a face\nTotally converted 1/2 faces. (50.00%)");
+  EXPECT_EQ(read_file("face.$$$"), crlf("fac 1 {\n4 V(0 2 3 1) M(1)\n"));
+  EXPECT_EQ(h.state.faces_written, 1);
+
+  h.make_translucent(127);
+  std::string second = h.pass(2, "31", true);
+  EXPECT_EQ(second,
+            "\nConverted a face\nMaterial 2 had a face\nTotally converted 2/2 faces. (100.00%)");
+  EXPECT_EQ(read_file("face.$$$"), crlf("fac 1 {\n"));
+  EXPECT_EQ(h.state.faces_written, 2);
+  EXPECT_EQ(h.state.pair_counter, 1);
+  EXPECT_FALSE(h.state.bright);
+  EXPECT_EQ(h.state.translucency_state, surf::kTranslucencyOpaque);
+
+  EXPECT_EQ(h.surf_bytes(), crlf("F\nC 992\nV 0 1 2\nE\nF\nC 31\nB\nV 0 2 3 1\nE\n"));
+  platform::close_text_file(h.conversion.translucency_file);
+  h.conversion.translucency_file = nullptr;
+  EXPECT_EQ(read_file("sc.$$$"), crlf("\nZA 1 127"));
+}
+
+TEST(SurfFaces, LongLinesAreCarriedWholeAndTheirTagFound) {
+  TempDir dir;
+  std::string uv = "UV(";
+  for (int i = 0; i < 40; ++i)
+    uv += "0.12345 0.67890 ";
+  uv += ")";
+  std::string indices;
+  std::string v_line = "V";
+  for (int i = 0; i < 40; ++i) {
+    indices += (i == 0 ? "" : " ") + std::to_string(100000 + i);
+    v_line += " " + std::to_string(100000 + i);
+  }
+  std::string tagged_late = "4 V(0 1 2 3) " + uv + " M(1)\n";
+  std::string many_vertices = "40 V(" + indices + ") M(0) " + uv + "\n";
+  ASSERT_GT(tagged_late.size(), 600u);
+  test_support::write_file("vern.$$$", " 4\n");
+  test_support::write_file("face.$$$", "fac 1 {\n" + tagged_late + many_vertices + "}\n");
+  PassHarness h(2, 2);
+
+  h.pass(1, "992", false);
+  EXPECT_EQ(read_file("face.$$$"), crlf("fac 1 {\n" + tagged_late));
+  h.pass(2, "31", false);
+  EXPECT_EQ(read_file("face.$$$"), crlf("fac 1 {\n"));
+  EXPECT_EQ(h.surf_bytes(), crlf("F\nC 992\n" + v_line + "\nE\nF\nC 31\nV 0 1 2 3\nE\n"));
+}
+
+struct IndexCase {
+  const char* name;
+  const char* face_line;
+  const char* v_line;
+};
+
+void PrintTo(const IndexCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const IndexCase kIndexCases[] = {
+    {"BlankAfterTheParenthesis", "3 V( 0 1 2) M(0)", "V 0 1 2"},
+    {"RunsOfBlanks", "3 V(0  1   2 ) M(0)", "V 0 1 2"},
+    {"TwelveVertices", "12 V(0 1 2 3 4 5 6 7 8 9 10 11) M(0)", "V 0 1 2 3 4 5 6 7 8 9 10 11"},
+    {"TwoVertexEdge", "2 V(8 9)", "V 8 9"},
+    {"EveryIndexReadWhateverTheCount", "3 V(0 1 2 3) M(0)", "V 0 1 2 3"},
+    {"HugeIndexSaturates", "3 V(99999999999 0 1) M(0)", "V 2147483647 0 1"},
+    {"IndexListNeverClosed", "3 V(5 6 7", "V 5 6 7"},
+};
+
+class SurfFaceIndices : public testing::TestWithParam<IndexCase> {};
+
+// The catch-all pass writes every face, so the face line alone decides the V line.
+TEST_P(SurfFaceIndices, VLineListsTheIndicesRead) {
+  const IndexCase& c = GetParam();
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 20\n";
+  w.face = std::string("fac 1 {\n") + c.face_line + "\n}\n";
+  w.mat = surf_test::catch_all_line(0);
+  w.total_face_count = 1;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(run.surf, crlf(std::string("SURF\nF\nC 31\n") + c.v_line + "\nE\nE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfFaceIndices, testing::ValuesIn(kIndexCases),
+                         [](const testing::TestParamInfo<IndexCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+std::string material_lines(int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i)
+    lines += "\"m" + std::to_string(i) + "\" col(1.000 0.000 0.000 1.000) emi(0.000)\n";
+  return lines + surf_test::catch_all_line(count);
+}
+
+// The V lines of the face blocks, in file order.
+std::vector<std::string> v_lines(const std::string& surf) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while ((at = surf.find("\r\nV ", at)) != std::string::npos) {
+    std::size_t end = surf.find("\r\n", at + 2);
+    lines.push_back(surf.substr(at + 2, end - at - 2));
+    at = end;
+  }
+  return lines;
+}
+
+TEST(SurfFaces, TagM1TakesNeitherM10NorM11) {
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 9\n";
+  w.face = "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n";
+  w.mat = material_lines(12);
+  w.material_count = 12;
+  w.total_face_count = 3;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 6 7 8", "V 3 4 5", "V 0 1 2"}));
+  EXPECT_NE(run.console.find("\nConverted a face\nMaterial 2 had a face"), std::string::npos);
+  EXPECT_NE(run.console.find("\nMaterial 1 had no face"), std::string::npos);
+}
+
+TEST(SurfFaces, IndicesOfLaterObjectsAreOffset) {
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 4\n 3\n 5\n";
+  w.face =
+      "fac 1 {\n3 V(0 1 2) M(0)\n}\n"
+      "fac 2 {\n3 V(0 1 2) M(0)\n}\n"
+      "fac 3 {\n3 V(0 1 2) M(0)\n}\n";
+  w.mat = material_lines(1);
+  w.material_count = 1;
+  w.total_face_count = 3;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 0 1 2", "V 4 5 6", "V 7 8 9"}));
+}
+
+TEST(SurfFaces, ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets) {
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 4\n 3\n 5\n";
+  w.face =
+      "fac 1 {\n3 V(0 1 2) M(1)\n}\n"
+      "fac 2 {\n3 V(0 1 2) M(0)\n}\n"
+      "fac 3 {\n3 V(0 1 2) M(1)\n}\n";
+  w.mat = material_lines(2);
+  w.material_count = 2;
+  w.total_face_count = 3;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 4 5 6", "V 0 1 2", "V 7 8 9"}));
+}
+
+TEST(SurfFaces, BrightOnlyOnFacesOfEmissiveMaterials) {
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 3\n";
+  w.face = "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n";
+  w.mat =
+      "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
+      "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
+      surf_test::catch_all_line(2);
+  w.material_count = 2;
+  w.total_face_count = 3;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(run.surf, crlf("SURF\n"
+                           "F\nC 32767\nB\nV 2 1 0\nE\n"
+                           "F\nC 32767\nB\nV 1 2 0\nE\n"
+                           "F\nC 992\nV 0 1 2\nE\n"
+                           "E"));
+}
+
+struct PairCase {
+  const char* name;
+  int first_faces;   // faces of a material of translucency value 127
+  int second_faces;  // faces of the next material, translucency value 191
+  const char* list;  // the translucency list
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const PairCase kPairCases[] = {
+    {"SevenAndFive", 7, 5,
+     "\nZA 0 127 1 127 2 127 3 127 4 127 5 127 6 127 7 191 8 191 9 191\nZA 10 191 11 191"},
+    {"NineAndThree", 9, 3,
+     "\nZA 0 127 1 127 2 127 3 127 4 127 5 127 6 127 7 127 8 127 9 191\nZA 10 191 11 191"},
+    {"TwelveOfOne", 12, 0,
+     "\nZA 0 127 1 127 2 127 3 127 4 127 5 127 6 127 7 127 8 127 9 127\nZA 10 127 11 127"},
+};
+
+class SurfTranslucencyPairs : public testing::TestWithParam<PairCase> {};
+
+TEST_P(SurfTranslucencyPairs, TenPairsToAZaLineAcrossMaterials) {
+  const PairCase& c = GetParam();
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 3\n";
+  w.face = "fac 1 {\n";
+  for (int i = 0; i < c.first_faces; ++i)
+    w.face += "3 V(0 1 2) M(0)\n";
+  for (int i = 0; i < c.second_faces; ++i)
+    w.face += "3 V(0 1 2) M(1)\n";
+  w.face += "}\n";
+  w.mat =
+      "\"half\" col(1.000 1.000 1.000 0.500) emi(0.000)\n"
+      "\"quarter\" col(1.000 1.000 1.000 0.250) emi(0.000)\n" +
+      surf_test::catch_all_line(2);
+  w.material_count = 2;
+  w.total_face_count = c.first_faces + c.second_faces;
+  auto run = surf_test::convert(w);
+  std::string tail = crlf(std::string("V 0 1 2\nE\n\n") + c.list + "\n\nE");
+  ASSERT_GE(run.surf.size(), tail.size());
+  EXPECT_EQ(run.surf.substr(run.surf.size() - tail.size()), tail);
+  EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(w.total_face_count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfTranslucencyPairs, testing::ValuesIn(kPairCases),
+                         [](const testing::TestParamInfo<PairCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+struct CatchAllCase {
+  const char* name;
+  int faces;  // faces naming no material, or one beyond the list
+  int total;  // the face count of stage 1
+  const char* report;
+};
+
+void PrintTo(const CatchAllCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const CatchAllCase kCatchAllCases[] = {
+    {"OneFace", 1, 1,
+     "\nConverted a face had been having no mterial\nTotally converted 1/1 faces. (100.00%)"},
+    {"SeveralFaces", 3, 3,
+     "\nConverted faces\n3 faces had no material\nTotally converted 3/3 faces. (100.00%)"},
+    {"SeventeenOfEighteen", 17, 18,
+     "\nConverted faces\n17 faces had no material\nTotally converted 17/18 faces. (94.44%)"},
+    {"FourOfNine", 4, 9,
+     "\nConverted faces\n4 faces had no material\nTotally converted 4/9 faces. (44.45%)"},
+};
+
+class SurfCatchAll : public testing::TestWithParam<CatchAllCase> {};
+
+TEST_P(SurfCatchAll, TakesEveryFaceLeft) {
+  const CatchAllCase& c = GetParam();
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 3\n";
+  w.face = "fac 1 {\n";
+  for (int i = 0; i < c.faces; ++i)
+    w.face += i % 2 == 0 ? "3 V(0 1 2)\n" : "3 V(0 1 2) M(7)\n";
+  w.face += "}\n";
+  w.mat = surf_test::catch_all_line(0);
+  w.total_face_count = c.total;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(run.console.find("having material"), std::string::npos);
+  EXPECT_NE(run.console.find(std::string("\n\n\nConverting faces, having no material") + c.report),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(c.faces));
+  // When fewer faces were found than counted, the face work files stay.
+  bool left = c.faces != c.total;
+  EXPECT_EQ(test_support::file_exists("face.$$$"), left);
+  EXPECT_EQ(test_support::file_exists("facd.$$$"), left);
+  EXPECT_EQ(test_support::file_exists("vern.$$$"), left);
+  EXPECT_TRUE(run.surf.ends_with("\r\nE\r\nE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfCatchAll, testing::ValuesIn(kCatchAllCases),
+                         [](const testing::TestParamInfo<CatchAllCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+TEST(SurfFaces, MoreFacesThanCountedShowAShareAbove100) {
+  TempDir dir;
+  surf_test::WorkFileTexts w;
+  w.vern = " 3\n";
+  w.face = "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(0)\n}\n";
+  w.mat = material_lines(1);
+  w.material_count = 1;
+  w.total_face_count = 2;
+  auto run = surf_test::convert(w);
+  EXPECT_NE(run.console.find("\nConverted faces\nMaterial 1 had 3 faces\n"
+                             "Totally converted 3/2 faces. (150.00%)"
+                             "\n\n\nConverting faces, having no material"
+                             "\nConverted faces\n0 faces had no material\n"
+                             "Totally converted 3/2 faces. (150.00%)"),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(v_lines(run.surf).size(), 3u);
+  EXPECT_TRUE(test_support::file_exists("face.$$$"));
+}
+
+}  // namespace

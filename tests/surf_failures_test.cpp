@@ -1,0 +1,127 @@
+// Failures of stage 2 and what the failure report leaves of them: bad colour values after
+// an earlier face pass, and work files that cannot be opened or created.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "tests/surf_test_fixture.h"
+
+namespace {
+
+using test_support::list_dir;
+using test_support::TempDir;
+
+struct ValueFailureCase {
+  const char* name;
+  const char* second_material;
+  int error_number;
+};
+
+void PrintTo(const ValueFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ValueFailureCase kValueFailureCases[] = {
+    {"TooManyCharacters", "\"b\" col(1.0000 0.000 0.000 1.000) emi(0.000)",
+     scan::kErrorBadMaterialValue},
+    {"AboveFullIntensity", "\"b\" col(1.002 0.000 0.000 1.000) emi(0.000)", scan::kErrorUnreadable},
+};
+
+class SurfValueFailure : public testing::TestWithParam<ValueFailureCase> {};
+
+// A translucent first material has had its face pass: "sc.$$$" and "facd.$$$" exist when
+// the second material fails.
+TEST_P(SurfValueFailure, LeavesOnlyFacdAfterTheReport) {
+  const ValueFailureCase& c = GetParam();
+  TempDir dir;
+  surf_test::WorkFileTexts w = surf_test::one_face_model("");
+  w.face = "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n}\n";
+  w.mat = std::string("\"a\" col(1.000 1.000 1.000 0.500) emi(0.000)\n") + c.second_material +
+          "\n" + surf_test::catch_all_line(2);
+  w.material_count = 2;
+  w.total_face_count = 2;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(run.conversion.error_number, c.error_number);
+  EXPECT_TRUE(run.conversion.translucency_file_flag);
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"facd.$$$", "face.$$$", "out.srf", "sc.$$$", "vern.$$$"}));
+  std::string report = surf_test::report_failure(run);
+  EXPECT_NE(report.find("Error number " + std::to_string(c.error_number)), std::string::npos);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"facd.$$$"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfValueFailure, testing::ValuesIn(kValueFailureCases),
+                         [](const testing::TestParamInfo<ValueFailureCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+struct UnusableCase {
+  const char* name;
+  const char* file;   // the work file
+  bool as_directory;  // its name taken by a directory; otherwise the file is missing
+  int error_number;
+  const char* stage2_end;  // the last text stage 2 printed
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr const char* kCannotCreate = "\n\nError!!\n\nCan't create temporary file";
+constexpr const char* kCannotOpen = "\n\nError!!\n\nCan't open temporary file.";
+
+const UnusableCase kUnusableCases[] = {
+    {"FacdIsADirectory", "facd.$$$", true, scan::kErrorCannotCreateWork,
+     "having material 1/1"
+     "\n\nError!!\n\nCan't create temporary file"},
+    {"ScIsADirectory", "sc.$$$", true, scan::kErrorCannotCreateWork,
+     "having material 1/1"
+     "\n\nError!!\n\nCan't create temporary file"},
+    {"VerMissing", "ver.$$$", false, scan::kErrorCannotOpenWork,
+     "stage 2/2"
+     "\n\nError!!\n\nCan't open temporary file."},
+    {"MatMissing", "mat.$$$", false, scan::kErrorCannotOpenWork,
+     "Converted 3 vertexes"
+     "\n\nError!!\n\nCan't open temporary file."},
+    {"FaceMissing", "face.$$$", false, scan::kErrorCannotOpenWork,
+     "having material 1/1"
+     "\n\nError!!\n\nCan't open temporary file."},
+    {"VernMissing", "vern.$$$", false, scan::kErrorCannotOpenWork,
+     "having material 1/1"
+     "\n\nError!!\n\nCan't open temporary file."},
+};
+
+class SurfUnusableWorkFile : public testing::TestWithParam<UnusableCase> {};
+
+TEST_P(SurfUnusableWorkFile, StopsStage2AndTheReportRemovesItsFiles) {
+  const UnusableCase& c = GetParam();
+  TempDir dir;
+  surf_test::WorkFileTexts w =
+      surf_test::one_face_model("\"glass\" col(1.000 1.000 1.000 0.500) emi(0.000)");
+  surf_test::write_work_files(w);
+  std::remove(c.file);
+  if (c.as_directory) {
+    ASSERT_EQ(mkdir(c.file, 0755), 0);
+  }
+  auto run = surf_test::run_stage2_here(w);
+  EXPECT_EQ(run.conversion.error_number, c.error_number);
+  EXPECT_TRUE(run.console.ends_with(c.stage2_end)) << run.console;
+  EXPECT_TRUE(run.console.find(c.error_number == scan::kErrorCannotCreateWork
+                                   ? kCannotCreate
+                                   : kCannotOpen) != std::string::npos);
+  EXPECT_FALSE(run.surf.ends_with("E"));
+  surf_test::report_failure(run);
+  // Nothing of the conversion stays; a directory is never removed.
+  std::vector<std::string> left;
+  if (c.as_directory)
+    left.push_back(c.file);
+  EXPECT_EQ(list_dir(dir.path()), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfUnusableWorkFile, testing::ValuesIn(kUnusableCases),
+                         [](const testing::TestParamInfo<UnusableCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+}  // namespace
