@@ -205,6 +205,38 @@ TEST(Stage1Header, DocumentWithoutHeaderWritesNoSurfLine) {
   EXPECT_EQ(r.ver, "");
 }
 
+// Input that is no model, or a model cut off anywhere, still ends in an error number, and
+// a line of any length passes whole.
+TEST(Stage1BadInput, EndsInAnOutcomeWhateverTheBytes) {
+  std::string bytes_up_to_ctrl_z;
+  for (int b = 0; b <= 26; ++b)
+    bytes_up_to_ctrl_z += static_cast<char>(b);
+  const std::string megabyte_line = std::string(1 << 20, '7') + " 1 2\n";
+  struct Case {
+    const char* name;
+    std::string mqo;
+    int error_number;
+    std::size_t ver_size;  // bytes of "ver.$$$" on disk
+  } cases[] = {
+      {"ControlBytesAndNul", bytes_up_to_ctrl_z + kWorkedExample, 1, 0},
+      {"HeaderThenNulBytes", kHeader + std::string("\0\0}\n\0vertex \0\n", 13), 1, 0},
+      {"CutOffInsideTheFaceChunk", kWorkedExample.substr(0, kWorkedExample.find("M(0)")), 1, 70},
+      {"CutOffAfterTheVertexKeyword", kHeader + "Object \"o\" {\nvertex ", 1, 0},
+      {"MegabyteVertexLine",
+       kHeader + "Object \"o\" {\n\tvertex 1 {\n\t\t" + megabyte_line + "\t}\n" + kTriangleFace +
+           "}\nEof\n",
+       0, megabyte_line.size() + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Stage1Result r = run_stage1_on(c.mqo);
+    EXPECT_EQ(r.conversion.error_number, c.error_number);
+    EXPECT_EQ(r.ver.size(), c.ver_size);
+    EXPECT_FALSE(test_support::file_exists("tmp.$$$"));
+  }
+}
+
 // A work-file name taken by a directory: nothing after it is created, "tmp.$$$" is gone.
 struct BlockedWorkFileCase {
   const char* name;
