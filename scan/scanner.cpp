@@ -223,7 +223,7 @@ bool next_chunk(Scanner& s) {
 }
 
 bool classifying_first_piece(const Scanner& s) {
-  return s.read_mode == kLimitClassify && !s.header_rest_pending;
+  return s.read_mode == kLimitClassify;
 }
 
 bool reading_whole_line(const Scanner& s) {
