@@ -20,15 +20,6 @@ constexpr const char* kSquareFaces =
     "4 V(0 2 3 1) M(1)\n"
     "}\n";
 
-constexpr const char* kSquareHead =
-    "SURF\n"
-    "V 0.000 0.000 0.000 R\n"
-    "V 100.000 0.000 0.000 R\n"
-    "V 100.000 100.000 0.000 R\n"
-    "V 0.000 100.000 0.000 R\n"
-    "F\nC 992\nV 0 1 2\nE\n"
-    "F\nC 31\nB\nV 0 2 3 1\nE\n";
-
 // One object of four vertices, a red opaque triangle and a blue quadrangle of the given
 // alpha with a non-zero emission.
 surf_test::WorkFileTexts square_model(const std::string& blue_alpha) {
@@ -50,7 +41,7 @@ surf_test::WorkFileTexts square_model(const std::string& blue_alpha) {
 TEST(SurfLayout, TranslucentSquareGivesThe19LineFileOf171Bytes) {
   TempDir dir;
   auto run = surf_test::convert(square_model("0.500"));
-  std::string expected = crlf(std::string(kSquareHead) + "\n\nZA 1 127\n\nE");
+  std::string expected = crlf(std::string(surf_test::kSquareHead) + "\n\nZA 1 127\n\nE");
   EXPECT_EQ(run.surf, expected);
   EXPECT_EQ(run.surf.size(), 171u);
   EXPECT_EQ(run.conversion.error_number, 0);
@@ -74,7 +65,7 @@ TEST(SurfLayout, TranslucentSquareGivesThe19LineFileOf171Bytes) {
 TEST(SurfLayout, OpaqueSquareGivesThe155ByteFile) {
   TempDir dir;
   auto run = surf_test::convert(square_model("1.000"));
-  EXPECT_EQ(run.surf, crlf(std::string(kSquareHead) + "E"));
+  EXPECT_EQ(run.surf, crlf(std::string(surf_test::kSquareHead) + "E"));
   EXPECT_EQ(run.surf.size(), 155u);
   EXPECT_FALSE(run.conversion.translucency_file_flag);
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{surf_test::kSurfName});

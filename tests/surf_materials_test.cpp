@@ -104,6 +104,26 @@ TEST(SurfMaterials, LineWithoutEmissionListIsFollowedByTheNextMaterial) {
                                       "F\nC 992\nV 2 1 0\nE\nF\nC 31\nB\nV 0 1 2\nE\nE"));
 }
 
+// Nothing of one material's colour, brightness or translucency carries over to the next.
+TEST(SurfMaterials, EachLineStartsWhiteOpaqueAndDull) {
+  test_support::TempDir dir;
+  surf_test::WorkFileTexts w = surf_test::one_face_model("");
+  w.face = "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n3 V(0 1 2) M(2)\n}\n";
+  w.mat =
+      "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n"
+      "\"plain\" dif(0.800)\n"
+      "\"few\" col(1.000 0.500) emi(0)\n" +
+      surf_test::catch_all_line(3);
+  w.material_count = 3;
+  w.total_face_count = 3;
+  auto run = surf_test::convert(w);
+  EXPECT_EQ(run.surf, surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) +
+                                      "F\nC 31775\nB\nV 0 1 2\nE\n"
+                                      "F\nC 32767\nV 0 1 2\nE\n"
+                                      "F\nC 992\nV 0 1 2\nE\n"
+                                      "\n\nZA 0 127 2 127\n\nE"));
+}
+
 struct ValueErrorCase {
   const char* name;
   const char* line;

@@ -114,4 +114,16 @@ inline WorkFileTexts one_face_model(const std::string& material_line) {
 inline constexpr const char* kOneFaceVertexLines =
     "SURF\nV 0.000 0.000 0.000 R\nV 1.000 0.000 0.000 R\nV 0.000 1.000 0.000 R\n";
 
+// The SURF file of one object of four vertices (0, 0, 0), (100, 0, 0), (100, 100, 0),
+// (0, 100, 0), a triangle of an opaque red material and a quadrangle of an emissive blue
+// one, up to the end of the face blocks.
+inline constexpr const char* kSquareHead =
+    "SURF\n"
+    "V 0.000 0.000 0.000 R\n"
+    "V 100.000 0.000 0.000 R\n"
+    "V 100.000 100.000 0.000 R\n"
+    "V 0.000 100.000 0.000 R\n"
+    "F\nC 992\nV 0 1 2\nE\n"
+    "F\nC 31\nB\nV 0 2 3 1\nE\n";
+
 }  // namespace surf_test
