@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fuzz smoke run: builds the libFuzzer targets with clang in their own build directory, runs
+# every kept regression input once, then fuzzes each target for a bounded time from the
+# committed seeds. Any finding (crash, sanitizer report, broken invariant, timeout, memory
+# above the limit) fails the script; its input is kept under $FUZZ_BUILD/artifacts/.
+#
+#   fuzz/smoke.sh                    about a minute in all
+#   FUZZ_SECONDS=600 fuzz/smoke.sh   longer runs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${FUZZ_BUILD:-build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+rss_limit_mb=512
+per_input_timeout=10
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DMQO2SRF_FUZZ=ON -DMQO2SRF_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer
+
+artifacts="$root/$build/artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$artifacts"
+
+for target in conversion text; do
+  fuzzer="$root/$build/${target}_fuzzer"
+  common=(-artifact_prefix="$artifacts/${target}-" -rss_limit_mb=$rss_limit_mb
+    -timeout=$per_input_timeout)
+  shopt -s nullglob
+  regressions=(fuzz/regressions/"$target"/*)
+  shopt -u nullglob
+  if ((${#regressions[@]} > 0)); then
+    echo "== $target: ${#regressions[@]} regression inputs"
+    "$fuzzer" "${common[@]}" "${regressions[@]}"
+  fi
+  echo "== $target: fuzzing for $seconds seconds from fuzz/seeds/$target"
+  mkdir "$work/$target"
+  "$fuzzer" "${common[@]}" -dict=fuzz/mqo.dict -max_total_time="$seconds" -print_final_stats=1 \
+    "$work/$target" "fuzz/seeds/$target"
+done
+echo "fuzz smoke: no findings"

@@ -1,0 +1,258 @@
+// Hostile console input, through the real executable: standard input closed or ending at
+// every prompt, tokens far longer than any answer, binary and NUL bytes in names and
+// answers. The program must end or ask again with its own messages, never hang, and leave
+// the user's files as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog/messages.h"
+#include "tests/hostile_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using hostile::kModel;
+using hostile::kModelSurf;
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr const char* kUserSurfBytes = "an older SURF file\n";
+constexpr std::size_t kHugeToken = 1 << 20;
+constexpr std::size_t kLongestMqoBase = 35;  // with ".mqo" the 39 bytes a name may hold
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::size_t occurrences(const std::string& output, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+    ++count;
+  return count;
+}
+
+enum class Surf { kNone, kOlder };  // what stands under s.srf before the run
+
+struct EndCase {
+  const char* name;
+  hostile::Input input_kind;
+  std::string input;
+  Surf surf_before;
+  const char* last_message;  // what the program printed last before the input ran out
+  bool converted;            // whether s.srf holds the converted model afterwards
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class InputEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(InputEnds, EndsTheProgramAsAfterFinish) {
+  const EndCase& c = GetParam();
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  if (c.surf_before == Surf::kOlder)
+    write_file("s.srf", kUserSurfBytes);
+  hostile::Launch how;
+  how.dir = dir.path();
+  how.input = c.input;
+  how.input_kind = c.input_kind;
+  auto outcome = hostile::launch(how);
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_TRUE(ends_with(outcome.output, c.last_message)) << outcome.output;
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+  std::vector<std::string> files = {"m.mqo"};
+  if (c.converted || c.surf_before == Surf::kOlder)
+    files.push_back("s.srf");
+  EXPECT_EQ(list_dir("."), files);
+  if (c.converted) {
+    EXPECT_EQ(read_file("s.srf"), kModelSurf);
+  } else if (c.surf_before == Surf::kOlder) {
+    EXPECT_EQ(read_file("s.srf"), kUserSurfBytes);
+  }
+}
+
+const hostile::Input kPipe = hostile::Input::kPipe;
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEveryPrompt, InputEnds,
+    testing::Values(
+        EndCase{"ClosedAtTheMqoPrompt", hostile::Input::kClosed, "", Surf::kNone,
+                dialog::kMqoPrompt, false},
+        EndCase{"EmptyAtTheMqoPrompt", kPipe, "", Surf::kNone, dialog::kMqoPrompt, false},
+        EndCase{"BlanksOnlyAtTheMqoPrompt", kPipe, " \t\r\n\v\f\n", Surf::kNone, dialog::kMqoPrompt,
+                false},
+        EndCase{"AfterAMissingMqoFile", kPipe, "nosuch\n", Surf::kNone, dialog::kMqoPrompt, false},
+        EndCase{"AtTheSurfPrompt", kPipe, "m\n", Surf::kNone, dialog::kSurfPrompt, false},
+        EndCase{"AtTheOverwriteQuestion", kPipe, "m\ns\n", Surf::kOlder, dialog::kOverwriteQuestion,
+                false},
+        EndCase{"AtTheRepeatedOverwriteQuestion", kPipe, "m\ns\nmaybe\n", Surf::kOlder,
+                dialog::kOverwriteAgain, false},
+        EndCase{"AtTheSurfPromptAfterNo", kPipe, "m\ns\nn\n", Surf::kOlder, dialog::kSurfPrompt,
+                false},
+        EndCase{"AtTheConfirmation", kPipe, "m\ns\n", Surf::kNone, dialog::kStartConversion, false},
+        EndCase{"AtTheRepeatedConfirmation", kPipe, "m\ns\nperhaps\n", Surf::kNone,
+                dialog::kStartConversion, false},
+        EndCase{"AtTheContinueQuestion", kPipe, "m\ns\nok\n", Surf::kNone,
+                dialog::kContinueQuestion, true},
+        EndCase{"AtTheRepeatedContinueQuestion", kPipe, "m\ns\nok\nwhat\n", Surf::kNone,
+                dialog::kContinueAgain, true},
+        EndCase{"AtTheSecondCycle", kPipe, "m\ns\nok\ny\n", Surf::kNone, dialog::kMqoPrompt, true}),
+    [](const testing::TestParamInfo<EndCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
+
+struct LongTokenCase {
+  const char* name;
+  std::string input;
+  Surf surf_before;
+  const char* asked_again;  // the question that the refused token repeats
+  std::size_t times_asked;
+  int status;
+};
+
+void PrintTo(const LongTokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LongToken : public testing::TestWithParam<LongTokenCase> {};
+
+TEST_P(LongToken, IsRefusedAndTheQuestionAskedAgain) {
+  const LongTokenCase& c = GetParam();
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  if (c.surf_before == Surf::kOlder)
+    write_file("s.srf", kUserSurfBytes);
+  std::vector<std::string> before = list_dir(".");
+  hostile::Launch how;
+  how.dir = dir.path();
+  how.input = c.input;
+  auto outcome = hostile::launch(how);
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(occurrences(outcome.output, c.asked_again), c.times_asked) << outcome.output;
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+  if (c.surf_before == Surf::kOlder) {
+    EXPECT_EQ(read_file("s.srf"), kUserSurfBytes);
+  }
+  std::vector<std::string> after = list_dir(".");
+  if (c.status == hostile::kStatusNoKey) {
+    EXPECT_EQ(read_file("s.srf"), kModelSurf);
+    after.erase(std::remove(after.begin(), after.end(), "s.srf"), after.end());
+  }
+  EXPECT_EQ(after, before);
+}
+
+std::string huge(char c) {
+  return std::string(kHugeToken, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEveryPrompt, LongToken,
+    testing::Values(LongTokenCase{"MqoName", huge('m') + "\nfinish\n", Surf::kNone,
+                                  dialog::kMqoPrompt, 2, hostile::kStatusFinish},
+                    LongTokenCase{"MqoNameOneByteTooLong",
+                                  std::string(kLongestMqoBase + 1, 'm') + "\nfinish\n", Surf::kNone,
+                                  dialog::kMqoPrompt, 2, hostile::kStatusFinish},
+                    LongTokenCase{"SurfName", "m\n" + huge('s') + "\nfinish\n", Surf::kNone,
+                                  dialog::kSurfPrompt, 2, hostile::kStatusFinish},
+                    LongTokenCase{"OverwriteAnswer", "m\ns\n" + huge('y') + "\nn\nfinish\n",
+                                  Surf::kOlder, dialog::kOverwriteAgain, 1, hostile::kStatusFinish},
+                    LongTokenCase{"ConfirmationAnswer", "m\ns\n" + huge('o') + "\nfinish\n",
+                                  Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish},
+                    LongTokenCase{"ContinueAnswer", "m\ns\nok\n" + huge('n') + "\nn\n", Surf::kNone,
+                                  dialog::kContinueAgain, 1, hostile::kStatusNoKey}),
+    [](const testing::TestParamInfo<LongTokenCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
+
+TEST(HostileConsole, NameOfThirtyNineBytesIsTaken) {
+  TempDir dir;
+  std::string base(kLongestMqoBase, 'm');
+  write_file(base + ".mqo", kModel);
+  hostile::Launch how;
+  how.dir = dir.path();
+  how.input = base + "\ns\nok\nn\n";
+  auto outcome = hostile::launch(how);
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file("s.srf"), kModelSurf);
+}
+
+struct ByteCase {
+  const char* name;
+  std::string input;
+  const char* message;  // must be printed
+  std::size_t times;
+  int status;
+  std::string surf_name;  // the SURF file the run writes, or empty
+};
+
+void PrintTo(const ByteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BinaryBytes : public testing::TestWithParam<ByteCase> {};
+
+// The directory holds m.mqo and a second copy of the model under a binary name.
+TEST_P(BinaryBytes, AreTakenAsBytesOfNamesAndAnswers) {
+  const ByteCase& c = GetParam();
+  TempDir dir;
+  const std::string binary_mqo = "\x83\x7d\xfe\x01\x7f.mqo";
+  write_file("m.mqo", kModel);
+  write_file(binary_mqo, kModel);
+  std::vector<std::string> before = list_dir(".");
+  hostile::Launch how;
+  how.dir = dir.path();
+  how.input = c.input;
+  auto outcome = hostile::launch(how);
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(occurrences(outcome.output, c.message), c.times) << outcome.output;
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+  EXPECT_EQ(read_file(binary_mqo), kModel);
+  std::vector<std::string> after = list_dir(".");
+  if (!c.surf_name.empty()) {
+    EXPECT_EQ(read_file(c.surf_name), kModelSurf);
+    after.erase(std::remove(after.begin(), after.end(), c.surf_name), after.end());
+  }
+  EXPECT_EQ(after, before);
+}
+
+std::string with_nul(const std::string& a, const std::string& b) {
+  return a + std::string(1, '\0') + b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InNamesAndAnswers, BinaryBytes,
+    testing::Values(ByteCase{"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n",
+                             dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""},
+                    ByteCase{"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n",
+                             dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
+                    ByteCase{"BinaryNames", "\x83\x7d\xfe\x01\x7f\n\x80\xff\x1a\nok\nn\n",
+                             "Conversion completed!!", 1, hostile::kStatusNoKey,
+                             "\x80\xff\x1a.srf"},
+                    ByteCase{"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n",
+                             dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+                    ByteCase{"BinaryConfirmation",
+                             "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
+                             dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+                    ByteCase{"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n",
+                             dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
+    [](const testing::TestParamInfo<ByteCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
+
+}  // namespace

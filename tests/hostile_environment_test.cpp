@@ -1,0 +1,218 @@
+// Hostile environments, through the real executable: directories that cannot be written,
+// names taken by directories, files that cannot be read. Each case expects the program's own
+// message for it, no crash or hang, and the user's other files untouched. Cases that need
+// file permissions to bite run the program as user nobody.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog/messages.h"
+#include "tests/hostile_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using hostile::kConvertAnswers;
+using hostile::kModel;
+using test_support::file_exists;
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
+constexpr const char* kUserFile = "keep.txt";
+constexpr const char* kUserBytes = "the user's own file\n";
+
+bool holds(const std::string& output, const std::string& text) {
+  return output.find(text) != std::string::npos;
+}
+
+std::size_t occurrences(const std::string& output, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+    ++count;
+  return count;
+}
+
+void make_dir(const std::string& path, mode_t mode) {
+  ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+hostile::Outcome run(const std::string& dir, const std::string& input, bool unprivileged) {
+  hostile::Launch how;
+  how.dir = dir;
+  how.input = input;
+  how.unprivileged = unprivileged;
+  hostile::Outcome outcome = hostile::launch(how);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0);
+  return outcome;
+}
+
+// Expects the failure report of a work file that could not be created.
+void expect_error_two(const hostile::Outcome& outcome) {
+  EXPECT_TRUE(holds(outcome.output, kCannotCreateWorkFile)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, "Error number 2")) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, dialog::kErrorLine2));
+  EXPECT_TRUE(holds(outcome.output, dialog::kSurfRemoved));
+  EXPECT_TRUE(holds(outcome.output, dialog::kFinishAll));
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+}
+
+#define SKIP_WITHOUT_UNPRIVILEGED_USER()                                  \
+  do {                                                                    \
+    std::string why = hostile::unprivileged_unavailable();                \
+    if (!why.empty())                                                     \
+      GTEST_SKIP() << "skipped: needs an unprivileged user, but " << why; \
+  } while (0)
+
+TEST(HostileEnvironment, CurrentDirectoryNotWritableGivesErrorTwo) {
+  SKIP_WITHOUT_UNPRIVILEGED_USER();
+  TempDir dir;
+  hostile::open_to_everyone(dir.path());
+  make_dir("out", 0777);
+  make_dir("model", 0755);
+  write_file("model/m.mqo", kModel);
+  write_file(std::string("model/") + kUserFile, kUserBytes);
+  ASSERT_EQ(::chmod("model", 0555), 0);
+
+  auto outcome = run(dir.path() + "/model", "m\n../out/s\nok\nn\n", true);
+  expect_error_two(outcome);
+  EXPECT_EQ(list_dir("out"), std::vector<std::string>{});
+  EXPECT_EQ(list_dir("model"), (std::vector<std::string>{kUserFile, "m.mqo"}));
+  EXPECT_EQ(read_file("model/m.mqo"), kModel);
+  EXPECT_EQ(read_file(std::string("model/") + kUserFile), kUserBytes);
+}
+
+TEST(HostileEnvironment, CurrentDirectoryNotWritableRefusesTheSurfFile) {
+  SKIP_WITHOUT_UNPRIVILEGED_USER();
+  TempDir dir;
+  hostile::open_to_everyone(dir.path());
+  write_file("m.mqo", kModel);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+
+  auto outcome = run(dir.path(), "m\ns\nok\nfinish\n", true);
+  EXPECT_TRUE(holds(outcome.output, dialog::kSurfCannotCreate)) << outcome.output;
+  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_EQ(occurrences(outcome.output, dialog::kMqoPrompt), 2u);
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+}
+
+TEST(HostileEnvironment, MqoFileNotReadableCannotBeOpened) {
+  SKIP_WITHOUT_UNPRIVILEGED_USER();
+  TempDir dir;
+  hostile::open_to_everyone(dir.path());
+  write_file("m.mqo", kModel);
+  ASSERT_EQ(::chmod("m.mqo", 0), 0);
+
+  auto outcome = run(dir.path(), "m\nfinish\n", true);
+  EXPECT_TRUE(holds(outcome.output, dialog::kMqoCannotOpen)) << outcome.output;
+  EXPECT_FALSE(holds(outcome.output, dialog::kSurfPrompt));
+  EXPECT_EQ(occurrences(outcome.output, dialog::kMqoPrompt), 2u);
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+  ASSERT_EQ(::chmod("m.mqo", 0644), 0);
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+}
+
+TEST(HostileEnvironment, SurfFileNotWritableIsLeftAsItWas) {
+  SKIP_WITHOUT_UNPRIVILEGED_USER();
+  TempDir dir;
+  hostile::open_to_everyone(dir.path());
+  write_file("m.mqo", kModel);
+  write_file("s.srf", kUserBytes);
+  ASSERT_EQ(::chmod("s.srf", 0444), 0);
+
+  auto outcome = run(dir.path(), "m\ns\ny\nok\nfinish\n", true);
+  EXPECT_TRUE(holds(outcome.output, dialog::kOverwriteQuestion)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, dialog::kSurfCannotCreate));
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(read_file("s.srf"), kUserBytes);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
+}
+
+// Cases that need no other user: the names themselves are in the way.
+struct NameCase {
+  const char* name;
+  const char* answers;
+  const char* message;  // the dialogue's message for the case
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HostileName : public testing::TestWithParam<NameCase> {};
+
+// The directories "d.mqo" and "s.srf" hold a file of their own; "nodir" does not exist.
+TEST_P(HostileName, IsRefusedAndNothingIsTouched) {
+  const NameCase& c = GetParam();
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  write_file("a.srf.mqo", kModel);
+  make_dir("d.mqo", 0755);
+  write_file(std::string("d.mqo/") + kUserFile, kUserBytes);
+  make_dir("s.srf", 0755);
+  write_file(std::string("s.srf/") + kUserFile, kUserBytes);
+  std::vector<std::string> before = list_dir(".");
+
+  auto outcome = run(dir.path(), c.answers, false);
+  EXPECT_TRUE(holds(outcome.output, c.message)) << outcome.output;
+  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(list_dir("."), before);
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+  EXPECT_EQ(read_file("a.srf.mqo"), kModel);
+  EXPECT_EQ(read_file(std::string("d.mqo/") + kUserFile), kUserBytes);
+  EXPECT_EQ(read_file(std::string("s.srf/") + kUserFile), kUserBytes);
+  EXPECT_FALSE(file_exists("nodir"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileName,
+    testing::Values(NameCase{"MqoNameIsADirectory", "d\nfinish\n", dialog::kMqoCannotOpen},
+                    NameCase{"SurfNameInAMissingDirectory", "m\nnodir/s\nok\nfinish\n",
+                             dialog::kSurfCannotCreate},
+                    NameCase{"SurfNameIsADirectory", "m\ns\ny\nok\nfinish\n",
+                             dialog::kSurfCannotCreate},
+                    NameCase{"SurfNameIsTheMqoFileItself", "a.srf\na.srf.mqo\ny\nok\nfinish\n",
+                             dialog::kSurfCannotCreate}),
+    [](const testing::TestParamInfo<NameCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
+
+class WorkFileTakenByDirectory : public testing::TestWithParam<const char*> {};
+
+TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
+  const std::string work_file = GetParam();
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  make_dir(work_file, 0755);
+  write_file(work_file + "/" + kUserFile, kUserBytes);
+
+  auto outcome = run(dir.path(), kConvertAnswers, false);
+  expect_error_two(outcome);
+  std::vector<std::string> expected = {"m.mqo", work_file};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list_dir("."), expected);
+  EXPECT_EQ(list_dir(work_file), std::vector<std::string>{kUserFile});
+  EXPECT_EQ(read_file(work_file + "/" + kUserFile), kUserBytes);
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
+                         testing::Values("tmp.$$$", "ver.$$$", "vern.$$$", "face.$$$", "mat.$$$",
+                                         "facd.$$$", "sc.$$$"),
+                         [](const testing::TestParamInfo<const char*>& case_info) {
+                           std::string name = case_info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace

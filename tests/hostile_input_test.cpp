@@ -1,0 +1,195 @@
+// Hostile MQO files, through the real executable: tens of megabytes in one line, documents
+// cut off inside every kind of chunk, carriage returns alone as line ends, a byte 26 in the
+// middle. Each ends in a conversion or in the failure report of its error number, with
+// nothing left behind but the user's own file.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog/messages.h"
+#include "tests/hostile_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using hostile::kConvertAnswers;
+using hostile::kModel;
+using hostile::kModelSurf;
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr const char* kNotMetasequoia = "\n\nError!!\n\nIt is not Metasequoia file!!";
+constexpr const char* kNoObject = "\n\nError!!\n\nNo object have been found!!";
+constexpr const char* kNoVertex = "\n\nError!!\n\nNo vertex has been found!!";
+constexpr std::size_t kHugeLineBytes = 25u << 20;
+constexpr std::size_t kHugeFaceLineBytes = 4u << 20;
+constexpr int kHugeTimeoutSeconds = 240;
+constexpr char kEndOfFileMark = 26;
+
+bool holds(const std::string& output, const std::string& text) {
+  return output.find(text) != std::string::npos;
+}
+
+struct Converted {
+  hostile::Outcome outcome;
+  std::string surf;  // the SURF file afterwards, "" when there is none
+  std::vector<std::string> files;
+};
+
+Converted convert(const std::string& mqo, int timeout_seconds = 60) {
+  TempDir dir;
+  write_file("m.mqo", mqo);
+  hostile::Launch how;
+  how.dir = dir.path();
+  how.input = kConvertAnswers;
+  how.timeout_seconds = timeout_seconds;
+  Converted result{hostile::launch(how), read_file("s.srf"), list_dir(".")};
+  EXPECT_EQ(read_file("m.mqo"), mqo) << "the MQO file was changed";
+  return result;
+}
+
+// The failure report of error number 1, and nothing left but the MQO file.
+void expect_refused(const Converted& c, const std::string& stage_message) {
+  ASSERT_FALSE(c.outcome.timed_out);
+  EXPECT_EQ(c.outcome.signal, 0);
+  EXPECT_EQ(c.outcome.status, hostile::kStatusNoKey);
+  if (!stage_message.empty()) {
+    EXPECT_TRUE(holds(c.outcome.output, stage_message)) << c.outcome.output;
+  }
+  EXPECT_TRUE(holds(c.outcome.output, "\n\n\nError!!\n\nError number 1")) << c.outcome.output;
+  EXPECT_TRUE(holds(c.outcome.output, dialog::kErrorLine1));
+  EXPECT_TRUE(holds(c.outcome.output, dialog::kSurfRemoved));
+  EXPECT_TRUE(holds(c.outcome.output, dialog::kContinueQuestion));
+  EXPECT_EQ(c.files, std::vector<std::string>{"m.mqo"});
+}
+
+void expect_converted(const Converted& c, const std::string& surf) {
+  ASSERT_FALSE(c.outcome.timed_out);
+  EXPECT_EQ(c.outcome.signal, 0);
+  EXPECT_EQ(c.outcome.status, hostile::kStatusNoKey);
+  EXPECT_FALSE(holds(c.outcome.output, "Error number")) << c.outcome.output;
+  EXPECT_EQ(c.surf, surf);
+  EXPECT_EQ(c.files, (std::vector<std::string>{"m.mqo", "s.srf"}));
+}
+
+// A document of tens of megabytes without a single line feed, keywords and all.
+std::string huge_one_line_document() {
+  std::string doc = "Metasequoia Document ";
+  const std::string pattern = "Object vertex face 1 { } Material 1 col(1 0 0 1) Eof V(0 1 2) ";
+  doc.reserve(kHugeLineBytes + pattern.size());
+  while (doc.size() < kHugeLineBytes)
+    doc += pattern;
+  return doc;
+}
+
+TEST(HostileInput, TensOfMegabytesInOneLineAreRefused) {
+  Converted c = convert(huge_one_line_document(), kHugeTimeoutSeconds);
+  expect_refused(c, kNoObject);
+}
+
+TEST(HostileInput, FaceLineOfMegabytesIsConverted) {
+  std::string model = kModel;
+  std::string attributes = " UV(";
+  while (attributes.size() < kHugeFaceLineBytes)
+    attributes += "0.12345 0.67890 ";
+  attributes += "1)";
+  std::string first_face = "3 V(0 1 2) M(0)";
+  model.insert(model.find(first_face) + first_face.size(), attributes);
+  Converted c = convert(model, kHugeTimeoutSeconds);
+  expect_converted(c, kModelSurf);
+}
+
+TEST(HostileInput, CarriageReturnsAloneMakeOneLine) {
+  std::string model = kModel;
+  for (char& ch : model) {
+    if (ch == '\n')
+      ch = '\r';
+  }
+  expect_refused(convert(model), kNoObject);
+}
+
+struct CutCase {
+  const char* name;
+  const char* cut_after;  // the document ends right after the first occurrence of this text
+  const char* stage_message;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CutOff : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutOff, IsRefusedWithErrorOne) {
+  const CutCase& c = GetParam();
+  std::string model = kModel;
+  std::size_t at = model.find(c.cut_after);
+  ASSERT_NE(at, std::string::npos) << c.cut_after;
+  expect_refused(convert(model.substr(0, at + std::string(c.cut_after).size())), c.stage_message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InsideEveryChunkKind, CutOff,
+    testing::Values(CutCase{"BeforeTheFirstByte", "", kNotMetasequoia},
+                    CutCase{"InsideTheHeaderLine", "Metasequoia Doc", kNoObject},
+                    CutCase{"InsideTheFormatLine", "Format Te", kNoObject},
+                    CutCase{"InsideTheMaterialHeader", "Mater", kNoObject},
+                    CutCase{"InsideAMaterialLine", "\"red\" col(1.000 0.0", kNoObject},
+                    CutCase{"BeforeTheMaterialChunkCloses", "emi(0.500) spc(0.000) power(5.00)\n",
+                            kNoObject},
+                    CutCase{"InsideTheObjectLine", "Object \"ob", kNoVertex},
+                    CutCase{"InsideTheVertexHeader", "\tvertex 4 ", ""},
+                    CutCase{"InsideAVertexLine", "100.0000 100.00", ""},
+                    CutCase{"BeforeTheVertexChunkCloses", "\t\t0.0000 100.0000 0.0000\n", ""},
+                    CutCase{"InsideTheFaceHeader", "\tface 2", ""},
+                    CutCase{"InsideAFaceLine", "4 V(0 2 3", ""},
+                    CutCase{"BeforeTheFaceChunkCloses", "M(1)\n", ""},
+                    CutCase{"BeforeTheObjectCloses", "M(1)\n\t}\n", ""},
+                    CutCase{"BeforeTheEndLine", "M(1)\n\t}\n}\n", ""},
+                    CutCase{"InsideTheEndLine", "}\nEo", ""}),
+    [](const testing::TestParamInfo<CutCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
+
+struct MarkCase {
+  const char* name;
+  const char* mark_after;  // a byte 26 goes right after the first occurrence of this text
+  bool converts;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EndOfFileMark : public testing::TestWithParam<MarkCase> {};
+
+// Text mode ends the input at a byte 26: what follows it is never read.
+TEST_P(EndOfFileMark, EndsTheDocumentWhereItStands) {
+  const MarkCase& c = GetParam();
+  std::string model = std::string(kModel) + "Object \"after the end\" {\n\tvertex 1 {\n\t\t1 2 3\n";
+  std::size_t at = model.find(c.mark_after);
+  ASSERT_NE(at, std::string::npos);
+  model.insert(at + std::string(c.mark_after).size(), 1, kEndOfFileMark);
+  Converted converted = convert(model);
+  if (c.converts) {
+    expect_converted(converted, kModelSurf);
+  } else {
+    expect_refused(converted, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheMiddle, EndOfFileMark,
+                         testing::Values(MarkCase{"InsideAMaterialLine", "\"glass\" col(", false},
+                                         MarkCase{"InsideTheVertexChunk",
+                                                  "100.0000 0.0000 0.0000\n", false},
+                                         MarkCase{"InsideAFaceLine", "3 V(0 1", false},
+                                         MarkCase{"AfterTheEndLine", "Eof\n", true}),
+                         [](const testing::TestParamInfo<MarkCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+}  // namespace
