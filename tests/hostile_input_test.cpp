@@ -4,6 +4,7 @@
 // nothing left behind but the user's own file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ constexpr std::size_t kHugeLineBytes = 25u << 20;
 constexpr std::size_t kHugeFaceLineBytes = 4u << 20;
 constexpr int kHugeTimeoutSeconds = 240;
 constexpr char kEndOfFileMark = 26;
+constexpr int kBulkVertices = 300000;
+constexpr int kBulkFaces = 300000;
+// What a conversion may hold beyond a small one's: buffers and lines, not the model.
+constexpr long kMemorySlackKb = 8 * 1024;
 
 bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
@@ -40,13 +45,15 @@ struct Converted {
   std::vector<std::string> files;
 };
 
-Converted convert(const std::string& mqo, int timeout_seconds = 60) {
+Converted convert(const std::string& mqo, int timeout_seconds = 60,
+                  const test_support::Environment& environment = {}) {
   TempDir dir;
   write_file("m.mqo", mqo);
   hostile::Launch how;
   how.dir = dir.path();
   how.input = kConvertAnswers;
   how.timeout_seconds = timeout_seconds;
+  how.environment = environment;
   Converted result{hostile::launch(how), read_file("s.srf"), list_dir(".")};
   EXPECT_EQ(read_file("m.mqo"), mqo) << "the MQO file was changed";
   return result;
@@ -101,6 +108,62 @@ TEST(HostileInput, FaceLineOfMegabytesIsConverted) {
   model.insert(model.find(first_face) + first_face.size(), attributes);
   Converted c = convert(model, kHugeTimeoutSeconds);
   expect_converted(c, kModelSurf);
+}
+
+// A model of tens of megabytes in short lines: one material, one object.
+std::string bulk_model(std::string& surf) {
+  std::string mqo =
+      "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 1 {\n"
+      "\t\"m\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000)\n}\n"
+      "Object \"bulk\" {\n\tvertex " +
+      std::to_string(kBulkVertices) + " {\n";
+  surf = "SURF\r\n";
+  for (int i = 0; i < kBulkVertices; ++i) {
+    mqo += "\t\t1.0000 -2.0000 3.0000\n";
+    surf += "V 1.000 -2.000 3.000 R\r\n";
+  }
+  mqo += "\t}\n\tface " + std::to_string(kBulkFaces) + " {\n";
+  for (int i = 0; i < kBulkFaces; ++i) {
+    std::string v = std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2);
+    mqo += "\t\t3 V(" + v + ") M(0) UV(0 0 1 0 0 1)\n";
+    surf += "F\r\nC 992\r\nV " + v + "\r\nE\r\n";
+  }
+  mqo += "\t}\n}\nEof\n";
+  surf += "E";
+  return mqo;
+}
+
+// The peak memory of a conversion of the document, read while the program waits at the
+// continue question. The sanitizer's quarantine of freed memory is switched off, since it
+// would keep every freed line.
+long conversion_memory_kb(const std::string& mqo, const std::string& surf) {
+  TempDir dir;
+  write_file("m.mqo", mqo);
+  const char* options = std::getenv("ASAN_OPTIONS");
+  hostile::Launch how;
+  how.dir = dir.path();
+  how.input = "m\ns\nok\n";
+  how.timeout_seconds = kHugeTimeoutSeconds;
+  how.sample_memory_at = dialog::kContinueQuestion;
+  how.environment = {
+      {"ASAN_OPTIONS", std::string(options ? options : "") +
+                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
+  hostile::Outcome outcome = hostile::launch(how);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(read_file("s.srf"), surf);
+  EXPECT_GT(outcome.peak_rss_kb, 0) << "no peak memory in /proc";
+  return outcome.peak_rss_kb;
+}
+
+// Bulk data waits in the work files, never in memory: a model of tens of megabytes needs
+// no more memory than one of four vertices.
+TEST(HostileInput, MemoryDoesNotGrowWithTheModel) {
+  long small = conversion_memory_kb(kModel, kModelSurf);
+  std::string surf;
+  std::string mqo = bulk_model(surf);
+  long big = conversion_memory_kb(mqo, surf);
+  EXPECT_LT(big, small + kMemorySlackKb) << "small model: " << small << " kB";
 }
 
 TEST(HostileInput, CarriageReturnsAloneMakeOneLine) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 
 namespace hostile {
 namespace {
@@ -39,8 +40,24 @@ bool drop_privileges() {
     ::_exit(kExitCannotDropPrivileges);
   if (::chdir(how.dir.c_str()) != 0)
     ::_exit(kExitCannotStart);
+  test_support::apply_environment(how.environment);
   ::execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
   ::_exit(kExitCannotStart);
+}
+
+// The peak resident memory of the process's current program image (VmHWM starts afresh
+// at exec), in kB; -1 when it cannot be read.
+long peak_memory_kb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kb = -1;
+      status >> kb;
+      return kb;
+    }
+  }
+  return -1;
 }
 
 void close_fd(int& fd) {
@@ -68,6 +85,7 @@ Outcome launch(const Launch& how) {
   int in_fd = in_pipe[1];
   int out_fd = out_pipe[0];
   std::size_t written = 0;
+  bool input_done = false;  // all input written; the pipe may still be held open
   if (how.input_kind == Input::kClosed || how.input.empty())
     close_fd(in_fd);
   else
@@ -82,7 +100,7 @@ Outcome launch(const Launch& how) {
       ::kill(pid, SIGKILL);
       break;
     }
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {input_done ? -1 : in_fd, POLLOUT, 0}};
     if (::poll(fds, 2, static_cast<int>(std::min<long long>(left, kPollStepMs))) < 0 &&
         errno != EINTR)
       break;
@@ -94,12 +112,17 @@ Outcome launch(const Launch& how) {
       else
         result.output.append(buf, static_cast<std::size_t>(n));
     }
-    if (in_fd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+    if (in_fd >= 0 && !input_done && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t n = ::write(in_fd, how.input.data() + written, how.input.size() - written);
       if (n > 0)
         written += static_cast<std::size_t>(n);
-      if ((n < 0 && errno != EAGAIN) || written == how.input.size())
+      input_done = (n < 0 && errno != EAGAIN) || written == how.input.size();
+      if (input_done && how.sample_memory_at.empty())
         close_fd(in_fd);
+    }
+    if (in_fd >= 0 && input_done && result.output.find(how.sample_memory_at) != std::string::npos) {
+      result.peak_rss_kb = peak_memory_kb(pid);
+      close_fd(in_fd);
     }
   }
   close_fd(in_fd);

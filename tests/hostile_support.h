@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/test_support.h"
+
 namespace hostile {
 
 inline constexpr unsigned kNobodyId = 65534;
@@ -17,6 +19,10 @@ struct Launch {
   Input input_kind = Input::kPipe;
   bool unprivileged = false;  // run as user and group nobody when the tests run as root
   int timeout_seconds = 60;
+  test_support::Environment environment;  // changes to the program's environment
+  // When not empty: standard input stays open after the input until the output holds this
+  // text, and the program's peak memory is read then, while it waits for more input.
+  std::string sample_memory_at;
 };
 
 struct Outcome {
@@ -24,6 +30,7 @@ struct Outcome {
   int status = -1;     // exit status; -1 when the program did not exit normally
   int signal = 0;      // the signal that ended it, if one did
   bool timed_out = false;
+  long peak_rss_kb = -1;  // the program's peak resident memory, when sampled
 };
 
 Outcome launch(const Launch& how);
