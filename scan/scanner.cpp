@@ -146,6 +146,17 @@ void fail_work_file(Conversion& c) {
   c.error_number = kErrorCannotCreateWork;
 }
 
+// The count on a header line. A "serch.$$$" that cannot be created (a directory of that
+// name) would turn every count into 0 and the model into an empty one, so it fails the
+// conversion like any other work file.
+std::int32_t header_count(Scanner& s, std::string_view text) {
+  bool work_file_failed = false;
+  std::int32_t n = text::second_field_number(text, &work_file_failed);
+  if (work_file_failed && s.conversion.error_number != kErrorCannotCreateWork)
+    fail_work_file(s.conversion);
+  return n;
+}
+
 // Step 1.
 void start_stage1(Conversion& c) {
   platform::console_print(kStartMessage);
@@ -320,7 +331,7 @@ bool test_face_header(Scanner& s) {
     return false;
   if (!starts_with(s.line, kFaceHeaderLine))
     return false;
-  std::int32_t n = text::second_field_number(s.line);
+  std::int32_t n = header_count(s, s.line);
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
@@ -353,7 +364,7 @@ void copy_material_lines(Scanner& s) {
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
-  s.material_count = text::second_field_number(s.chunk);
+  s.material_count = header_count(s, s.chunk);
   s.files.mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (s.files.mat == nullptr) {
     fail_work_file(s.conversion);
@@ -371,7 +382,7 @@ bool copy_materials(Scanner& s) {
 
 // Test 9: the chunk is the rest of the vertex header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
-  std::int32_t n = text::second_field_number(s.chunk);
+  std::int32_t n = header_count(s, s.chunk);
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
   platform::write_text(s.files.vern, " " + decimal(n) + "\n");
   s.state = ScannerState::kVertexChunk;

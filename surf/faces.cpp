@@ -92,12 +92,15 @@ void object_boundary(Stage2State& s, FacePass& p) {
     return;
   }
   std::int32_t sum = 0;
+  bool work_file_failed = false;
   text::ChunkBuffer line;
   for (std::int32_t k = 0; k < p.objects_passed && text::read_chunk(line, kLimitVertexCounts, vern);
        ++k)
-    sum = text::saturating_add(sum, text::second_field_number(line.view()));
+    sum = text::saturating_add(sum, text::second_field_number(line.view(), &work_file_failed));
   platform::close_text_file(vern);
   p.offset = sum;
+  if (work_file_failed)
+    fail_create(s);  // offsets of 0 would give every later object wrong indices
 }
 
 void end_index(FacePass& p) {

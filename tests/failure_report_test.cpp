@@ -182,8 +182,11 @@ TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirecto
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"name.mqo", c.directory}));
 }
 
-const BlockedCase kBlockedCases[] = {
-    {"Tmp", "tmp.$$$"}, {"Ver", "ver.$$$"}, {"Face", "face.$$$"}, {"Mat", "mat.$$$"}};
+const BlockedCase kBlockedCases[] = {{"Tmp", "tmp.$$$"},
+                                     {"Ver", "ver.$$$"},
+                                     {"Face", "face.$$$"},
+                                     {"Mat", "mat.$$$"},
+                                     {"Serch", "serch.$$$"}};
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::ValuesIn(kBlockedCases),
                          blocked_case_name);

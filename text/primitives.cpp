@@ -59,16 +59,21 @@ std::int32_t count_line_end(std::string_view text, std::int32_t count) {
   return saturating_add(count, 1);
 }
 
-std::int32_t second_field_number(std::string_view text) {
+std::int32_t second_field_number(std::string_view text, bool* work_file_failed) {
   platform::TextFile* out = platform::open_text_file(kSearchWorkFile, platform::TextMode::kWrite);
-  if (out == nullptr)
+  if (out == nullptr) {
+    if (work_file_failed != nullptr)
+      *work_file_failed = true;
     return 0;
+  }
   platform::write_text(out, text);
   platform::close_text_file(out);
 
   platform::TextFile* in = platform::open_text_file(kSearchWorkFile, platform::TextMode::kRead);
   if (in == nullptr) {
     platform::remove_file(kSearchWorkFile);
+    if (work_file_failed != nullptr)
+      *work_file_failed = true;
     return 0;
   }
   int separators = 0;

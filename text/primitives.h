@@ -36,8 +36,9 @@ std::int32_t count_line_end(std::string_view text, std::int32_t count);
 
 // The integer in the second field of the text, fields being separated by blanks and line
 // feeds only. Goes through the work file "serch.$$$", which is created, read and removed
-// on every call; returns 0 when it cannot be created or read back.
-std::int32_t second_field_number(std::string_view text);
+// on every call; returns 0 when it cannot be created or read back, and then also sets
+// *work_file_failed when the caller passes it.
+std::int32_t second_field_number(std::string_view text, bool* work_file_failed = nullptr);
 
 // x + 5/9 (x >= 0) or x - 5/9 (x < 0), truncated toward zero; held at the 32-bit limits
 // (NaN gives 0).
