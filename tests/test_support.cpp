@@ -82,6 +82,30 @@ std::vector<std::string> list_dir(const std::string& path) {
   return names;
 }
 
+// In a child: starts the executable. A test that runs it as another user (its effective
+// user changed, its real user root) may not reach the build directory under that user, so
+// the executable is opened with root's rights and started from the open file.
+namespace {
+
+[[noreturn]] void exec_program() {
+  uid_t effective = geteuid();
+  int fd = -1;
+  if (effective != 0 && getuid() == 0 && seteuid(0) == 0) {
+    fd = open(MQO2SRF_EXE, O_RDONLY | O_CLOEXEC);
+    if (seteuid(effective) != 0)
+      _exit(127);
+  } else {
+    fd = open(MQO2SRF_EXE, O_RDONLY | O_CLOEXEC);
+  }
+  char name[] = "mqo2srf";
+  char* argv[] = {name, nullptr};
+  if (fd >= 0)
+    fexecve(fd, argv, environ);
+  _exit(127);
+}
+
+}  // namespace
+
 void apply_environment(const Environment& environment) {
   for (const auto& [name, value] : environment) {
     if (value.empty()) {
@@ -113,8 +137,7 @@ RunResult run_program_with_environment(const std::string& dir, const std::string
     if (chdir(dir.c_str()) != 0)
       _exit(127);
     apply_environment(environment);
-    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
-    _exit(127);
+    exec_program();
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
