@@ -209,7 +209,7 @@ TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
                          testing::Values("tmp.$$$", "ver.$$$", "vern.$$$", "face.$$$", "mat.$$$",
-                                         "facd.$$$", "sc.$$$"),
+                                         "facd.$$$", "sc.$$$", "serch.$$$"),
                          [](const testing::TestParamInfo<const char*>& case_info) {
                            std::string name = case_info.param;
                            return name.substr(0, name.find('.'));

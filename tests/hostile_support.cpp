@@ -30,18 +30,25 @@ bool drop_privileges() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyId) == 0 && ::setuid(kNobodyId) == 0;
 }
 
+// The executable is opened before privileges are dropped, so that a build directory
+// closed to user nobody does not keep the unprivileged run from starting.
 [[noreturn]] void run_child(const Launch& how, int in_fd, int out_fd) {
   if (how.input_kind == Input::kClosed)
     ::close(STDIN_FILENO);
   else
     ::dup2(in_fd, STDIN_FILENO);
   ::dup2(out_fd, STDOUT_FILENO);
+  int program = ::open(MQO2SRF_EXE, O_RDONLY | O_CLOEXEC);
+  if (program < 0)
+    ::_exit(kExitCannotStart);
   if (how.unprivileged && !drop_privileges())
     ::_exit(kExitCannotDropPrivileges);
   if (::chdir(how.dir.c_str()) != 0)
     ::_exit(kExitCannotStart);
   test_support::apply_environment(how.environment);
-  ::execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
+  char name[] = "mqo2srf";
+  char* argv[] = {name, nullptr};
+  ::fexecve(program, argv, environ);
   ::_exit(kExitCannotStart);
 }
 
@@ -138,18 +145,13 @@ Outcome launch(const Launch& how) {
 
 std::string unprivileged_unavailable() {
   pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!drop_privileges())
-      ::_exit(kExitCannotDropPrivileges);
-    ::_exit(::access(MQO2SRF_EXE, X_OK) == 0 ? 0 : kExitCannotStart);
-  }
+  if (pid == 0)
+    ::_exit(drop_privileges() ? 0 : kExitCannotDropPrivileges);
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
     return "cannot start a process to try user nobody";
-  if (WEXITSTATUS(status) == kExitCannotDropPrivileges)
-    return "cannot switch to user nobody (uid 65534)";
   if (WEXITSTATUS(status) != 0)
-    return std::string("user nobody cannot execute ") + MQO2SRF_EXE;
+    return "cannot switch to user nobody (uid 65534)";
   return "";
 }
 
