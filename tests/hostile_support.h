@@ -42,10 +42,6 @@ std::string unprivileged_unavailable();
 // an unprivileged run can work there.
 void open_to_everyone(const std::string& dir);
 
-}  // namespace hostile
-
-namespace hostile {
-
 // A model of one object with two faces: an opaque red triangle and a translucent, bright
 // blue quadrangle, so that a conversion uses every work file ("facd.$$$" at the first face
 // pass, "sc.$$$" at the translucent material).
