@@ -169,8 +169,15 @@ void run_stages(ConversionDialog& d) {
   d.mqo_file = nullptr;  // stage 1 closes it
   if (d.conversion.error_number == scan::kErrorNone)
     surf::run_stage2(d.surf_file, d.conversion);
-  platform::close_text_file(d.surf_file);
+  bool written = platform::close_text_file(d.surf_file);
   d.surf_file = nullptr;
+  // A SURF file the disk did not take whole is no conversion: it is reported and removed.
+  if (!written && d.conversion.error_number == scan::kErrorNone) {
+    d.conversion.surf_write_failed = true;
+    d.conversion.error_number = scan::kErrorCannotCreateWork;
+  }
+  if (d.conversion.surf_write_failed)
+    platform::console_print(kSurfCannotCreate);
   if (d.conversion.error_number > scan::kErrorNone)
     report_failure(d.conversion, d.surf_name);
   d.control_value = kControlGoOn;

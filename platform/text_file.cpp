@@ -82,6 +82,11 @@ bool close_text_file(TextFile* file) {
   return ok;
 }
 
+bool flush_text_file(TextFile* file) {
+  flush_buffer(file);
+  return !file->write_failed;
+}
+
 int read_text_char(TextFile* file) {
   for (;;) {
     if (file->at_end)

@@ -36,6 +36,10 @@ TextFile* open_text_file(std::string_view name, TextMode mode);
 // written and some of its bytes did not reach the disk.
 bool close_text_file(TextFile* file);
 
+// Writes out what a file open for writing holds; false when some of its bytes, now or
+// earlier, did not reach the disk.
+bool flush_text_file(TextFile* file);
+
 // Next character of a file open for reading, 0..255, or kEndOfText.
 int read_text_char(TextFile* file);
 

@@ -22,6 +22,8 @@ struct Conversion {
   std::int32_t material_count = 0;
   std::int32_t total_face_count = 0;
   WorkFileLog work_files;
+  // The SURF file did not reach the disk whole (error number 2 with it).
+  bool surf_write_failed = false;
   // The translucency work file "sc.$$$": created by stage 2 at its first translucent
   // material and open for writing until the SURF file is finished or the conversion fails.
   bool translucency_file_flag = false;

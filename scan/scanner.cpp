@@ -191,8 +191,12 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   platform::console_print(kCreatingTmp);
   copy_without_tabs(mqo, tmp);
   platform::console_print(kFinishTmp);
-  platform::close_text_file(tmp);
+  bool copied = platform::close_text_file(tmp);
   platform::close_text_file(mqo);
+  if (!copied) {
+    fail_work_file(c);  // the disk took only part of the copy
+    return false;
+  }
   s.files.tmp = reopen_work_file(WorkFile::kTmp);
   if (s.files.tmp == nullptr) {
     platform::console_print(kCannotOpenTmp);
@@ -471,15 +475,18 @@ void run_classifier(Scanner& s) {
     reject_document(s);
 }
 
-// Step 6.
+// Step 6. A work file the disk did not take whole would give stage 2 part of the model,
+// so it fails the conversion as a work file that cannot be created.
 void close_work_files(Scanner& s) {
-  platform::close_text_file(s.files.mat);
-  platform::close_text_file(s.files.ver);
-  platform::close_text_file(s.files.vern);
-  platform::close_text_file(s.files.face);
+  bool written = platform::close_text_file(s.files.mat);
+  written = platform::close_text_file(s.files.ver) && written;
+  written = platform::close_text_file(s.files.vern) && written;
+  written = platform::close_text_file(s.files.face) && written;
   platform::close_text_file(s.files.tmp);
   s.files = OpenWorkFiles{};
   remove_work_file(WorkFile::kTmp);
+  if (!written && s.conversion.error_number != kErrorCannotCreateWork)
+    fail_work_file(s.conversion);
 }
 
 // Step 7, item 1, with no material chunk: "mat.$$$" holds the catch-all material only.
@@ -491,7 +498,8 @@ void write_single_catch_all(Scanner& s) {
   }
   platform::console_print(kNoMaterial);
   platform::write_text(mat, "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
-  platform::close_text_file(mat);
+  if (!platform::close_text_file(mat))
+    fail_work_file(s.conversion);
 }
 
 // Step 7. The messages and errors for missing parts need the header; after a work file

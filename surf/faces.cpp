@@ -45,11 +45,13 @@ struct FacePass {
   bool catch_all = false;
 };
 
-void close_pass_files(FacePass& p) {
+// False when "facd.$$$" did not reach the disk whole.
+bool close_pass_files(FacePass& p) {
   platform::close_text_file(p.face);
-  platform::close_text_file(p.facd);
+  bool written = platform::close_text_file(p.facd);
   p.face = nullptr;
   p.facd = nullptr;
+  return written;
 }
 
 // The tag and the catch-all test use the zero-based material number.
@@ -213,7 +215,10 @@ void take_chunk(Stage2State& s, FacePass& p, const std::string& chunk) {
 // "face.$$$" becomes what this pass carried over. What the record still holds, the closer
 // of the last group, is dropped.
 void copy_back(Stage2State& s, FacePass& p) {
-  close_pass_files(p);
+  if (!close_pass_files(p)) {
+    fail_create(s);
+    return;
+  }
   platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
   if (in == nullptr) {
     fail_open(s);
@@ -229,7 +234,8 @@ void copy_back(Stage2State& s, FacePass& p) {
   while (text::read_chunk(chunk, kLimitCopyBack, in))
     platform::write_text(out, chunk.view());
   platform::close_text_file(in);
-  platform::close_text_file(out);
+  if (!platform::close_text_file(out))
+    fail_create(s);
 }
 
 void report_material(const Stage2State& s, const FacePass& p) {

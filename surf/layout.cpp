@@ -12,8 +12,12 @@ constexpr int kLimitTranslucencyCopy = 255;
 // The pairs gathered in "sc.$$$", between two empty lines above and one below.
 void append_translucency_section(Stage2State& s) {
   scan::Conversion& c = *s.conversion;
-  platform::close_text_file(c.translucency_file);
+  bool written = platform::close_text_file(c.translucency_file);
   c.translucency_file = nullptr;
+  if (!written) {
+    fail_create(s);
+    return;
+  }
   platform::TextFile* sc = scan::reopen_work_file(scan::WorkFile::kSc);
   if (sc == nullptr) {
     fail_open(s);
@@ -37,6 +41,12 @@ void finish_surf(Stage2State& s) {
       return;
   }
   platform::write_text(s.surf_file, "E");
+  if (!platform::flush_text_file(s.surf_file)) {
+    // Not a conversion: the dialogue reports the SURF file and the failure removes it.
+    s.conversion->surf_write_failed = true;
+    s.conversion->error_number = scan::kErrorCannotCreateWork;
+    return;
+  }
   platform::console_print("\n\n\n\nConversion stage 2/2 completed!!");
   platform::console_print("\n\nConversion completed!!");
 }

@@ -67,7 +67,12 @@ std::int32_t second_field_number(std::string_view text, bool* work_file_failed) 
     return 0;
   }
   platform::write_text(out, text);
-  platform::close_text_file(out);
+  if (!platform::close_text_file(out)) {
+    platform::remove_file(kSearchWorkFile);
+    if (work_file_failed != nullptr)
+      *work_file_failed = true;
+    return 0;
+  }
 
   platform::TextFile* in = platform::open_text_file(kSearchWorkFile, platform::TextMode::kRead);
   if (in == nullptr) {
