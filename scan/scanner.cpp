@@ -132,6 +132,13 @@ std::string decimal(std::int32_t n) {
   return std::to_string(n);
 }
 
+// "fac N" and what follows it on the group header line.
+void write_group_header(platform::TextFile* face, std::int32_t group, const char* rest) {
+  platform::write_text(face, "fac ");
+  platform::write_text(face, decimal(group));
+  platform::write_text(face, rest);
+}
+
 // Printed for a count of 2 or more, or of exactly 1; nothing for less.
 void print_count(std::int32_t count, const char* plural, const char* singular) {
   if (count >= 2) {
@@ -305,7 +312,7 @@ void pair_face_groups(Scanner& s) {
     return;
   while (s.file_group_count < s.vertex_group_number) {
     s.file_group_count = text::saturating_add(s.file_group_count, 1);
-    platform::write_text(s.files.face, "fac " + decimal(s.file_group_count) + " {\n}\n");
+    write_group_header(s.files.face, s.file_group_count, " {\n}\n");
   }
 }
 
@@ -339,7 +346,7 @@ bool test_face_header(Scanner& s) {
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
-  platform::write_text(s.files.face, "fac " + decimal(s.file_group_count) + " {\n");
+  write_group_header(s.files.face, s.file_group_count, " {\n");
   platform::console_print(kConvertingFaces, static_cast<int>(s.face_group_number));
   s.state = ScannerState::kFaceChunk;
   s.read_mode = kLimitFaceChunk;
@@ -376,8 +383,9 @@ bool copy_materials(Scanner& s) {
   }
   copy_material_lines(s);
   std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
-  platform::write_text(
-      s.files.mat, "\"mat" + decimal(catch_all) + "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
+  platform::write_text(s.files.mat, "\"mat");
+  platform::write_text(s.files.mat, decimal(catch_all));
+  platform::write_text(s.files.mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   print_count(s.material_count, kMaterialsConverted, kMaterialConverted);
   s.state = ScannerState::kIdle;
   s.read_mode = kLimitClassify;
@@ -388,7 +396,9 @@ bool copy_materials(Scanner& s) {
 void open_vertex_chunk(Scanner& s) {
   std::int32_t n = header_count(s, s.chunk);
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
-  platform::write_text(s.files.vern, " " + decimal(n) + "\n");
+  platform::write_text(s.files.vern, " ");
+  platform::write_text(s.files.vern, decimal(n));
+  platform::write_text(s.files.vern, "\n");
   s.state = ScannerState::kVertexChunk;
   s.read_mode = kLimitVertexChunk;
   s.vertex_chunk_line_count = 0;

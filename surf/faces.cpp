@@ -57,7 +57,9 @@ bool close_pass_files(FacePass& p) {
 // The tag and the catch-all test use the zero-based material number.
 bool set_up(Stage2State& s, FacePass& p) {
   std::int32_t lowered = s.material_number - 1;
-  p.tag = "M(" + std::to_string(lowered) + ")";
+  p.tag = "M(";
+  p.tag += std::to_string(lowered);
+  p.tag += ')';
   p.catch_all = s.conversion->material_count == lowered;
   p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
   if (p.facd == nullptr) {
@@ -139,20 +141,27 @@ void write_pair(Stage2State& s) {
   platform::TextFile* sc = s.conversion->translucency_file;
   if (s.pair_counter == 0)
     platform::write_text(sc, "\nZA");
-  platform::write_text(
-      sc, " " + std::to_string(s.faces_written) + " " + std::to_string(s.translucency_value));
+  std::string pair = " ";
+  pair += std::to_string(s.faces_written);
+  pair += ' ';
+  pair += std::to_string(s.translucency_value);
+  platform::write_text(sc, pair);
   s.pair_counter = text::saturating_add(s.pair_counter, 1);
   if (s.pair_counter == kPairsPerLine)
     s.pair_counter = 0;
 }
 
 void write_face(Stage2State& s, FacePass& p) {
-  std::string block = "F\nC " + s.colour_code_text + "\n";
+  std::string block = "F\nC ";
+  block += s.colour_code_text;
+  block += '\n';
   if (s.bright)
     block += "B\n";
   block += "V";
-  for (std::int32_t index : p.indices)
-    block += " " + std::to_string(index);
+  for (std::int32_t index : p.indices) {
+    block += ' ';
+    block += std::to_string(index);
+  }
   block += "\nE\n";
   platform::write_text(s.surf_file, block);
   if (s.translucency_state == kTranslucencyTranslucent)
