@@ -10,8 +10,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The converter's exit status is the code of the key that ended it (1 after "finish"),
+# which is no failure of the run.
 run: build
-	cd examples && ../$(BUILD)/mqo2srf
+	@cd examples && ../$(BUILD)/mqo2srf; echo "(mqo2srf ended with status $$?: the key's code, or 1 after finish)"
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
