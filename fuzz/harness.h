@@ -89,17 +89,29 @@ inline void remove_private_directory() {
     ::rmdir(d.private_path.c_str());
 }
 
-// Makes a fresh directory in /dev/shm (or /tmp) for the conversions (the work files have fixed
-// names in the current directory), removed again at exit, and sends the converter's console output
-// to /dev/null so that only the fuzzer's own report (on stderr) reaches the terminal.
+// Makes a fresh directory for the conversions (the work files have fixed names in the
+// current directory), removed again at a normal exit, and sends the converter's console
+// output to /dev/null so that only the fuzzer's own report (on stderr) reaches the terminal.
+// The directory goes under $MQO2SRF_FUZZ_WORK when that is set, else /dev/shm (every input
+// makes many files), else /tmp. Worker processes that libFuzzer kills (-fork, -jobs) leave
+// theirs behind, which is why fuzz/smoke.sh points MQO2SRF_FUZZ_WORK into its own
+// directory.
 inline void make_private_directory() {
-  char templ[] = "/dev/shm/mqo2srf-fuzz-XXXXXX";  // in memory: every input makes many files
-  char fallback[] = "/tmp/mqo2srf-fuzz-XXXXXX";
-  char* path = ::mkdtemp(templ);
+  std::string bases[] = {"", "/dev/shm", "/tmp"};
+  if (const char* chosen = std::getenv("MQO2SRF_FUZZ_WORK"))
+    bases[0] = chosen;
+  char* path = nullptr;
+  std::string templ;
+  for (const std::string& base : bases) {
+    if (base.empty())
+      continue;
+    templ = base + "/mqo2srf-fuzz-XXXXXX";
+    path = ::mkdtemp(templ.data());
+    if (path != nullptr)
+      break;
+  }
   if (path == nullptr)
-    path = ::mkdtemp(fallback);
-  if (path == nullptr)
-    fail("cannot make the private directory", fallback);
+    fail("cannot make the private directory", templ);
   Directories& d = directories();
   d.private_path = path;
   d.private_fd = ::open(path, O_RDONLY | O_DIRECTORY);

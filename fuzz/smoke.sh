@@ -21,7 +21,8 @@ cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer
 artifacts="$root/$build/artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts"
+mkdir -p "$artifacts" "$work/conversions"
+export MQO2SRF_FUZZ_WORK="$work/conversions"
 
 for target in conversion text; do
   fuzzer="$root/$build/${target}_fuzzer"
