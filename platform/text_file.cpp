@@ -56,11 +56,18 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
     return nullptr;
   std::string path(name);
   int flags = mode == TextMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // Without O_NONBLOCK a FIFO would block the open until a peer came, without end.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0)
     return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  // Only a regular file has an end to read to: a FIFO or a device such as /dev/zero does not.
+  if (usable && mode == TextMode::kRead && !S_ISREG(st.st_mode))
+    usable = false;
+  if (usable)
+    usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  if (!usable) {
     ::close(fd);
     return nullptr;
   }

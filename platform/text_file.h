@@ -27,8 +27,9 @@ struct TextFile {
   char buf[kTextFileBufferSize];
 };
 
-// Opens `name` in the current directory. kRead opens an existing file that is not a
-// directory; kWrite creates the file or empties an existing one (a directory fails).
+// Opens `name` in the current directory. kRead opens an existing regular file (not a
+// directory, FIFO or device); kWrite creates the file or empties an existing one (a
+// directory, or a FIFO nobody reads, fails). Neither ever waits for a peer.
 // A name holding a NUL byte is never opened. Returns nullptr on failure.
 TextFile* open_text_file(std::string_view name, TextMode mode);
 

@@ -358,6 +358,10 @@ void decode_materials(Stage2State& s) {
     if (failed(s) || at_end)
       break;
   }
+  // A last line without a line feed has its face pass at the file's last character; with
+  // every face written then, the face work files go as after any other last pass.
+  if (!failed(s) && s.faces_written == s.conversion->total_face_count)
+    s.stop = true;
   end_material_loop(s, mat);
 }
 
