@@ -66,19 +66,8 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
   EXPECT_EQ(surf.size(), c.size);
   EXPECT_EQ(test_support::list_dir(dir.path()),
             (std::vector<std::string>{"out.srf", "square.mqo"}));
-  EXPECT_NE(run.output.find("\n\n\n\nConversion stage 1/2 completed!!"
-                            "\n\n\nStarting conversion stage 2/2"
-                            "\n\n\nConverting vertexes"
-                            "\nConverted 4 vertexes"
-                            "\n\n\nConverting faces, having material 1/2"
-                            "\nConverted a face\nMaterial 1 had a face"
-                            "\nTotally converted 1/2 faces. (50.00%)"
-                            "\n\n\nConverting faces, having material 2/2"
-                            "\nConverted a face\nMaterial 2 had a face"
-                            "\nTotally converted 2/2 faces. (100.00%)"
-                            "\n\n\n\nConversion stage 2/2 completed!!"
-                            "\n\nConversion completed!!"
-                            "\n\n\nFinish all processes!!"),
+  EXPECT_NE(run.output.find(std::string("\n\n\n\nConversion stage 1/2 completed!!") +
+                            surf_test::kSquareStage2Console + "\n\n\nFinish all processes!!"),
             std::string::npos)
       << run.output;
 }

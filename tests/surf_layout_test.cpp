@@ -46,18 +46,7 @@ TEST(SurfLayout, TranslucentSquareGivesThe19LineFileOf171Bytes) {
   EXPECT_EQ(run.surf.size(), 171u);
   EXPECT_EQ(run.conversion.error_number, 0);
   EXPECT_EQ(run.conversion.translucency_file, nullptr);
-  EXPECT_EQ(run.console,
-            "\n\n\nStarting conversion stage 2/2"
-            "\n\n\nConverting vertexes"
-            "\nConverted 4 vertexes"
-            "\n\n\nConverting faces, having material 1/2"
-            "\nConverted a face\nMaterial 1 had a face"
-            "\nTotally converted 1/2 faces. (50.00%)"
-            "\n\n\nConverting faces, having material 2/2"
-            "\nConverted a face\nMaterial 2 had a face"
-            "\nTotally converted 2/2 faces. (100.00%)"
-            "\n\n\n\nConversion stage 2/2 completed!!"
-            "\n\nConversion completed!!");
+  EXPECT_EQ(run.console, surf_test::kSquareStage2Console);
   // Every work file is gone; only the SURF file stays.
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{surf_test::kSurfName});
 }

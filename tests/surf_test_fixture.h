@@ -126,4 +126,18 @@ inline constexpr const char* kSquareHead =
     "F\nC 992\nV 0 1 2\nE\n"
     "F\nC 31\nB\nV 0 2 3 1\nE\n";
 
+// What stage 2 prints for that square model of two materials, one face each.
+inline constexpr const char* kSquareStage2Console =
+    "\n\n\nStarting conversion stage 2/2"
+    "\n\n\nConverting vertexes"
+    "\nConverted 4 vertexes"
+    "\n\n\nConverting faces, having material 1/2"
+    "\nConverted a face\nMaterial 1 had a face"
+    "\nTotally converted 1/2 faces. (50.00%)"
+    "\n\n\nConverting faces, having material 2/2"
+    "\nConverted a face\nMaterial 2 had a face"
+    "\nTotally converted 2/2 faces. (100.00%)"
+    "\n\n\n\nConversion stage 2/2 completed!!"
+    "\n\nConversion completed!!";
+
 }  // namespace surf_test
