@@ -1,0 +1,169 @@
+// platform: the console calls over POSIX: standard output with the Shift_JIS-to-UTF-8
+// choice, standard input through stdio, the key wait on a terminal in raw mode.
+#include <iconv.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_events.h"
+#include "platform/system_console.h"
+
+namespace platform {
+
+void console_start() {
+  // A reader that goes away must not kill a conversion half-way and leave its work files.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace platform
+
+namespace platform::system_console {
+namespace {
+
+constexpr int kKeyEscape = 27;
+constexpr int kEscapeSequenceWaitMs = 30;
+constexpr const char* kProgramCharset = "CP932";
+
+bool locale_says_utf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+      continue;
+    std::string v(value);
+    for (char& c : v)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+// Converts Shift_JIS text to UTF-8; false when iconv cannot (the caller then writes the
+// original bytes).
+bool to_utf8(const char* text, std::size_t length, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", kProgramCharset);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return false;
+  out.assign(length * 3 + 4, '\0');
+  char* in = const_cast<char*>(text);
+  std::size_t in_left = length;
+  char* dst = out.data();
+  std::size_t out_left = out.size();
+  std::size_t r = iconv(cd, &in, &in_left, &dst, &out_left);
+  iconv_close(cd);
+  if (r == static_cast<std::size_t>(-1))
+    return false;
+  out.resize(out.size() - out_left);
+  return true;
+}
+
+// The terminal settings in force before the key wait, for the signal handlers.
+termios g_saved_terminal;
+volatile sig_atomic_t g_terminal_saved = 0;
+
+void restore_terminal_and_reraise(int sig) {
+  if (g_terminal_saved)
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+bool byte_arrives_within(int ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+int read_key_byte() {
+  for (;;) {
+    unsigned char c;
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return kKeyUnreadable;
+    return static_cast<signed char>(c);
+  }
+}
+
+// After an Escape byte: the rest of a cursor or function key arrives at once.
+int finish_escape() {
+  if (!byte_arrives_within(kEscapeSequenceWaitMs))
+    return kKeyEscape;
+  while (byte_arrives_within(kEscapeSequenceWaitMs)) {
+    if (read_key_byte() == kKeyUnreadable)
+      break;
+  }
+  return kKeySpecial;
+}
+
+}  // namespace
+
+OutputForm output_form() {
+  return isatty(STDOUT_FILENO) && locale_says_utf8() ? OutputForm::kUtf8 : OutputForm::kBytes;
+}
+
+void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length) {
+  std::string converted;
+  if (form == OutputForm::kUtf8 && piece == Piece::kOwnText && to_utf8(text, length, converted)) {
+    std::fwrite(converted.data(), 1, converted.size(), stdout);
+  } else {
+    std::fwrite(text, 1, length, stdout);
+  }
+}
+
+void flush_output() {
+  std::fflush(stdout);
+}
+
+int read_byte() {
+  int c = std::getchar();
+  return c == EOF ? kNoByte : c;
+}
+
+void unread_byte(int c) {
+  std::ungetc(c, stdin);
+}
+
+int wait_key() {
+  if (!isatty(STDIN_FILENO))
+    return kKeyUnreadable;
+  if (tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0)
+    return kKeyUnreadable;
+  g_terminal_saved = 1;
+  struct sigaction on_signal {
+  }, old_int{}, old_term{}, old_hup{};
+  on_signal.sa_handler = restore_terminal_and_reraise;
+  sigemptyset(&on_signal.sa_mask);
+  sigaction(SIGINT, &on_signal, &old_int);
+  sigaction(SIGTERM, &on_signal, &old_term);
+  sigaction(SIGHUP, &on_signal, &old_hup);
+
+  termios raw = g_saved_terminal;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  int key = kKeyUnreadable;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    key = read_key_byte();
+    if (key == kKeyEscape)
+      key = finish_escape();
+  }
+
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
+  g_terminal_saved = 0;
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  sigaction(SIGHUP, &old_hup, nullptr);
+  return key;
+}
+
+}  // namespace platform::system_console

@@ -1,0 +1,75 @@
+// platform: the file calls over POSIX descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/system_file.h"
+
+namespace platform::system_file {
+
+NativeFile open_file(std::string_view name, TextMode mode) {
+  std::string path(name);
+  int flags = mode == TextMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+  // Without O_NONBLOCK a FIFO would block the open until a peer came, without end.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0)
+    return kNoFile;
+  struct stat st;
+  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  // Only a regular file has an end to read to: a FIFO or a device such as /dev/zero does not.
+  if (usable && mode == TextMode::kRead && !S_ISREG(st.st_mode))
+    usable = false;
+  if (usable)
+    usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  if (!usable) {
+    ::close(fd);
+    return kNoFile;
+  }
+  return fd;
+}
+
+long read_some(NativeFile file, char* buffer, std::size_t capacity) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(file), buffer, capacity);
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n < 0 ? kFailed : static_cast<long>(n);
+  }
+}
+
+long write_some(NativeFile file, const char* bytes, std::size_t length) {
+  for (;;) {
+    ssize_t n = ::write(static_cast<int>(file), bytes, length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n <= 0 ? kFailed : static_cast<long>(n);
+  }
+}
+
+bool close_file(NativeFile file) {
+  return ::close(static_cast<int>(file)) == 0;
+}
+
+void remove_name(std::string_view name) {
+  std::string path(name);
+  ::unlink(path.c_str());  // unlink never removes a directory
+}
+
+bool name_exists(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool names_file(NativeFile file, std::string_view name) {
+  struct stat open_st, name_st;
+  std::string path(name);
+  if (::fstat(static_cast<int>(file), &open_st) != 0 || ::stat(path.c_str(), &name_st) != 0)
+    return false;
+  return open_st.st_dev == name_st.st_dev && open_st.st_ino == name_st.st_ino;
+}
+
+}  // namespace platform::system_file

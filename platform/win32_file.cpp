@@ -1,0 +1,111 @@
+// platform: the file calls over Windows handles. Names are the Shift_JIS bytes the user
+// typed; they are converted to UTF-16 (code page 932) and opened with the wide-character
+// calls, so that Japanese names work whatever code page the system runs with.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/system_file.h"
+#include "platform/win32_text.h"
+
+namespace platform::system_file {
+namespace {
+
+// Every sharing mode, as on POSIX, where an open file never keeps others from it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The largest single ReadFile or WriteFile the layer asks for.
+constexpr std::size_t kMaxTransfer = 1 << 30;
+
+HANDLE as_handle(NativeFile file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+// Reading takes only a file on a disk: a device such as NUL or COM1, or a pipe, has no
+// end to read to. Writing also takes a character device (NUL), never a pipe.
+bool usable_kind(HANDLE handle, TextMode mode) {
+  DWORD kind = GetFileType(handle);
+  if (kind == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(handle, &info) != 0 &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  return mode == TextMode::kWrite && kind == FILE_TYPE_CHAR;
+}
+
+}  // namespace
+
+NativeFile open_file(std::string_view name, TextMode mode) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return kNoFile;
+  DWORD access = mode == TextMode::kRead ? GENERIC_READ : GENERIC_WRITE;
+  // Writing opens an existing file and empties it, as O_TRUNC does, so that the file keeps
+  // its identity and attributes; a read-only file refuses the open.
+  DWORD disposition = mode == TextMode::kRead ? OPEN_EXISTING : OPEN_ALWAYS;
+  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return kNoFile;
+  bool usable = usable_kind(handle, mode);
+  if (usable && mode == TextMode::kWrite && GetFileType(handle) == FILE_TYPE_DISK)
+    usable = SetEndOfFile(handle) != 0;
+  if (!usable) {
+    CloseHandle(handle);
+    return kNoFile;
+  }
+  return reinterpret_cast<NativeFile>(handle);
+}
+
+long read_some(NativeFile file, char* buffer, std::size_t capacity) {
+  DWORD got = 0;
+  auto wanted = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
+  if (!ReadFile(as_handle(file), buffer, wanted, &got, nullptr))
+    return kFailed;
+  return static_cast<long>(got);
+}
+
+long write_some(NativeFile file, const char* bytes, std::size_t length) {
+  DWORD put = 0;
+  auto wanted = static_cast<DWORD>(length < kMaxTransfer ? length : kMaxTransfer);
+  if (!WriteFile(as_handle(file), bytes, wanted, &put, nullptr) || put == 0)
+    return kFailed;
+  return static_cast<long>(put);
+}
+
+bool close_file(NativeFile file) {
+  return CloseHandle(as_handle(file)) != 0;
+}
+
+void remove_name(std::string_view name) {
+  std::wstring wide;
+  if (win32::utf16_from_shift_jis(name, wide))
+    DeleteFileW(wide.c_str());  // DeleteFileW never removes a directory
+}
+
+bool name_exists(std::string_view name) {
+  std::wstring wide;
+  // The attributes of a link are its own, so a dangling link exists too.
+  return win32::utf16_from_shift_jis(name, wide) &&
+         GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The same file is the same volume serial number and file index.
+bool names_file(NativeFile file, std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return false;
+  BY_HANDLE_FILE_INFORMATION open_info, name_info;
+  if (!GetFileInformationByHandle(as_handle(file), &open_info))
+    return false;
+  HANDLE named = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE)
+    return false;
+  bool got = GetFileInformationByHandle(named, &name_info) != 0;
+  CloseHandle(named);
+  return got && open_info.dwVolumeSerialNumber == name_info.dwVolumeSerialNumber &&
+         open_info.nFileIndexHigh == name_info.nFileIndexHigh &&
+         open_info.nFileIndexLow == name_info.nFileIndexLow;
+}
+
+}  // namespace platform::system_file
