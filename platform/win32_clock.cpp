@@ -1,6 +1,7 @@
 // platform: the millisecond clock of Windows, the multimedia timer's count since start-up.
-#include <mmsystem.h>
 #include <windows.h>
+// mmsystem.h needs the types of windows.h before it.
+#include <mmsystem.h>
 
 #include "platform/clock.h"
 

@@ -21,13 +21,20 @@ HANDLE as_handle(NativeFile file) {
 }
 
 // Reading takes only a file on a disk: a device such as NUL or COM1, or a pipe, has no
-// end to read to. Writing also takes a character device (NUL), never a pipe.
+// end to read to. Writing also takes a character device (NUL), never a pipe, and never a
+// read-only file.
 bool usable_kind(HANDLE handle, TextMode mode) {
   DWORD kind = GetFileType(handle);
   if (kind == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(handle, &info) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (GetFileInformationByHandle(handle, &info) == 0)
+      return false;
+    DWORD refused = FILE_ATTRIBUTE_DIRECTORY;
+    // The system refuses writing to a read-only file, except where it lets an
+    // administrator through (wine run as root); the attribute is the user's word.
+    if (mode == TextMode::kWrite)
+      refused |= FILE_ATTRIBUTE_READONLY;
+    return (info.dwFileAttributes & refused) == 0;
   }
   return mode == TextMode::kWrite && kind == FILE_TYPE_CHAR;
 }

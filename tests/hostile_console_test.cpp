@@ -205,11 +205,21 @@ void PrintTo(const ByteCase& c, std::ostream* os) {
 
 class BinaryBytes : public testing::TestWithParam<ByteCase> {};
 
+#ifdef _WIN32
+// Windows names are characters, so the name is Shift_JIS whose trail bytes are the
+// characters "\" and "}"; bytes that are no Shift_JIS text cannot be a name.
+const std::string kBinaryMqoStem = "\x83\x5c\x83\x7d";
+const std::string kBinarySurfStem = "\x95\x5c";
+#else
+const std::string kBinaryMqoStem = "\x83\x7d\xfe\x01\x7f";
+const std::string kBinarySurfStem = "\x80\xff\x1a";
+#endif
+
 // The directory holds m.mqo and a second copy of the model under a binary name.
 TEST_P(BinaryBytes, AreTakenAsBytesOfNamesAndAnswers) {
   const ByteCase& c = GetParam();
   TempDir dir;
-  const std::string binary_mqo = "\x83\x7d\xfe\x01\x7f.mqo";
+  const std::string binary_mqo = kBinaryMqoStem + ".mqo";
   write_file("m.mqo", kModel);
   write_file(binary_mqo, kModel);
   std::vector<std::string> before = list_dir(".");
@@ -235,24 +245,33 @@ std::string with_nul(const std::string& a, const std::string& b) {
   return a + std::string(1, '\0') + b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InNamesAndAnswers, BinaryBytes,
-    testing::Values(ByteCase{"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n",
-                             dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""},
-                    ByteCase{"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n",
-                             dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
-                    ByteCase{"BinaryNames", "\x83\x7d\xfe\x01\x7f\n\x80\xff\x1a\nok\nn\n",
-                             "Conversion completed!!", 1, hostile::kStatusNoKey,
-                             "\x80\xff\x1a.srf"},
-                    ByteCase{"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n",
-                             dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-                    ByteCase{"BinaryConfirmation",
-                             "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
-                             dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-                    ByteCase{"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n",
-                             dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
-    [](const testing::TestParamInfo<ByteCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+std::vector<ByteCase> byte_cases() {
+  std::vector<ByteCase> cases = {
+      {"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n", dialog::kMqoCannotOpen, 1,
+       hostile::kStatusFinish, ""},
+      {"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n",
+       dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
+      {"BinaryNames", kBinaryMqoStem + "\n" + kBinarySurfStem + "\nok\nn\n",
+       "Conversion completed!!", 1, hostile::kStatusNoKey, kBinarySurfStem + ".srf"},
+      {"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n",
+       dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+      {"BinaryConfirmation", "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
+       dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+      {"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n", dialog::kContinueAgain,
+       1, hostile::kStatusNoKey, "s.srf"},
+  };
+#ifdef _WIN32
+  cases.push_back({"MqoNameThatIsNoShiftJis", "\x83\x01x\nm\ns\nfinish\n", dialog::kMqoCannotOpen,
+                   1, hostile::kStatusFinish, ""});
+  cases.push_back({"SurfNameThatIsNoShiftJis", "m\nx\x9f\nok\nfinish\n", dialog::kSurfCannotCreate,
+                   1, hostile::kStatusFinish, ""});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(InNamesAndAnswers, BinaryBytes, testing::ValuesIn(byte_cases()),
+                         [](const testing::TestParamInfo<ByteCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Hostile environments, through the real executable: directories that cannot be written,
 // names taken by directories, files that cannot be read. Each case expects the program's own
 // message for it, no crash or hang, and the user's other files untouched. Cases that need
-// file permissions to bite run the program as user nobody.
+// file permissions to bite run the program as user nobody (POSIX); on Windows the
+// read-only attribute binds every user.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <ostream>
@@ -32,16 +35,15 @@ bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
 }
 
-std::size_t occurrences(const std::string& output, const std::string& text) {
+[[maybe_unused]] std::size_t occurrences(const std::string& output, const std::string& text) {
   std::size_t count = 0;
   for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
     ++count;
   return count;
 }
 
-void make_dir(const std::string& path, mode_t mode) {
-  ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
-  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+void make_dir(const std::string& path) {
+  ASSERT_TRUE(test_support::make_directory(path)) << path;
 }
 
 hostile::Outcome run(const std::string& dir, const std::string& input, bool unprivileged) {
@@ -65,6 +67,7 @@ void expect_error_two(const hostile::Outcome& outcome) {
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
 }
 
+#ifndef _WIN32
 #define SKIP_WITHOUT_UNPRIVILEGED_USER()                                  \
   do {                                                                    \
     std::string why = hostile::unprivileged_unavailable();                \
@@ -76,8 +79,9 @@ TEST(HostileEnvironment, CurrentDirectoryNotWritableGivesErrorTwo) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();
   TempDir dir;
   hostile::open_to_everyone(dir.path());
-  make_dir("out", 0777);
-  make_dir("model", 0755);
+  make_dir("out");
+  ASSERT_EQ(::chmod("out", 0777), 0);
+  make_dir("model");
   write_file("model/m.mqo", kModel);
   write_file(std::string("model/") + kUserFile, kUserBytes);
   ASSERT_EQ(::chmod("model", 0555), 0);
@@ -137,6 +141,35 @@ TEST(HostileEnvironment, SurfFileNotWritableIsLeftAsItWas) {
   EXPECT_EQ(read_file("s.srf"), kUserBytes);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
 }
+#else
+TEST(HostileEnvironment, ReadOnlySurfFileIsLeftAsItWas) {
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  write_file("s.srf", kUserBytes);
+  ASSERT_TRUE(test_support::make_read_only("s.srf"));
+
+  auto outcome = run(dir.path(), "m\ns\ny\nok\nfinish\n", false);
+  EXPECT_TRUE(holds(outcome.output, dialog::kOverwriteQuestion)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, dialog::kSurfCannotCreate));
+  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(read_file("s.srf"), kUserBytes);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
+}
+#endif
+
+// Japanese names (Shift_JIS bytes as typed) reach the files under those names.
+TEST(HostileEnvironment, JapaneseNamesConvertIntoTheirSurfFile) {
+  TempDir dir;
+  const std::string model = "\x83\x82\x83\x66\x83\x8b";  // "model" in katakana
+  write_file(model + ".mqo", kModel);
+
+  auto outcome = run(dir.path(), model + "\n" + model + "\nok\nn\n", false);
+  EXPECT_TRUE(holds(outcome.output, model + ".mqo")) << outcome.output;
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file(model + ".srf"), hostile::kModelSurf);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{model + ".mqo", model + ".srf"}));
+}
 
 // Cases that need no other user: the names themselves are in the way.
 struct NameCase {
@@ -157,9 +190,9 @@ TEST_P(HostileName, IsRefusedAndNothingIsTouched) {
   TempDir dir;
   write_file("m.mqo", kModel);
   write_file("a.srf.mqo", kModel);
-  make_dir("d.mqo", 0755);
+  make_dir("d.mqo");
   write_file(std::string("d.mqo/") + kUserFile, kUserBytes);
-  make_dir("s.srf", 0755);
+  make_dir("s.srf");
   write_file(std::string("s.srf/") + kUserFile, kUserBytes);
   std::vector<std::string> before = list_dir(".");
 
@@ -194,7 +227,7 @@ TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
   const std::string work_file = GetParam();
   TempDir dir;
   write_file("m.mqo", kModel);
-  make_dir(work_file, 0755);
+  make_dir(work_file);
   write_file(work_file + "/" + kUserFile, kUserBytes);
 
   auto outcome = run(dir.path(), kConvertAnswers, false);

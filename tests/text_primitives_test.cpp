@@ -1,7 +1,6 @@
 // text: the chunk read, line counting, the second-field number and the two number
 // conversions, in a private directory since the second-field search has its own work file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -176,12 +175,10 @@ TEST(TextSecondFieldNumber, ReplacesAnOldWorkFileAndRemovesIt) {
 
 TEST(TextSecondFieldNumber, WorkFileNameTakenByADirectoryGivesZero) {
   test_support::TempDir dir;
-  ASSERT_EQ(mkdir(text::kSearchWorkFile, 0755), 0);
+  ASSERT_TRUE(test_support::make_directory(text::kSearchWorkFile));
   test_support::write_file(std::string(text::kSearchWorkFile) + "/kept", "x");
   EXPECT_EQ(text::second_field_number("face 6 {\n"), 0);
-  struct stat st;
-  ASSERT_EQ(stat(text::kSearchWorkFile, &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(test_support::file_kind(text::kSearchWorkFile), test_support::FileKind::kDirectory);
   EXPECT_EQ(test_support::list_dir(text::kSearchWorkFile), std::vector<std::string>{"kept"});
 }
 

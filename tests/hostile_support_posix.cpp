@@ -1,7 +1,5 @@
 // Test support for the hostile-environment tests: runs with standard input closed, or as an
 // unprivileged user.
-#include "tests/hostile_support.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -14,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+
+#include "tests/hostile_support.h"
 
 namespace hostile {
 namespace {
