@@ -152,8 +152,10 @@ int wait_key() {
   for (;;) {
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!ReadConsoleInputW(in, &record, 1, &got) || got != 1)
+    if (!ReadConsoleInputW(in, &record, 1, &got))
       return kKeyUnreadable;
+    if (got != 1)
+      continue;  // a read that an interrupt broke off: Ctrl-C ends the program itself
     KeyEvent event = key_event_of(record);
     int result = key_wait_result(&event, 1);
     if (result != kKeyStillWaiting)

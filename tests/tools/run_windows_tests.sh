@@ -2,7 +2,7 @@
 # Runs the Windows test program under wine: run_windows_tests.sh BUILD_DIR [SHARDS]
 # The wine prefix lives in BUILD_DIR/wineprefix, created at the first run and kept for the
 # next. The tests are split into SHARDS parts that run side by side; each part's output is
-# shown when it fails.
+# shown when it fails. Then the console check runs the executable on a pseudo-terminal.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 shards=${2:-4}
@@ -29,5 +29,7 @@ for ((i = 0; i < shards; i++)); do
   fi
   grep -h -E '^\[  (PASSED|FAILED)  \] [0-9]+ test' "$logs/shard-$i.txt" | sed "s/^/shard $i: /"
 done
+WINE="$wine" python3 "$(dirname "$0")/windows_console_check.py" "$build" \
+  "$(dirname "$0")/../.." || failed=1
 "${wine%/*}/wineserver" -w 2>/dev/null || true
 exit $failed
