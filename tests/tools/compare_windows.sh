@@ -25,7 +25,7 @@ run_one() {  # run_one DIR MODEL COMMAND...
   (cd "$dir" && printf '%s' "$answers" | "$@" >console.out 2>/dev/null; echo $? >status.out)
   sed -E 's/ \(Elapsed time [0-9]+:[0-9]+\.[0-9]+\)/ (Elapsed time *)/' "$dir/console.out" \
     >"$dir/console.masked"
-  (cd "$dir" && ls | grep -v -x -e console.out -e console.masked -e status.out >names.out)
+  (cd "$dir" && ls | grep -v -x -e console.out -e console.masked -e status.out -e names.out >names.out)
 }
 
 differ=0
