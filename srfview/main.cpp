@@ -80,7 +80,10 @@ bool parse_arguments(int argc, char** argv, Options& options) {
       }
       ++i;
     } else if (!only_names && arg.size() > 1 && arg[0] == '-') {
-      report("srfview: unknown option " + std::string(arg) + " (see srfview --help)");
+      std::string line = "srfview: unknown option ";
+      line += arg;
+      line += " (see srfview --help)";
+      report(line);
       return false;
     } else if (options.model.empty() && !arg.empty()) {
       options.model = arg;
@@ -115,7 +118,7 @@ bool same_file(const std::string& a, const std::string& b) {
 int run(const Options& options) {
   std::string text, error;
   if (!srfview::read_whole_file(options.model, text, error)) {
-    report("srfview: " + options.model + ": cannot read: " + error);
+    report(srfview::file_message(options.model, "cannot read: " + error));
     return kExitFile;
   }
   srfview::ParseResult parsed = srfview::parse_surf(text);
@@ -129,7 +132,7 @@ int run(const Options& options) {
   std::vector<std::uint8_t> png;
   if (!srfview::encode_png(image, png, error) ||
       !srfview::write_file_whole(options.picture, png, error)) {
-    report("srfview: " + options.picture + ": cannot write: " + error);
+    report(srfview::file_message(options.picture, "cannot write: " + error));
     return kExitFile;
   }
   return kExitSuccess;
@@ -148,15 +151,16 @@ int main(int argc, char** argv) {
   if (options.picture.empty())
     options.picture = default_picture_name(options.model);
   if (same_file(options.model, options.picture)) {
-    report("srfview: " + options.picture + ": would replace the model file (see srfview --help)");
+    report(srfview::file_message(options.picture,
+                                 "would replace the model file (see srfview --help)"));
     return kExitUsage;
   }
   try {
     return run(options);
   } catch (const std::bad_alloc&) {
-    report("srfview: " + options.model + ": out of memory");
+    report(srfview::file_message(options.model, "out of memory"));
   } catch (const std::exception& e) {
-    report("srfview: " + options.model + ": " + e.what());
+    report(srfview::file_message(options.model, e.what()));
   }
   return kExitFile;
 }

@@ -294,21 +294,40 @@ bool read_whole_file(const std::string& path, std::string& content, std::string&
   return true;
 }
 
+std::string file_message(const std::string& path, const std::string& what) {
+  // Appended piece by piece: g++ 12 at -O3 warns falsely on literal + string temporaries.
+  std::string line = "srfview: ";
+  line += path;
+  line += ": ";
+  line += what;
+  return line;
+}
+
 std::string parse_error_line(const std::string& path, const ParseResult& result) {
-  std::string line = "srfview: " + path;
-  if (result.error_line > 0)
-    line += ":" + std::to_string(result.error_line);
-  return line + ": " + result.error;
+  if (result.error_line == 0)
+    return file_message(path, result.error);
+  std::string where = path;
+  where += ":";
+  where += std::to_string(result.error_line);
+  return file_message(where, result.error);
 }
 
 std::string parse_warning_lines(const std::string& path, const ParseResult& result) {
   std::string lines;
-  if (result.faces_out_of_range > 0)
-    lines += "srfview: " + path + ": warning: " + std::to_string(result.faces_out_of_range) +
-             " face(s) skipped: vertex index out of range\n";
-  if (result.pairs_out_of_range > 0)
-    lines += "srfview: " + path + ": warning: " + std::to_string(result.pairs_out_of_range) +
-             " translucency pair(s) skipped: face number out of range\n";
+  if (result.faces_out_of_range > 0) {
+    std::string what = "warning: ";
+    what += std::to_string(result.faces_out_of_range);
+    what += " face(s) skipped: vertex index out of range";
+    lines += file_message(path, what);
+    lines += "\n";
+  }
+  if (result.pairs_out_of_range > 0) {
+    std::string what = "warning: ";
+    what += std::to_string(result.pairs_out_of_range);
+    what += " translucency pair(s) skipped: face number out of range";
+    lines += file_message(path, what);
+    lines += "\n";
+  }
   return lines;
 }
 

@@ -24,6 +24,9 @@ ParseResult parse_surf(std::string_view text);
 // The whole content of a regular file; false with `error` set when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& content, std::string& error);
 
+// "srfview: FILE: WHAT", the form of every message about a file.
+std::string file_message(const std::string& path, const std::string& what);
+
 // The error line for a failed parse: "srfview: FILE:LINE: WHAT" (or "srfview: FILE: WHAT").
 std::string parse_error_line(const std::string& path, const ParseResult& result);
 
