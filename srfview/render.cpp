@@ -66,8 +66,10 @@ struct Camera {
   Vec3 light;                              // direction toward the light, in model space
 };
 
+// A vertex in a view: sample coordinates in fixed point (kSubpixelBits fraction bits).
 struct Projected {
-  float x = 0, y = 0, nearness = 0;
+  std::int32_t x = 0, y = 0;
+  float nearness = 0;
 };
 
 // The samples of one cell: packed colour (r | g << 8 | b << 16) and nearness.
@@ -187,6 +189,17 @@ Camera perspective_camera(const Model& model, const std::vector<bool>& used, con
   return camera;
 }
 
+// Rounds to the nearest fixed-point step, within a range that keeps the edge products of the
+// rasteriser far from overflow.
+std::int32_t to_fixed(double v) {
+  constexpr double kOne = 1 << kSubpixelBits;
+  constexpr double kBias =
+      2 * kCoordinateLimit * kOne;  // makes the value positive: truncation rounds down
+  double clamped = std::clamp(v, -double(kCoordinateLimit), double(kCoordinateLimit));
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(clamped * kOne + 0.5 + kBias) -
+                                   static_cast<std::int64_t>(kBias));
+}
+
 Projected project(const Camera& camera, const Vertex& vertex) {
   Vec3 p = position(vertex);
   double x = 0, y = 0, nearness = 0;
@@ -201,10 +214,7 @@ Projected project(const Camera& camera, const Vertex& vertex) {
     y = camera.centre_y - camera.scale * (dot(p, camera.up) - camera.offset_up);
     nearness = dot(p, camera.toward);
   }
-  auto clamp = [](double v) {
-    return static_cast<float>(std::clamp(v, -double(kCoordinateLimit), double(kCoordinateLimit)));
-  };
-  return {clamp(x), clamp(y), static_cast<float>(nearness)};
+  return {to_fixed(x), to_fixed(y), static_cast<float>(nearness)};
 }
 
 // Newell's normal of a polygon: robust for n-gons that are not quite flat.
@@ -220,12 +230,18 @@ Vec3 face_normal(const Model& model, const Face& face) {
   return normalized(n);
 }
 
+// What every view shares: the vertices the views are fitted to, and each face's normal.
+struct Scene {
+  const Model& model;
+  std::vector<bool> used;
+  std::vector<Vec3> normals;  // per face; zero for faces that are not drawn
+};
+
 // Flat shading, lit on whichever side faces the viewer; bright faces keep their colour.
-std::uint32_t shaded_colour(const Model& model, const Face& face, const Camera& camera) {
+std::uint32_t shaded_colour(const Model& model, const Face& face, Vec3 n, const Camera& camera) {
   Rgb base = colour_of_code(face.colour);
   if (face.bright)
     return pack(base);
-  Vec3 n = face_normal(model, face);
   Vec3 to_viewer = camera.toward;
   if (camera.perspective)
     to_viewer = camera.eye - position(model.vertices[model.indices[face.first]]);
@@ -233,7 +249,7 @@ std::uint32_t shaded_colour(const Model& model, const Face& face, const Camera& 
     n = n * -1;
   double light = kAmbient + kDiffuse * std::max(0.0, dot(n, camera.light));
   auto channel = [light](std::uint8_t c) {
-    return static_cast<std::uint8_t>(std::min(255.0, std::round(c * light)));
+    return static_cast<std::uint8_t>(std::min(255.0, c * light + 0.5));  // rounded
   };
   return pack({channel(base.r), channel(base.g), channel(base.b)});
 }
@@ -245,10 +261,6 @@ std::uint32_t blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha
     out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
   }
   return out;
-}
-
-std::int64_t to_fixed(float v) {
-  return std::llround(static_cast<double>(v) * (1 << kSubpixelBits));
 }
 
 // One edge of a triangle as a function of the sample position, positive inside.
@@ -281,9 +293,7 @@ struct Triangle {
 };
 
 void draw_triangle(Samples& s, Triangle t) {
-  std::int64_t ax = to_fixed(t.a.x), ay = to_fixed(t.a.y);
-  std::int64_t bx = to_fixed(t.b.x), by = to_fixed(t.b.y);
-  std::int64_t cx = to_fixed(t.c.x), cy = to_fixed(t.c.y);
+  std::int64_t ax = t.a.x, ay = t.a.y, bx = t.b.x, by = t.b.y, cx = t.c.x, cy = t.c.y;
   std::int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
   if (area == 0)
     return;
@@ -424,8 +434,9 @@ Camera camera_for(int view, const Model& model, const std::vector<bool>& used,
 
 // Renders one view into its cell of the picture: opaque faces first, with the depth test,
 // then the translucent ones back to front, blended over what lies behind them.
-void render_view(int view, const Model& model, const std::vector<bool>& used, const Layout& layout,
-                 Image& image) {
+void render_view(int view, const Scene& scene, const Layout& layout, Image& image) {
+  const Model& model = scene.model;
+  const std::vector<bool>& used = scene.used;
   const Rect& cell = layout.cells[view];
   const Rect& area = layout.drawable[view];
   Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
@@ -443,13 +454,16 @@ void render_view(int view, const Model& model, const std::vector<bool>& used, co
   s.colour.assign(count, pack(kBackground));
   s.nearness.assign(count, -std::numeric_limits<float>::infinity());
 
-  for (const Face& face : model.faces) {
+  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+    const Face& face = model.faces[f];
     if (drawable(face) && face.translucency == 0)
-      draw_face(s, model, face, projected, shaded_colour(model, face, camera), kOpaque);
+      draw_face(s, model, face, projected, shaded_colour(model, face, scene.normals[f], camera),
+                kOpaque);
   }
   for (std::uint32_t f : translucent_back_to_front(model, projected)) {
     const Face& face = model.faces[f];
-    draw_face(s, model, face, projected, shaded_colour(model, face, camera), kBlended);
+    draw_face(s, model, face, projected, shaded_colour(model, face, scene.normals[f], camera),
+              kBlended);
   }
   resolve(s, cell, image);
 }
@@ -499,12 +513,16 @@ std::string caption_text(const Model& model) {
 Image render_picture(const Model& model, int size) {
   Layout layout = picture_layout(size);
   Image image(size, size, kBackground);
-  std::vector<bool> used = used_vertices(model);
+  Scene scene{model, used_vertices(model), {}};
+  scene.normals.resize(model.faces.size());
+  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+    if (drawable(model.faces[f]))
+      scene.normals[f] = face_normal(model, model.faces[f]);
+  }
   // The views are independent and each writes only its own cell.
   std::vector<std::thread> workers;
   for (int v = 0; v < kViewCount; ++v)
-    workers.emplace_back(render_view, v, std::cref(model), std::cref(used), std::cref(layout),
-                         std::ref(image));
+    workers.emplace_back(render_view, v, std::cref(scene), std::cref(layout), std::ref(image));
   for (std::thread& worker : workers)
     worker.join();
   draw_rules(layout, image);
