@@ -1,5 +1,5 @@
 // platform: the system's own console calls, under console.h. Each system has one
-// implementation (posix_console.cpp, win32_console.cpp); console.cpp builds on them alone.
+// implementation (console_posix.cpp, console_win32.cpp); console.cpp builds on them alone.
 #pragma once
 
 #include <cstddef>

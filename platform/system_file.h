@@ -1,5 +1,5 @@
 // platform: the system's own file calls, under the text-file layer. Each system has one
-// implementation (posix_file.cpp, win32_file.cpp); text_file.cpp builds on them alone.
+// implementation (file_posix.cpp, file_win32.cpp); text_file.cpp builds on them alone.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // platform: code page 932 conversions over MultiByteToWideChar and WideCharToMultiByte.
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 #include <windows.h>
 

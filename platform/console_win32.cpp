@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/key_events.h"
 #include "platform/system_console.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 
