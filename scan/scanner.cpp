@@ -28,6 +28,9 @@ constexpr int kLimitFaceChunk = 256;
 constexpr int kLimitMaterialCopy = 2;
 constexpr int kLimitTabFreeCopy = 2;
 
+static_assert(text::is_chunk_limit(kLimitClassify) && text::is_chunk_limit(kLimitFaceChunk) &&
+              text::is_chunk_limit(kLimitMaterialCopy) && text::is_chunk_limit(kLimitTabFreeCopy));
+
 // The first piece of a line: what a read with the classify limit would deliver.
 constexpr std::size_t kPieceLength = kLimitClassify - 1;
 

@@ -26,6 +26,7 @@ constexpr std::int32_t kFieldIndexList = 3;  // inside V(...); each further '(' 
 
 constexpr int kLimitVertexCounts = 30;  // lines of "vern.$$$"
 constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
+static_assert(text::is_chunk_limit(kLimitVertexCounts) && text::is_chunk_limit(kLimitCopyBack));
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 

@@ -8,6 +8,7 @@ namespace surf {
 namespace {
 
 constexpr int kLimitTranslucencyCopy = 255;
+static_assert(text::is_chunk_limit(kLimitTranslucencyCopy));
 
 // The pairs gathered in "sc.$$$", between two empty lines above and one below.
 void append_translucency_section(Stage2State& s) {

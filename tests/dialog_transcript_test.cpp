@@ -391,7 +391,8 @@ TEST_P(DialogTranscript, PrintsExactlyAndEndsWithItsStatus) {
   const DialogueCase& c = GetParam();
   test_support::TempDir dir;
   make_fixtures(c.fixtures);
-  test_support::RunResult run = test_support::run_program(dir.path(), c.input, 30);
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = c.input, .timeout_seconds = 30});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(cut_conversions(run.output), c.transcript);
   EXPECT_EQ(run.status, c.status);

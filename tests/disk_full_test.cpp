@@ -54,10 +54,7 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   TempDir dir;
   test_support::write_file("m.mqo", hostile::kModel);
   ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.answers;
-  hostile::Outcome outcome = hostile::launch(how);
+  test_support::Outcome outcome = test_support::launch({.dir = dir.path(), .input = c.answers});
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;

@@ -145,7 +145,7 @@ const std::string kDocumentWithoutEnd =
 TEST(FailureReportTranscript, UnreadableDocumentLeavesNothingOfTheConversion) {
   TempDir dir;
   write_file("name.mqo", kDocumentWithoutEnd);
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(from_report(run.output), report_and_completion(1) + dialog::kPressKey);
   EXPECT_EQ(test_support::cp932_to_utf8(dialog::kErrorLine1),
@@ -174,7 +174,7 @@ TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirecto
   TempDir dir;
   write_file("name.mqo", scan_fixtures::kWorkedExample);
   ASSERT_TRUE(std::filesystem::create_directory(c.directory));
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(from_report(run.output), report_and_completion(2) + dialog::kPressKey);
   EXPECT_EQ(test_support::cp932_to_utf8(dialog::kErrorLine2),
@@ -205,7 +205,7 @@ TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
   if (as_root && seteuid(kNobody) != 0) {
     GTEST_SKIP() << "cannot leave root to make tmp.$$$ unreadable";
   }
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   if (as_root) {
     ASSERT_EQ(seteuid(0), 0);
   }
@@ -235,8 +235,8 @@ TEST(FailureReportTranscript, YesAfterAFailureStartsAFreshCycle) {
   TempDir dir;
   write_file("bad.mqo", kDocumentWithoutEnd);
   write_file("name.mqo", scan_fixtures::kWorkedExample);
-  test_support::RunResult run =
-      test_support::run_program(dir.path(), "bad\nout\nok\ny\nname\nout\nok\nn\n");
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = "bad\nout\nok\ny\nname\nout\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);
   std::string after_report = from_report(run.output);
   std::string second_cycle = report_and_completion(1) + dialog::kContinueYes + dialog::kMqoPrompt +

@@ -40,7 +40,7 @@ bool holds(const std::string& output, const std::string& text) {
 }
 
 struct Converted {
-  hostile::Outcome outcome;
+  test_support::Outcome outcome;
   std::string surf;  // the SURF file afterwards, "" when there is none
   std::vector<std::string> files;
 };
@@ -49,12 +49,11 @@ Converted convert(const std::string& mqo, int timeout_seconds = 60,
                   const test_support::Environment& environment = {}) {
   TempDir dir;
   write_file("m.mqo", mqo);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = kConvertAnswers;
-  how.timeout_seconds = timeout_seconds;
-  how.environment = environment;
-  Converted result{hostile::launch(how), read_file("s.srf"), list_dir(".")};
+  Converted result{test_support::launch({.dir = dir.path(),
+                                         .input = kConvertAnswers,
+                                         .environment = environment,
+                                         .timeout_seconds = timeout_seconds}),
+                   read_file("s.srf"), list_dir(".")};
   EXPECT_EQ(read_file("m.mqo"), mqo) << "the MQO file was changed";
   return result;
 }
@@ -140,7 +139,7 @@ long conversion_memory_kb(const std::string& mqo, const std::string& surf) {
   TempDir dir;
   write_file("m.mqo", mqo);
   const char* options = std::getenv("ASAN_OPTIONS");
-  hostile::Launch how;
+  test_support::Launch how;
   how.dir = dir.path();
   how.input = "m\ns\nok\n";
   how.timeout_seconds = kHugeTimeoutSeconds;
@@ -148,7 +147,7 @@ long conversion_memory_kb(const std::string& mqo, const std::string& surf) {
   how.environment = {
       {"ASAN_OPTIONS", std::string(options ? options : "") +
                            ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
-  hostile::Outcome outcome = hostile::launch(how);
+  test_support::Outcome outcome = test_support::launch(how);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_EQ(read_file("s.srf"), surf);

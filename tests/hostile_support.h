@@ -1,6 +1,7 @@
-// Test support for the hostile-environment tests: runs of the real executable with standard
-// input closed, or as an unprivileged user for whom file permissions bite (the tests run as
-// root in CI, and root may read and write everything).
+// Test support for the hostile-environment tests: a model that uses every work file, and
+// what the dialogue ends with. Runs with standard input closed or as an unprivileged user
+// (for whom file permissions bite; the tests run as root in CI) go through
+// test_support::launch.
 #pragma once
 
 #include <string>
@@ -8,39 +9,6 @@
 #include "tests/test_support.h"
 
 namespace hostile {
-
-inline constexpr unsigned kNobodyId = 65534;
-
-enum class Input { kPipe, kClosed };
-
-struct Launch {
-  std::string dir;    // the program's current directory
-  std::string input;  // standard input, a pipe that ends after it (Input::kPipe)
-  Input input_kind = Input::kPipe;
-  bool unprivileged = false;  // run as user and group nobody when the tests run as root
-  int timeout_seconds = 60;
-  test_support::Environment environment;  // changes to the program's environment
-  // When not empty: standard input stays open after the input until the output holds this
-  // text, and the program's peak memory is read then, while it waits for more input.
-  std::string sample_memory_at;
-};
-
-struct Outcome {
-  std::string output;  // standard output, byte for byte
-  int status = -1;     // exit status; -1 when the program did not exit normally
-  int signal = 0;      // the signal that ended it, if one did
-  bool timed_out = false;
-  long peak_rss_kb = -1;  // the program's peak resident memory, when sampled
-};
-
-Outcome launch(const Launch& how);
-
-// Empty when an unprivileged run is possible; otherwise why not, for GTEST_SKIP.
-std::string unprivileged_unavailable();
-
-// Lets every user into the directory and write in it (a TempDir is root's alone), so that
-// an unprivileged run can work there.
-void open_to_everyone(const std::string& dir);
 
 // A model of one object with two faces: an opaque red triangle and a translucent, bright
 // blue quadrangle, so that a conversion uses every work file ("facd.$$$" at the first face

@@ -85,7 +85,7 @@ TEST_P(Stage1Transcript, PrintsTheMessagesInOrder) {
   if (c.blocked_by != nullptr) {
     ASSERT_TRUE(std::filesystem::create_directory(c.blocked_by));
   }
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(stage1_part(run.output), c.stage1);
   EXPECT_EQ(reported_error(run.output), c.error_number);
@@ -211,8 +211,8 @@ TEST(Stage1TranscriptRuns, SecondConversionOfTheRunStartsFromZero) {
   test_support::write_file("first.mqo", kHeader + kOneMaterial + kFacelessObject +
                                             triangle_object("a") + triangle_object("b") + "Eof\n");
   test_support::write_file("name.mqo", kWorkedExample);
-  test_support::RunResult run =
-      test_support::run_program(dir.path(), "first\nout\nok\ny\nname\nout2\nok\nn\n");
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = "first\nout\nok\ny\nname\nout2\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);
   ASSERT_NE(stage1_part(run.output, 0).find("\n\n3 objects have been found"), std::string::npos);
   EXPECT_EQ(stage1_part(run.output, 1), kTranscriptCases[0].stage1);

@@ -59,7 +59,7 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
   const SquareCase& c = GetParam();
   test_support::TempDir dir;
   test_support::write_file("square.mqo", square_document(c.blue_alpha));
-  auto run = test_support::run_program(dir.path(), kAnswers);
+  auto run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   std::string surf = test_support::read_file("out.srf");
   EXPECT_EQ(surf, surf_test::crlf(std::string(surf_test::kSquareHead) + c.ending));

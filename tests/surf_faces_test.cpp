@@ -173,68 +173,79 @@ std::vector<std::string> v_lines(const std::string& surf) {
   return lines;
 }
 
-TEST(SurfFaces, TagM1TakesNeitherM10NorM11) {
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 9\n";
-  w.face = "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n";
-  w.mat = material_lines(12);
-  w.material_count = 12;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 6 7 8", "V 3 4 5", "V 0 1 2"}));
-  EXPECT_NE(run.console.find("\nConverted a face\nMaterial 2 had a face"), std::string::npos);
-  EXPECT_NE(run.console.find("\nMaterial 1 had no face"), std::string::npos);
+// Face passes over several materials and objects: which pass takes each face, the index
+// offset of each object, and the bright flag of each material.
+struct PassCase {
+  const char* name;
+  const char* vern;
+  const char* face;
+  std::string mat;
+  int material_count;
+  int total_face_count;
+  const char* face_blocks;                 // the SURF file after its header, "\n" line ends
+  std::vector<const char*> console_texts;  // texts the console must hold
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST(SurfFaces, IndicesOfLaterObjectsAreOffset) {
+const std::vector<PassCase> kPassCases = {
+    {"TagM1TakesNeitherM10NorM11",
+     " 9\n",
+     "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n",
+     material_lines(12),
+     12,
+     3,
+     "F\nC 992\nV 6 7 8\nE\nF\nC 992\nV 3 4 5\nE\nF\nC 992\nV 0 1 2\nE\nE",
+     {"\nConverted a face\nMaterial 2 had a face", "\nMaterial 1 had no face"}},
+    {"IndicesOfLaterObjectsAreOffset",
+     " 4\n 3\n 5\n",
+     "fac 1 {\n3 V(0 1 2) M(0)\n}\nfac 2 {\n3 V(0 1 2) M(0)\n}\nfac 3 {\n3 V(0 1 2) M(0)\n}\n",
+     material_lines(1),
+     1,
+     3,
+     "F\nC 992\nV 0 1 2\nE\nF\nC 992\nV 4 5 6\nE\nF\nC 992\nV 7 8 9\nE\nE",
+     {}},
+    {"ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets",
+     " 4\n 3\n 5\n",
+     "fac 1 {\n3 V(0 1 2) M(1)\n}\nfac 2 {\n3 V(0 1 2) M(0)\n}\nfac 3 {\n3 V(0 1 2) M(1)\n}\n",
+     material_lines(2),
+     2,
+     3,
+     "F\nC 992\nV 4 5 6\nE\nF\nC 992\nV 0 1 2\nE\nF\nC 992\nV 7 8 9\nE\nE",
+     {}},
+    {"BrightOnlyOnFacesOfEmissiveMaterials",
+     " 3\n",
+     "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n",
+     "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
+     "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
+         surf_test::catch_all_line(2),
+     2,
+     3,
+     "F\nC 32767\nB\nV 2 1 0\nE\nF\nC 32767\nB\nV 1 2 0\nE\nF\nC 992\nV 0 1 2\nE\nE",
+     {}},
+};
+
+class SurfFacePasses : public testing::TestWithParam<PassCase> {};
+
+TEST_P(SurfFacePasses, WriteEachFaceInItsMaterialsBlock) {
+  const PassCase& c = GetParam();
   TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 4\n 3\n 5\n";
-  w.face =
-      "fac 1 {\n3 V(0 1 2) M(0)\n}\n"
-      "fac 2 {\n3 V(0 1 2) M(0)\n}\n"
-      "fac 3 {\n3 V(0 1 2) M(0)\n}\n";
-  w.mat = material_lines(1);
-  w.material_count = 1;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 0 1 2", "V 4 5 6", "V 7 8 9"}));
+  auto run = surf_test::convert({.vern = c.vern,
+                                 .face = c.face,
+                                 .mat = c.mat,
+                                 .material_count = c.material_count,
+                                 .total_face_count = c.total_face_count});
+  EXPECT_EQ(run.surf, crlf(std::string("SURF\n") + c.face_blocks));
+  for (const char* text : c.console_texts)
+    EXPECT_NE(run.console.find(text), std::string::npos) << text << "\n" << run.console;
 }
 
-TEST(SurfFaces, ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets) {
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 4\n 3\n 5\n";
-  w.face =
-      "fac 1 {\n3 V(0 1 2) M(1)\n}\n"
-      "fac 2 {\n3 V(0 1 2) M(0)\n}\n"
-      "fac 3 {\n3 V(0 1 2) M(1)\n}\n";
-  w.mat = material_lines(2);
-  w.material_count = 2;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 4 5 6", "V 0 1 2", "V 7 8 9"}));
-}
-
-TEST(SurfFaces, BrightOnlyOnFacesOfEmissiveMaterials) {
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 3\n";
-  w.face = "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n";
-  w.mat =
-      "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
-      "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf, crlf("SURF\n"
-                           "F\nC 32767\nB\nV 2 1 0\nE\n"
-                           "F\nC 32767\nB\nV 1 2 0\nE\n"
-                           "F\nC 992\nV 0 1 2\nE\n"
-                           "E"));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SurfFacePasses, testing::ValuesIn(kPassCases),
+                         [](const testing::TestParamInfo<PassCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 struct PairCase {
   const char* name;

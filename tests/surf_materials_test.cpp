@@ -89,40 +89,55 @@ TEST(SurfMaterials, OtherKeywordsBeginNoList) {
   }
 }
 
-TEST(SurfMaterials, LineWithoutEmissionListIsFollowedByTheNextMaterial) {
-  test_support::TempDir dir;
-  surf_test::WorkFileTexts w = surf_test::one_face_model("");
-  w.face = "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n}\n";
-  w.mat =
-      "\"body\" col(1.000 0.000 0.000 1.000) tex(\"body.png\")\n"
-      "\"eye\" col(0.000 0.000 1.000 1.000) emi(1.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = 2;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf, surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) +
-                                      "F\nC 992\nV 2 1 0\nE\nF\nC 31\nB\nV 0 1 2\nE\nE"));
+// Several material lines over the three vertices of the one-face model.
+struct MaterialLinesCase {
+  const char* name;
+  const char* face;
+  const char* lines;  // the material lines before the catch-all line
+  int material_count;
+  const char* after_vertices;  // the SURF file after its vertex lines, "\n" line ends
+};
+
+void PrintTo(const MaterialLinesCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-// Nothing of one material's colour, brightness or translucency carries over to the next.
-TEST(SurfMaterials, EachLineStartsWhiteOpaqueAndDull) {
+const MaterialLinesCase kMaterialLinesCases[] = {
+    {"LineWithoutEmissionListIsFollowedByTheNextMaterial",
+     "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n}\n",
+     "\"body\" col(1.000 0.000 0.000 1.000) tex(\"body.png\")\n"
+     "\"eye\" col(0.000 0.000 1.000 1.000) emi(1.000)\n",
+     2, "F\nC 992\nV 2 1 0\nE\nF\nC 31\nB\nV 0 1 2\nE\nE"},
+    // Nothing of one material's colour, brightness or translucency carries over to the next.
+    {"EachLineStartsWhiteOpaqueAndDull",
+     "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n3 V(0 1 2) M(2)\n}\n",
+     "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n"
+     "\"plain\" dif(0.800)\n"
+     "\"few\" col(1.000 0.500) emi(0)\n",
+     3,
+     "F\nC 31775\nB\nV 0 1 2\nE\nF\nC 32767\nV 0 1 2\nE\nF\nC 992\nV 0 1 2\nE\n"
+     "\n\nZA 0 127 2 127\n\nE"},
+};
+
+class SurfMaterialLines : public testing::TestWithParam<MaterialLinesCase> {};
+
+TEST_P(SurfMaterialLines, EachFaceTakesItsOwnMaterial) {
+  const MaterialLinesCase& c = GetParam();
   test_support::TempDir dir;
   surf_test::WorkFileTexts w = surf_test::one_face_model("");
-  w.face = "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n3 V(0 1 2) M(2)\n}\n";
-  w.mat =
-      "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n"
-      "\"plain\" dif(0.800)\n"
-      "\"few\" col(1.000 0.500) emi(0)\n" +
-      surf_test::catch_all_line(3);
-  w.material_count = 3;
-  w.total_face_count = 3;
+  w.face = c.face;
+  w.mat = c.lines + surf_test::catch_all_line(c.material_count);
+  w.material_count = c.material_count;
+  w.total_face_count = c.material_count;
   auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf, surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) +
-                                      "F\nC 31775\nB\nV 0 1 2\nE\n"
-                                      "F\nC 32767\nV 0 1 2\nE\n"
-                                      "F\nC 992\nV 0 1 2\nE\n"
-                                      "\n\nZA 0 127 2 127\n\nE"));
+  EXPECT_EQ(run.surf,
+            surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) + c.after_vertices));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfMaterialLines, testing::ValuesIn(kMaterialLinesCases),
+                         [](const testing::TestParamInfo<MaterialLinesCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 struct ValueErrorCase {
   const char* name;

@@ -22,10 +22,10 @@ inline constexpr const char* kSurfName = "out.srf";
 
 // The work files as stage 1 leaves them, and the two counts it hands over.
 struct WorkFileTexts {
-  std::string ver;
-  std::string vern;
-  std::string face;
-  std::string mat;
+  std::string ver = "";
+  std::string vern = "";
+  std::string face = "";
+  std::string mat = "";
   std::int32_t material_count = 0;
   std::int32_t total_face_count = 0;
 };
@@ -42,16 +42,7 @@ inline std::string catch_all_line(int material_count) {
          "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
 }
 
-// Text with each line feed as the SURF file stores it.
-inline std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
+using test_support::crlf;
 
 inline void write_work_files(const WorkFileTexts& w) {
   test_support::write_file("ver.$$$", w.ver);
