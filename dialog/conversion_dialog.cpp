@@ -9,6 +9,7 @@
 #include "dialog/messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "scan/failure.h"
 #include "surf/stage2.h"
 
 namespace dialog {
@@ -172,10 +173,8 @@ void run_stages(ConversionDialog& d) {
   bool written = platform::close_text_file(d.surf_file);
   d.surf_file = nullptr;
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
-  if (!written && d.conversion.error_number == scan::kErrorNone) {
-    d.conversion.surf_write_failed = true;
-    d.conversion.error_number = scan::kErrorCannotCreateWork;
-  }
+  if (!written && d.conversion.error_number == scan::kErrorNone)
+    fail(d.conversion, scan::Failure::kSurfNotWhole);
   if (d.conversion.surf_write_failed)
     platform::console_print(kSurfCannotCreate);
   if (d.conversion.error_number > scan::kErrorNone)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -64,13 +65,13 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.catch_all = s.conversion->material_count == lowered;
   p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
   if (p.facd == nullptr) {
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return false;
   }
   p.face = scan::reopen_work_file(scan::WorkFile::kFace);
   if (p.face == nullptr) {
     close_pass_files(p);
-    fail_open(s);
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
     return false;
   }
   return true;
@@ -93,7 +94,7 @@ void object_boundary(Stage2State& s, FacePass& p) {
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
   platform::TextFile* vern = scan::reopen_work_file(scan::WorkFile::kVern);
   if (vern == nullptr) {
-    fail_open(s);
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
     return;
   }
   std::int32_t sum = 0;
@@ -105,7 +106,8 @@ void object_boundary(Stage2State& s, FacePass& p) {
   platform::close_text_file(vern);
   p.offset = sum;
   if (work_file_failed)
-    fail_create(s);  // offsets of 0 would give every later object wrong indices
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);  // offsets of 0 would give every later
+                                                            // object wrong indices
 }
 
 void end_index(FacePass& p) {
@@ -226,18 +228,18 @@ void take_chunk(Stage2State& s, FacePass& p, const std::string& chunk) {
 // of the last group, is dropped.
 void copy_back(Stage2State& s, FacePass& p) {
   if (!close_pass_files(p)) {
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
   platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
   if (in == nullptr) {
-    fail_open(s);
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
     return;
   }
   platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
   if (out == nullptr) {
     platform::close_text_file(in);
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
   text::ChunkBuffer chunk;
@@ -245,7 +247,7 @@ void copy_back(Stage2State& s, FacePass& p) {
     platform::write_text(out, chunk.view());
   platform::close_text_file(in);
   if (!platform::close_text_file(out))
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
 }
 
 void report_material(const Stage2State& s, const FacePass& p) {
@@ -253,15 +255,15 @@ void report_material(const Stage2State& s, const FacePass& p) {
   int t = static_cast<int>(p.face_count);
   if (s.material_number > s.conversion->material_count) {
     if (t == 1)
-      platform::console_print("\nConverted a face had been having no mterial");
+      platform::console_print(kCatchAllFace);
     else
-      platform::console_print("\nConverted faces\n%d faces had no material", t);
+      platform::console_print(kCatchAllFaces, t);
   } else if (t == 0) {
-    platform::console_print("\nMaterial %d had no face", n);
+    platform::console_print(kMaterialNoFace, n);
   } else if (t == 1) {
-    platform::console_print("\nConverted a face\nMaterial %d had a face", n);
+    platform::console_print(kMaterialFace, n);
   } else {
-    platform::console_print("\nConverted faces\nMaterial %d had %d faces", n, t);
+    platform::console_print(kMaterialFaces, n, t);
   }
 }
 
@@ -269,8 +271,7 @@ void report_share(const Stage2State& s) {
   double q = static_cast<double>(s.faces_written) /
              static_cast<double>(s.conversion->total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
-  platform::console_print("\nTotally converted %d/%d faces. (%.2f%%)",
-                          static_cast<int>(s.faces_written),
+  platform::console_print(kFaceShare, static_cast<int>(s.faces_written),
                           static_cast<int>(s.conversion->total_face_count), share);
 }
 

@@ -1,6 +1,7 @@
 // surf: the finishing step of stage 2, the translucency section and the end line of the
 // SURF file.
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/primitives.h"
 
@@ -16,12 +17,12 @@ void append_translucency_section(Stage2State& s) {
   bool written = platform::close_text_file(c.translucency_file);
   c.translucency_file = nullptr;
   if (!written) {
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
   platform::TextFile* sc = scan::reopen_work_file(scan::WorkFile::kSc);
   if (sc == nullptr) {
-    fail_open(s);
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
     return;
   }
   platform::write_text(s.surf_file, "\n");
@@ -44,12 +45,11 @@ void finish_surf(Stage2State& s) {
   platform::write_text(s.surf_file, "E");
   if (!platform::flush_text_file(s.surf_file)) {
     // Not a conversion: the dialogue reports the SURF file and the failure removes it.
-    s.conversion->surf_write_failed = true;
-    s.conversion->error_number = scan::kErrorCannotCreateWork;
+    fail(*s.conversion, scan::Failure::kSurfNotWhole);
     return;
   }
-  platform::console_print("\n\n\n\nConversion stage 2/2 completed!!");
-  platform::console_print("\n\nConversion completed!!");
+  platform::console_print(kStage2Completed);
+  platform::console_print(kConversionCompleted);
 }
 
 }  // namespace surf

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using namespace dialog;
 
-constexpr const char* kStageStart = "\n\nStarting conversion stage 1/2";
+constexpr const char* kStageStart = scan::kStage1Start;
 constexpr const char* kConversionCut = "<conversion>";
 constexpr const char* kElapsedMasked = " (Elapsed time *)";
 // The exit status of the key wait when standard input is not a terminal (-1).

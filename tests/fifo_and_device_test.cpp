@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialog/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -72,7 +73,7 @@ TEST(LastMaterialLine, FacePassAtTheEndOfTheFileStillEndsTheFaceWork) {
                            "Metase\nObject\nvertex 3\nface 1\no()M(0)\n}\nEof\nMaterial 1\n\"");
   test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);
-  EXPECT_NE(run.output.find("\n\nConversion completed!!"), std::string::npos);
+  EXPECT_NE(run.output.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
   EXPECT_EQ(test_support::read_file("s.srf"), "SURF\r\nF\r\nC 32767\r\nV\r\nE\r\nE");
 }

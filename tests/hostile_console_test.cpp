@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n", Surf::kNone,
                   dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
         TokenCase{"BinaryNames", "\x83\x7d\xfe\x01\x7f\n\x80\xff\x1a\nok\nn\n", Surf::kNone,
-                  "Conversion completed!!", 1, hostile::kStatusNoKey, "\x80\xff\x1a.srf"},
+                  surf::kConversionCompleted, 1, hostile::kStatusNoKey, "\x80\xff\x1a.srf"},
         TokenCase{"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n", Surf::kNone,
                   dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
         TokenCase{"BinaryConfirmation", "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",

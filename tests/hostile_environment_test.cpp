@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -24,7 +25,6 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
 constexpr const char* kUserFile = "keep.txt";
 constexpr const char* kUserBytes = "the user's own file\n";
 
@@ -54,7 +54,7 @@ test_support::Outcome run(const std::string& dir, const std::string& input, bool
 
 // Expects the failure report of a work file that could not be created.
 void expect_error_two(const test_support::Outcome& outcome) {
-  EXPECT_TRUE(holds(outcome.output, kCannotCreateWorkFile)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, scan::kCannotCreateWorkError)) << outcome.output;
   EXPECT_TRUE(holds(outcome.output, "Error number 2")) << outcome.output;
   EXPECT_TRUE(holds(outcome.output, dialog::kErrorLine2));
   EXPECT_TRUE(holds(outcome.output, dialog::kSurfRemoved));
@@ -96,7 +96,7 @@ TEST(HostileEnvironment, CurrentDirectoryNotWritableRefusesTheSurfFile) {
 
   auto outcome = run(dir.path(), "m\ns\nok\nfinish\n", true);
   EXPECT_TRUE(holds(outcome.output, dialog::kSurfCannotCreate)) << outcome.output;
-  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_FALSE(holds(outcome.output, scan::kStage1Start));
   EXPECT_EQ(occurrences(outcome.output, dialog::kMqoPrompt), 2u);
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
@@ -162,7 +162,7 @@ TEST_P(HostileName, IsRefusedAndNothingIsTouched) {
 
   auto outcome = run(dir.path(), c.answers, false);
   EXPECT_TRUE(holds(outcome.output, c.message)) << outcome.output;
-  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_FALSE(holds(outcome.output, scan::kStage1Start));
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_EQ(list_dir("."), before);
   EXPECT_EQ(read_file("m.mqo"), kModel);

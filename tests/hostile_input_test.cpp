@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -23,9 +24,9 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr const char* kNotMetasequoia = "\n\nError!!\n\nIt is not Metasequoia file!!";
-constexpr const char* kNoObject = "\n\nError!!\n\nNo object have been found!!";
-constexpr const char* kNoVertex = "\n\nError!!\n\nNo vertex has been found!!";
+constexpr const char* kNotMetasequoia = scan::kNotMetasequoiaError;
+constexpr const char* kNoObject = scan::kNoObjectError;
+constexpr const char* kNoVertex = scan::kNoVertexError;
 constexpr std::size_t kHugeLineBytes = 25u << 20;
 constexpr std::size_t kHugeFaceLineBytes = 4u << 20;
 constexpr int kHugeTimeoutSeconds = 240;

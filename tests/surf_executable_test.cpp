@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -66,8 +68,8 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
   EXPECT_EQ(surf.size(), c.size);
   EXPECT_EQ(test_support::list_dir(dir.path()),
             (std::vector<std::string>{"out.srf", "square.mqo"}));
-  EXPECT_NE(run.output.find(std::string("\n\n\n\nConversion stage 1/2 completed!!") +
-                            surf_test::kSquareStage2Console + "\n\n\nFinish all processes!!"),
+  EXPECT_NE(run.output.find(scan::kStage1Completed + surf_test::kSquareStage2Console +
+                            dialog::kFinishAll),
             std::string::npos)
       << run.output;
 }

@@ -247,6 +247,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SurfFacePasses, testing::ValuesIn(kPassCases),
                            return std::string(case_info.param.name);
                          });
 
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += piece;
+  return out;
+}
+
 struct PairCase {
   const char* name;
   int first_faces;   // faces of a material of translucency value 127
@@ -274,12 +281,8 @@ TEST_P(SurfTranslucencyPairs, TenPairsToAZaLineAcrossMaterials) {
   TempDir dir;
   surf_test::WorkFileTexts w;
   w.vern = " 3\n";
-  w.face = "fac 1 {\n";
-  for (int i = 0; i < c.first_faces; ++i)
-    w.face += "3 V(0 1 2) M(0)\n";
-  for (int i = 0; i < c.second_faces; ++i)
-    w.face += "3 V(0 1 2) M(1)\n";
-  w.face += "}\n";
+  w.face = "fac 1 {\n" + repeated("3 V(0 1 2) M(0)\n", c.first_faces) +
+           repeated("3 V(0 1 2) M(1)\n", c.second_faces) + "}\n";
   w.mat =
       "\"half\" col(1.000 1.000 1.000 0.500) emi(0.000)\n"
       "\"quarter\" col(1.000 1.000 1.000 0.250) emi(0.000)\n" +
@@ -327,10 +330,9 @@ TEST_P(SurfCatchAll, TakesEveryFaceLeft) {
   TempDir dir;
   surf_test::WorkFileTexts w;
   w.vern = " 3\n";
-  w.face = "fac 1 {\n";
-  for (int i = 0; i < c.faces; ++i)
-    w.face += i % 2 == 0 ? "3 V(0 1 2)\n" : "3 V(0 1 2) M(7)\n";
-  w.face += "}\n";
+  // Faces without a tag and faces of material 8 of a list of none, by turns.
+  w.face = "fac 1 {\n" + repeated("3 V(0 1 2)\n3 V(0 1 2) M(7)\n", c.faces / 2) +
+           repeated("3 V(0 1 2)\n", c.faces % 2) + "}\n";
   w.mat = surf_test::catch_all_line(0);
   w.total_face_count = c.total;
   auto run = surf_test::convert(w);

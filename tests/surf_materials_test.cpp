@@ -2,6 +2,7 @@
 // material line, seen in the face block of its one face; and the colour value errors.
 #include <gtest/gtest.h>
 
+#include "scan/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST_P(SurfMaterialErrors, EndTheLoopWithTheErrorNumber) {
   // Nothing is written after the vertex lines, and no face pass ran.
   EXPECT_EQ(run.surf, surf_test::crlf(surf_test::kOneFaceVertexLines));
   EXPECT_EQ(run.console.find("Converted a face"), std::string::npos);
-  bool message = run.console.find("\n\nError!!\n\nToo much material value!!") != std::string::npos;
+  bool message = run.console.find(scan::kTooMuchMaterialValueError) != std::string::npos;
   EXPECT_EQ(message, c.error_number == scan::kErrorBadMaterialValue);
   EXPECT_FALSE(test_support::file_exists("mat.$$$"));
   surf_test::report_failure(run);
