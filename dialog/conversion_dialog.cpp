@@ -27,8 +27,14 @@ constexpr const char* kWordCancel = "cancel";
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 constexpr std::uint32_t kMillisecondsPerMinute = 60 * kMillisecondsPerSecond;
 
-// What a step leaves the cycle to do next.
-enum class Flow { kGoOn, kStartOver, kBackToSurfPrompt, kEndProgram };
+// What a step leaves the dialogue to do next; the one value that steers the cycle.
+enum class Flow {
+  kGoOn,              // the next step of this cycle
+  kBackToSurfPrompt,  // the SURF file's name again
+  kStartOver,         // a new cycle, from the MQO file's name
+  kEndAfterKey,       // the program ends after one key press, with the key's code
+  kEndProgram,        // the program ends at once with status 1
+};
 
 void close_open_files(ConversionDialog& d) {
   platform::close_text_file(d.mqo_file);
@@ -73,14 +79,12 @@ Flow ask_mqo_file(ConversionDialog& d) {
   d.mqo_file = platform::open_text_file(d.mqo_name, platform::TextMode::kRead);
   if (d.mqo_file == nullptr) {
     platform::console_print(kMqoCannotOpen);
-    d.control_value = kControlStartOver;
     return Flow::kStartOver;
   }
   return Flow::kGoOn;
 }
 
 Flow ask_surf_file(ConversionDialog& d) {
-  d.control_value = kControlGoOn;
   for (;;) {
     platform::console_print(kSurfPrompt);
     NameAnswer answer = read_name(d, kSurfExtension, d.surf_name);
@@ -100,14 +104,10 @@ Flow ask_overwrite(ConversionDialog& d) {
       return Flow::kEndProgram;
     if (status == TokenStatus::kToken && d.overwrite_answer == kWordYes) {
       d.overwrite_mark = 1;
-      d.control_value = kControlGoOn;
       return Flow::kGoOn;
     }
-    if (status == TokenStatus::kToken && d.overwrite_answer == kWordNo) {
-      d.control_value = kControlAskAgain;
+    if (status == TokenStatus::kToken && d.overwrite_answer == kWordNo)
       return Flow::kBackToSurfPrompt;
-    }
-    d.control_value = kControlStartOver;
     platform::console_print(kOverwriteAgain);
   }
 }
@@ -130,21 +130,16 @@ Flow confirm(ConversionDialog& d) {
         platform::console_read_token(d.confirmation_answer, kConfirmationAnswerMax);
     if (status == TokenStatus::kEnd)
       return Flow::kEndProgram;
-    if (status == TokenStatus::kToken && d.confirmation_answer == kWordOk) {
-      d.control_value = kControlGoOn;
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordOk)
       return Flow::kGoOn;
-    }
     if (status == TokenStatus::kToken && d.confirmation_answer == kWordCancel) {
-      d.control_value = kControlStartOver;
       platform::console_print(kCancelled);
       platform::close_text_file(d.mqo_file);
       d.mqo_file = nullptr;
       return Flow::kStartOver;
     }
-    if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish) {
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish)
       return Flow::kEndProgram;
-    }
-    d.control_value = kControlAskAgain;
   }
 }
 
@@ -156,12 +151,10 @@ Flow create_surf_file(ConversionDialog& d) {
   }
   if (d.surf_file == nullptr) {
     platform::console_print(kSurfCannotCreate);
-    d.control_value = kControlStartOver;
     platform::close_text_file(d.mqo_file);
     d.mqo_file = nullptr;
     return Flow::kStartOver;
   }
-  d.control_value = kControlGoOn;
   return Flow::kGoOn;
 }
 
@@ -179,7 +172,6 @@ void run_stages(ConversionDialog& d) {
     platform::console_print(kSurfCannotCreate);
   if (d.conversion.error_number > scan::kErrorNone)
     report_failure(d.conversion, d.surf_name);
-  d.control_value = kControlGoOn;
 }
 
 void show_completion(ConversionDialog& d) {
@@ -197,20 +189,16 @@ Flow ask_continue(ConversionDialog& d) {
     if (status == TokenStatus::kEnd)
       return Flow::kEndProgram;
     if (status == TokenStatus::kToken && d.token == kWordYes) {
-      d.control_value = kControlStartOver;
       platform::console_print(kContinueYes);
-      return Flow::kGoOn;
+      return Flow::kStartOver;
     }
-    if (status == TokenStatus::kToken && d.token == kWordNo) {
-      d.control_value = kControlGoOn;
-      return Flow::kGoOn;
-    }
-    d.control_value = kControlAskAgain;
+    if (status == TokenStatus::kToken && d.token == kWordNo)
+      return Flow::kEndAfterKey;
     platform::console_print(kContinueAgain);
   }
 }
 
-// One cycle up to its end; kEndProgram means the program ends at once with status 1.
+// One cycle up to its end: kStartOver, kEndAfterKey or kEndProgram.
 Flow run_cycle(ConversionDialog& d) {
   start_cycle(d);
   Flow flow = ask_mqo_file(d);
@@ -268,12 +256,12 @@ std::string elapsed_text(const ElapsedTime& time) {
 int run_conversion_dialog(ConversionDialog& d) {
   for (;;) {
     Flow flow = run_cycle(d);
+    if (flow == Flow::kStartOver)
+      continue;
     if (flow == Flow::kEndProgram) {
       close_open_files(d);
       return kExitFinish;
     }
-    if (d.control_value == kControlStartOver)
-      continue;
     platform::console_print(kPressKey);
     return platform::console_wait_key();
   }
