@@ -66,16 +66,22 @@ NameAnswer read_name(ConversionDialog& d, const char* extension, std::string& na
   return NameAnswer::kName;
 }
 
-Flow ask_mqo_file(ConversionDialog& d) {
+// Asks for a name until one is given; kEndProgram after "finish" or the end of input.
+Flow ask_name(ConversionDialog& d, const char* prompt, const char* extension, std::string& name) {
   for (;;) {
-    platform::console_print(kMqoPrompt);
-    NameAnswer answer = read_name(d, kMqoExtension, d.mqo_name);
-    if (answer == NameAnswer::kRefused)
-      continue;
-    if (answer != NameAnswer::kName)
+    platform::console_print(prompt);
+    NameAnswer answer = read_name(d, extension, name);
+    if (answer == NameAnswer::kName)
+      return Flow::kGoOn;
+    if (answer != NameAnswer::kRefused)
       return Flow::kEndProgram;
-    break;
   }
+}
+
+Flow ask_mqo_file(ConversionDialog& d) {
+  Flow flow = ask_name(d, kMqoPrompt, kMqoExtension, d.mqo_name);
+  if (flow != Flow::kGoOn)
+    return flow;
   d.mqo_file = platform::open_text_file(d.mqo_name, platform::TextMode::kRead);
   if (d.mqo_file == nullptr) {
     platform::console_print(kMqoCannotOpen);
@@ -85,15 +91,7 @@ Flow ask_mqo_file(ConversionDialog& d) {
 }
 
 Flow ask_surf_file(ConversionDialog& d) {
-  for (;;) {
-    platform::console_print(kSurfPrompt);
-    NameAnswer answer = read_name(d, kSurfExtension, d.surf_name);
-    if (answer == NameAnswer::kRefused)
-      continue;
-    if (answer != NameAnswer::kName)
-      return Flow::kEndProgram;
-    return Flow::kGoOn;
-  }
+  return ask_name(d, kSurfPrompt, kSurfExtension, d.surf_name);
 }
 
 Flow ask_overwrite(ConversionDialog& d) {

@@ -68,10 +68,9 @@ bool set_up(Stage2State& s, FacePass& p) {
     fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return false;
   }
-  p.face = scan::reopen_work_file(scan::WorkFile::kFace);
+  p.face = reopen_or_fail(s, scan::WorkFile::kFace);
   if (p.face == nullptr) {
     close_pass_files(p);
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
     return false;
   }
   return true;
@@ -92,11 +91,9 @@ bool read_next(FacePass& p, std::string& chunk) {
 void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
-  platform::TextFile* vern = scan::reopen_work_file(scan::WorkFile::kVern);
-  if (vern == nullptr) {
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  platform::TextFile* vern = reopen_or_fail(s, scan::WorkFile::kVern);
+  if (vern == nullptr)
     return;
-  }
   std::int32_t sum = 0;
   bool work_file_failed = false;
   text::ChunkBuffer line;
@@ -231,11 +228,9 @@ void copy_back(Stage2State& s, FacePass& p) {
     fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
-  platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
-  if (in == nullptr) {
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  platform::TextFile* in = reopen_or_fail(s, scan::WorkFile::kFacd);
+  if (in == nullptr)
     return;
-  }
   platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
   if (out == nullptr) {
     platform::close_text_file(in);

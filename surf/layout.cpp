@@ -20,11 +20,9 @@ void append_translucency_section(Stage2State& s) {
     fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
-  platform::TextFile* sc = scan::reopen_work_file(scan::WorkFile::kSc);
-  if (sc == nullptr) {
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  platform::TextFile* sc = reopen_or_fail(s, scan::WorkFile::kSc);
+  if (sc == nullptr)
     return;
-  }
   platform::write_text(s.surf_file, "\n");
   text::ChunkBuffer chunk;
   while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc))

@@ -334,11 +334,9 @@ void end_material_loop(Stage2State& s, platform::TextFile* mat) {
 }  // namespace
 
 void decode_materials(Stage2State& s) {
-  platform::TextFile* mat = scan::reopen_work_file(scan::WorkFile::kMat);
-  if (mat == nullptr) {
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  platform::TextFile* mat = reopen_or_fail(s, scan::WorkFile::kMat);
+  if (mat == nullptr)
     return;
-  }
   s.faces_written = 0;
   MaterialLine line;
   begin_line(s, line);

@@ -11,6 +11,13 @@ bool failed(const Stage2State& s) {
   return s.conversion->error_number != scan::kErrorNone;
 }
 
+platform::TextFile* reopen_or_fail(Stage2State& s, scan::WorkFile file) {
+  platform::TextFile* opened = scan::reopen_work_file(file);
+  if (opened == nullptr)
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  return opened;
+}
+
 void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion) {
   Stage2State s;
   s.surf_file = surf_file;

@@ -42,6 +42,10 @@ struct Stage2State {
 
 bool failed(const Stage2State& s);
 
+// The work file opened again for reading; nullptr, with the conversion failed, when it
+// cannot be.
+platform::TextFile* reopen_or_fail(Stage2State& s, scan::WorkFile file);
+
 // The vertex pass: "ver.$$$" into the vertex lines of the SURF file; removes "ver.$$$".
 void emit_vertices(Stage2State& s);
 

@@ -48,11 +48,9 @@ void collect(Stage2State& s, VertexPass& pass, char c) {
 }  // namespace
 
 void emit_vertices(Stage2State& s) {
-  platform::TextFile* ver = scan::reopen_work_file(scan::WorkFile::kVer);
-  if (ver == nullptr) {
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  platform::TextFile* ver = reopen_or_fail(s, scan::WorkFile::kVer);
+  if (ver == nullptr)
     return;
-  }
   platform::console_print(kConvertingVertexes);
   VertexPass pass;
   for (int c = platform::read_text_char(ver); c != platform::kEndOfText;
