@@ -27,12 +27,11 @@ using test_support::write_file;
 constexpr const char* kAnswers = "m\ns\nok\nn\n";
 constexpr const char* kMqoName = "m.mqo";
 constexpr const char* kSurfName = "s.srf";
-const std::string kGoldenDir = std::string(MQO2SRF_SOURCE_DIR) + "/tests/golden/";
 
 // The case names: every NAME.mqo in the folder, sorted.
 std::vector<std::string> golden_names() {
   std::vector<std::string> names;
-  for (const std::string& file : list_dir(kGoldenDir)) {
+  for (const std::string& file : list_dir(test_support::golden_path(""))) {
     std::filesystem::path path(file);
     if (path.extension() == ".mqo")
       names.push_back(path.stem().string());
@@ -41,7 +40,7 @@ std::vector<std::string> golden_names() {
 }
 
 std::string golden(const std::string& name, const char* extension) {
-  return kGoldenDir + name + extension;
+  return test_support::golden_path(name + extension);
 }
 
 bool regenerating() {

@@ -56,6 +56,10 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::string golden_path(const std::string& file) {
+  return std::string(MQO2SRF_SOURCE_DIR) + "/tests/golden/" + file;
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;

@@ -26,6 +26,8 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);  // "" when it does not exist
 bool file_exists(const std::string& path);
+// A file of tests/golden, the documents the end-to-end tests convert and what they give.
+std::string golden_path(const std::string& file);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
 
