@@ -177,54 +177,41 @@ std::vector<std::string> v_lines(const std::string& surf) {
 // offset of each object, and the bright flag of each material.
 struct PassCase {
   const char* name;
+  int material_count;
+  int total_face_count;
   const char* vern;
   const char* face;
   std::string mat;
-  int material_count;
-  int total_face_count;
-  const char* face_blocks;                 // the SURF file after its header, "\n" line ends
-  std::vector<const char*> console_texts;  // texts the console must hold
+  const char* face_blocks;   // the SURF file after its header, "\n" line ends
+  const char* console_text;  // a text the console must hold, or nullptr
 };
 
 void PrintTo(const PassCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+const std::string kLampAndWall =
+    "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
+    "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
+    surf_test::catch_all_line(2);
+
 const std::vector<PassCase> kPassCases = {
-    {"TagM1TakesNeitherM10NorM11",
-     " 9\n",
-     "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n",
-     material_lines(12),
-     12,
-     3,
+    {"TagM1TakesNeitherM10NorM11", 12, 3, " 9\n",
+     "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n", material_lines(12),
      "F\nC 992\nV 6 7 8\nE\nF\nC 992\nV 3 4 5\nE\nF\nC 992\nV 0 1 2\nE\nE",
-     {"\nConverted a face\nMaterial 2 had a face", "\nMaterial 1 had no face"}},
-    {"IndicesOfLaterObjectsAreOffset",
-     " 4\n 3\n 5\n",
+     "\nMaterial 1 had no face\nTotally converted 0/3 faces. (0.00%)"
+     "\n\n\nConverting faces, having material 2/12\nConverted a face\nMaterial 2 had a face"},
+    {"IndicesOfLaterObjectsAreOffset", 1, 3, " 4\n 3\n 5\n",
      "fac 1 {\n3 V(0 1 2) M(0)\n}\nfac 2 {\n3 V(0 1 2) M(0)\n}\nfac 3 {\n3 V(0 1 2) M(0)\n}\n",
-     material_lines(1),
-     1,
-     3,
-     "F\nC 992\nV 0 1 2\nE\nF\nC 992\nV 4 5 6\nE\nF\nC 992\nV 7 8 9\nE\nE",
-     {}},
-    {"ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets",
-     " 4\n 3\n 5\n",
+     material_lines(1), "F\nC 992\nV 0 1 2\nE\nF\nC 992\nV 4 5 6\nE\nF\nC 992\nV 7 8 9\nE\nE",
+     nullptr},
+    {"ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets", 2, 3, " 4\n 3\n 5\n",
      "fac 1 {\n3 V(0 1 2) M(1)\n}\nfac 2 {\n3 V(0 1 2) M(0)\n}\nfac 3 {\n3 V(0 1 2) M(1)\n}\n",
-     material_lines(2),
-     2,
-     3,
-     "F\nC 992\nV 4 5 6\nE\nF\nC 992\nV 0 1 2\nE\nF\nC 992\nV 7 8 9\nE\nE",
-     {}},
-    {"BrightOnlyOnFacesOfEmissiveMaterials",
-     " 3\n",
-     "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n",
-     "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
-     "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
-         surf_test::catch_all_line(2),
-     2,
-     3,
-     "F\nC 32767\nB\nV 2 1 0\nE\nF\nC 32767\nB\nV 1 2 0\nE\nF\nC 992\nV 0 1 2\nE\nE",
-     {}},
+     material_lines(2), "F\nC 992\nV 4 5 6\nE\nF\nC 992\nV 0 1 2\nE\nF\nC 992\nV 7 8 9\nE\nE",
+     nullptr},
+    {"BrightOnlyOnFacesOfEmissiveMaterials", 2, 3, " 3\n",
+     "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n", kLampAndWall,
+     "F\nC 32767\nB\nV 2 1 0\nE\nF\nC 32767\nB\nV 1 2 0\nE\nF\nC 992\nV 0 1 2\nE\nE", nullptr},
 };
 
 class SurfFacePasses : public testing::TestWithParam<PassCase> {};
@@ -238,8 +225,9 @@ TEST_P(SurfFacePasses, WriteEachFaceInItsMaterialsBlock) {
                                  .material_count = c.material_count,
                                  .total_face_count = c.total_face_count});
   EXPECT_EQ(run.surf, crlf(std::string("SURF\n") + c.face_blocks));
-  for (const char* text : c.console_texts)
-    EXPECT_NE(run.console.find(text), std::string::npos) << text << "\n" << run.console;
+  if (c.console_text != nullptr) {
+    EXPECT_NE(run.console.find(c.console_text), std::string::npos) << run.console;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfFacePasses, testing::ValuesIn(kPassCases),

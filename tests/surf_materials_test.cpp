@@ -90,7 +90,7 @@ TEST(SurfMaterials, OtherKeywordsBeginNoList) {
   }
 }
 
-// Several material lines over the three vertices of the one-face model.
+// Several material lines over the three vertices of the one-face model, one face each.
 struct MaterialLinesCase {
   const char* name;
   const char* face;
@@ -98,10 +98,6 @@ struct MaterialLinesCase {
   int material_count;
   const char* after_vertices;  // the SURF file after its vertex lines, "\n" line ends
 };
-
-void PrintTo(const MaterialLinesCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const MaterialLinesCase kMaterialLinesCases[] = {
     {"LineWithoutEmissionListIsFollowedByTheNextMaterial",
@@ -112,33 +108,27 @@ const MaterialLinesCase kMaterialLinesCases[] = {
     // Nothing of one material's colour, brightness or translucency carries over to the next.
     {"EachLineStartsWhiteOpaqueAndDull",
      "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n3 V(0 1 2) M(2)\n}\n",
-     "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n"
-     "\"plain\" dif(0.800)\n"
+     "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n\"plain\" dif(0.800)\n"
      "\"few\" col(1.000 0.500) emi(0)\n",
      3,
      "F\nC 31775\nB\nV 0 1 2\nE\nF\nC 32767\nV 0 1 2\nE\nF\nC 992\nV 0 1 2\nE\n"
      "\n\nZA 0 127 2 127\n\nE"},
 };
 
-class SurfMaterialLines : public testing::TestWithParam<MaterialLinesCase> {};
-
-TEST_P(SurfMaterialLines, EachFaceTakesItsOwnMaterial) {
-  const MaterialLinesCase& c = GetParam();
-  test_support::TempDir dir;
-  surf_test::WorkFileTexts w = surf_test::one_face_model("");
-  w.face = c.face;
-  w.mat = c.lines + surf_test::catch_all_line(c.material_count);
-  w.material_count = c.material_count;
-  w.total_face_count = c.material_count;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf,
-            surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) + c.after_vertices));
+TEST(SurfMaterials, EachFaceTakesItsOwnMaterial) {
+  for (const MaterialLinesCase& c : kMaterialLinesCases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    surf_test::WorkFileTexts w = surf_test::one_face_model("");
+    w.face = c.face;
+    w.mat = c.lines + surf_test::catch_all_line(c.material_count);
+    w.material_count = c.material_count;
+    w.total_face_count = c.material_count;
+    auto run = surf_test::convert(w);
+    EXPECT_EQ(run.surf,
+              surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) + c.after_vertices));
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, SurfMaterialLines, testing::ValuesIn(kMaterialLinesCases),
-                         [](const testing::TestParamInfo<MaterialLinesCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
 
 struct ValueErrorCase {
   const char* name;
