@@ -87,8 +87,9 @@ TEST_P(CorpusFeature, ConvertsOrRefusesCleanly) {
     EXPECT_EQ(read_file(kSurfName), read_file(golden(name, ".srf")));
     EXPECT_EQ(list_dir("."), (std::vector<std::string>{kMqoName, kSurfName}));
   } else {
-    error_number.pop_back();  // the line feed
-    EXPECT_NE(run.output.find("Error number " + error_number), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(test_support::error_header(std::stoi(error_number))),
+              std::string::npos)
+        << run.output;
     EXPECT_EQ(list_dir("."), std::vector<std::string>{kMqoName});
   }
   EXPECT_EQ(read_file(kMqoName), mqo);

@@ -59,7 +59,7 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("\n\n\nError!!\n\nError number 2"), std::string::npos);
+  EXPECT_NE(outcome.output.find(test_support::error_header(2)), std::string::npos);
   EXPECT_EQ(outcome.output.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
   // The link is one of the conversion's own names and goes with it; the device stays.

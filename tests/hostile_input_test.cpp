@@ -67,7 +67,7 @@ void expect_refused(const Converted& c, const std::string& stage_message) {
   if (!stage_message.empty()) {
     EXPECT_TRUE(holds(c.outcome.output, stage_message)) << c.outcome.output;
   }
-  EXPECT_TRUE(holds(c.outcome.output, "\n\n\nError!!\n\nError number 1")) << c.outcome.output;
+  EXPECT_TRUE(holds(c.outcome.output, test_support::error_header(1))) << c.outcome.output;
   EXPECT_TRUE(holds(c.outcome.output, dialog::kErrorLine1));
   EXPECT_TRUE(holds(c.outcome.output, dialog::kSurfRemoved));
   EXPECT_TRUE(holds(c.outcome.output, dialog::kContinueQuestion));

@@ -48,7 +48,7 @@ TEST_P(SurfValueFailure, LeavesOnlyFacdAfterTheReport) {
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"facd.$$$", "face.$$$", "out.srf", "sc.$$$", "vern.$$$"}));
   std::string report = surf_test::report_failure(run);
-  EXPECT_NE(report.find("Error number " + std::to_string(c.error_number)), std::string::npos);
+  EXPECT_NE(report.find(test_support::error_header(c.error_number)), std::string::npos);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"facd.$$$"});
 }
 

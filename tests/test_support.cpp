@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+
+#include "dialog/messages.h"
 
 namespace test_support {
 
@@ -103,6 +106,12 @@ std::string crlf(std::string_view text) {
 std::string mask_elapsed(const std::string& output) {
   static const std::regex elapsed(R"( \(Elapsed time \d+:\d+\.\d+\))");
   return std::regex_replace(output, elapsed, " (Elapsed time *)");
+}
+
+std::string error_header(int error_number) {
+  char text[64];
+  std::snprintf(text, sizeof text, dialog::kErrorHeader, error_number);
+  return text;
 }
 
 std::string cp932_to_utf8(const std::string& bytes) {

@@ -80,6 +80,9 @@ std::string mask_elapsed(const std::string& output);
 // terminal store it.
 std::string crlf(std::string_view text);
 
+// The failure report's first lines, "Error!!" and "Error number N".
+std::string error_header(int error_number);
+
 // Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
 std::string cp932_to_utf8(const std::string& bytes);
 
