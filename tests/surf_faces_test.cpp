@@ -262,26 +262,28 @@ const PairCase kPairCases[] = {
      "\nZA 0 127 1 127 2 127 3 127 4 127 5 127 6 127 7 127 8 127 9 127\nZA 10 127 11 127"},
 };
 
+const std::string kHalfAndQuarter =
+    "\"half\" col(1.000 1.000 1.000 0.500) emi(0.000)\n"
+    "\"quarter\" col(1.000 1.000 1.000 0.250) emi(0.000)\n" +
+    surf_test::catch_all_line(2);
+
 class SurfTranslucencyPairs : public testing::TestWithParam<PairCase> {};
 
 TEST_P(SurfTranslucencyPairs, TenPairsToAZaLineAcrossMaterials) {
   const PairCase& c = GetParam();
   TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 3\n";
-  w.face = "fac 1 {\n" + repeated("3 V(0 1 2) M(0)\n", c.first_faces) +
-           repeated("3 V(0 1 2) M(1)\n", c.second_faces) + "}\n";
-  w.mat =
-      "\"half\" col(1.000 1.000 1.000 0.500) emi(0.000)\n"
-      "\"quarter\" col(1.000 1.000 1.000 0.250) emi(0.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = c.first_faces + c.second_faces;
-  auto run = surf_test::convert(w);
+  int faces = c.first_faces + c.second_faces;
+  auto run =
+      surf_test::convert({.vern = " 3\n",
+                          .face = "fac 1 {\n" + repeated("3 V(0 1 2) M(0)\n", c.first_faces) +
+                                  repeated("3 V(0 1 2) M(1)\n", c.second_faces) + "}\n",
+                          .mat = kHalfAndQuarter,
+                          .material_count = 2,
+                          .total_face_count = faces});
   std::string tail = crlf(std::string("V 0 1 2\nE\n\n") + c.list + "\n\nE");
   ASSERT_GE(run.surf.size(), tail.size());
   EXPECT_EQ(run.surf.substr(run.surf.size() - tail.size()), tail);
-  EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(w.total_face_count));
+  EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(faces));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfTranslucencyPairs, testing::ValuesIn(kPairCases),
@@ -316,16 +318,15 @@ class SurfCatchAll : public testing::TestWithParam<CatchAllCase> {};
 TEST_P(SurfCatchAll, TakesEveryFaceLeft) {
   const CatchAllCase& c = GetParam();
   TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 3\n";
   // Faces without a tag and faces of material 8 of a list of none, by turns.
-  w.face = "fac 1 {\n" + repeated("3 V(0 1 2)\n3 V(0 1 2) M(7)\n", c.faces / 2) +
-           repeated("3 V(0 1 2)\n", c.faces % 2) + "}\n";
-  w.mat = surf_test::catch_all_line(0);
-  w.total_face_count = c.total;
-  auto run = surf_test::convert(w);
+  auto run = surf_test::convert({.vern = " 3\n",
+                                 .face = "fac 1 {\n" +
+                                         repeated("3 V(0 1 2)\n3 V(0 1 2) M(7)\n", c.faces / 2) +
+                                         repeated("3 V(0 1 2)\n", c.faces % 2) + "}\n",
+                                 .mat = surf_test::catch_all_line(0),
+                                 .total_face_count = c.total});
   EXPECT_EQ(run.console.find("having material"), std::string::npos);
-  EXPECT_NE(run.console.find(std::string("\n\n\nConverting faces, having no material") + c.report),
+  EXPECT_NE(run.console.find(surf::kConvertingCatchAllFaces + std::string(c.report)),
             std::string::npos)
       << run.console;
   EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(c.faces));
