@@ -40,9 +40,11 @@ void apply_environment(const Environment& environment);
 
 enum class Input { kPipe, kClosed };
 
-// How to run the mqo2srf executable once.
+// How to run an executable of the project once: mqo2srf unless `program` says otherwise.
 struct Launch {
-  std::string dir = "";    // the program's current directory
+  std::string program = "";                 // the executable's path; "" for mqo2srf
+  std::vector<std::string> arguments = {};  // after the program's name
+  std::string dir = "";                     // the program's current directory
   std::string input = "";  // standard input, a pipe that ends after it (Input::kPipe)
   Input input_kind = Input::kPipe;
   Environment environment = {};  // changes to the program's environment
@@ -51,11 +53,13 @@ struct Launch {
   // When not empty: standard input stays open after the input until the output holds this
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at = "";
+  bool capture_errors = false;  // standard error into Outcome::errors, not the tests' own
 };
 
 // What one run gave.
 struct Outcome {
   std::string output;  // standard output, byte for byte
+  std::string errors;  // standard error, when captured
   int status = -1;     // exit status; -1 when the program did not exit normally
   int signal = 0;      // the signal that ended it, if one did
   bool timed_out = false;
