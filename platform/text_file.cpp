@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -111,6 +113,21 @@ int read_text_char(TextFile* file) {
     }
     return c;
   }
+}
+
+std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count) {
+  std::size_t stored = 0;
+  while (stored < count && !file->at_end) {
+    if (file->pos == file->len && !fill_buffer(file)) {
+      file->at_end = true;
+      break;
+    }
+    std::size_t take = std::min(count - stored, file->len - file->pos);
+    std::memcpy(out + stored, file->buf + file->pos, take);
+    file->pos += take;
+    stored += take;
+  }
+  return stored;
 }
 
 void write_text(TextFile* file, std::string_view text) {

@@ -44,6 +44,12 @@ bool flush_text_file(TextFile* file);
 // Next character of a file open for reading, 0..255, or kEndOfText.
 int read_text_char(TextFile* file);
 
+// Up to `count` bytes of a file open for reading, exactly as they stand on disk: no
+// carriage return is dropped and a byte 26 ends nothing. Text reading goes on after the
+// last byte taken. Returns how many bytes were stored, fewer than `count` only where the
+// file ends (0 once text reading has met its end).
+std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count);
+
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
 

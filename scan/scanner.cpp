@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "scan/binary_vertices.h"
 #include "scan/conversion.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -42,7 +43,6 @@ constexpr std::string_view kDocumentHeaderPiece = "Metase";
 constexpr std::string_view kObjectPiece = "Object";
 constexpr std::string_view kObjectLine = "Object ";
 constexpr std::string_view kVertexHeaderLine = "vertex ";
-constexpr std::string_view kBinaryVertexLine = "BVertex";
 constexpr std::string_view kFaceHeaderLine = "face ";
 constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
@@ -171,22 +171,41 @@ void start_stage1(Conversion& c) {
 }
 
 // Step 2: the MQO document into "tmp.$$$", every tab dropped and the blanks that indent
-// a line dropped too, so that the keyword tests see a line from its first word.
-void copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
+// a line dropped too, so that the keyword tests see a line from its first word. A line
+// whose first word is "BVertex" opens a binary vertex chunk, which is written as the text
+// vertex chunk it stands for; its first characters are held back until the word is
+// complete or has turned out to be another. False when a binary vertex chunk cannot be
+// read.
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
   if (mqo == nullptr)
-    return;
+    return true;
   text::ChunkBuffer character;
   bool at_line_start = true;
+  std::size_t held_back = 0;  // characters of kBinaryVertexWord met at the line start
   while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
     char c = character.text[0];
-    if (c == '\t' || (c == ' ' && at_line_start))
+    if (c == '\t' || (c == ' ' && at_line_start && held_back == 0))
       continue;
+    if (at_line_start && c == kBinaryVertexWord[held_back]) {
+      if (++held_back < kBinaryVertexWord.size())
+        continue;
+      if (!copy_binary_vertex_chunk(mqo, tmp))
+        return false;
+      held_back = 0;
+      continue;
+    }
+    platform::write_text(tmp, kBinaryVertexWord.substr(0, held_back));
+    held_back = 0;
     platform::write_text(tmp, character.view());
     at_line_start = c == '\n';
   }
+  platform::write_text(tmp, kBinaryVertexWord.substr(0, held_back));
+  return true;
 }
 
-// Step 2. False when "tmp.$$$" cannot be created or opened again for reading.
+// Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
+// document holds a binary vertex chunk that cannot be read (error number 1: nothing is
+// classified).
 bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   Conversion& c = s.conversion;
   platform::TextFile* tmp = create_work_file(WorkFile::kTmp, c.work_files);
@@ -196,12 +215,16 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     return false;
   }
   platform::console_print(kCreatingTmp);
-  copy_without_tabs(mqo, tmp);
+  bool readable = copy_without_tabs(mqo, tmp);
   platform::console_print(kFinishTmp);
   bool copied = platform::close_text_file(tmp);
   platform::close_text_file(mqo);
   if (!copied) {
     fail_work_file(c);  // the disk took only part of the copy
+    return false;
+  }
+  if (!readable) {
+    c.error_number = kErrorUnreadable;
     return false;
   }
   s.files.tmp = reopen_work_file(WorkFile::kTmp);
@@ -316,15 +339,11 @@ void pair_face_groups(Scanner& s) {
   }
 }
 
-// Test 6. Binary vertex chunks cannot pass through text-mode reading: the document is
-// refused as soon as one is met.
+// Test 6. Binary vertex chunks reach the classifier as the text chunks the copy made of
+// them.
 bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
-  if (starts_with(s.line, kBinaryVertexLine)) {
-    s.conversion.error_number = kErrorUnreadable;
-    return true;
-  }
   if (!starts_with(s.line, kVertexHeaderLine))
     return false;
   if (s.object_count == 0)

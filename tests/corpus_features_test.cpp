@@ -204,10 +204,15 @@ std::vector<FeatureCase> feature_cases() {
        "SURF\n" + kTriangleVertexLines + "F\nC 10217\nB\nV 0 1 2\nE\n\n\nZA 0 61\n\nE", 0},
       {"BinaryVertexChunk",
        kHeader + kMaterial + kTriangleObject +
-           "Object \"obj2\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\n" +
-           std::string("\x00\x00\x80\x3f\x00\x00\x00\x00\x0d\x00\x00\x42\n", 13) + "\t}\n" +
-           kTriangleFace + "}\nEof\n",
-       "", 1},
+           "Object \"obj2\" {\n\tBVertex 3 {\n\t\tVector 3 [36]\n" +
+           std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                       "\x00\x00\xc8\x42\x00\x00\x00\x00\x00\x00\x00\x00"
+                       "\x00\x00\x00\x00\x00\x00\xc8\x42\x00\x00\x00\x00\n",
+                       37) +
+           "\t}\n" + kTriangleFace + "}\nEof\n",
+       "SURF\n" + kTriangleVertexLines + kTriangleVertexLines +
+           "F\nC 17376\nV 0 1 2\nE\nF\nC 17376\nV 3 4 5\nE\nE",
+       0},
       {"NoEofLine", kHeader + kMaterial + kTriangleObject, "", 1},
       {"NoObject", kHeader + "Scene {\n\tpos 0.0000 0.0000 1500.0000\n}\n" + kMaterial + "Eof\n",
        "", 1},

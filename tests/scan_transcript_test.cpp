@@ -154,11 +154,10 @@ const TranscriptCase kTranscriptCases[] = {
          "\n\n6 vertexes have been totally found" +
          lines(21) + kCompleted,
      0, nullptr},
-    {"BinaryVertexChunkWithoutMessageOfItsOwn",
+    {"UnreadableBinaryVertexChunkStopsAtTheCopy",
      kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\n\t}\n" + kTriangleFace +
          "}\nEof\n",
-     kFilesReady + kNoMaterial + "\n\nAn object has been found" + kNoFaces + kNoVertex + lines(5),
-     1, nullptr},
+     kStart + "\n\nCreating temporary file\nFinish creating temporary file" + lines(0), 1, nullptr},
     {"EmptyFile", "", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"BlanksAndTabsOnly", " \t  \t ", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"LineEndsOnly", "\n \t\n\n", kFilesReady + kNotMetasequoia + lines(1), 1, nullptr},
