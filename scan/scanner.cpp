@@ -97,6 +97,11 @@ struct Scanner {
   OpenWorkFiles files;
   std::string line;        // the line being classified, its line feed included
   std::string_view chunk;  // what the tests of this iteration look at
+  // Where the chunk starts in its line and how many characters a read with the limit of
+  // its mode would have taken there; and whether the line's line feed has been counted.
+  std::size_t piece_start = 0;
+  std::size_t piece_capacity = 0;
+  bool line_feed_counted = false;
   bool header_rest_pending = false;
   int read_mode = kLimitClassify;
   ScannerState state = ScannerState::kIdle;
@@ -255,16 +260,30 @@ bool create_other_work_files(Scanner& s) {
 
 // The next chunk for the current read mode; false at the end of "tmp.$$$".
 bool next_chunk(Scanner& s) {
+  s.piece_capacity = static_cast<std::size_t>(s.read_mode - 1);
   if (s.header_rest_pending) {
     s.header_rest_pending = false;
     s.chunk = header_rest(s.line);
+    s.piece_start = kPieceLength;
     return true;
   }
   if (!text::read_line(s.line, s.files.tmp))
     return false;
+  std::int32_t before = s.line_count;
   s.line_count = text::count_line_end(s.line, s.line_count);  // test 1
+  s.line_feed_counted = s.line_count != before;
   s.chunk = s.read_mode == kLimitClassify ? first_piece(s.line) : std::string_view(s.line);
+  s.piece_start = 0;
   return true;
+}
+
+// The line is read whole, but a read with the chunk limit would have stopped after the
+// piece's capacity: when the loop ends on a piece that does not reach the line feed, that
+// line feed was never read and is not counted.
+void uncount_unread_line_feed(Scanner& s) {
+  bool piece_reaches_line_end = s.line.size() - s.piece_start <= s.piece_capacity;
+  if (s.line_feed_counted && !piece_reaches_line_end)
+    s.line_count -= 1;
 }
 
 bool classifying_first_piece(const Scanner& s) {
@@ -466,6 +485,15 @@ void reject_document(Scanner& s) {
 // What one iteration of the classifier loop does after its next chunk.
 enum class Classified { kNextChunk, kLeaveLoop };
 
+// A face header line read in pieces would give the rest of the line as the next chunk,
+// which test 13 refuses before any header: the document is refused at that rest.
+Classified reject_header_rest(Scanner& s) {
+  s.piece_start = kPieceLength;
+  s.piece_capacity = kLimitFaceChunk - 1;
+  reject_document(s);
+  return Classified::kLeaveLoop;
+}
+
 // Tests 2 to 13 in their order on the current chunk (test 1 counted its line feed).
 Classified classify_chunk(Scanner& s) {
   test_end_marker(s);
@@ -476,8 +504,12 @@ Classified classify_chunk(Scanner& s) {
     return Classified::kNextChunk;
   if (test_vertex_header(s))
     return Classified::kNextChunk;
-  if (test_face_header(s))
+  bool piece_of_a_longer_line = classifying_first_piece(s) && s.line.size() > kPieceLength;
+  if (test_face_header(s)) {
+    if (!s.header_flag && piece_of_a_longer_line)
+      return reject_header_rest(s);
     return Classified::kNextChunk;
+  }
   if (s.state == ScannerState::kMaterialHeader && !copy_materials(s))
     return Classified::kLeaveLoop;
   if (s.state == ScannerState::kVertexHeader) {
@@ -497,8 +529,10 @@ Classified classify_chunk(Scanner& s) {
 // refused here, so stage 2 never runs without "mat.$$$" and the SURF header line.
 void run_classifier(Scanner& s) {
   while (s.conversion.error_number == kErrorNone && next_chunk(s)) {
-    if (classify_chunk(s) == Classified::kLeaveLoop)
+    if (classify_chunk(s) == Classified::kLeaveLoop || s.conversion.error_number != kErrorNone) {
+      uncount_unread_line_feed(s);
       break;
+    }
   }
   if (!s.header_flag && s.conversion.error_number == kErrorNone)
     reject_document(s);
