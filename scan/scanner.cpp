@@ -7,8 +7,9 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "scan/binary_vertices.h"
 #include "scan/conversion.h"
+#include "scan/line_reader.h"
+#include "scan/tab_free_copy.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -26,8 +27,6 @@ constexpr int kLimitVertexHeaderRest = 10;
 constexpr int kLimitVertexChunk = 200;
 constexpr int kLimitAfterVertexChunk = 225;
 constexpr int kLimitFaceChunk = 256;
-constexpr int kLimitMaterialCopy = 2;
-constexpr int kLimitTabFreeCopy = 2;
 
 // The first piece of a line: what a read with the classify limit would deliver.
 constexpr std::size_t kPieceLength = kLimitClassify - 1;
@@ -90,18 +89,19 @@ struct OpenWorkFiles {
 };
 
 struct Scanner {
-  Scanner(Conversion& c, platform::TextFile* surf_file) : conversion(c), surf(surf_file) {}
+  Scanner(Conversion& c, platform::TextFile* surf_file, Reading how)
+      : conversion(c), surf(surf_file), reading(how) {}
 
   Conversion& conversion;  // receives the error number and the work-file log
   platform::TextFile* surf;
+  Reading reading;
   OpenWorkFiles files;
-  std::string line;        // the line being classified, its line feed included
+  LineReader line;         // the line being classified
   std::string_view chunk;  // what the tests of this iteration look at
   // Where the chunk starts in its line and how many characters a read with the limit of
-  // its mode would have taken there; and whether the line's line feed has been counted.
+  // its mode would have taken there.
   std::size_t piece_start = 0;
   std::size_t piece_capacity = 0;
-  bool line_feed_counted = false;
   bool header_rest_pending = false;
   int read_mode = kLimitClassify;
   ScannerState state = ScannerState::kIdle;
@@ -175,39 +175,6 @@ void start_stage1(Conversion& c) {
   c.start_time = platform::timeGetTime();
 }
 
-// Step 2: the MQO document into "tmp.$$$", every tab dropped and the blanks that indent
-// a line dropped too, so that the keyword tests see a line from its first word. A line
-// whose first word is "BVertex" opens a binary vertex chunk, which is written as the text
-// vertex chunk it stands for; its first characters are held back until the word is
-// complete or has turned out to be another. False when a binary vertex chunk cannot be
-// read.
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
-  if (mqo == nullptr)
-    return true;
-  text::ChunkBuffer character;
-  bool at_line_start = true;
-  std::size_t held_back = 0;  // characters of kBinaryVertexWord met at the line start
-  while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
-    char c = character.text[0];
-    if (c == '\t' || (c == ' ' && at_line_start && held_back == 0))
-      continue;
-    if (at_line_start && c == kBinaryVertexWord[held_back]) {
-      if (++held_back < kBinaryVertexWord.size())
-        continue;
-      if (!copy_binary_vertex_chunk(mqo, tmp))
-        return false;
-      held_back = 0;
-      continue;
-    }
-    platform::write_text(tmp, kBinaryVertexWord.substr(0, held_back));
-    held_back = 0;
-    platform::write_text(tmp, character.view());
-    at_line_start = c == '\n';
-  }
-  platform::write_text(tmp, kBinaryVertexWord.substr(0, held_back));
-  return true;
-}
-
 // Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
 // document holds a binary vertex chunk that cannot be read (error number 1: nothing is
 // classified).
@@ -220,7 +187,7 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     return false;
   }
   platform::console_print(kCreatingTmp);
-  bool readable = copy_without_tabs(mqo, tmp);
+  bool readable = copy_without_tabs(mqo, tmp, s.reading);
   platform::console_print(kFinishTmp);
   bool copied = platform::close_text_file(tmp);
   platform::close_text_file(mqo);
@@ -233,6 +200,8 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     return false;
   }
   s.files.tmp = reopen_work_file(WorkFile::kTmp);
+  s.line.file = s.files.tmp;
+  s.line.reading = s.reading;
   if (s.files.tmp == nullptr) {
     platform::console_print(kCannotOpenTmp);
     c.error_number = kErrorCannotOpenWork;
@@ -258,32 +227,38 @@ bool create_other_work_files(Scanner& s) {
   return true;
 }
 
-// The next chunk for the current read mode; false at the end of "tmp.$$$".
+std::string_view head(const Scanner& s) {
+  return line_head(s.line);
+}
+
+// The next chunk for the current read mode; false at the end of "tmp.$$$". Test 1 counts
+// the line feed of each line read through.
 bool next_chunk(Scanner& s) {
   s.piece_capacity = static_cast<std::size_t>(s.read_mode - 1);
   if (s.header_rest_pending) {
     s.header_rest_pending = false;
-    s.chunk = header_rest(s.line);
+    s.chunk = header_rest(head(s));
     s.piece_start = kPieceLength;
     return true;
   }
-  if (!text::read_line(s.line, s.files.tmp))
+  bool had_line_feed = false;
+  bool read = read_next_line(s.line, had_line_feed);
+  if (had_line_feed)
+    s.line_count = text::saturating_add(s.line_count, 1);  // test 1
+  if (!read)
     return false;
-  std::int32_t before = s.line_count;
-  s.line_count = text::count_line_end(s.line, s.line_count);  // test 1
-  s.line_feed_counted = s.line_count != before;
-  s.chunk = s.read_mode == kLimitClassify ? first_piece(s.line) : std::string_view(s.line);
+  s.chunk = s.read_mode == kLimitClassify ? first_piece(head(s)) : head(s);
   s.piece_start = 0;
   return true;
 }
 
-// The line is read whole, but a read with the chunk limit would have stopped after the
-// piece's capacity: when the loop ends on a piece that does not reach the line feed, that
-// line feed was never read and is not counted.
-void uncount_unread_line_feed(Scanner& s) {
-  bool piece_reaches_line_end = s.line.size() - s.piece_start <= s.piece_capacity;
-  if (s.line_feed_counted && !piece_reaches_line_end)
-    s.line_count -= 1;
+// Lines are read whole, but a read with the chunk limit would have stopped after the
+// piece's capacity: the line on which the loop ends counts its line feed only when its
+// piece reaches it.
+void count_line_feed_of_last_piece(Scanner& s) {
+  bool whole_line_known = !s.line.continues && s.line.line_feed;
+  if (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity)
+    s.line_count = text::saturating_add(s.line_count, 1);
 }
 
 bool classifying_first_piece(const Scanner& s) {
@@ -302,7 +277,8 @@ bool vertex_header_mode(const Scanner& s) {
 
 // Test 2. A last line "Eof" without a line feed is the end marker as well.
 void test_end_marker(Scanner& s) {
-  if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && s.line == s.chunk)) {
+  bool line_is_chunk = !s.line.continues && head(s) == s.chunk;
+  if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && line_is_chunk)) {
     s.end_flag = true;
     s.state = ScannerState::kIdle;
   }
@@ -313,7 +289,7 @@ void test_end_marker(Scanner& s) {
 bool test_material_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kMaterialPiece)
     return false;
-  if (s.material_chunk_seen || !starts_with(s.line, kMaterialHeaderLine))
+  if (s.material_chunk_seen || !starts_with(head(s), kMaterialHeaderLine))
     return false;
   s.material_chunk_seen = true;
   s.state = ScannerState::kMaterialHeader;
@@ -339,7 +315,7 @@ bool test_object(Scanner& s) {
     s.object_count = text::saturating_add(s.object_count, 1);
     return false;
   }
-  if (s.read_mode == kLimitAfterVertexChunk && starts_with(s.line, kObjectLine)) {
+  if (s.read_mode == kLimitAfterVertexChunk && starts_with(head(s), kObjectLine)) {
     s.object_count = text::saturating_add(s.object_count, 1);
     s.read_mode = kLimitClassify;
     return true;
@@ -363,7 +339,7 @@ void pair_face_groups(Scanner& s) {
 bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
-  if (!starts_with(s.line, kVertexHeaderLine))
+  if (!starts_with(head(s), kVertexHeaderLine))
     return false;
   if (s.object_count == 0)
     s.conversion.error_number = kErrorUnreadable;
@@ -378,9 +354,9 @@ bool test_vertex_header(Scanner& s) {
 bool test_face_header(Scanner& s) {
   if (!(classifying_first_piece(s) || reading_whole_line(s)))
     return false;
-  if (!starts_with(s.line, kFaceHeaderLine))
+  if (!starts_with(head(s), kFaceHeaderLine))
     return false;
-  std::int32_t n = header_count(s, s.line);
+  std::int32_t n = header_count(s, second_field_text(s.line, 0));
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
@@ -392,20 +368,11 @@ bool test_face_header(Scanner& s) {
   return true;
 }
 
-// Step 5, item 4: one character at a time into "mat.$$$", never classified, until as
-// many line feeds as the header declares have been copied or the input ends. The check
-// follows each character, so at least one character is copied.
+// Step 5, item 4: the lines after the header into "mat.$$$", never classified, until as
+// many line feeds as the header declares have been copied or the input ends.
 void copy_material_lines(Scanner& s) {
-  text::ChunkBuffer character;
-  do {
-    if (!text::read_chunk(character, kLimitMaterialCopy, s.files.tmp))
-      break;
-    platform::write_text(s.files.mat, character.view());
-    if (character.text[0] == '\n') {
-      s.material_line_count = text::saturating_add(s.material_line_count, 1);
-      s.line_count = text::saturating_add(s.line_count, 1);
-    }
-  } while (s.material_line_count != s.material_count);
+  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
+  s.line_count = text::saturating_add(s.line_count, s.material_line_count);
 }
 
 // Step 5 (test 8): the chunk is the rest of the material header line, "al N {\n".
@@ -413,7 +380,7 @@ void copy_material_lines(Scanner& s) {
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
-  s.material_count = header_count(s, s.chunk);
+  s.material_count = header_count(s, second_field_text(s.line, kPieceLength));
   s.files.mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (s.files.mat == nullptr) {
     fail_work_file(s.conversion);
@@ -432,7 +399,7 @@ bool copy_materials(Scanner& s) {
 
 // Test 9: the chunk is the rest of the vertex header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
-  std::int32_t n = header_count(s, s.chunk);
+  std::int32_t n = header_count(s, second_field_text(s.line, kPieceLength));
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
   platform::write_text(s.files.vern, " ");
   platform::write_text(s.files.vern, decimal(n));
@@ -444,16 +411,25 @@ void open_vertex_chunk(Scanner& s) {
   platform::console_print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
 }
 
+// The chunk into a work file: in the whole-line modes the line to its end.
+void write_chunk(Scanner& s, platform::TextFile* file) {
+  if (reading_whole_line(s)) {
+    copy_line(s.line, 0, file);
+  } else {
+    platform::write_text(file, s.chunk);
+  }
+}
+
 // Tests 10 and 11. Empty lines are not copied: stage 2 would take an empty vertex line
 // for a vertex and lose the face line after an empty face line.
 void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    platform::write_text(s.files.ver, s.chunk);
+    write_chunk(s, s.files.ver);
     s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
   } else if (s.state == ScannerState::kFaceChunk) {
-    platform::write_text(s.files.face, s.chunk);
+    write_chunk(s, s.files.face);
     s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
   }
 }
@@ -504,7 +480,7 @@ Classified classify_chunk(Scanner& s) {
     return Classified::kNextChunk;
   if (test_vertex_header(s))
     return Classified::kNextChunk;
-  bool piece_of_a_longer_line = classifying_first_piece(s) && s.line.size() > kPieceLength;
+  bool piece_of_a_longer_line = classifying_first_piece(s) && s.line.head_length > kPieceLength;
   if (test_face_header(s)) {
     if (!s.header_flag && piece_of_a_longer_line)
       return reject_header_rest(s);
@@ -530,7 +506,7 @@ Classified classify_chunk(Scanner& s) {
 void run_classifier(Scanner& s) {
   while (s.conversion.error_number == kErrorNone && next_chunk(s)) {
     if (classify_chunk(s) == Classified::kLeaveLoop || s.conversion.error_number != kErrorNone) {
-      uncount_unread_line_feed(s);
+      count_line_feed_of_last_piece(s);
       break;
     }
   }
@@ -595,8 +571,9 @@ void print_summary(Scanner& s) {
 
 }  // namespace
 
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion) {
-  Scanner s(conversion, surf);
+void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+                Reading reading) {
+  Scanner s(conversion, surf, reading);
   start_stage1(conversion);
   if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
     run_classifier(s);
