@@ -17,10 +17,11 @@ namespace scan {
 namespace {
 
 // Read modes. The chunk limit of the next read on "tmp.$$$" names what the classifier
-// looks at next. Lines are read whole in every mode, so the limits bound no line: in the
-// classify mode the keyword tests see the first piece of a new line, in the two header
-// modes the chunk is the rest of the header line just classified, in the three chunk
-// modes it is a whole new line.
+// looks at next. Lines are read whole in every mode (their head held, the rest streamed),
+// so the limits bound no line: in the classify mode the keyword tests see the first piece
+// of a new line, in the two header modes the chunk is the rest of the header line just
+// classified, in the three chunk modes it is a whole new line. The limits still say how far
+// a read in pieces would have gone, which the line count of a refused document follows.
 constexpr int kLimitClassify = 7;
 constexpr int kLimitMaterialHeaderRest = 15;
 constexpr int kLimitVertexHeaderRest = 10;
@@ -30,6 +31,9 @@ constexpr int kLimitFaceChunk = 256;
 
 // The first piece of a line: what a read with the classify limit would deliver.
 constexpr std::size_t kPieceLength = kLimitClassify - 1;
+// Whether the longest piece, after a first piece, reaches its line feed is told from a
+// line's head alone.
+static_assert(kPieceLength + kLimitFaceChunk - 1 < kLineHeadCapacity);
 
 enum class ScannerState { kIdle, kMaterialHeader, kVertexHeader, kVertexChunk, kFaceChunk };
 
@@ -120,6 +124,67 @@ struct Scanner {
   std::int32_t face_chunk_line_count = 0;
   std::int32_t material_line_count = 0;
 };
+
+// The scanner's moves: each sets the state, the read mode and what goes with them. The
+// tests below say when a move is made.
+enum class Move {
+  kEndMarkerSeen,           // "Eof": idle, read mode unchanged
+  kDocumentHeaderSeen,      // "Metase": idle, read mode unchanged
+  kMaterialHeader,          // "Materi": the rest of the header line is the next chunk
+  kMaterialsCopied,         // end of the material copy: idle, classify
+  kObjectAfterVertexChunk,  // an object line after a vertex chunk: classify again
+  kVertexHeader,            // "vertex": the rest of the header line is the next chunk
+  kVertexChunk,             // the count read: whole lines into "ver.$$$"
+  kVertexChunkClosed,       // "}": idle, whole lines until a face chunk opens
+  kFaceChunk,               // "face ": whole lines into "face.$$$"
+  kFaceChunkClosed,         // "}": idle, classify
+};
+
+void enter(Scanner& s, Move move) {
+  switch (move) {
+    case Move::kEndMarkerSeen:
+    case Move::kDocumentHeaderSeen:
+      s.state = ScannerState::kIdle;
+      break;
+    case Move::kMaterialHeader:
+      s.state = ScannerState::kMaterialHeader;
+      s.read_mode = kLimitMaterialHeaderRest;
+      s.header_rest_pending = true;
+      break;
+    case Move::kMaterialsCopied:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitClassify;
+      break;
+    case Move::kObjectAfterVertexChunk:
+      s.read_mode = kLimitClassify;
+      break;
+    case Move::kVertexHeader:
+      s.state = ScannerState::kVertexHeader;
+      s.read_mode = kLimitVertexHeaderRest;
+      s.header_rest_pending = true;
+      break;
+    case Move::kVertexChunk:
+      s.state = ScannerState::kVertexChunk;
+      s.read_mode = kLimitVertexChunk;
+      s.vertex_chunk_line_count = 0;
+      break;
+    case Move::kVertexChunkClosed:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitAfterVertexChunk;
+      s.vertex_chunk_line_count = 0;
+      break;
+    case Move::kFaceChunk:
+      s.state = ScannerState::kFaceChunk;
+      s.read_mode = kLimitFaceChunk;
+      s.face_chunk_line_count = 0;
+      break;
+    case Move::kFaceChunkClosed:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitClassify;
+      s.face_chunk_line_count = 0;
+      break;
+  }
+}
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -280,7 +345,7 @@ void test_end_marker(Scanner& s) {
   bool line_is_chunk = !s.line.continues && head(s) == s.chunk;
   if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && line_is_chunk)) {
     s.end_flag = true;
-    s.state = ScannerState::kIdle;
+    enter(s, Move::kEndMarkerSeen);
   }
 }
 
@@ -292,9 +357,7 @@ bool test_material_header(Scanner& s) {
   if (s.material_chunk_seen || !starts_with(head(s), kMaterialHeaderLine))
     return false;
   s.material_chunk_seen = true;
-  s.state = ScannerState::kMaterialHeader;
-  s.read_mode = kLimitMaterialHeaderRest;
-  s.header_rest_pending = true;
+  enter(s, Move::kMaterialHeader);
   return true;
 }
 
@@ -305,7 +368,7 @@ void test_document_header(Scanner& s) {
   if (s.surf != nullptr)
     platform::write_text(s.surf, kSurfHeaderLine);
   s.header_flag = true;
-  s.state = ScannerState::kIdle;
+  enter(s, Move::kDocumentHeaderSeen);
 }
 
 // Test 5. After a vertex chunk an object line also ends the iteration and brings the
@@ -317,7 +380,7 @@ bool test_object(Scanner& s) {
   }
   if (s.read_mode == kLimitAfterVertexChunk && starts_with(head(s), kObjectLine)) {
     s.object_count = text::saturating_add(s.object_count, 1);
-    s.read_mode = kLimitClassify;
+    enter(s, Move::kObjectAfterVertexChunk);
     return true;
   }
   return false;
@@ -344,9 +407,7 @@ bool test_vertex_header(Scanner& s) {
   if (s.object_count == 0)
     s.conversion.error_number = kErrorUnreadable;
   pair_face_groups(s);
-  s.state = ScannerState::kVertexHeader;
-  s.read_mode = kLimitVertexHeaderRest;
-  s.header_rest_pending = true;
+  enter(s, Move::kVertexHeader);
   return true;
 }
 
@@ -362,9 +423,7 @@ bool test_face_header(Scanner& s) {
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
   write_group_header(s.files.face, s.file_group_count, " {\n");
   platform::console_print(kConvertingFaces, static_cast<int>(s.face_group_number));
-  s.state = ScannerState::kFaceChunk;
-  s.read_mode = kLimitFaceChunk;
-  s.face_chunk_line_count = 0;
+  enter(s, Move::kFaceChunk);
   return true;
 }
 
@@ -392,8 +451,7 @@ bool copy_materials(Scanner& s) {
   platform::write_text(s.files.mat, decimal(catch_all));
   platform::write_text(s.files.mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   print_count(s.material_count, kMaterialsConverted, kMaterialConverted);
-  s.state = ScannerState::kIdle;
-  s.read_mode = kLimitClassify;
+  enter(s, Move::kMaterialsCopied);
   return true;
 }
 
@@ -404,9 +462,7 @@ void open_vertex_chunk(Scanner& s) {
   platform::write_text(s.files.vern, " ");
   platform::write_text(s.files.vern, decimal(n));
   platform::write_text(s.files.vern, "\n");
-  s.state = ScannerState::kVertexChunk;
-  s.read_mode = kLimitVertexChunk;
-  s.vertex_chunk_line_count = 0;
+  enter(s, Move::kVertexChunk);
   s.vertex_group_number = text::saturating_add(s.vertex_group_number, 1);
   platform::console_print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
 }
@@ -441,14 +497,10 @@ void close_chunk(Scanner& s) {
     return;
   if (s.state == ScannerState::kVertexChunk) {
     print_count(s.vertex_chunk_line_count, kVertexesConverted, kVertexConverted);
-    s.read_mode = kLimitAfterVertexChunk;
-    s.state = ScannerState::kIdle;
-    s.vertex_chunk_line_count = 0;
+    enter(s, Move::kVertexChunkClosed);
   } else if (s.state == ScannerState::kFaceChunk) {
     print_count(s.face_chunk_line_count, kFacesConverted, kFaceConverted);
-    s.read_mode = kLimitClassify;
-    s.state = ScannerState::kIdle;
-    s.face_chunk_line_count = 0;
+    enter(s, Move::kFaceChunkClosed);
     platform::write_text(s.files.face, kChunkCloser);
   }
 }
