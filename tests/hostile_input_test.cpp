@@ -34,6 +34,11 @@ constexpr int kBulkVertices = 300000;
 constexpr int kBulkFaces = 300000;
 // What a conversion may hold beyond a small one's: buffers and lines, not the model.
 constexpr long kMemorySlackKb = 8 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
@@ -191,9 +196,9 @@ TEST(HostileInput, LongLinesNeedNoMoreMemoryThanASmallModel) {
     SCOPED_TRACE(c.name);
     long peak = conversion_memory_kb(c.mqo, c.surf);
     EXPECT_LT(peak, small + kMemorySlackKb) << "small model: " << small << " kB";
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LE(peak, kMemoryBoundKb);
-#endif
+    if (!kSanitizerBuild) {
+      EXPECT_LE(peak, kMemoryBoundKb);
+    }
   }
 }
 
