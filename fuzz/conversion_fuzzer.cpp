@@ -6,8 +6,9 @@
 // the end line E; the MQO file is left as it was; and nothing else is left in the directory
 // but what the outcome allows (the face work files when the SURF file holds fewer or more
 // faces than the face chunks declared, "facd.$$$" after a stage 2 failure).
-// Then the input's first bytes become the raw bytes of a binary vertex chunk in a small
-// model: converted, it must give the SURF file of its text form, where every number is
+// Stage 1 then runs again one character at a time, the literal procedure, and must leave
+// the same files. Then the input's first bytes become the raw bytes of a binary vertex chunk in a
+// small model: converted, it must give the SURF file of its text form, where every number is
 // written with four decimals, or error number 1 when one of its numbers is not finite.
 // How to build and run: fuzz/README.md.
 #include <algorithm>
@@ -39,18 +40,32 @@ struct Outcome {
   int stage1_error = 0;
   int error_number = 0;
   std::int32_t total_face_count = 0;
+  std::string stage1_files;  // names and bytes of the directory right after stage 1
 };
 
+// Every file of the directory with its bytes, in the order of the listing.
+std::string directory_snapshot() {
+  std::set<std::string> names;
+  for (const std::string& name : fuzz::directory_entries())
+    names.insert(name);
+  std::string snapshot;
+  for (const std::string& name : names)
+    snapshot += name + '\0' + fuzz::read_raw(name.c_str()) + '\0';
+  return snapshot;
+}
+
 // The same order of steps as the dialogue's run of the two stages.
-Outcome convert() {
+Outcome convert(scan::Reading reading = scan::Reading::kBlocks) {
   Outcome outcome;
   platform::TextFile* mqo = platform::open_text_file(kMqoName, platform::TextMode::kRead);
   platform::TextFile* surf_file = platform::open_text_file(kSurfName, platform::TextMode::kWrite);
   if (mqo == nullptr || surf_file == nullptr)
     fuzz::fail("cannot open the conversion's files", "");
   scan::Conversion conversion;
-  scan::run_stage1(mqo, surf_file, conversion);
+  scan::run_stage1(mqo, surf_file, conversion, reading);
   outcome.stage1_error = conversion.error_number;
+  platform::flush_text_file(surf_file);
+  outcome.stage1_files = directory_snapshot();
   if (conversion.error_number == scan::kErrorNone)
     surf::run_stage2(surf_file, conversion);
   platform::close_text_file(surf_file);
@@ -104,6 +119,20 @@ void check_outcome(const Outcome& outcome, const std::string& input) {
       fuzz::fail("file left after the conversion:",
                  name + " (error number " + std::to_string(outcome.error_number) + ")");
   }
+}
+
+// Stage 1 one character at a time, the literal procedure, must leave what the block-wise
+// reading left, and the whole conversion must end alike.
+void check_reading_procedures(const Outcome& blocks, const std::string& input) {
+  std::string after_blocks = directory_snapshot();
+  fuzz::empty_directory();
+  fuzz::write_raw(kMqoName, input);
+  Outcome reference = convert(scan::Reading::kCharacterAtATime);
+  if (reference.stage1_files != blocks.stage1_files)
+    fuzz::fail("stage 1 block by block left other files than character by character", "");
+  if (reference.error_number != blocks.error_number || directory_snapshot() != after_blocks)
+    fuzz::fail("the conversion ended otherwise after stage 1 character by character", "");
+  fuzz::empty_directory();
 }
 
 // The single-precision number of four little-endian bytes.
@@ -182,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_raw(kMqoName, input);
   Outcome outcome = convert();
   check_outcome(outcome, input);
+  check_reading_procedures(outcome, input);
   check_binary_twin(input);
   return 0;
 }
