@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -40,9 +41,30 @@ std::size_t occurrences(const std::string& output, const std::string& text) {
 
 enum class Surf { kNone, kOlder };  // what stands under s.srf before the run
 
+// Runs the program in a fresh directory holding m.mqo (and s.srf when `surf_before` says
+// so) plus the files of `more_models`, each a copy of the model, and checks that it ended
+// by itself and left every model as it was.
+test_support::Outcome run_with(const TempDir& dir, const std::string& input,
+                               test_support::Input input_kind, Surf surf_before,
+                               const std::vector<std::string>& more_models = {}) {
+  write_file("m.mqo", kModel);
+  for (const std::string& name : more_models)
+    write_file(name, kModel);
+  if (surf_before == Surf::kOlder)
+    write_file("s.srf", kUserSurfBytes);
+  auto outcome =
+      test_support::launch({.dir = dir.path(), .input = input, .input_kind = input_kind});
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+  for (const std::string& name : more_models)
+    EXPECT_EQ(read_file(name), kModel);
+  return outcome;
+}
+
 struct EndCase {
   const char* name;
-  hostile::Input input_kind;
+  test_support::Input input_kind;
   std::string input;
   Surf surf_before;
   const char* last_message;  // what the program printed last before the input ran out
@@ -58,19 +80,9 @@ class InputEnds : public testing::TestWithParam<EndCase> {};
 TEST_P(InputEnds, EndsTheProgramAsAfterFinish) {
   const EndCase& c = GetParam();
   TempDir dir;
-  write_file("m.mqo", kModel);
-  if (c.surf_before == Surf::kOlder)
-    write_file("s.srf", kUserSurfBytes);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.input;
-  how.input_kind = c.input_kind;
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.signal, 0);
+  auto outcome = run_with(dir, c.input, c.input_kind, c.surf_before);
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_TRUE(ends_with(outcome.output, c.last_message)) << outcome.output;
-  EXPECT_EQ(read_file("m.mqo"), kModel);
   std::vector<std::string> files = {"m.mqo"};
   if (c.converted || c.surf_before == Surf::kOlder)
     files.push_back("s.srf");
@@ -82,12 +94,12 @@ TEST_P(InputEnds, EndsTheProgramAsAfterFinish) {
   }
 }
 
-const hostile::Input kPipe = hostile::Input::kPipe;
+const test_support::Input kPipe = test_support::Input::kPipe;
 
 INSTANTIATE_TEST_SUITE_P(
     AtEveryPrompt, InputEnds,
     testing::Values(
-        EndCase{"ClosedAtTheMqoPrompt", hostile::Input::kClosed, "", Surf::kNone,
+        EndCase{"ClosedAtTheMqoPrompt", test_support::Input::kClosed, "", Surf::kNone,
                 dialog::kMqoPrompt, false},
         EndCase{"EmptyAtTheMqoPrompt", kPipe, "", Surf::kNone, dialog::kMqoPrompt, false},
         EndCase{"BlanksOnlyAtTheMqoPrompt", kPipe, " \t\r\n\v\f\n", Surf::kNone, dialog::kMqoPrompt,
@@ -112,102 +124,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
-struct LongTokenCase {
-  const char* name;
-  std::string input;
-  Surf surf_before;
-  const char* asked_again;  // the question that the refused token repeats
-  std::size_t times_asked;
-  int status;
-};
-
-void PrintTo(const LongTokenCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class LongToken : public testing::TestWithParam<LongTokenCase> {};
-
-TEST_P(LongToken, IsRefusedAndTheQuestionAskedAgain) {
-  const LongTokenCase& c = GetParam();
-  TempDir dir;
-  write_file("m.mqo", kModel);
-  if (c.surf_before == Surf::kOlder)
-    write_file("s.srf", kUserSurfBytes);
-  std::vector<std::string> before = list_dir(".");
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.input;
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.signal, 0);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(occurrences(outcome.output, c.asked_again), c.times_asked) << outcome.output;
-  EXPECT_EQ(read_file("m.mqo"), kModel);
-  if (c.surf_before == Surf::kOlder) {
-    EXPECT_EQ(read_file("s.srf"), kUserSurfBytes);
-  }
-  std::vector<std::string> after = list_dir(".");
-  if (c.status == hostile::kStatusNoKey) {
-    EXPECT_EQ(read_file("s.srf"), kModelSurf);
-    after.erase(std::remove(after.begin(), after.end(), "s.srf"), after.end());
-  }
-  EXPECT_EQ(after, before);
-}
-
-std::string huge(char c) {
-  return std::string(kHugeToken, c);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    AtEveryPrompt, LongToken,
-    testing::Values(LongTokenCase{"MqoName", huge('m') + "\nfinish\n", Surf::kNone,
-                                  dialog::kMqoPrompt, 2, hostile::kStatusFinish},
-                    LongTokenCase{"MqoNameOneByteTooLong",
-                                  std::string(kLongestMqoBase + 1, 'm') + "\nfinish\n", Surf::kNone,
-                                  dialog::kMqoPrompt, 2, hostile::kStatusFinish},
-                    LongTokenCase{"SurfName", "m\n" + huge('s') + "\nfinish\n", Surf::kNone,
-                                  dialog::kSurfPrompt, 2, hostile::kStatusFinish},
-                    LongTokenCase{"OverwriteAnswer", "m\ns\n" + huge('y') + "\nn\nfinish\n",
-                                  Surf::kOlder, dialog::kOverwriteAgain, 1, hostile::kStatusFinish},
-                    LongTokenCase{"ConfirmationAnswer", "m\ns\n" + huge('o') + "\nfinish\n",
-                                  Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish},
-                    LongTokenCase{"ContinueAnswer", "m\ns\nok\n" + huge('n') + "\nn\n", Surf::kNone,
-                                  dialog::kContinueAgain, 1, hostile::kStatusNoKey}),
-    [](const testing::TestParamInfo<LongTokenCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
-
 TEST(HostileConsole, NameOfThirtyNineBytesIsTaken) {
   TempDir dir;
   std::string base(kLongestMqoBase, 'm');
   write_file(base + ".mqo", kModel);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = base + "\ns\nok\nn\n";
-  auto outcome = hostile::launch(how);
+  auto outcome = test_support::launch({.dir = dir.path(), .input = base + "\ns\nok\nn\n"});
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
   EXPECT_EQ(read_file("s.srf"), kModelSurf);
 }
 
-struct ByteCase {
+// A token the dialogue refuses (the question is asked again) or takes byte for byte.
+struct TokenCase {
   const char* name;
   std::string input;
-  const char* message;  // must be printed
+  Surf surf_before;
+  const char* message;  // printed `times` times
   std::size_t times;
   int status;
   std::string surf_name;  // the SURF file the run writes, or empty
 };
 
-void PrintTo(const ByteCase& c, std::ostream* os) {
+void PrintTo(const TokenCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class BinaryBytes : public testing::TestWithParam<ByteCase> {};
+class Tokens : public testing::TestWithParam<TokenCase> {};
 
 #ifdef _WIN32
-// Windows names are characters, so the name is Shift_JIS whose trail bytes are the
-// characters "\" and "}"; bytes that are no Shift_JIS text cannot be a name.
+// Windows names are characters, so the binary name is Shift_JIS whose trail bytes are the
+// characters "\\" and "}"; bytes that are no Shift_JIS text cannot be a name.
 const std::string kBinaryMqoStem = "\x83\x5c\x83\x7d";
 const std::string kBinarySurfStem = "\x95\x5c";
 #else
@@ -215,63 +161,83 @@ const std::string kBinaryMqoStem = "\x83\x7d\xfe\x01\x7f";
 const std::string kBinarySurfStem = "\x80\xff\x1a";
 #endif
 
-// The directory holds m.mqo and a second copy of the model under a binary name.
-TEST_P(BinaryBytes, AreTakenAsBytesOfNamesAndAnswers) {
-  const ByteCase& c = GetParam();
+// Beside m.mqo the directory holds a second copy of the model under a binary name.
+TEST_P(Tokens, AreRefusedOrTakenAsBytes) {
+  const TokenCase& c = GetParam();
   TempDir dir;
   const std::string binary_mqo = kBinaryMqoStem + ".mqo";
-  write_file("m.mqo", kModel);
-  write_file(binary_mqo, kModel);
-  std::vector<std::string> before = list_dir(".");
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.input;
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.signal, 0);
+  auto outcome = run_with(dir, c.input, test_support::Input::kPipe, c.surf_before, {binary_mqo});
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(occurrences(outcome.output, c.message), c.times) << outcome.output;
-  EXPECT_EQ(read_file("m.mqo"), kModel);
-  EXPECT_EQ(read_file(binary_mqo), kModel);
+  std::vector<std::string> expected = {"m.mqo", binary_mqo};
+  if (c.surf_before == Surf::kOlder) {
+    EXPECT_EQ(read_file("s.srf"), kUserSurfBytes);
+    expected.push_back("s.srf");
+  }
   std::vector<std::string> after = list_dir(".");
   if (!c.surf_name.empty()) {
     EXPECT_EQ(read_file(c.surf_name), kModelSurf);
     after.erase(std::remove(after.begin(), after.end(), c.surf_name), after.end());
   }
-  EXPECT_EQ(after, before);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
+std::string huge(char c) {
+  return std::string(kHugeToken, c);
 }
 
 std::string with_nul(const std::string& a, const std::string& b) {
   return a + std::string(1, '\0') + b;
 }
 
-std::vector<ByteCase> byte_cases() {
-  std::vector<ByteCase> cases = {
-      {"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n", dialog::kMqoCannotOpen, 1,
+std::string token_case_name(const testing::TestParamInfo<TokenCase>& case_info) {
+  return case_info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongAtEveryPrompt, Tokens,
+    testing::Values(TokenCase{"MqoName", huge('m') + "\nfinish\n", Surf::kNone, dialog::kMqoPrompt,
+                              2, hostile::kStatusFinish, ""},
+                    TokenCase{"MqoNameOneByteTooLong",
+                              std::string(kLongestMqoBase + 1, 'm') + "\nfinish\n", Surf::kNone,
+                              dialog::kMqoPrompt, 2, hostile::kStatusFinish, ""},
+                    TokenCase{"SurfName", "m\n" + huge('s') + "\nfinish\n", Surf::kNone,
+                              dialog::kSurfPrompt, 2, hostile::kStatusFinish, ""},
+                    TokenCase{"OverwriteAnswer", "m\ns\n" + huge('y') + "\nn\nfinish\n",
+                              Surf::kOlder, dialog::kOverwriteAgain, 1, hostile::kStatusFinish, ""},
+                    TokenCase{"ConfirmationAnswer", "m\ns\n" + huge('o') + "\nfinish\n",
+                              Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+                    TokenCase{"ContinueAnswer", "m\ns\nok\n" + huge('n') + "\nn\n", Surf::kNone,
+                              dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
+    token_case_name);
+
+std::vector<TokenCase> binary_cases() {
+  std::vector<TokenCase> cases = {
+      {"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n", Surf::kNone, dialog::kMqoCannotOpen, 1,
        hostile::kStatusFinish, ""},
-      {"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n",
+      {"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n", Surf::kNone,
        dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
-      {"BinaryNames", kBinaryMqoStem + "\n" + kBinarySurfStem + "\nok\nn\n",
-       "Conversion completed!!", 1, hostile::kStatusNoKey, kBinarySurfStem + ".srf"},
-      {"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n",
+      {"BinaryNames", kBinaryMqoStem + "\n" + kBinarySurfStem + "\nok\nn\n", Surf::kNone,
+       surf::kConversionCompleted, 1, hostile::kStatusNoKey, kBinarySurfStem + ".srf"},
+      {"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n", Surf::kNone,
        dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
       {"BinaryConfirmation", "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
-       dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-      {"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n", dialog::kContinueAgain,
-       1, hostile::kStatusNoKey, "s.srf"},
+       Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+      {"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n", Surf::kNone,
+       dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"},
   };
 #ifdef _WIN32
-  cases.push_back({"MqoNameThatIsNoShiftJis", "\x83\x01x\nm\ns\nfinish\n", dialog::kMqoCannotOpen,
-                   1, hostile::kStatusFinish, ""});
-  cases.push_back({"SurfNameThatIsNoShiftJis", "m\nx\x9f\nok\nfinish\n", dialog::kSurfCannotCreate,
-                   1, hostile::kStatusFinish, ""});
+  // A lead byte without a valid trail byte.
+  cases.push_back({"MqoNameThatIsNoShiftJis", "\x83\x01x\nm\ns\nfinish\n", Surf::kNone,
+                   dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""});
+  cases.push_back({"SurfNameThatIsNoShiftJis", "m\nx\x9f\nok\nfinish\n", Surf::kNone,
+                   dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""});
 #endif
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(InNamesAndAnswers, BinaryBytes, testing::ValuesIn(byte_cases()),
-                         [](const testing::TestParamInfo<ByteCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(BinaryInNamesAndAnswers, Tokens, testing::ValuesIn(binary_cases()),
+                         token_case_name);
 
 }  // namespace

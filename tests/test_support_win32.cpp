@@ -1,6 +1,5 @@
-// Test support over Windows: private directories, file contents, and runs of the real
-// executable (through hostile::launch, which starts it with CreateProcessW). Names are
-// Shift_JIS bytes, converted to UTF-16 for the wide-character calls.
+// Test support over Windows: private directories and file contents. Names are Shift_JIS
+// bytes, converted to UTF-16 for the wide-character calls.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
 namespace test_support {
@@ -130,25 +128,6 @@ std::vector<std::string> list_dir(const std::string& path) {
 void apply_environment(const Environment& environment) {
   for (const auto& [name, value] : environment)
     SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
-}
-
-RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds) {
-  return run_program_with_environment(dir, input, {}, timeout_seconds);
-}
-
-RunResult run_program_with_environment(const std::string& dir, const std::string& input,
-                                       const Environment& environment, int timeout_seconds) {
-  hostile::Launch how;
-  how.dir = dir;
-  how.input = input;
-  how.environment = environment;
-  how.timeout_seconds = timeout_seconds;
-  hostile::Outcome outcome = hostile::launch(how);
-  RunResult result;
-  result.output = outcome.output;
-  result.status = outcome.status;
-  result.timed_out = outcome.timed_out;
-  return result;
 }
 
 std::string cp932_to_utf8(const std::string& bytes) {

@@ -1,6 +1,6 @@
-// Test support for the hostile-environment tests over Windows: the executable beside the
-// test program, started with CreateProcessW, its standard input and output pipes served by
-// two threads while the test waits for the end or the time limit.
+// Runs of the project's executables on Windows: the executable beside the test program,
+// started with CreateProcessW, its standard input, output (and error) pipes served by
+// threads while the test waits for the end or the time limit.
 #include <windows.h>
 // psapi.h needs the types of windows.h before it.
 #include <psapi.h>
@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/hostile_support.h"
+#include "tests/test_support.h"
 
-namespace hostile {
+namespace test_support {
 namespace {
 
 constexpr DWORD kReadChunk = 65536;
@@ -33,8 +33,27 @@ std::wstring wide(const std::string& bytes) {
   return out;
 }
 
-// The executable lies beside the test program, in the same build directory.
-std::wstring program_path() {
+// A word of the command line, quoted so that the program's C runtime reads it back whole.
+std::wstring quoted(const std::wstring& word) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+// mqo2srf lies beside the test program, in the same build directory.
+std::wstring program_path(const Launch& how) {
+  if (!how.program.empty())
+    return wide(how.program);
   wchar_t buffer[MAX_PATH * 4];
   DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
   std::wstring path(buffer, n);
@@ -43,7 +62,7 @@ std::wstring program_path() {
 }
 
 // The current environment with the launch's changes, as CreateProcessW takes it.
-std::wstring environment_block(const test_support::Environment& changes) {
+std::wstring environment_block(const Environment& changes) {
   std::vector<std::wstring> entries;
   wchar_t* current = GetEnvironmentStringsW();
   for (const wchar_t* p = current; p != nullptr && *p != L'\0'; p += wcslen(p) + 1)
@@ -81,6 +100,7 @@ struct Exchange {
   std::mutex lock;
   std::condition_variable changed;
   std::string output;
+  std::string errors;
   bool input_written = false;
   bool program_ended = false;
   long peak_rss_kb = -1;
@@ -98,6 +118,17 @@ void serve_output(HANDLE out, Exchange& x, const Launch& how, HANDLE process) {
         x.output.find(how.sample_memory_at) != std::string::npos)
       x.peak_rss_kb = peak_memory_kb(process);
     x.changed.notify_all();
+  }
+}
+
+void serve_errors(HANDLE err, Exchange& x) {
+  char buffer[kReadChunk];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(err, buffer, kReadChunk, &got, nullptr) || got == 0)
+      return;
+    std::lock_guard<std::mutex> hold(x.lock);
+    x.errors.append(buffer, got);
   }
 }
 
@@ -145,6 +176,9 @@ Outcome launch(const Launch& how) {
   }
   SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  HANDLE err_read = nullptr, err_write = nullptr;
+  if (how.capture_errors && CreatePipe(&err_read, &err_write, &inherit, 0))
+    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
   if (how.input_kind == Input::kClosed)
     close_handle(in_read);
 
@@ -153,9 +187,11 @@ Outcome launch(const Launch& how) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in_read;
   startup.hStdOutput = out_write;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring program = program_path();
-  std::wstring command_line = L"\"" + program + L"\"";
+  startup.hStdError = err_write != nullptr ? err_write : GetStdHandle(STD_ERROR_HANDLE);
+  std::wstring program = program_path(how);
+  std::wstring command_line = quoted(program);
+  for (const std::string& argument : how.arguments)
+    command_line += L" " + quoted(wide(argument));
   std::wstring directory = wide(how.dir);
   std::wstring environment = environment_block(how.environment);
   PROCESS_INFORMATION process{};
@@ -165,15 +201,20 @@ Outcome launch(const Launch& how) {
                      directory.empty() ? nullptr : directory.c_str(), &startup, &process) != 0;
   close_handle(in_read);
   close_handle(out_write);
+  close_handle(err_write);
   if (!started) {
     close_handle(in_write);
     close_handle(out_read);
+    close_handle(err_read);
     return result;
   }
   CloseHandle(process.hThread);
 
   Exchange x;
   std::thread output_thread(serve_output, out_read, std::ref(x), std::cref(how), process.hProcess);
+  std::thread error_thread;
+  if (err_read != nullptr)
+    error_thread = std::thread(serve_errors, err_read, std::ref(x));
   std::thread input_thread;
   if (how.input_kind == Input::kPipe && !how.input.empty())
     input_thread =
@@ -195,13 +236,17 @@ Outcome launch(const Launch& how) {
   if (input_thread.joinable())
     input_thread.join();
   output_thread.join();
+  if (error_thread.joinable())
+    error_thread.join();
   close_handle(out_read);
+  close_handle(err_read);
 
   DWORD code = 0;
   if (!result.timed_out && GetExitCodeProcess(process.hProcess, &code))
     record_end(result, code);
   CloseHandle(process.hProcess);
   result.output = x.output;
+  result.errors = x.errors;
   result.peak_rss_kb = x.peak_rss_kb;
   return result;
 }
@@ -213,4 +258,4 @@ std::string unprivileged_unavailable() {
 // A directory made by the tests is open to the user running them already.
 void open_to_everyone(const std::string&) {}
 
-}  // namespace hostile
+}  // namespace test_support
