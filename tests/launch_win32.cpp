@@ -6,6 +6,7 @@
 #include <psapi.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,7 @@ constexpr DWORD kFirstNegativeKeyCode = 0xFFFFFF80;
 constexpr DWORD kLowByte = 0xFF;
 // An end by an exception (an access violation, Ctrl-C) in place of a signal.
 constexpr int kAbnormalEnd = 1;
+constexpr int kStartAttempts = 3;
 
 std::wstring wide(const std::string& bytes) {
   if (bytes.empty())
@@ -154,6 +156,22 @@ void serve_input(HANDLE in, Exchange& x, const Launch& how, HANDLE process) {
   CloseHandle(in);
 }
 
+// Wine now and then fails a start with an internal error while other processes start; the
+// program has not run then, so the start is tried again.
+bool start_process(const std::wstring& program, std::wstring& command_line,
+                   std::wstring& environment, const std::wstring& directory, STARTUPINFOW& startup,
+                   PROCESS_INFORMATION& process) {
+  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &process))
+      return true;
+    if (GetLastError() != ERROR_INTERNAL_ERROR)
+      return false;
+  }
+  return false;
+}
+
 void record_end(Outcome& result, DWORD code) {
   if (code <= kLowByte || code >= kFirstNegativeKeyCode)
     result.status = static_cast<int>(code & kLowByte);
@@ -195,14 +213,12 @@ Outcome launch(const Launch& how) {
   std::wstring directory = wide(how.dir);
   std::wstring environment = environment_block(how.environment);
   PROCESS_INFORMATION process{};
-  bool started =
-      CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                     directory.empty() ? nullptr : directory.c_str(), &startup, &process) != 0;
+  bool started = start_process(program, command_line, environment, directory, startup, process);
   close_handle(in_read);
   close_handle(out_write);
   close_handle(err_write);
   if (!started) {
+    std::fprintf(stderr, "CreateProcessW failed: error %lu\n", GetLastError());
     close_handle(in_write);
     close_handle(out_read);
     close_handle(err_read);
