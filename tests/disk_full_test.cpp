@@ -1,7 +1,8 @@
-// A disk that takes only part of what is written: every work file and the SURF file in
-// turn is a link to /dev/full, which accepts opening and refuses every byte. The
-// conversion must fail (error number 2) instead of reporting a model that is not all
-// there, and leave nothing of itself.
+// A disk that takes only part of what is written: the SURF file is a link to /dev/full,
+// which accepts opening and refuses every byte. The conversion must fail (error number 2)
+// instead of reporting a model that is not all there, and leave nothing of itself. (A link
+// under a work file's name is removed before the work file is created, so it cannot lead
+// there.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@ using test_support::list_dir;
 using test_support::TempDir;
 
 constexpr const char* kFullDevice = "/dev/full";
-constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
 
 struct DiskFullCase {
   const char* name;
@@ -34,13 +34,6 @@ void PrintTo(const DiskFullCase& c, std::ostream* os) {
 }
 
 const DiskFullCase kCases[] = {
-    {"TabFreeCopy", "tmp.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"VertexLines", "ver.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"FaceLines", "face.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"Materials", "mat.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"SecondFieldSearch", "serch.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"CarriedOverFaces", "facd.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"TranslucencyPairs", "sc.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
     {"SurfFile", "s.srf", "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
 };
 

@@ -215,4 +215,53 @@ INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
                            return name.substr(0, name.find('.'));
                          });
 
+// A link under a work file's name, to a file outside the directory or to /dev/full: the
+// conversion removes the link and creates its work file anew, so the file the link led to
+// keeps its bytes and the SURF file is right.
+struct WorkFileLinkCase {
+  const char* work_file;
+  const char* target;  // relative to the directory the conversion runs in
+};
+
+void PrintTo(const WorkFileLinkCase& c, std::ostream* os) {
+  *os << c.work_file << " -> " << c.target;
+}
+
+constexpr const char* kVictim = "../victim.txt";
+constexpr const char* kFullDevice = "/dev/full";
+
+class WorkFileTakenByLink : public testing::TestWithParam<WorkFileLinkCase> {};
+
+TEST_P(WorkFileTakenByLink, IsNotWrittenThrough) {
+  const WorkFileLinkCase& c = GetParam();
+  TempDir dir;
+  write_file("victim.txt", kUserBytes);
+  make_dir("work", 0755);
+  write_file("work/m.mqo", kModel);
+  ASSERT_EQ(::symlink(c.target, (std::string("work/") + c.work_file).c_str()), 0);
+
+  auto outcome = run(dir.path() + "/work", kConvertAnswers, false);
+  EXPECT_TRUE(holds(outcome.output, "\n\nConversion completed!!")) << outcome.output;
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file("victim.txt"), kUserBytes);
+  EXPECT_EQ(read_file("work/s.srf"), hostile::kModelSurf);
+  EXPECT_EQ(list_dir("work"), (std::vector<std::string>{"m.mqo", "s.srf"}));
+  struct stat device;
+  EXPECT_TRUE(::stat(kFullDevice, &device) == 0 && S_ISCHR(device.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWorkFile, WorkFileTakenByLink,
+    testing::Values(WorkFileLinkCase{"tmp.$$$", kVictim}, WorkFileLinkCase{"ver.$$$", kVictim},
+                    WorkFileLinkCase{"vern.$$$", kVictim}, WorkFileLinkCase{"face.$$$", kVictim},
+                    WorkFileLinkCase{"mat.$$$", kVictim}, WorkFileLinkCase{"facd.$$$", kVictim},
+                    WorkFileLinkCase{"sc.$$$", kVictim}, WorkFileLinkCase{"serch.$$$", kVictim},
+                    WorkFileLinkCase{"ver.$$$", kFullDevice},
+                    WorkFileLinkCase{"sc.$$$", kFullDevice}),
+    [](const testing::TestParamInfo<WorkFileLinkCase>& case_info) {
+      std::string name = case_info.param.work_file;
+      std::string target = case_info.param.target == kVictim ? "ToAFile" : "ToAFullDisk";
+      return name.substr(0, name.find('.')) + target;
+    });
+
 }  // namespace
