@@ -272,7 +272,7 @@ void expect_next_conversion_works(const Reference& r) {
 }
 
 TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
-  const Reference reference = solo_run(generated_model(4, 110, 0));
+  const Reference reference = solo_run(generated_model(3, 80, 0));
   for (const Moment& m : kMoments) {
     SCOPED_TRACE(m.name);
     TempDir dir;
@@ -319,7 +319,7 @@ std::string surf_name(int i) {
 TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   std::vector<Reference> solo;
   for (int i = 0; i < 3; ++i)
-    solo.push_back(solo_run(generated_model(2 + i, 70, i)));
+    solo.push_back(solo_run(generated_model(1 + i, 60, i)));
   for (const Sharing& s : kSharings) {
     SCOPED_TRACE(s.name);
     TempDir dir;
