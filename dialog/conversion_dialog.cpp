@@ -174,8 +174,6 @@ Flow create_surf_file(ConversionDialog& d) {
   if (!platform::names_open_file(d.mqo_file, d.surf_name)) {
     d.surf_file = platform::open_text_file(d.surf_name, platform::TextMode::kWrite);
   }
-  if (d.surf_file != nullptr)
-    platform::guard_created_file(d.surf_name);
   if (d.surf_file == nullptr) {
     platform::console_print(kSurfCannotCreate);
     d.control_value = kControlStartOver;
@@ -183,6 +181,7 @@ Flow create_surf_file(ConversionDialog& d) {
     d.mqo_file = nullptr;
     return Flow::kStartOver;
   }
+  platform::guard_created_file(d.surf_name);
   d.control_value = kControlGoOn;
   return Flow::kGoOn;
 }

@@ -73,9 +73,17 @@ bool is_blank_byte(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The program goes on after a stop: the key wait needs raw mode again.
+void resume_raw_mode(int) {
+  int saved_errno = errno;
+  if (g_signal_state.terminal_changed)
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.raw_terminal);
+  errno = saved_errno;
+}
+
 // Ctrl-Z at the key wait: the terminal goes back to how the user had it while the program
 // is stopped. Runs with SIGTSTP not held back (SA_NODEFER), so raising it stops right here.
-void stop_with_terminal_restored(int) {
+void stop_with_terminal_restored(int sig) {
   int saved_errno = errno;
   if (g_signal_state.terminal_changed)
     tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.saved_terminal);
@@ -86,14 +94,9 @@ void stop_with_terminal_restored(int) {
   sigaction(SIGTSTP, &stop, &again);
   raise(SIGTSTP);
   sigaction(SIGTSTP, &again, nullptr);  // continued: catch the next Ctrl-Z too
-  errno = saved_errno;
-}
-
-// The program goes on after a stop: the key wait needs raw mode again.
-void resume_raw_mode(int) {
-  int saved_errno = errno;
-  if (g_signal_state.terminal_changed)
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.raw_terminal);
+  // Raw mode again also when the stop did not happen (the system drops Ctrl-Z for a
+  // process group that no shell controls any more), so the wait never goes on line by line.
+  resume_raw_mode(sig);
   errno = saved_errno;
 }
 
