@@ -2,6 +2,8 @@
 // through the real executable on generated models of some megabytes. An interrupt at any
 // moment leaves the model and at most the complete SURF file; converters started together
 // in one directory take turns and each writes what it writes alone.
+#include "platform/conversion_guard.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -357,6 +359,45 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   }
 }
 
+// Holds the lock of the current directory as another conversion would.
+class HeldLock {
+ public:
+  HeldLock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void release() {
+    if (fd_ >= 0)
+      close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// What the converter has printed so far, while it runs.
+std::string shown_so_far(const Converter& c) {
+  return read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
+}
+
+// Waits until the converter's output ends with `text`.
+bool wait_for_output(const Converter& c, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!shown_so_far(c).ends_with(text)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
+const std::string kUpToTheWait =
+    std::string(dialog::kStartConversion) + dialog::kWaitingForOtherConversion;
+
 // While another process holds the directory's lock, a conversion says so once and waits
 // before it creates anything; it converts as soon as the lock is free.
 TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
@@ -364,22 +405,11 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   const Reference reference = solo_run(model);
   TempDir dir;
   write_file(kModelName, model);
-  int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  HeldLock held;
   Converter c = start_converter(dir.path(), "m\ns\nok\nn\n");
-  const std::string up_to_the_wait =
-      std::string(dialog::kStartConversion) + dialog::kWaitingForOtherConversion;
-  std::string shown;
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (shown.find(up_to_the_wait) == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kPollStep);
-    shown = read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
-  }
-  EXPECT_TRUE(shown.ends_with(up_to_the_wait)) << shown;
+  EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
   EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
-  close(held);
+  held.release();
   Finished f = finish(c);
   EXPECT_TRUE(WIFEXITED(f.status));
   std::size_t wait_at = f.output.find(dialog::kWaitingForOtherConversion);
@@ -388,6 +418,55 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
             wait_at + std::string(dialog::kWaitingForOtherConversion).size());
   EXPECT_TRUE(read_file(kSurfName) == reference.surf);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+}
+
+// Interrupted while it waits, a conversion has not touched the SURF file it was to
+// overwrite.
+TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
+  TempDir dir;
+  write_file(kModelName, generated_model(1, 4, 0));
+  write_file(kSurfName, kStaleBytes);
+  HeldLock held;
+  Converter c = start_converter(dir.path(), "m\ns\ny\nok\n");
+  EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
+  kill(c.pid, SIGINT);
+  Finished f = finish(c);
+  ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
+  EXPECT_EQ(WTERMSIG(f.status), SIGINT);
+  EXPECT_TRUE(f.output.ends_with(kUpToTheWait + dialog::kConversionInterrupted)) << f.output;
+  EXPECT_EQ(read_file(kSurfName), kStaleBytes);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+}
+
+// The table an interrupt handler reads: each name once, whole, as long as it fits.
+TEST(GuardedFiles, HoldsEachNameOnceAndRefusesWhatDoesNotFit) {
+  platform::GuardedFiles files;
+  const std::string longest(platform::kGuardedNameSize - 1, 'n');
+  struct Step {
+    std::string name;
+    bool recorded;
+    int count;  // entries afterwards
+  };
+  const Step steps[] = {
+      {"tmp.$$$", true, 1},
+      {"tmp.$$$", true, 1},  // already there: not a second entry
+      {"s.srf", true, 2},
+      {longest, true, 3},
+      {longest + "n", false, 3},
+      {std::string("a\0b", 3), false, 3},
+      {"", false, 3},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(platform::add_guarded_name(files, step.name), step.recorded) << step.name;
+    EXPECT_EQ(files.count, step.count) << step.name;
+  }
+  EXPECT_STREQ(files.names[0], "tmp.$$$");
+  EXPECT_STREQ(files.names[1], "s.srf");
+  EXPECT_EQ(files.names[2], longest);
+  for (int i = files.count; i < platform::kGuardedFileCapacity; ++i)
+    EXPECT_TRUE(platform::add_guarded_name(files, "f" + std::to_string(i)));
+  EXPECT_FALSE(platform::add_guarded_name(files, "one.more"));
+  EXPECT_EQ(files.count, platform::kGuardedFileCapacity);
 }
 
 }  // namespace
