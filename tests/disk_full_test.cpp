@@ -1,8 +1,9 @@
 // A disk that takes only part of what is written: the SURF file is a link to /dev/full,
-// which accepts opening and refuses every byte. The conversion must fail (error number 2)
-// instead of reporting a model that is not all there, and leave nothing of itself. (A link
-// under a work file's name is removed before the work file is created, so it cannot lead
-// there.)
+// which accepts opening and refuses every byte, or no file may grow beyond a few bytes, so
+// that the first work file, the copy of the whole model, cannot be written whole. The
+// conversion must fail (error number 2) instead of reporting a model that is not all there,
+// and leave nothing of itself. (A link under a work file's name is removed before the work
+// file is created, so it cannot lead to the device.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +22,16 @@ using test_support::list_dir;
 using test_support::TempDir;
 
 constexpr const char* kFullDevice = "/dev/full";
+constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
+// Less than the model, more than the SURF file's first line.
+constexpr long kSmallDisk = 64;
 
 struct DiskFullCase {
   const char* name;
-  const char* link;     // the name that leads to the full device
-  const char* answers;  // the dialogue's answers
-  const char* message;  // what the program says about it
+  const char* link;      // the name that leads to the full device, if any
+  long file_size_limit;  // when above 0: no file may grow beyond it
+  const char* answers;   // the dialogue's answers
+  const char* message;   // what the program says about it
 };
 
 void PrintTo(const DiskFullCase& c, std::ostream* os) {
@@ -34,7 +39,8 @@ void PrintTo(const DiskFullCase& c, std::ostream* os) {
 }
 
 const DiskFullCase kCases[] = {
-    {"SurfFile", "s.srf", "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
+    {"TabFreeCopy", nullptr, kSmallDisk, "m\ns\nok\nn\n", kCannotCreateWorkFile},
+    {"SurfFile", "s.srf", 0, "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
 };
 
 class DiskFull : public testing::TestWithParam<DiskFullCase> {};
@@ -46,10 +52,13 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
     GTEST_SKIP() << "skipped: no " << kFullDevice << " on this machine";
   TempDir dir;
   test_support::write_file("m.mqo", hostile::kModel);
-  ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
+  if (c.link != nullptr) {
+    ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
+  }
   hostile::Launch how;
   how.dir = dir.path();
   how.input = c.answers;
+  how.file_size_limit = c.file_size_limit;
   hostile::Outcome outcome = hostile::launch(how);
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
@@ -57,14 +66,14 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   EXPECT_NE(outcome.output.find("\n\n\nError!!\n\nError number 2"), std::string::npos);
   EXPECT_EQ(outcome.output.find("Conversion completed!!"), std::string::npos);
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
-  // The link is one of the conversion's own names and goes with it; the device stays.
+  // A link is one of the conversion's own names and goes with it; the device stays.
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
   EXPECT_EQ(test_support::read_file("m.mqo"), hostile::kModel);
   ASSERT_EQ(::stat(kFullDevice, &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DiskFull, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DiskFullCase>& case_info) {
                            return std::string(case_info.param.name);
                          });

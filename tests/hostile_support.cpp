@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,12 @@ bool drop_privileges() {
   else
     ::dup2(in_fd, STDIN_FILENO);
   ::dup2(out_fd, STDOUT_FILENO);
+  if (how.file_size_limit > 0) {
+    rlimit limit{static_cast<rlim_t>(how.file_size_limit),
+                 static_cast<rlim_t>(how.file_size_limit)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+  }
   int program = ::open(MQO2SRF_EXE, O_RDONLY | O_CLOEXEC);
   if (program < 0)
     ::_exit(kExitCannotStart);

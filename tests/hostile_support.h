@@ -23,6 +23,9 @@ struct Launch {
   // When not empty: standard input stays open after the input until the output holds this
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at;
+  // When above 0: no file the program writes may grow beyond this many bytes, as on a disk
+  // that is full; a write past it fails.
+  long file_size_limit = 0;
 };
 
 struct Outcome {
