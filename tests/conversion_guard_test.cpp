@@ -232,6 +232,7 @@ const Moment kMoments[] = {
     {"FirstFacePass", When::kExists, "facd.$$$", 0, SIGINT, nullptr, true},
     {"TranslucentMaterial", When::kExists, "sc.$$$", 0, SIGTERM, nullptr, false},
     {"SurfHalfWritten", When::kSizeAtLeast, kSurfName, 0.5, SIGHUP, nullptr, false},
+    {"SurfNearlyWhole", When::kSizeAtLeast, kSurfName, 0.95, SIGTERM, nullptr, false},
     {"MaterialLoopOver", When::kGoneAfterExisting, "mat.$$$", 0, SIGINT, nullptr, false},
     {"SurfComplete", When::kSizeAtLeast, kSurfName, 1.0, SIGTERM, nullptr, false},
     {"TenthOfTheTime", When::kTimeFraction, nullptr, 0.1, SIGHUP, nullptr, false},
