@@ -34,10 +34,12 @@ void begin_guarded_conversion(GuardedFiles& files, const char* message);
 // long for the table (or holding a NUL byte), or the table is full.
 bool add_guarded_name(GuardedFiles& files, std::string_view name);
 
-// Adds `name` to the guarded conversion's table, unless it is there already. Called just
-// before the conversion creates a file of its own under that name. Nothing happens when no
-// conversion is guarded; a name too long for the table, or a table that is full, is not
-// recorded (and so stays after an interrupt).
+// Adds `name` to the guarded conversion's table, unless it is there already. A work file is
+// added just before it is created (its creation removes whatever stood under the fixed name
+// anyway), so that no moment exists in which it is on disk and unknown to the table; the
+// SURF file once it has been opened, so that an interrupt never removes a file the program
+// could not write. Nothing happens when no conversion is guarded; a name too long for the
+// table, or a table that is full, is not recorded (and so stays after an interrupt).
 void guard_created_file(std::string_view name);
 
 // Interrupts act as before begin_guarded_conversion again.

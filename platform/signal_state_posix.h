@@ -16,8 +16,7 @@ inline constexpr int kEndingSignalCount = 4;
 
 // A signal handler is given nothing but the signal's number, so whatever it must undo has
 // to be reachable without arguments: the terminal settings that the key wait changed, and
-// the files of the conversion that is running. That is why this state is process-wide; it
-// is the only such state of the program.
+// the files of the conversion that is running. That is why this state is process-wide.
 struct SignalState {
   // While a conversion is guarded: its table of created files and the line to print.
   GuardedFiles* volatile guarded_files = nullptr;
