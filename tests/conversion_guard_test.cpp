@@ -421,6 +421,21 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
 
+// A converter that has finished its conversion and waits at the continue question holds no
+// lock: a second one in the directory converts at once.
+TEST(SharedDirectory, TheDialogueHoldsNoLock) {
+  TempDir dir;
+  write_file(kModelName, generated_model(1, 4, 0));
+  Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion);
+  EXPECT_TRUE(wait_for_output(first, dialog::kContinueQuestion)) << shown_so_far(first);
+  test_support::RunResult second = test_support::run_program(dir.path(), "m\nt\nok\nn\n", 20);
+  EXPECT_NE(second.output.find(kCompleted), std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(read_file("t.srf"), read_file(kSurfName));
+  Finished f = finish(first);
+  EXPECT_TRUE(WIFEXITED(f.status));
+}
+
 // Interrupted while it waits, a conversion has not touched the SURF file it was to
 // overwrite.
 TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
