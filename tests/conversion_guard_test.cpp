@@ -296,6 +296,71 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
   }
 }
 
+// A second interrupt while the first one cleans up ends the program at once. The clean-up
+// is held up where it prints its line: the console is a pipe that the test has filled, so
+// the program's writes wait. By then its files are already gone.
+TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
+  const std::string model = generated_model(3, 80, 0);
+  TempDir dir;
+  write_file(kModelName, model);
+  int in_pipe[2], out_pipe[2];
+  ASSERT_EQ(pipe(in_pipe), 0);
+  ASSERT_EQ(pipe(out_pipe), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
+      close(fd);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+      signal(sig, SIG_DFL);
+    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  const std::string answers = kAnswersUpToTheQuestion;
+  ASSERT_EQ(write(in_pipe[1], answers.data(), answers.size()),
+            static_cast<ssize_t>(answers.size()));
+  // Reads the console until stage 1 has begun, then fills the pipe through a description
+  // of its own, so that the program's descriptor stays blocking.
+  std::string shown;
+  char buf[4096];
+  while (shown.find("Creating temporary file") == std::string::npos) {
+    ssize_t n = read(out_pipe[0], buf, sizeof buf);
+    ASSERT_GT(n, 0) << shown;
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+  int filler = open(("/proc/self/fd/" + std::to_string(out_pipe[1])).c_str(),
+                    O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(filler, 0);
+  close(out_pipe[1]);
+  std::string fill(sizeof buf, 'x');
+  while (write(filler, fill.data(), fill.size()) > 0) {
+  }
+  ASSERT_TRUE(file_exists("tmp.$$$"));
+  kill(pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (list_dir(".") != std::vector<std::string>{kModelName} &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollStep);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+  kill(pid, SIGINT);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollStep);
+  if (std::chrono::steady_clock::now() >= deadline) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  close(filler);
+  close(in_pipe[1]);
+  for (ssize_t n; (n = read(out_pipe[0], buf, sizeof buf)) > 0;)
+    shown.append(buf, static_cast<std::size_t>(n));
+  close(out_pipe[0]);
+  EXPECT_EQ(shown.find(dialog::kConversionInterrupted), std::string::npos);
+}
+
 // Converters sharing one directory: started together, or each when the one before has
 // begun its stage 1.
 struct Sharing {
