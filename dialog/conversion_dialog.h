@@ -18,11 +18,6 @@ inline constexpr std::size_t kNameMax = 39;
 inline constexpr std::size_t kOverwriteAnswerMax = 99;
 inline constexpr std::size_t kConfirmationAnswerMax = 255;
 
-// The control value: the outcome of the last step.
-inline constexpr int kControlGoOn = 0;
-inline constexpr int kControlStartOver = 1;
-inline constexpr int kControlAskAgain = 2;
-
 inline constexpr int kExitFinish = 1;
 
 struct ConversionDialog {
@@ -33,7 +28,6 @@ struct ConversionDialog {
   std::string confirmation_answer;
   platform::TextFile* mqo_file = nullptr;
   platform::TextFile* surf_file = nullptr;
-  int control_value = kControlGoOn;
   int overwrite_mark = 0;
   scan::Conversion conversion;
   // Held from the creation of the SURF file to the end of stage 2 or of the failure report.

@@ -99,11 +99,6 @@ void check_outcome(const Outcome& outcome, const std::string& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::make_private_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::InPrivateDirectory private_directory;
   std::string input(reinterpret_cast<const char*>(data), size);

@@ -24,6 +24,8 @@ struct Conversion {
   WorkFileLog work_files;
   // The SURF file did not reach the disk whole (error number 2 with it).
   bool surf_write_failed = false;
+  // One bit per scan::Failure whose message has been printed (scan/failure.cpp).
+  unsigned failures_printed = 0;
   // The translucency work file "sc.$$$": created by stage 2 at its first translucent
   // material and open for writing until the SURF file is finished or the conversion fails.
   bool translucency_file_flag = false;

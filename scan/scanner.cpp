@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "scan/conversion.h"
+#include "scan/failure.h"
+#include "scan/messages.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -28,6 +30,9 @@ constexpr int kLimitFaceChunk = 256;
 constexpr int kLimitMaterialCopy = 2;
 constexpr int kLimitTabFreeCopy = 2;
 
+static_assert(text::is_chunk_limit(kLimitClassify) && text::is_chunk_limit(kLimitFaceChunk) &&
+              text::is_chunk_limit(kLimitMaterialCopy) && text::is_chunk_limit(kLimitTabFreeCopy));
+
 // The first piece of a line: what a read with the classify limit would deliver.
 constexpr std::size_t kPieceLength = kLimitClassify - 1;
 
@@ -47,39 +52,6 @@ constexpr std::string_view kFaceHeaderLine = "face ";
 constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
 constexpr std::string_view kSurfHeaderLine = "SURF\n";
-
-// Console messages of stage 1.
-constexpr const char* kStartMessage = "\n\nStarting conversion stage 1/2";
-constexpr const char* kCreatingTmp = "\n\nCreating temporary file";
-constexpr const char* kFinishTmp = "\nFinish creating temporary file";
-constexpr const char* kCannotCreateWork = "\n\nError!!\n\nCan't create temporary file";
-constexpr const char* kCannotOpenTmp = "\n\nError!!\n\nCan't open temporary file.";
-constexpr const char* kCreatingOthers = "\n\nCreating other temporary files";
-constexpr const char* kFinishOthers = "\n\nFinish creating temporary files";
-constexpr const char* kNotMetasequoia = "\n\nError!!\n\nIt is not Metasequoia file!!";
-constexpr const char* kConvertingMaterials = "\n\nConverting material datas to temporary data";
-constexpr const char* kMaterialsConverted = "\n%d material datas have been converted";
-constexpr const char* kMaterialConverted = "\nA material data has been converted";
-constexpr const char* kConvertingVertexes = "\n\nConverting vertexes group %d to temporary data";
-constexpr const char* kVertexesConverted = "\nConverted %d vertexes";
-constexpr const char* kVertexConverted = "\nConverted a vertex";
-constexpr const char* kConvertingFaces = "\n\nConverting faces group %d to temporary data";
-constexpr const char* kFacesConverted = "\nConverted %d faces";
-constexpr const char* kFaceConverted = "\nConverted a face";
-constexpr const char* kMaterialsFound = "\n\n\n%d materials have been found";
-constexpr const char* kMaterialFound = "\n\n\nA material has been found";
-constexpr const char* kNoMaterial = "\n\n\nNo material has been found";
-constexpr const char* kObjectsFound = "\n\n%d objects have been found";
-constexpr const char* kObjectFound = "\n\nAn object has been found";
-constexpr const char* kNoObject = "\n\nError!!\n\nNo object have been found!!";
-constexpr const char* kFacesFound = "\n\n%d faces have been totally found";
-constexpr const char* kFaceFound = "\n\nA face has been totally found";
-constexpr const char* kNoFaces = "\n\nNo faces!!";
-constexpr const char* kVertexesFound = "\n\n%d vertexes have been totally found";
-constexpr const char* kVertexFound = "\n\nA vertex has been totally found";
-constexpr const char* kNoVertex = "\n\nError!!\n\nNo vertex has been found!!";
-constexpr const char* kLinesConverted = "\n\n\nFinish converting %d lines to temporary datas";
-constexpr const char* kStage1Completed = "\n\n\n\nConversion stage 1/2 completed!!";
 
 struct OpenWorkFiles {
   platform::TextFile* tmp = nullptr;
@@ -148,25 +120,20 @@ void print_count(std::int32_t count, const char* plural, const char* singular) {
   }
 }
 
-void fail_work_file(Conversion& c) {
-  platform::console_print(kCannotCreateWork);
-  c.error_number = kErrorCannotCreateWork;
-}
-
 // The count on a header line. A "serch.$$$" that cannot be created (a directory of that
 // name) would turn every count into 0 and the model into an empty one, so it fails the
 // conversion like any other work file.
 std::int32_t header_count(Scanner& s, std::string_view text) {
   bool work_file_failed = false;
   std::int32_t n = text::second_field_number(text, &work_file_failed);
-  if (work_file_failed && s.conversion.error_number != kErrorCannotCreateWork)
-    fail_work_file(s.conversion);
+  if (work_file_failed)
+    fail(s.conversion, Failure::kCannotCreateWork);
   return n;
 }
 
 // Step 1.
 void start_stage1(Conversion& c) {
-  platform::console_print(kStartMessage);
+  platform::console_print(kStage1Start);
   c.start_time = platform::timeGetTime();
 }
 
@@ -191,7 +158,7 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   Conversion& c = s.conversion;
   platform::TextFile* tmp = create_work_file(WorkFile::kTmp, c.work_files);
   if (tmp == nullptr) {
-    fail_work_file(c);
+    fail(c, Failure::kCannotCreateWork);
     platform::close_text_file(mqo);
     return false;
   }
@@ -201,13 +168,12 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   bool copied = platform::close_text_file(tmp);
   platform::close_text_file(mqo);
   if (!copied) {
-    fail_work_file(c);  // the disk took only part of the copy
+    fail(c, Failure::kCannotCreateWork);  // the disk took only part of the copy
     return false;
   }
   s.files.tmp = reopen_work_file(WorkFile::kTmp);
   if (s.files.tmp == nullptr) {
-    platform::console_print(kCannotOpenTmp);
-    c.error_number = kErrorCannotOpenWork;
+    fail(c, Failure::kCannotOpenWork);
     return false;
   }
   return true;
@@ -223,7 +189,7 @@ bool create_other_work_files(Scanner& s) {
   if (s.files.vern != nullptr)
     s.files.face = create_work_file(WorkFile::kFace, c.work_files);
   if (s.files.face == nullptr) {
-    fail_work_file(c);
+    fail(c, Failure::kCannotCreateWork);
     return false;
   }
   platform::console_print(kFinishOthers);
@@ -322,13 +288,13 @@ bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
   if (starts_with(s.line, kBinaryVertexLine)) {
-    s.conversion.error_number = kErrorUnreadable;
+    fail(s.conversion, Failure::kUnreadable);
     return true;
   }
   if (!starts_with(s.line, kVertexHeaderLine))
     return false;
   if (s.object_count == 0)
-    s.conversion.error_number = kErrorUnreadable;
+    fail(s.conversion, Failure::kUnreadable);
   pair_face_groups(s);
   s.state = ScannerState::kVertexHeader;
   s.read_mode = kLimitVertexHeaderRest;
@@ -378,7 +344,7 @@ bool copy_materials(Scanner& s) {
   s.material_count = header_count(s, s.chunk);
   s.files.mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (s.files.mat == nullptr) {
-    fail_work_file(s.conversion);
+    fail(s.conversion, Failure::kCannotCreateWork);
     return false;
   }
   copy_material_lines(s);
@@ -440,8 +406,7 @@ void close_chunk(Scanner& s) {
 }
 
 void reject_document(Scanner& s) {
-  platform::console_print(kNotMetasequoia);
-  s.conversion.error_number = kErrorUnreadable;
+  fail(s.conversion, Failure::kNotMetasequoia);
 }
 
 // What one iteration of the classifier loop does after its next chunk.
@@ -495,21 +460,21 @@ void close_work_files(Scanner& s) {
   platform::close_text_file(s.files.tmp);
   s.files = OpenWorkFiles{};
   remove_work_file(WorkFile::kTmp);
-  if (!written && s.conversion.error_number != kErrorCannotCreateWork)
-    fail_work_file(s.conversion);
+  if (!written)
+    fail(s.conversion, Failure::kCannotCreateWork);
 }
 
 // Step 7, item 1, with no material chunk: "mat.$$$" holds the catch-all material only.
 void write_single_catch_all(Scanner& s) {
   platform::TextFile* mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (mat == nullptr) {
-    fail_work_file(s.conversion);
+    fail(s.conversion, Failure::kCannotCreateWork);
     return;
   }
   platform::console_print(kNoMaterial);
   platform::write_text(mat, "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   if (!platform::close_text_file(mat))
-    fail_work_file(s.conversion);
+    fail(s.conversion, Failure::kCannotCreateWork);
 }
 
 // Step 7. The messages and errors for missing parts need the header; after a work file
@@ -521,20 +486,16 @@ void print_summary(Scanner& s) {
   if (s.material_count == 0 && parts_known())
     write_single_catch_all(s);
   print_count(s.object_count, kObjectsFound, kObjectFound);
-  if (s.object_count == 0 && parts_known()) {
-    platform::console_print(kNoObject);
-    c.error_number = kErrorUnreadable;
-  }
+  if (s.object_count == 0 && parts_known())
+    fail(c, Failure::kNoObject);
   print_count(s.total_face_count, kFacesFound, kFaceFound);
   if (s.total_face_count == 0 && parts_known())
     platform::console_print(kNoFaces);
   print_count(s.total_vertex_count, kVertexesFound, kVertexFound);
-  if (s.total_vertex_count == 0 && parts_known()) {
-    platform::console_print(kNoVertex);
-    c.error_number = kErrorUnreadable;
-  }
+  if (s.total_vertex_count == 0 && parts_known())
+    fail(c, Failure::kNoVertex);
   if (!s.end_flag && parts_known())
-    c.error_number = kErrorUnreadable;
+    fail(c, Failure::kUnreadable);
   platform::console_print(kLinesConverted, static_cast<int>(s.line_count));
   if (c.error_number == kErrorNone)
     platform::console_print(kStage1Completed);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -26,6 +27,7 @@ constexpr std::int32_t kFieldIndexList = 3;  // inside V(...); each further '(' 
 
 constexpr int kLimitVertexCounts = 30;  // lines of "vern.$$$"
 constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
+static_assert(text::is_chunk_limit(kLimitVertexCounts) && text::is_chunk_limit(kLimitCopyBack));
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 
@@ -63,13 +65,12 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.catch_all = s.conversion->material_count == lowered;
   p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
   if (p.facd == nullptr) {
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return false;
   }
-  p.face = scan::reopen_work_file(scan::WorkFile::kFace);
+  p.face = reopen_or_fail(s, scan::WorkFile::kFace);
   if (p.face == nullptr) {
     close_pass_files(p);
-    fail_open(s);
     return false;
   }
   return true;
@@ -90,11 +91,9 @@ bool read_next(FacePass& p, std::string& chunk) {
 void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
-  platform::TextFile* vern = scan::reopen_work_file(scan::WorkFile::kVern);
-  if (vern == nullptr) {
-    fail_open(s);
+  platform::TextFile* vern = reopen_or_fail(s, scan::WorkFile::kVern);
+  if (vern == nullptr)
     return;
-  }
   std::int32_t sum = 0;
   bool work_file_failed = false;
   text::ChunkBuffer line;
@@ -104,7 +103,8 @@ void object_boundary(Stage2State& s, FacePass& p) {
   platform::close_text_file(vern);
   p.offset = sum;
   if (work_file_failed)
-    fail_create(s);  // offsets of 0 would give every later object wrong indices
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);  // offsets of 0 would give every later
+                                                            // object wrong indices
 }
 
 void end_index(FacePass& p) {
@@ -225,18 +225,16 @@ void take_chunk(Stage2State& s, FacePass& p, const std::string& chunk) {
 // of the last group, is dropped.
 void copy_back(Stage2State& s, FacePass& p) {
   if (!close_pass_files(p)) {
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
-  platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
-  if (in == nullptr) {
-    fail_open(s);
+  platform::TextFile* in = reopen_or_fail(s, scan::WorkFile::kFacd);
+  if (in == nullptr)
     return;
-  }
   platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
   if (out == nullptr) {
     platform::close_text_file(in);
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
     return;
   }
   text::ChunkBuffer chunk;
@@ -244,7 +242,7 @@ void copy_back(Stage2State& s, FacePass& p) {
     platform::write_text(out, chunk.view());
   platform::close_text_file(in);
   if (!platform::close_text_file(out))
-    fail_create(s);
+    fail(*s.conversion, scan::Failure::kCannotCreateWork);
 }
 
 void report_material(const Stage2State& s, const FacePass& p) {
@@ -252,15 +250,15 @@ void report_material(const Stage2State& s, const FacePass& p) {
   int t = static_cast<int>(p.face_count);
   if (s.material_number > s.conversion->material_count) {
     if (t == 1)
-      platform::console_print("\nConverted a face had been having no mterial");
+      platform::console_print(kCatchAllFace);
     else
-      platform::console_print("\nConverted faces\n%d faces had no material", t);
+      platform::console_print(kCatchAllFaces, t);
   } else if (t == 0) {
-    platform::console_print("\nMaterial %d had no face", n);
+    platform::console_print(kMaterialNoFace, n);
   } else if (t == 1) {
-    platform::console_print("\nConverted a face\nMaterial %d had a face", n);
+    platform::console_print(kMaterialFace, n);
   } else {
-    platform::console_print("\nConverted faces\nMaterial %d had %d faces", n, t);
+    platform::console_print(kMaterialFaces, n, t);
   }
 }
 
@@ -268,8 +266,7 @@ void report_share(const Stage2State& s) {
   double q = static_cast<double>(s.faces_written) /
              static_cast<double>(s.conversion->total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
-  platform::console_print("\nTotally converted %d/%d faces. (%.2f%%)",
-                          static_cast<int>(s.faces_written),
+  platform::console_print(kFaceShare, static_cast<int>(s.faces_written),
                           static_cast<int>(s.conversion->total_face_count), share);
 }
 

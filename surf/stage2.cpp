@@ -2,22 +2,20 @@
 #include "surf/stage2.h"
 
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 
 namespace surf {
 
-void fail_create(Stage2State& s) {
-  platform::console_print(kCannotCreateWorkFile);
-  s.conversion->error_number = scan::kErrorCannotCreateWork;
-}
-
-void fail_open(Stage2State& s) {
-  platform::console_print(kCannotOpenWorkFile);
-  s.conversion->error_number = scan::kErrorCannotOpenWork;
-}
-
 bool failed(const Stage2State& s) {
   return s.conversion->error_number != scan::kErrorNone;
+}
+
+platform::TextFile* reopen_or_fail(Stage2State& s, scan::WorkFile file) {
+  platform::TextFile* opened = scan::reopen_work_file(file);
+  if (opened == nullptr)
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  return opened;
 }
 
 void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion) {
@@ -26,7 +24,7 @@ void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion) {
   s.conversion = &conversion;
   conversion.translucency_file_flag = false;
   conversion.translucency_file = nullptr;
-  platform::console_print("\n\n\nStarting conversion stage 2/2");
+  platform::console_print(kStage2Start);
 
   emit_vertices(s);
   if (failed(s))

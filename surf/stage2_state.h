@@ -6,6 +6,7 @@
 
 #include "platform/text_file.h"
 #include "scan/conversion.h"
+#include "scan/failure.h"
 
 namespace surf {
 
@@ -39,15 +40,11 @@ struct Stage2State {
   bool stop = false;               // every face counted by stage 1 has been written
 };
 
-// Messages of stage 2 that tell of a work file it cannot use.
-inline constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
-inline constexpr const char* kCannotOpenWorkFile = "\n\nError!!\n\nCan't open temporary file.";
-
-// Sets error number 2 and says that a work file cannot be created.
-void fail_create(Stage2State& s);
-// Sets error number 3 and says that a work file cannot be opened.
-void fail_open(Stage2State& s);
 bool failed(const Stage2State& s);
+
+// The work file opened again for reading; nullptr, with the conversion failed, when it
+// cannot be.
+platform::TextFile* reopen_or_fail(Stage2State& s, scan::WorkFile file);
 
 // The vertex pass: "ver.$$$" into the vertex lines of the SURF file; removes "ver.$$$".
 void emit_vertices(Stage2State& s);

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "platform/console.h"
+#include "scan/messages.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 
@@ -46,12 +48,10 @@ void collect(Stage2State& s, VertexPass& pass, char c) {
 }  // namespace
 
 void emit_vertices(Stage2State& s) {
-  platform::TextFile* ver = scan::reopen_work_file(scan::WorkFile::kVer);
-  if (ver == nullptr) {
-    fail_open(s);
+  platform::TextFile* ver = reopen_or_fail(s, scan::WorkFile::kVer);
+  if (ver == nullptr)
     return;
-  }
-  platform::console_print("\n\n\nConverting vertexes");
+  platform::console_print(kConvertingVertexes);
   VertexPass pass;
   for (int c = platform::read_text_char(ver); c != platform::kEndOfText;
        c = platform::read_text_char(ver)) {
@@ -65,7 +65,7 @@ void emit_vertices(Stage2State& s) {
   end_line(s, pass);  // a last line without its line feed
   platform::close_text_file(ver);
   scan::remove_work_file(scan::WorkFile::kVer);
-  platform::console_print("\nConverted %d vertexes", static_cast<int>(pass.converted));
+  platform::console_print(scan::kVertexesConverted, static_cast<int>(pass.converted));
 }
 
 }  // namespace surf

@@ -178,7 +178,7 @@ Reference solo_run(const std::string& model) {
   TempDir dir;
   write_file(kModelName, model);
   auto start = std::chrono::steady_clock::now();
-  test_support::RunResult run = test_support::run_program(dir.path(), "m\ns\nok\nn\n");
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
   r.duration = std::chrono::steady_clock::now() - start;
   EXPECT_NE(run.output.find(kCompleted), std::string::npos);
   r.surf = read_file(kSurfName);
@@ -267,7 +267,7 @@ void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& 
 
 // After an interrupt or a crash, the next conversion in the directory converts as a solo run.
 void expect_next_conversion_works(const Reference& r) {
-  test_support::RunResult run = test_support::run_program(".", "m\ns\ny\nok\nn\n");
+  test_support::Outcome run = test_support::launch({.dir = ".", .input = "m\ns\ny\nok\nn\n"});
   EXPECT_NE(run.output.find(kCompleted), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
   EXPECT_TRUE(read_file(kSurfName) == r.surf);
@@ -493,7 +493,8 @@ TEST(SharedDirectory, TheDialogueHoldsNoLock) {
   write_file(kModelName, generated_model(1, 4, 0));
   Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion);
   EXPECT_TRUE(wait_for_output(first, dialog::kContinueQuestion)) << shown_so_far(first);
-  test_support::RunResult second = test_support::run_program(dir.path(), "m\nt\nok\nn\n", 20);
+  test_support::Outcome second =
+      test_support::launch({.dir = dir.path(), .input = "m\nt\nok\nn\n", .timeout_seconds = 20});
   EXPECT_NE(second.output.find(kCompleted), std::string::npos) << second.output;
   EXPECT_EQ(second.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
   EXPECT_EQ(read_file("t.srf"), read_file(kSurfName));

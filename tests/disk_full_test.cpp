@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -22,7 +24,6 @@ using test_support::list_dir;
 using test_support::TempDir;
 
 constexpr const char* kFullDevice = "/dev/full";
-constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
 // Less than the model, more than the SURF file's first line.
 constexpr long kSmallDisk = 64;
 
@@ -39,7 +40,7 @@ void PrintTo(const DiskFullCase& c, std::ostream* os) {
 }
 
 const DiskFullCase kCases[] = {
-    {"TabFreeCopy", nullptr, kSmallDisk, "m\ns\nok\nn\n", kCannotCreateWorkFile},
+    {"TabFreeCopy", nullptr, kSmallDisk, "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
     {"SurfFile", "s.srf", 0, "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
 };
 
@@ -55,16 +56,13 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   if (c.link != nullptr) {
     ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
   }
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.answers;
-  how.file_size_limit = c.file_size_limit;
-  hostile::Outcome outcome = hostile::launch(how);
+  test_support::Outcome outcome = test_support::launch(
+      {.dir = dir.path(), .input = c.answers, .file_size_limit = c.file_size_limit});
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("\n\n\nError!!\n\nError number 2"), std::string::npos);
-  EXPECT_EQ(outcome.output.find("Conversion completed!!"), std::string::npos);
+  EXPECT_NE(outcome.output.find(test_support::error_header(2)), std::string::npos);
+  EXPECT_EQ(outcome.output.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
   // A link is one of the conversion's own names and goes with it; the device stays.
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});

@@ -14,6 +14,30 @@ constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
 // Exponents beyond this only ever give 0 or a saturated value.
 constexpr int kExponentCap = 100'000;
 constexpr int kThousandthsDigits = 3;
+constexpr std::int64_t kThousandthsPerUnit = 1000;
+// Significant digits kept before the decimal point; further ones only raise the scale,
+// being far below the thousandths of a value that saturates anyway.
+constexpr std::size_t kIntegerDigitsKept = 32;
+// Significant digits kept in all; later decimals cannot change the rounded thousandths.
+constexpr std::size_t kSignificantDigitsKept = 64;
+// The digits of kMagnitudeCap: a magnitude of more digits saturates.
+constexpr long kMagnitudeCapDigits = 11;
+// Room for the sign, ten digits, the point and three decimals of any 32-bit thousandths.
+constexpr std::size_t kFormattedCapacity = 32;
+// Sign, the ten digits of a 32-bit magnitude, point and NUL.
+constexpr std::size_t kFormattedOverhead = 13;
+
+constexpr long digit_count(std::uint64_t value) {
+  long digits = 1;
+  for (; value >= 10; value /= 10)
+    ++digits;
+  return digits;
+}
+
+static_assert(kIntegerDigitsKept < kSignificantDigitsKept);
+static_assert(digit_count(kMagnitudeCap) == kMagnitudeCapDigits);
+static_assert(digit_count(kThousandthsPerUnit) == kThousandthsDigits + 1);
+static_assert(kFormattedCapacity >= kFormattedOverhead + kThousandthsDigits);
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -74,7 +98,7 @@ std::int32_t decimal_thousandths(std::string_view text) {
   for (; i < text.size() && is_digit(text[i]); ++i) {
     any_digit = true;
     if (!digits.empty() || text[i] != '0') {
-      if (digits.size() < 32) {
+      if (digits.size() < kIntegerDigitsKept) {
         digits.push_back(text[i]);
       } else {
         ++scale;  // digits far below the thousandths of a saturated value
@@ -86,7 +110,7 @@ std::int32_t decimal_thousandths(std::string_view text) {
     for (; i < text.size() && is_digit(text[i]); ++i) {
       any_digit = true;
       if (!digits.empty() || text[i] != '0') {
-        if (digits.size() < 64) {
+        if (digits.size() < kSignificantDigitsKept) {
           digits.push_back(text[i]);
           --scale;
         }
@@ -117,7 +141,7 @@ std::int32_t decimal_thousandths(std::string_view text) {
   int shift = scale + kThousandthsDigits;
   std::uint64_t magnitude = 0;
   if (shift >= 0) {
-    if (static_cast<int>(digits.size()) + shift > 11)
+    if (static_cast<long>(digits.size()) + shift > kMagnitudeCapDigits)
       return clamp_signed(negative, kMagnitudeCap);
     for (char d : digits)
       magnitude = append_digit(magnitude, d);
@@ -125,7 +149,7 @@ std::int32_t decimal_thousandths(std::string_view text) {
       magnitude = append_digit(magnitude, '0');
   } else {
     long kept = static_cast<long>(digits.size()) + shift;  // digits before the cut
-    if (kept > 11)
+    if (kept > kMagnitudeCapDigits)
       return clamp_signed(negative, kMagnitudeCap);
     for (long k = 0; k < kept; ++k)
       magnitude = append_digit(magnitude, digits[k]);
@@ -139,9 +163,10 @@ std::string format_thousandths(std::int32_t thousandths) {
   std::int64_t value = thousandths;
   bool negative = value < 0;
   std::int64_t magnitude = negative ? -value : value;
-  char text[32];
+  char text[kFormattedCapacity];
   std::snprintf(text, sizeof text, "%s%lld.%03lld", negative ? "-" : "",
-                static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000));
+                static_cast<long long>(magnitude / kThousandthsPerUnit),
+                static_cast<long long>(magnitude % kThousandthsPerUnit));
   return text;
 }
 
