@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/text_file.h"
+#include "scan/tab_free_copy.h"
 #include "scan/work_files.h"
 
 namespace scan {
@@ -33,7 +34,9 @@ struct Conversion {
 };
 
 // Stage 1: reads the open MQO file (and closes it), writes "SURF\n" to the open SURF file
-// and splits the model into the work files.
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion);
+// and splits the model into the work files. The files are read block by block, or with
+// kCharacterAtATime by the literal procedure that the block-wise reading is checked against.
+void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+                Reading reading = Reading::kBlocks);
 
 }  // namespace scan

@@ -9,7 +9,9 @@
 #include "platform/console.h"
 #include "scan/conversion.h"
 #include "scan/failure.h"
+#include "scan/line_reader.h"
 #include "scan/messages.h"
+#include "scan/tab_free_copy.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -17,24 +19,29 @@ namespace scan {
 namespace {
 
 // Read modes. The chunk limit of the next read on "tmp.$$$" names what the classifier
-// looks at next. Lines are read whole in every mode, so the limits bound no line: in the
-// classify mode the keyword tests see the first piece of a new line, in the two header
-// modes the chunk is the rest of the header line just classified, in the three chunk
-// modes it is a whole new line.
+// looks at next. Lines are read whole in every mode (their head held, the rest streamed),
+// so the limits bound no line: in the classify mode the keyword tests see the first piece
+// of a new line, in the two header modes the chunk is the rest of the header line just
+// classified, in the three chunk modes it is a whole new line. The limits still say how far
+// a read in pieces would have gone, which the line count of a refused document follows.
 constexpr int kLimitClassify = 7;
 constexpr int kLimitMaterialHeaderRest = 15;
 constexpr int kLimitVertexHeaderRest = 10;
 constexpr int kLimitVertexChunk = 200;
 constexpr int kLimitAfterVertexChunk = 225;
 constexpr int kLimitFaceChunk = 256;
-constexpr int kLimitMaterialCopy = 2;
-constexpr int kLimitTabFreeCopy = 2;
 
 static_assert(text::is_chunk_limit(kLimitClassify) && text::is_chunk_limit(kLimitFaceChunk) &&
-              text::is_chunk_limit(kLimitMaterialCopy) && text::is_chunk_limit(kLimitTabFreeCopy));
+              text::is_chunk_limit(kLimitMaterialHeaderRest) &&
+              text::is_chunk_limit(kLimitVertexHeaderRest) &&
+              text::is_chunk_limit(kLimitVertexChunk) &&
+              text::is_chunk_limit(kLimitAfterVertexChunk));
 
 // The first piece of a line: what a read with the classify limit would deliver.
 constexpr std::size_t kPieceLength = kLimitClassify - 1;
+// Whether the longest piece, after a first piece, reaches its line feed is told from a
+// line's head alone.
+static_assert(kPieceLength + kLimitFaceChunk - 1 < kLineHeadCapacity);
 
 enum class ScannerState { kIdle, kMaterialHeader, kVertexHeader, kVertexChunk, kFaceChunk };
 
@@ -47,7 +54,6 @@ constexpr std::string_view kDocumentHeaderPiece = "Metase";
 constexpr std::string_view kObjectPiece = "Object";
 constexpr std::string_view kObjectLine = "Object ";
 constexpr std::string_view kVertexHeaderLine = "vertex ";
-constexpr std::string_view kBinaryVertexLine = "BVertex";
 constexpr std::string_view kFaceHeaderLine = "face ";
 constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
@@ -62,13 +68,19 @@ struct OpenWorkFiles {
 };
 
 struct Scanner {
-  Scanner(Conversion& c, platform::TextFile* surf_file) : conversion(c), surf(surf_file) {}
+  Scanner(Conversion& c, platform::TextFile* surf_file, Reading how)
+      : conversion(c), surf(surf_file), reading(how) {}
 
   Conversion& conversion;  // receives the error number and the work-file log
   platform::TextFile* surf;
+  Reading reading;
   OpenWorkFiles files;
-  std::string line;        // the line being classified, its line feed included
+  LineReader line;         // the line being classified
   std::string_view chunk;  // what the tests of this iteration look at
+  // Where the chunk starts in its line and how many characters a read with the limit of
+  // its mode would have taken there.
+  std::size_t piece_start = 0;
+  std::size_t piece_capacity = 0;
   bool header_rest_pending = false;
   int read_mode = kLimitClassify;
   ScannerState state = ScannerState::kIdle;
@@ -87,6 +99,67 @@ struct Scanner {
   std::int32_t face_chunk_line_count = 0;
   std::int32_t material_line_count = 0;
 };
+
+// The scanner's moves: each sets the state, the read mode and what goes with them. The
+// tests below say when a move is made.
+enum class Move {
+  kEndMarkerSeen,           // "Eof": idle, read mode unchanged
+  kDocumentHeaderSeen,      // "Metase": idle, read mode unchanged
+  kMaterialHeader,          // "Materi": the rest of the header line is the next chunk
+  kMaterialsCopied,         // end of the material copy: idle, classify
+  kObjectAfterVertexChunk,  // an object line after a vertex chunk: classify again
+  kVertexHeader,            // "vertex": the rest of the header line is the next chunk
+  kVertexChunk,             // the count read: whole lines into "ver.$$$"
+  kVertexChunkClosed,       // "}": idle, whole lines until a face chunk opens
+  kFaceChunk,               // "face ": whole lines into "face.$$$"
+  kFaceChunkClosed,         // "}": idle, classify
+};
+
+void enter(Scanner& s, Move move) {
+  switch (move) {
+    case Move::kEndMarkerSeen:
+    case Move::kDocumentHeaderSeen:
+      s.state = ScannerState::kIdle;
+      break;
+    case Move::kMaterialHeader:
+      s.state = ScannerState::kMaterialHeader;
+      s.read_mode = kLimitMaterialHeaderRest;
+      s.header_rest_pending = true;
+      break;
+    case Move::kMaterialsCopied:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitClassify;
+      break;
+    case Move::kObjectAfterVertexChunk:
+      s.read_mode = kLimitClassify;
+      break;
+    case Move::kVertexHeader:
+      s.state = ScannerState::kVertexHeader;
+      s.read_mode = kLimitVertexHeaderRest;
+      s.header_rest_pending = true;
+      break;
+    case Move::kVertexChunk:
+      s.state = ScannerState::kVertexChunk;
+      s.read_mode = kLimitVertexChunk;
+      s.vertex_chunk_line_count = 0;
+      break;
+    case Move::kVertexChunkClosed:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitAfterVertexChunk;
+      s.vertex_chunk_line_count = 0;
+      break;
+    case Move::kFaceChunk:
+      s.state = ScannerState::kFaceChunk;
+      s.read_mode = kLimitFaceChunk;
+      s.face_chunk_line_count = 0;
+      break;
+    case Move::kFaceChunkClosed:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitClassify;
+      s.face_chunk_line_count = 0;
+      break;
+  }
+}
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -137,23 +210,9 @@ void start_stage1(Conversion& c) {
   c.start_time = platform::timeGetTime();
 }
 
-// Step 2: the MQO document into "tmp.$$$", every tab dropped and the blanks that indent
-// a line dropped too, so that the keyword tests see a line from its first word.
-void copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
-  if (mqo == nullptr)
-    return;
-  text::ChunkBuffer character;
-  bool at_line_start = true;
-  while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
-    char c = character.text[0];
-    if (c == '\t' || (c == ' ' && at_line_start))
-      continue;
-    platform::write_text(tmp, character.view());
-    at_line_start = c == '\n';
-  }
-}
-
-// Step 2. False when "tmp.$$$" cannot be created or opened again for reading.
+// Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
+// document holds a binary vertex chunk that cannot be read (error number 1: nothing is
+// classified).
 bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   Conversion& c = s.conversion;
   platform::TextFile* tmp = create_work_file(WorkFile::kTmp, c.work_files);
@@ -163,7 +222,7 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     return false;
   }
   platform::console_print(kCreatingTmp);
-  copy_without_tabs(mqo, tmp);
+  bool readable = copy_without_tabs(mqo, tmp, s.reading);
   platform::console_print(kFinishTmp);
   bool copied = platform::close_text_file(tmp);
   platform::close_text_file(mqo);
@@ -171,7 +230,13 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     fail(c, Failure::kCannotCreateWork);  // the disk took only part of the copy
     return false;
   }
+  if (!readable) {
+    c.error_number = kErrorUnreadable;
+    return false;
+  }
   s.files.tmp = reopen_work_file(WorkFile::kTmp);
+  s.line.file = s.files.tmp;
+  s.line.reading = s.reading;
   if (s.files.tmp == nullptr) {
     fail(c, Failure::kCannotOpenWork);
     return false;
@@ -196,18 +261,38 @@ bool create_other_work_files(Scanner& s) {
   return true;
 }
 
-// The next chunk for the current read mode; false at the end of "tmp.$$$".
+std::string_view head(const Scanner& s) {
+  return line_head(s.line);
+}
+
+// The next chunk for the current read mode; false at the end of "tmp.$$$". Test 1 counts
+// the line feed of each line read through.
 bool next_chunk(Scanner& s) {
+  s.piece_capacity = static_cast<std::size_t>(s.read_mode - 1);
   if (s.header_rest_pending) {
     s.header_rest_pending = false;
-    s.chunk = header_rest(s.line);
+    s.chunk = header_rest(head(s));
+    s.piece_start = kPieceLength;
     return true;
   }
-  if (!text::read_line(s.line, s.files.tmp))
+  bool had_line_feed = false;
+  bool read = read_next_line(s.line, had_line_feed);
+  if (had_line_feed)
+    s.line_count = text::saturating_add(s.line_count, 1);  // test 1
+  if (!read)
     return false;
-  s.line_count = text::count_line_end(s.line, s.line_count);  // test 1
-  s.chunk = s.read_mode == kLimitClassify ? first_piece(s.line) : std::string_view(s.line);
+  s.chunk = s.read_mode == kLimitClassify ? first_piece(head(s)) : head(s);
+  s.piece_start = 0;
   return true;
+}
+
+// Lines are read whole, but a read with the chunk limit would have stopped after the
+// piece's capacity: the line on which the loop ends counts its line feed only when its
+// piece reaches it.
+void count_line_feed_of_last_piece(Scanner& s) {
+  bool whole_line_known = !s.line.continues && s.line.line_feed;
+  if (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity)
+    s.line_count = text::saturating_add(s.line_count, 1);
 }
 
 bool classifying_first_piece(const Scanner& s) {
@@ -226,9 +311,10 @@ bool vertex_header_mode(const Scanner& s) {
 
 // Test 2. A last line "Eof" without a line feed is the end marker as well.
 void test_end_marker(Scanner& s) {
-  if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && s.line == s.chunk)) {
+  bool line_is_chunk = !s.line.continues && head(s) == s.chunk;
+  if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && line_is_chunk)) {
     s.end_flag = true;
-    s.state = ScannerState::kIdle;
+    enter(s, Move::kEndMarkerSeen);
   }
 }
 
@@ -237,12 +323,10 @@ void test_end_marker(Scanner& s) {
 bool test_material_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kMaterialPiece)
     return false;
-  if (s.material_chunk_seen || !starts_with(s.line, kMaterialHeaderLine))
+  if (s.material_chunk_seen || !starts_with(head(s), kMaterialHeaderLine))
     return false;
   s.material_chunk_seen = true;
-  s.state = ScannerState::kMaterialHeader;
-  s.read_mode = kLimitMaterialHeaderRest;
-  s.header_rest_pending = true;
+  enter(s, Move::kMaterialHeader);
   return true;
 }
 
@@ -253,7 +337,7 @@ void test_document_header(Scanner& s) {
   if (s.surf != nullptr)
     platform::write_text(s.surf, kSurfHeaderLine);
   s.header_flag = true;
-  s.state = ScannerState::kIdle;
+  enter(s, Move::kDocumentHeaderSeen);
 }
 
 // Test 5. After a vertex chunk an object line also ends the iteration and brings the
@@ -263,9 +347,9 @@ bool test_object(Scanner& s) {
     s.object_count = text::saturating_add(s.object_count, 1);
     return false;
   }
-  if (s.read_mode == kLimitAfterVertexChunk && starts_with(s.line, kObjectLine)) {
+  if (s.read_mode == kLimitAfterVertexChunk && starts_with(head(s), kObjectLine)) {
     s.object_count = text::saturating_add(s.object_count, 1);
-    s.read_mode = kLimitClassify;
+    enter(s, Move::kObjectAfterVertexChunk);
     return true;
   }
   return false;
@@ -282,23 +366,17 @@ void pair_face_groups(Scanner& s) {
   }
 }
 
-// Test 6. Binary vertex chunks cannot pass through text-mode reading: the document is
-// refused as soon as one is met.
+// Test 6. Binary vertex chunks reach the classifier as the text chunks the copy made of
+// them.
 bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
-  if (starts_with(s.line, kBinaryVertexLine)) {
-    fail(s.conversion, Failure::kUnreadable);
-    return true;
-  }
-  if (!starts_with(s.line, kVertexHeaderLine))
+  if (!starts_with(head(s), kVertexHeaderLine))
     return false;
   if (s.object_count == 0)
     fail(s.conversion, Failure::kUnreadable);
   pair_face_groups(s);
-  s.state = ScannerState::kVertexHeader;
-  s.read_mode = kLimitVertexHeaderRest;
-  s.header_rest_pending = true;
+  enter(s, Move::kVertexHeader);
   return true;
 }
 
@@ -306,34 +384,23 @@ bool test_vertex_header(Scanner& s) {
 bool test_face_header(Scanner& s) {
   if (!(classifying_first_piece(s) || reading_whole_line(s)))
     return false;
-  if (!starts_with(s.line, kFaceHeaderLine))
+  if (!starts_with(head(s), kFaceHeaderLine))
     return false;
-  std::int32_t n = header_count(s, s.line);
+  std::int32_t n = header_count(s, second_field_text(s.line, 0));
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
   write_group_header(s.files.face, s.file_group_count, " {\n");
   platform::console_print(kConvertingFaces, static_cast<int>(s.face_group_number));
-  s.state = ScannerState::kFaceChunk;
-  s.read_mode = kLimitFaceChunk;
-  s.face_chunk_line_count = 0;
+  enter(s, Move::kFaceChunk);
   return true;
 }
 
-// Step 5, item 4: one character at a time into "mat.$$$", never classified, until as
-// many line feeds as the header declares have been copied or the input ends. The check
-// follows each character, so at least one character is copied.
+// Step 5, item 4: the lines after the header into "mat.$$$", never classified, until as
+// many line feeds as the header declares have been copied or the input ends.
 void copy_material_lines(Scanner& s) {
-  text::ChunkBuffer character;
-  do {
-    if (!text::read_chunk(character, kLimitMaterialCopy, s.files.tmp))
-      break;
-    platform::write_text(s.files.mat, character.view());
-    if (character.text[0] == '\n') {
-      s.material_line_count = text::saturating_add(s.material_line_count, 1);
-      s.line_count = text::saturating_add(s.line_count, 1);
-    }
-  } while (s.material_line_count != s.material_count);
+  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
+  s.line_count = text::saturating_add(s.line_count, s.material_line_count);
 }
 
 // Step 5 (test 8): the chunk is the rest of the material header line, "al N {\n".
@@ -341,7 +408,7 @@ void copy_material_lines(Scanner& s) {
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
-  s.material_count = header_count(s, s.chunk);
+  s.material_count = header_count(s, second_field_text(s.line, kPieceLength));
   s.files.mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (s.files.mat == nullptr) {
     fail(s.conversion, Failure::kCannotCreateWork);
@@ -353,23 +420,29 @@ bool copy_materials(Scanner& s) {
   platform::write_text(s.files.mat, decimal(catch_all));
   platform::write_text(s.files.mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   print_count(s.material_count, kMaterialsConverted, kMaterialConverted);
-  s.state = ScannerState::kIdle;
-  s.read_mode = kLimitClassify;
+  enter(s, Move::kMaterialsCopied);
   return true;
 }
 
 // Test 9: the chunk is the rest of the vertex header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
-  std::int32_t n = header_count(s, s.chunk);
+  std::int32_t n = header_count(s, second_field_text(s.line, kPieceLength));
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
   platform::write_text(s.files.vern, " ");
   platform::write_text(s.files.vern, decimal(n));
   platform::write_text(s.files.vern, "\n");
-  s.state = ScannerState::kVertexChunk;
-  s.read_mode = kLimitVertexChunk;
-  s.vertex_chunk_line_count = 0;
+  enter(s, Move::kVertexChunk);
   s.vertex_group_number = text::saturating_add(s.vertex_group_number, 1);
   platform::console_print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
+}
+
+// The chunk into a work file: in the whole-line modes the line to its end.
+void write_chunk(Scanner& s, platform::TextFile* file) {
+  if (reading_whole_line(s)) {
+    copy_line(s.line, 0, file);
+  } else {
+    platform::write_text(file, s.chunk);
+  }
 }
 
 // Tests 10 and 11. Empty lines are not copied: stage 2 would take an empty vertex line
@@ -378,10 +451,10 @@ void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    platform::write_text(s.files.ver, s.chunk);
+    write_chunk(s, s.files.ver);
     s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
   } else if (s.state == ScannerState::kFaceChunk) {
-    platform::write_text(s.files.face, s.chunk);
+    write_chunk(s, s.files.face);
     s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
   }
 }
@@ -393,14 +466,10 @@ void close_chunk(Scanner& s) {
     return;
   if (s.state == ScannerState::kVertexChunk) {
     print_count(s.vertex_chunk_line_count, kVertexesConverted, kVertexConverted);
-    s.read_mode = kLimitAfterVertexChunk;
-    s.state = ScannerState::kIdle;
-    s.vertex_chunk_line_count = 0;
+    enter(s, Move::kVertexChunkClosed);
   } else if (s.state == ScannerState::kFaceChunk) {
     print_count(s.face_chunk_line_count, kFacesConverted, kFaceConverted);
-    s.read_mode = kLimitClassify;
-    s.state = ScannerState::kIdle;
-    s.face_chunk_line_count = 0;
+    enter(s, Move::kFaceChunkClosed);
     platform::write_text(s.files.face, kChunkCloser);
   }
 }
@@ -412,6 +481,15 @@ void reject_document(Scanner& s) {
 // What one iteration of the classifier loop does after its next chunk.
 enum class Classified { kNextChunk, kLeaveLoop };
 
+// A face header line read in pieces would give the rest of the line as the next chunk,
+// which test 13 refuses before any header: the document is refused at that rest.
+Classified reject_header_rest(Scanner& s) {
+  s.piece_start = kPieceLength;
+  s.piece_capacity = kLimitFaceChunk - 1;
+  reject_document(s);
+  return Classified::kLeaveLoop;
+}
+
 // Tests 2 to 13 in their order on the current chunk (test 1 counted its line feed).
 Classified classify_chunk(Scanner& s) {
   test_end_marker(s);
@@ -422,8 +500,12 @@ Classified classify_chunk(Scanner& s) {
     return Classified::kNextChunk;
   if (test_vertex_header(s))
     return Classified::kNextChunk;
-  if (test_face_header(s))
+  bool piece_of_a_longer_line = classifying_first_piece(s) && s.line.head_length > kPieceLength;
+  if (test_face_header(s)) {
+    if (!s.header_flag && piece_of_a_longer_line)
+      return reject_header_rest(s);
     return Classified::kNextChunk;
+  }
   if (s.state == ScannerState::kMaterialHeader && !copy_materials(s))
     return Classified::kLeaveLoop;
   if (s.state == ScannerState::kVertexHeader) {
@@ -443,8 +525,10 @@ Classified classify_chunk(Scanner& s) {
 // refused here, so stage 2 never runs without "mat.$$$" and the SURF header line.
 void run_classifier(Scanner& s) {
   while (s.conversion.error_number == kErrorNone && next_chunk(s)) {
-    if (classify_chunk(s) == Classified::kLeaveLoop)
+    if (classify_chunk(s) == Classified::kLeaveLoop || s.conversion.error_number != kErrorNone) {
+      count_line_feed_of_last_piece(s);
       break;
+    }
   }
   if (!s.header_flag && s.conversion.error_number == kErrorNone)
     reject_document(s);
@@ -503,8 +587,9 @@ void print_summary(Scanner& s) {
 
 }  // namespace
 
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion) {
-  Scanner s(conversion, surf);
+void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+                Reading reading) {
+  Scanner s(conversion, surf, reading);
   start_stage1(conversion);
   if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
     run_classifier(s);

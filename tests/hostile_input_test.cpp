@@ -35,6 +35,11 @@ constexpr int kBulkVertices = 300000;
 constexpr int kBulkFaces = 300000;
 // What a conversion may hold beyond a small one's: buffers and lines, not the model.
 constexpr long kMemorySlackKb = 8 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
@@ -164,6 +169,37 @@ TEST(HostileInput, MemoryDoesNotGrowWithTheModel) {
   std::string mqo = bulk_model(surf);
   long big = conversion_memory_kb(mqo, surf);
   EXPECT_LT(big, small + kMemorySlackKb) << "small model: " << small << " kB";
+}
+
+// Stage 1 holds no line whole: a line of tens of megabytes, or a file of nothing but NUL
+// bytes, needs no more memory than a small model, and never more than 16 MiB (a sanitizer
+// build has its own overhead, so there only the first holds).
+TEST(HostileInput, LongLinesNeedNoMoreMemoryThanASmallModel) {
+  constexpr long kMemoryBoundKb = 16 * 1024;
+  const std::string model = kModel;
+  const std::string blanks(kHugeLineBytes, ' ');
+  struct Case {
+    const char* name;
+    std::string mqo;
+    std::string surf;  // "" when the document is refused
+  } cases[] = {
+      {"NulBytes", std::string(kHugeLineBytes, '\0'), ""},
+      {"OneLineWithoutLineFeed", huge_one_line_document(), ""},
+      {"HeaderLine", "Metasequoia Document" + blanks + model.substr(model.find('\n')), kModelSurf},
+      {"FaceHeaderLine",
+       model.substr(0, model.find("\tface 2 {") + 9) + blanks +
+           model.substr(model.find("\tface 2 {") + 9),
+       kModelSurf},
+  };
+  long small = conversion_memory_kb(kModel, kModelSurf);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    long peak = conversion_memory_kb(c.mqo, c.surf);
+    EXPECT_LT(peak, small + kMemorySlackKb) << "small model: " << small << " kB";
+    if (!kSanitizerBuild) {
+      EXPECT_LE(peak, kMemoryBoundKb);
+    }
+  }
 }
 
 TEST(HostileInput, CarriageReturnsAloneMakeOneLine) {

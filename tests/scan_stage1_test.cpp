@@ -174,10 +174,15 @@ const WorkFilesCase kWorkFilesCases[] = {
      kHeader + "Object \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n\n\t\t1 0 0\n\t \t\n\t\t0 1 0\n\t}\n" +
          "\tface 2 {\n\n\t\t3 V(0 1 2) M(0)\n\t\t\n\t\t3 V(2 1 0) M(0)\n\t}\n}\nEof\n",
      0, kVerTriangle, " 3\n", "fac 1 {\n3 V(0 1 2) M(0)\n3 V(2 1 0) M(0)\n}\n", kCatchAll1},
-    {"BinaryVertexChunkRefused",
+    {"BinaryVertexChunkAsItsTextForm",
+     kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\n" +
+         std::string("\x00\x00\x80\x3f\x00\x00\x00\x80\x0a\x1a\x0d\x42\n", 13) + "\t}\n" +
+         kTriangleFace + "}\nEof\n",
+     0, "1.0000 -0.0000 35.2754\n", " 1\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"UnreadableBinaryVertexChunk",
      kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\x01\x02\n\t}\n" +
          kTriangleFace + "}\nEof\n",
-     1, "", "", "", kCatchAll1},
+     1, "", "", "", ""},
     {"VertexChunkBeforeAnyObject", kHeader + kTriangleVertices + triangle_object("o") + "Eof\n", 1,
      "", "", "", kCatchAll1},
 };

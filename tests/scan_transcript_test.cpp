@@ -102,9 +102,9 @@ const TranscriptCase kTranscriptCases[] = {
          lines(17) + kCompleted,
      0, nullptr},
     {"NotMetasequoia", "Hello world\n" + triangle_object("o") + "Eof\n",
-     kFilesReady + kNotMetasequoia + lines(1), 1, nullptr},
+     kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"VertexChunkBeforeObject", kHeader + kTriangleVertices + triangle_object("o") + "Eof\n",
-     kFilesReady + kNoMaterial + kNoObject + kNoFaces + kNoVertex + lines(4), 1, nullptr},
+     kFilesReady + kNoMaterial + kNoObject + kNoFaces + kNoVertex + lines(3), 1, nullptr},
     {"NoObject", kHeader + kOneMaterial + "Eof\n",
      kFilesReady + kMaterialCopied + "\n\n\nA material has been found" + kNoObject + kNoFaces +
          kNoVertex + lines(7),
@@ -153,11 +153,10 @@ const TranscriptCase kTranscriptCases[] = {
          "\n\n6 vertexes have been totally found" +
          lines(21) + kCompleted,
      0, nullptr},
-    {"BinaryVertexChunkWithoutMessageOfItsOwn",
+    {"UnreadableBinaryVertexChunkStopsAtTheCopy",
      kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\n\t}\n" + kTriangleFace +
          "}\nEof\n",
-     kFilesReady + kNoMaterial + "\n\nAn object has been found" + kNoFaces + kNoVertex + lines(5),
-     1, nullptr},
+     kStart + "\n\nCreating temporary file\nFinish creating temporary file" + lines(0), 1, nullptr},
     {"EmptyFile", "", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"BlanksAndTabsOnly", " \t  \t ", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"LineEndsOnly", "\n \t\n\n", kFilesReady + kNotMetasequoia + lines(1), 1, nullptr},
@@ -204,6 +203,38 @@ const TranscriptCase kTranscriptCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Documents, Stage1Transcript, testing::ValuesIn(kTranscriptCases),
                          case_name);
+
+// A document refused at its first line: the count holds the line feeds that reads of six
+// characters at a time would have taken before the refusal, and the line's own only when
+// its first piece reaches it.
+TEST(Stage1TranscriptFirstLine, CountsTheLineFeedsTheFirstPieceReached) {
+  struct Case {
+    const char* name;
+    std::string first_line;
+    int count;
+  } cases[] = {
+      {"Short", "Hello\n", 1},
+      {"LineFeedOnly", "\n", 1},
+      {"ExactlySixCharacters", "Hello!\n", 0},
+      {"Longer", "Hello world\n", 0},
+      {"IndentedLonger", "\t  Hello world\n", 0},
+      {"WithoutLineFeed", "Hello", 0},
+      {"VertexHeaderBeforeAnyObject", "vertex 3 {\n", 0},
+      {"FaceHeader", "face 1 {\nxyz\n", 1},
+      {"FaceHeaderOfMoreThanAPiece", "face 1 {" + std::string(260, ' ') + "\nxyz\n", 0},
+      {"FaceHeaderInOnePiece", "face \nxyz\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    test_support::write_file("name.mqo", c.first_line + triangle_object("o") + "Eof\n");
+    test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
+    ASSERT_FALSE(run.timed_out);
+    std::string stage1 = stage1_part(run.output);
+    EXPECT_EQ(stage1.substr(stage1.size() - lines(c.count).size()), lines(c.count)) << stage1;
+    EXPECT_EQ(reported_error(run.output), 1);
+  }
+}
 
 TEST(Stage1TranscriptRuns, SecondConversionOfTheRunStartsFromZero) {
   test_support::TempDir dir;
