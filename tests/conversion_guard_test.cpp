@@ -191,11 +191,22 @@ long full_size(const Moment& m, const Reference& r) {
                                           : static_cast<long>(r.model.size());
 }
 
-// Waits until the moment has come; false when it has not come in time.
-bool wait_for(const Moment& m, const Reference& r, std::chrono::steady_clock::time_point start) {
+// What the converter has printed so far, while it runs.
+std::string shown_so_far(const Converter& c) {
+  return read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
+}
+
+constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
+
+// Waits until the moment has come; false when it has not come in time. Times count from
+// the start of stage 1.
+bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
   bool seen = false;
-  auto deadline = start + kPatience;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  auto start = deadline;
   while (std::chrono::steady_clock::now() < deadline) {
+    if (start == deadline && shown_so_far(c).find(kStage1Start) != std::string::npos)
+      start = std::chrono::steady_clock::now();
     switch (m.when) {
       case When::kExists:
         if (file_exists(m.file))
@@ -211,7 +222,7 @@ bool wait_for(const Moment& m, const Reference& r, std::chrono::steady_clock::ti
           return true;
         break;
       case When::kTimeFraction:
-        if (std::chrono::steady_clock::now() - start >= m.amount * r.duration)
+        if (start != deadline && std::chrono::steady_clock::now() - start >= m.amount * r.duration)
           return true;
         break;
     }
@@ -275,17 +286,16 @@ void expect_next_conversion_works(const Reference& r) {
 }
 
 TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
-  const Reference reference = solo_run(generated_model(3, 80, 0));
+  const Reference reference = solo_run(generated_model(4, 100, 0));
   for (const Moment& m : kMoments) {
     SCOPED_TRACE(m.name);
     TempDir dir;
     write_file(kModelName, reference.model);
     if (m.stale != nullptr)
       write_file(m.stale, kStaleBytes);
-    auto start = std::chrono::steady_clock::now();
     Converter c = start_converter(dir.path(), kAnswersUpToTheQuestion);
     ASSERT_GT(c.pid, 0);
-    bool came = wait_for(m, reference, start);
+    bool came = wait_for(m, reference, c);
     kill(c.pid, m.signal);
     Finished f = finish(c);
     ASSERT_TRUE(came) << "the moment never came";
@@ -402,7 +412,7 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
     for (int i = 0; i < s.converters; ++i) {
       if (s.staggered && i > 0) {
         Moment begun{"", When::kExists, "tmp.$$$", 0, 0, nullptr, false};
-        ASSERT_TRUE(wait_for(begun, solo[i], std::chrono::steady_clock::now()));
+        ASSERT_TRUE(wait_for(begun, solo[i], converters.back()));
       }
       std::string answers = "m" + std::to_string(i) + "\ns" + std::to_string(i) + "\nok\nn\n";
       converters.push_back(start_converter(dir.path(), answers));
@@ -444,11 +454,6 @@ class HeldLock {
  private:
   int fd_;
 };
-
-// What the converter has printed so far, while it runs.
-std::string shown_so_far(const Converter& c) {
-  return read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
-}
 
 // Waits until the converter's output ends with `text`.
 bool wait_for_output(const Converter& c, const std::string& text) {
