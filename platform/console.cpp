@@ -72,6 +72,9 @@ void console_print(const char* format, ...) {
   }
   write_own_text(form, run, static_cast<std::size_t>(p - run));
   va_end(args);
+  // Each message reaches the console whole and at once, so that a line printed by an
+  // interrupt handler follows everything printed before it.
+  console_flush();
 }
 
 void console_flush() {

@@ -31,6 +31,18 @@ NativeFile open_file(std::string_view name, TextMode mode) {
   return fd;
 }
 
+NativeFile create_fresh(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      return kNoFile;
+    ::unlink(path.c_str());
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd < 0 ? kNoFile : fd;
+}
+
 long read_some(NativeFile file, char* buffer, std::size_t capacity) {
   for (;;) {
     ssize_t n = ::read(static_cast<int>(file), buffer, capacity);

@@ -63,6 +63,24 @@ NativeFile open_file(std::string_view name, TextMode mode) {
   return reinterpret_cast<NativeFile>(handle);
 }
 
+// Whatever stands under the name (a file, a link) is removed first, unless it is a
+// directory; CREATE_NEW then fails if anything took the name in between, and the reparse
+// flag keeps a link put there from being followed.
+NativeFile create_fresh(std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return kNoFile;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      return kNoFile;
+    DeleteFileW(wide.c_str());
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+}
+
 long read_some(NativeFile file, char* buffer, std::size_t capacity) {
   DWORD got = 0;
   auto wanted = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);

@@ -17,6 +17,10 @@ inline constexpr long kFailed = -1;
 // kNoFile when it cannot.
 NativeFile open_file(std::string_view name, TextMode mode);
 
+// Creates `name` anew for writing as create_fresh_text_file describes it; kNoFile when it
+// cannot.
+NativeFile create_fresh(std::string_view name);
+
 // Reads up to `capacity` bytes: the count read, 0 at the end, kFailed on an error.
 long read_some(NativeFile file, char* buffer, std::size_t capacity);
 

@@ -56,6 +56,18 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
   return file;
 }
 
+TextFile* create_fresh_text_file(std::string_view name) {
+  if (!valid_name(name))
+    return nullptr;
+  NativeFile native = system_file::create_fresh(name);
+  if (native == kNoFile)
+    return nullptr;
+  auto* file = new TextFile;
+  file->native = native;
+  file->mode = TextMode::kWrite;
+  return file;
+}
+
 bool close_text_file(TextFile* file) {
   if (file == nullptr)
     return true;

@@ -1,6 +1,7 @@
 // scan: names of the work files and the helpers that create, reopen and remove them.
 #include "scan/work_files.h"
 
+#include "platform/conversion_guard.h"
 #include "text/primitives.h"
 
 namespace scan {
@@ -28,8 +29,8 @@ std::string_view work_file_name(WorkFile file) {
 }
 
 platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log) {
-  platform::TextFile* stream =
-      platform::open_text_file(work_file_name(file), platform::TextMode::kWrite);
+  platform::guard_created_file(work_file_name(file));
+  platform::TextFile* stream = platform::create_fresh_text_file(work_file_name(file));
   if (stream != nullptr)
     log.created[static_cast<int>(file)] = true;
   return stream;

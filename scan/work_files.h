@@ -29,8 +29,9 @@ struct WorkFileLog {
   std::array<bool, kWorkFileCount> created{};
 };
 
-// Creates or empties the work file for writing; records it in the log. nullptr when it
-// cannot be created (a directory of that name counts as such).
+// Creates the work file anew for writing, never through a link (whatever stood under its
+// name is removed first); records it in the log and in the guarded conversion's table.
+// nullptr when it cannot be created (a directory of that name counts as such).
 platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log);
 
 // Opens the work file for reading; nullptr when it cannot be opened.

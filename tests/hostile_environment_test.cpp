@@ -245,4 +245,94 @@ INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
                            return name.substr(0, name.find('.'));
                          });
 
+// A link under a work file's name, to a file outside the directory or to /dev/full, or a
+// second name (hard link) of a file outside it: the conversion removes the name and creates
+// its work file anew, so the file the name led to keeps its bytes and the SURF file is right.
+enum class Link { kSymbolicToFile, kSymbolicToFullDisk, kHard };
+
+struct WorkFileLinkCase {
+  const char* work_file;
+  Link link;
+};
+
+void PrintTo(const WorkFileLinkCase& c, std::ostream* os) {
+  *os << c.work_file << " link " << static_cast<int>(c.link);
+}
+
+#ifndef _WIN32
+constexpr const char* kFullDevice = "/dev/full";
+#endif
+
+void make_link(const WorkFileLinkCase& c) {
+  std::string name = std::string("work/") + c.work_file;
+  switch (c.link) {
+#ifndef _WIN32
+    case Link::kSymbolicToFile:
+      ASSERT_EQ(::symlink("../victim.txt", name.c_str()), 0);
+      break;
+    case Link::kSymbolicToFullDisk:
+      ASSERT_EQ(::symlink(kFullDevice, name.c_str()), 0);
+      break;
+#else
+    case Link::kSymbolicToFile:
+    case Link::kSymbolicToFullDisk:
+      FAIL() << "no symbolic links in the Windows cases";
+#endif
+    case Link::kHard:
+      ASSERT_TRUE(test_support::make_hard_link("victim.txt", name));
+      break;
+  }
+}
+
+std::string link_case_name(const testing::TestParamInfo<WorkFileLinkCase>& case_info) {
+  const char* kinds[] = {"ToAFile", "ToAFullDisk", "HardLink"};
+  std::string name = case_info.param.work_file;
+  return name.substr(0, name.find('.')) + kinds[static_cast<int>(case_info.param.link)];
+}
+
+class WorkFileTakenByLink : public testing::TestWithParam<WorkFileLinkCase> {};
+
+TEST_P(WorkFileTakenByLink, IsNotWrittenThrough) {
+  const WorkFileLinkCase& c = GetParam();
+  TempDir dir;
+  write_file("victim.txt", kUserBytes);
+  make_dir("work");
+  write_file("work/m.mqo", kModel);
+  make_link(c);
+
+  auto outcome = run(dir.path() + "/work", kConvertAnswers, false);
+  EXPECT_TRUE(holds(outcome.output, "\n\nConversion completed!!")) << outcome.output;
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file("victim.txt"), kUserBytes);
+  EXPECT_EQ(read_file("work/s.srf"), hostile::kModelSurf);
+  EXPECT_EQ(list_dir("work"), (std::vector<std::string>{"m.mqo", "s.srf"}));
+#ifndef _WIN32
+  struct stat device;
+  EXPECT_TRUE(::stat(kFullDevice, &device) == 0 && S_ISCHR(device.st_mode));
+#endif
+}
+
+// Windows has hard links under every user; its symbolic links need a privilege.
+std::vector<WorkFileLinkCase> link_cases() {
+  return {
+#ifndef _WIN32
+      {"tmp.$$$", Link::kSymbolicToFile},
+      {"ver.$$$", Link::kSymbolicToFile},
+      {"vern.$$$", Link::kSymbolicToFile},
+      {"face.$$$", Link::kSymbolicToFile},
+      {"mat.$$$", Link::kSymbolicToFile},
+      {"facd.$$$", Link::kSymbolicToFile},
+      {"sc.$$$", Link::kSymbolicToFile},
+      {"serch.$$$", Link::kSymbolicToFile},
+      {"ver.$$$", Link::kSymbolicToFullDisk},
+      {"sc.$$$", Link::kSymbolicToFullDisk},
+#endif
+      {"face.$$$", Link::kHard},
+      {"serch.$$$", Link::kHard},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByLink, testing::ValuesIn(link_cases()),
+                         link_case_name);
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/conversion_guard.h"
 #include "text/numbers.h"
 
 namespace text {
@@ -60,7 +61,8 @@ std::int32_t count_line_end(std::string_view text, std::int32_t count) {
 }
 
 std::int32_t second_field_number(std::string_view text, bool* work_file_failed) {
-  platform::TextFile* out = platform::open_text_file(kSearchWorkFile, platform::TextMode::kWrite);
+  platform::guard_created_file(kSearchWorkFile);
+  platform::TextFile* out = platform::create_fresh_text_file(kSearchWorkFile);
   if (out == nullptr) {
     if (work_file_failed != nullptr)
       *work_file_failed = true;
