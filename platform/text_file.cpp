@@ -136,6 +136,14 @@ bool name_exists(std::string_view name) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool names_regular_file(std::string_view name) {
+  if (name.empty() || holds_nul(name))
+    return false;
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool names_open_file(const TextFile* open_file, std::string_view name) {
   if (open_file == nullptr || name.empty() || holds_nul(name))
     return false;

@@ -53,6 +53,9 @@ void remove_file(std::string_view name);
 // True when anything exists under `name` (a file of any kind, a directory, a dangling link).
 bool name_exists(std::string_view name);
 
+// True when `name` is a regular file itself (not a link, directory, FIFO or device).
+bool names_regular_file(std::string_view name);
+
 // True when `name` exists and denotes the file that `open_file` has open.
 bool names_open_file(const TextFile* open_file, std::string_view name);
 

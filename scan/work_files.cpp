@@ -1,8 +1,6 @@
 // scan: names of the work files and the helpers that create, reopen and remove them.
 #include "scan/work_files.h"
 
-#include "text/primitives.h"
-
 namespace scan {
 
 std::string_view work_file_name(WorkFile file) {
@@ -22,7 +20,7 @@ std::string_view work_file_name(WorkFile file) {
     case WorkFile::kSc:
       return "sc.$$$";
     case WorkFile::kSerch:
-      return text::kSearchWorkFile;
+      return "serch.$$$";
   }
   return "";
 }
@@ -41,6 +39,15 @@ platform::TextFile* reopen_work_file(WorkFile file) {
 
 void remove_work_file(WorkFile file) {
   platform::remove_file(work_file_name(file));
+}
+
+void remove_stale_search_file(WorkFileLog& log) {
+  if (log.stale_search_file_checked)
+    return;
+  log.stale_search_file_checked = true;
+  std::string_view name = work_file_name(WorkFile::kSerch);
+  if (platform::names_regular_file(name))
+    platform::remove_file(name);
 }
 
 void remove_created_work_files(const WorkFileLog& log) {

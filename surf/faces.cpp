@@ -32,6 +32,7 @@ constexpr double kShareUnit = 0.01;
 struct FacePass {
   platform::TextFile* face = nullptr;
   platform::TextFile* facd = nullptr;
+  platform::TextFile* vern = nullptr;  // opened at the first closer
   int mode = kModeLine;
   std::string record;  // the line (or closer and header) read since the record began
   bool record_is_closer = false;
@@ -48,8 +49,10 @@ struct FacePass {
 // False when "facd.$$$" did not reach the disk whole.
 bool close_pass_files(FacePass& p) {
   platform::close_text_file(p.face);
+  platform::close_text_file(p.vern);
   bool written = platform::close_text_file(p.facd);
   p.face = nullptr;
+  p.vern = nullptr;
   p.facd = nullptr;
   return written;
 }
@@ -86,25 +89,21 @@ bool read_next(FacePass& p, std::string& chunk) {
 }
 
 // After the m-th closer the offset is the vertex count of the first m objects: the sum of
-// the first m lines of "vern.$$$".
+// the first m lines of "vern.$$$", which stays open through the pass and gives one more
+// line at every closer.
 void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
-  platform::TextFile* vern = scan::reopen_work_file(scan::WorkFile::kVern);
-  if (vern == nullptr) {
-    fail_open(s);
-    return;
+  if (p.vern == nullptr) {
+    p.vern = scan::reopen_work_file(scan::WorkFile::kVern);
+    if (p.vern == nullptr) {
+      fail_open(s);
+      return;
+    }
   }
-  std::int32_t sum = 0;
-  bool work_file_failed = false;
   text::ChunkBuffer line;
-  for (std::int32_t k = 0; k < p.objects_passed && text::read_chunk(line, kLimitVertexCounts, vern);
-       ++k)
-    sum = text::saturating_add(sum, text::second_field_number(line.view(), &work_file_failed));
-  platform::close_text_file(vern);
-  p.offset = sum;
-  if (work_file_failed)
-    fail_create(s);  // offsets of 0 would give every later object wrong indices
+  if (text::read_chunk(line, kLimitVertexCounts, p.vern))
+    p.offset = text::saturating_add(p.offset, text::second_field_number(line.view()));
 }
 
 void end_index(FacePass& p) {

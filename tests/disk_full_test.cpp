@@ -38,7 +38,6 @@ const DiskFullCase kCases[] = {
     {"VertexLines", "ver.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
     {"FaceLines", "face.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
     {"Materials", "mat.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"SecondFieldSearch", "serch.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
     {"CarriedOverFaces", "facd.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
     {"TranslucencyPairs", "sc.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
     {"SurfFile", "s.srf", "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},

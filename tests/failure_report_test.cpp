@@ -185,8 +185,7 @@ TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirecto
 const BlockedCase kBlockedCases[] = {{"Tmp", "tmp.$$$"},
                                      {"Ver", "ver.$$$"},
                                      {"Face", "face.$$$"},
-                                     {"Mat", "mat.$$$"},
-                                     {"Serch", "serch.$$$"}};
+                                     {"Mat", "mat.$$$"}};
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::ValuesIn(kBlockedCases),
                          blocked_case_name);

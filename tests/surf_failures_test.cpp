@@ -78,9 +78,6 @@ const UnusableCase kUnusableCases[] = {
     {"ScIsADirectory", "sc.$$$", true, scan::kErrorCannotCreateWork,
      "having material 1/1"
      "\n\nError!!\n\nCan't create temporary file"},
-    {"SerchIsADirectory", "serch.$$$", true, scan::kErrorCannotCreateWork,
-     "having material 1/1"
-     "\n\nError!!\n\nCan't create temporary file"},
     {"VerMissing", "ver.$$$", false, scan::kErrorCannotOpenWork,
      "stage 2/2"
      "\n\nError!!\n\nCan't open temporary file."},

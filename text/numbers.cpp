@@ -62,6 +62,28 @@ std::int32_t atoi_saturating(std::string_view text) {
   return clamp_signed(negative, magnitude);
 }
 
+void AtoiReader::take(char c) {
+  if (stage_ == kDone)
+    return;
+  if (stage_ == kLeadingSpace) {
+    if (is_c_space(c))
+      return;
+    stage_ = kDigits;
+    if (c == '+' || c == '-') {
+      negative_ = c == '-';
+      return;
+    }
+  }
+  if (is_digit(c))
+    magnitude_ = append_digit(magnitude_, c);
+  else
+    stage_ = kDone;
+}
+
+std::int32_t AtoiReader::value() const {
+  return clamp_signed(negative_, magnitude_);
+}
+
 std::int32_t decimal_thousandths(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;

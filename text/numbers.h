@@ -15,6 +15,21 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b);
 // held at INT32_MIN / INT32_MAX instead of overflowing.
 std::int32_t atoi_saturating(std::string_view text);
 
+// atoi_saturating over a text given one character at a time, in constant memory.
+class AtoiReader {
+ public:
+  void take(char c);
+  std::int32_t value() const;
+
+ private:
+  static constexpr int kLeadingSpace = 0;
+  static constexpr int kDigits = 1;  // after the sign or the first digit
+  static constexpr int kDone = 2;    // the first character after the digits was met
+  int stage_ = kLeadingSpace;
+  bool negative_ = false;
+  std::uint64_t magnitude_ = 0;
+};
+
 // The value of the longest prefix of the form [sign][digits][.digits][e|E[sign]digits]
 // (at least one digit; none gives 0), in thousandths, rounded half away from zero.
 // Computed on the digit string itself, so no binary rounding error enters; held at the
