@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -113,11 +115,58 @@ int read_text_char(TextFile* file) {
   }
 }
 
+std::string_view read_text_block(TextFile* file) {
+  for (;;) {
+    if (file->at_end)
+      return {};
+    if (file->pos == file->len && !fill_buffer(file)) {
+      file->at_end = true;
+      return {};
+    }
+    const char* start = file->buf + file->pos;
+    std::size_t available = file->len - file->pos;
+    std::size_t n = 0;
+    while (n < available && static_cast<unsigned char>(start[n]) != kCarriageReturn &&
+           static_cast<unsigned char>(start[n]) != kEndOfFileMark)
+      ++n;
+    if (n > 0) {
+      file->pos += n;
+      return {start, n};
+    }
+    ++file->pos;
+    if (static_cast<unsigned char>(start[0]) == kEndOfFileMark) {
+      file->at_end = true;
+      return {};
+    }
+  }
+}
+
+namespace {
+
+void put_bytes(TextFile* file, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    if (file->pos == kTextFileBufferSize)
+      flush_buffer(file);
+    std::size_t n = std::min(size, kTextFileBufferSize - file->pos);
+    std::memcpy(file->buf + file->pos, bytes, n);
+    file->pos += n;
+    bytes += n;
+    size -= n;
+  }
+}
+
+}  // namespace
+
 void write_text(TextFile* file, std::string_view text) {
-  for (char c : text) {
-    if (c == '\n')
-      put_byte(file, static_cast<char>(kCarriageReturn));
-    put_byte(file, c);
+  while (!text.empty()) {
+    std::size_t line_feed = text.find('\n');
+    std::size_t run = line_feed == std::string_view::npos ? text.size() : line_feed;
+    put_bytes(file, text.data(), run);
+    if (line_feed == std::string_view::npos)
+      break;
+    put_byte(file, static_cast<char>(kCarriageReturn));
+    put_byte(file, '\n');
+    text.remove_prefix(run + 1);
   }
 }
 

@@ -44,6 +44,11 @@ bool flush_text_file(TextFile* file);
 // Next character of a file open for reading, 0..255, or kEndOfText.
 int read_text_char(TextFile* file);
 
+// The next characters of a file open for reading, as read_text_char would give them one
+// by one: a run of the buffered bytes up to the next carriage return (dropped) or byte 26
+// (the end). Empty at the end of input; valid until the next read.
+std::string_view read_text_block(TextFile* file);
+
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
 

@@ -136,36 +136,13 @@ void recognise(Stage2State& s, FacePass& p, char c) {
     p.digits.push_back(c);
 }
 
-void write_pair(Stage2State& s) {
-  platform::TextFile* sc = s.conversion->translucency_file;
-  if (s.pair_counter == 0)
-    platform::write_text(sc, "\nZA");
-  std::string pair = " ";
-  pair += std::to_string(s.faces_written);
-  pair += ' ';
-  pair += std::to_string(s.translucency_value);
-  platform::write_text(sc, pair);
-  s.pair_counter = text::saturating_add(s.pair_counter, 1);
-  if (s.pair_counter == kPairsPerLine)
-    s.pair_counter = 0;
-}
-
 void write_face(Stage2State& s, FacePass& p) {
-  std::string block = "F\nC ";
-  block += s.colour_code_text;
-  block += '\n';
-  if (s.bright)
-    block += "B\n";
-  block += "V";
+  std::string index_text;
   for (std::int32_t index : p.indices) {
-    block += ' ';
-    block += std::to_string(index);
+    index_text += ' ';
+    index_text += std::to_string(index);
   }
-  block += "\nE\n";
-  platform::write_text(s.surf_file, block);
-  if (s.translucency_state == kTranslucencyTranslucent)
-    write_pair(s);
-  s.faces_written = text::saturating_add(s.faces_written, 1);
+  write_face_block(s, index_text);
   p.face_count = text::saturating_add(p.face_count, 1);
 }
 
@@ -246,9 +223,37 @@ void copy_back(Stage2State& s, FacePass& p) {
     fail_create(s);
 }
 
-void report_material(const Stage2State& s, const FacePass& p) {
+}  // namespace
+
+void write_face_block(Stage2State& s, std::string_view index_text) {
+  std::string block = "F\nC ";
+  block += s.colour_code_text;
+  block += '\n';
+  if (s.bright)
+    block += "B\n";
+  block += "V";
+  block += index_text;
+  block += "\nE\n";
+  platform::write_text(s.surf_file, block);
+  if (s.translucency_state == kTranslucencyTranslucent) {
+    platform::TextFile* sc = s.conversion->translucency_file;
+    if (s.pair_counter == 0)
+      platform::write_text(sc, "\nZA");
+    std::string pair = " ";
+    pair += std::to_string(s.faces_written);
+    pair += ' ';
+    pair += std::to_string(s.translucency_value);
+    platform::write_text(sc, pair);
+    s.pair_counter = text::saturating_add(s.pair_counter, 1);
+    if (s.pair_counter == kPairsPerLine)
+      s.pair_counter = 0;
+  }
+  s.faces_written = text::saturating_add(s.faces_written, 1);
+}
+
+void end_face_pass(Stage2State& s, std::int32_t face_count) {
   int n = static_cast<int>(s.material_number);
-  int t = static_cast<int>(p.face_count);
+  int t = static_cast<int>(face_count);
   if (s.material_number > s.conversion->material_count) {
     if (t == 1)
       platform::console_print("\nConverted a face had been having no mterial");
@@ -261,20 +266,18 @@ void report_material(const Stage2State& s, const FacePass& p) {
   } else {
     platform::console_print("\nConverted faces\nMaterial %d had %d faces", n, t);
   }
-}
-
-void report_share(const Stage2State& s) {
   double q = static_cast<double>(s.faces_written) /
              static_cast<double>(s.conversion->total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
   platform::console_print("\nTotally converted %d/%d faces. (%.2f%%)",
                           static_cast<int>(s.faces_written),
                           static_cast<int>(s.conversion->total_face_count), share);
+  s.bright = false;
+  if (s.translucency_state == kTranslucencyTranslucent)
+    s.translucency_state = kTranslucencyOpaque;
 }
 
-}  // namespace
-
-void emit_faces(Stage2State& s) {
+void emit_faces_pass_by_pass(Stage2State& s) {
   FacePass p;
   if (!set_up(s, p))
     return;
@@ -293,11 +296,7 @@ void emit_faces(Stage2State& s) {
   }
   if (failed(s))
     return;
-  report_material(s, p);
-  report_share(s);
-  s.bright = false;
-  if (s.translucency_state == kTranslucencyTranslucent)
-    s.translucency_state = kTranslucencyOpaque;
+  end_face_pass(s, p.face_count);
 }
 
 }  // namespace surf

@@ -324,8 +324,10 @@ void step(Stage2State& s, MaterialLine& line, char c) {
 void end_material_loop(Stage2State& s, platform::TextFile* mat) {
   platform::close_text_file(mat);
   scan::remove_work_file(scan::WorkFile::kMat);
-  if (!s.stop)
+  if (!s.stop) {
+    settle_face_routing(s);
     return;
+  }
   scan::remove_work_file(scan::WorkFile::kFacd);
   scan::remove_work_file(scan::WorkFile::kFace);
   scan::remove_work_file(scan::WorkFile::kVern);

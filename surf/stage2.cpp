@@ -20,8 +20,9 @@ bool failed(const Stage2State& s) {
   return s.conversion->error_number != scan::kErrorNone;
 }
 
-void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion) {
+void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion, FaceWay face_way) {
   Stage2State s;
+  s.face_way = face_way;
   s.surf_file = surf_file;
   s.conversion = &conversion;
   conversion.translucency_file_flag = false;

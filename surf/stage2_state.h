@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 #include "scan/conversion.h"
+#include "surf/face_routing.h"
 
 namespace surf {
 
@@ -37,6 +40,9 @@ struct Stage2State {
   std::int32_t faces_written = 0;  // face blocks written to the SURF file so far
   std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
   bool stop = false;               // every face counted by stage 1 has been written
+
+  FaceWay face_way = FaceWay::kRouted;
+  std::unique_ptr<FaceRouting> routing;  // made at the first face pass
 };
 
 // Messages of stage 2 that tell of a work file it cannot use.
@@ -57,9 +63,26 @@ void emit_vertices(Stage2State& s);
 // and, when every face was written, the face work files.
 void decode_materials(Stage2State& s);
 
-// The face pass of the current material: its faces from "face.$$$" to the SURF file, the
-// other faces through "facd.$$$" back into "face.$$$", then the report lines.
+// The face pass of the current material: its faces to the SURF file, the other faces
+// through "facd.$$$" back into "face.$$$", then the report lines. Routed through one read
+// of "face.$$$" (face_routing.cpp) where the face lines allow it, else pass by pass.
 void emit_faces(Stage2State& s);
+
+// The face pass as the procedure runs it: "face.$$$" read from its start, the other faces
+// carried over through "facd.$$$". The reference for the routed passes.
+void emit_faces_pass_by_pass(Stage2State& s);
+
+// One face block of the current material ("F", "C", "B" when bright, "V" with the index
+// text, "E") and its translucency pair; counts the face as written.
+void write_face_block(Stage2State& s, std::string_view index_text);
+
+// The report lines of a face pass that wrote `face_count` faces; clears the bright flag
+// and ends the current material's translucency.
+void end_face_pass(Stage2State& s, std::int32_t face_count);
+
+// At the end of the material loop: leaves "face.$$$" and "facd.$$$" as the passes that ran
+// would have left them, when they were routed and the face work files stay.
+void settle_face_routing(Stage2State& s);
 
 // The translucency section, the end line and the completion messages.
 void finish_surf(Stage2State& s);

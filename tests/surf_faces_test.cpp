@@ -11,8 +11,8 @@ using surf_test::crlf;
 using test_support::read_file;
 using test_support::TempDir;
 
-// Single face passes run by hand, as the material loop runs them, on the work files in
-// the current directory.
+// Single face passes of the pass-by-pass way (the reference for the routed passes) run by
+// hand, as the material loop runs them, on the work files in the current directory.
 struct PassHarness {
   scan::Conversion conversion;
   surf::Stage2State state;
@@ -47,7 +47,7 @@ struct PassHarness {
     state.bright = bright;
     platform::console_flush();
     testing::internal::CaptureStdout();
-    surf::emit_faces(state);
+    surf::emit_faces_pass_by_pass(state);
     platform::console_flush();
     return testing::internal::GetCapturedStdout();
   }
