@@ -292,7 +292,7 @@ void scan_faces(Stage2State& s, FaceRouting& r, FaceScan& f, platform::TextFile*
        block = platform::read_text_block(source)) {
     for (char c : block) {
       step(s, r, f, c);
-      if (!f.simple || failed(s))
+      if (!f.simple || (f.routing && failed(s)))
         return;
     }
   }
@@ -365,7 +365,7 @@ bool load_round(FaceRouting& r, std::int32_t first) {
     platform::ScratchFile& bucket = r.buckets[pass - first];
     if (!bucket.is_open() && !bucket.open())
       return false;
-    bucket.write(std::string_view(line).substr(blank));
+    bucket.write(std::string_view(line).substr(blank + 1));
     bucket.write("\n");
   }
   return true;
