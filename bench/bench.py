@@ -33,8 +33,11 @@ def timed(argv):
     return float(seconds), int(rss)
 
 
-def median_run(argv):
-    results = [timed(argv) for _ in range(runs)]
+def median_run(argv, before=lambda: None):
+    results = []
+    for _ in range(runs):
+        before()
+        results.append(timed(argv))
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
@@ -44,12 +47,14 @@ for faces, materials, objects in MODELS:
     subprocess.run([sys.executable, os.path.join(here, "make_model.py"), model, str(faces),
                     str(materials), str(objects)], check=True)
     surf = os.path.join(work, "out.srf")
-    if os.path.exists(surf):
-        os.remove(surf)
+
+    def remove_surf():
+        if os.path.exists(surf):
+            os.remove(surf)  # else the dialogue asks whether to overwrite it
     answers = os.path.join(work, "answers")
     with open(answers, "wb") as f:
         f.write(ANSWERS)
-    seconds, rss = median_run(["run", work, answers, converter])
+    seconds, rss = median_run(["run", work, answers, converter], remove_surf)
     surf_bytes = os.path.getsize(surf)
     floor, _ = median_run(["floor", model, str(surf_bytes), os.path.join(work, "floor.out")])
     rows.append((faces, materials, objects, os.path.getsize(model), seconds, rss, floor))

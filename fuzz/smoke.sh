@@ -16,7 +16,7 @@ per_input_timeout=10
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DMQO2SRF_FUZZ=ON -DMQO2SRF_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer
+cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer routing_fuzzer
 
 artifacts="$root/$build/artifacts"
 work=$(mktemp -d)
@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$artifacts" "$work/conversions"
 export MQO2SRF_FUZZ_WORK="$work/conversions"
 
-for target in conversion text; do
+for target in conversion text routing; do
   fuzzer="$root/$build/${target}_fuzzer"
   common=(-artifact_prefix="$artifacts/${target}-" -rss_limit_mb=$rss_limit_mb
     -timeout=$per_input_timeout)
@@ -35,9 +35,11 @@ for target in conversion text; do
     echo "== $target: ${#regressions[@]} regression inputs"
     "$fuzzer" "${common[@]}" "${regressions[@]}"
   fi
-  echo "== $target: fuzzing for $seconds seconds from fuzz/seeds/$target"
+  seeds=fuzz/seeds/$target
+  [ -d "$seeds" ] || seeds=fuzz/seeds/conversion  # the routing target reads MQO files too
+  echo "== $target: fuzzing for $seconds seconds from $seeds"
   mkdir "$work/$target"
   "$fuzzer" "${common[@]}" -dict=fuzz/mqo.dict -max_total_time="$seconds" -print_final_stats=1 \
-    "$work/$target" "fuzz/seeds/$target"
+    "$work/$target" "$seeds"
 done
 echo "fuzz smoke: no findings"

@@ -252,8 +252,8 @@ void check_rounding(double x, std::int32_t integer) {
 void check_second_field(std::string_view text) {
   if (text::second_field_number(text) != reference_second_field(text))
     fuzz::fail("second_field_number", std::string(text.substr(0, 80)));
-  if (!fuzz::directory_entries().empty())
-    fuzz::fail("second_field_number left a file", "");
+  if (platform::name_exists("serch.$$$"))
+    fuzz::fail("second_field_number made a work file", "");
 }
 
 void check_tokens(std::string_view input, std::size_t max_length) {

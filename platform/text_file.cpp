@@ -13,6 +13,10 @@
 namespace platform {
 namespace {
 
+// Texts shorter than this are copied character by character; longer ones in runs between
+// their line feeds.
+constexpr std::size_t kShortText = 16;
+
 bool holds_nul(std::string_view name) {
   return name.find('\0') != std::string_view::npos;
 }
@@ -158,6 +162,14 @@ void put_bytes(TextFile* file, const char* bytes, std::size_t size) {
 }  // namespace
 
 void write_text(TextFile* file, std::string_view text) {
+  if (text.size() < kShortText) {
+    for (char c : text) {
+      if (c == '\n')
+        put_byte(file, static_cast<char>(kCarriageReturn));
+      put_byte(file, c);
+    }
+    return;
+  }
   while (!text.empty()) {
     std::size_t line_feed = text.find('\n');
     std::size_t run = line_feed == std::string_view::npos ? text.size() : line_feed;

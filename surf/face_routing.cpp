@@ -101,6 +101,7 @@ struct FaceScan {
   platform::TextFile* sink = nullptr;
   platform::TextFile* vern = nullptr;  // read at the closers while routing
   bool simple = true;                  // no line found that takes the pass-by-pass way
+  bool stopped = false;                // "vern.$$$" could not be opened
 
   int mode = kModeLine;
   std::string record;
@@ -180,6 +181,7 @@ void object_boundary(Stage2State& s, FaceScan& f) {
     f.vern = scan::reopen_work_file(scan::WorkFile::kVern);
     if (f.vern == nullptr) {
       fail_open(s);
+      f.stopped = true;
       return;
     }
   }
@@ -292,7 +294,7 @@ void scan_faces(Stage2State& s, FaceRouting& r, FaceScan& f, platform::TextFile*
        block = platform::read_text_block(source)) {
     for (char c : block) {
       step(s, r, f, c);
-      if (!f.simple || (f.routing && failed(s)))
+      if (!f.simple || f.stopped)
         return;
     }
   }

@@ -1,5 +1,6 @@
 // surf: the vertex pass of stage 2, one SURF vertex line per line of "ver.$$$".
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "surf/stage2_state.h"
@@ -53,14 +54,16 @@ void emit_vertices(Stage2State& s) {
   }
   platform::console_print("\n\n\nConverting vertexes");
   VertexPass pass;
-  for (int c = platform::read_text_char(ver); c != platform::kEndOfText;
-       c = platform::read_text_char(ver)) {
-    if (c == ' ')
-      end_number(s, pass);
-    else if (c == '\n')
-      end_line(s, pass);
-    else
-      collect(s, pass, static_cast<char>(c));
+  for (std::string_view block = platform::read_text_block(ver); !block.empty();
+       block = platform::read_text_block(ver)) {
+    for (char c : block) {
+      if (c == ' ')
+        end_number(s, pass);
+      else if (c == '\n')
+        end_line(s, pass);
+      else
+        collect(s, pass, c);
+    }
   }
   end_line(s, pass);  // a last line without its line feed
   platform::close_text_file(ver);
