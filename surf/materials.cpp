@@ -1,6 +1,8 @@
 // surf: the material loop of stage 2. Each line of "mat.$$$" is one material: its colour
 // list gives the colour code and the translucency, its emission list the bright flag, and
 // its face pass writes the faces that name it.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -28,6 +30,7 @@ constexpr const char* kEmissionKeyword = "emi";
 // A colour value of more characters than this, its decimal points not counted, is not a
 // value the converter reads.
 constexpr int kMaxValueCharacters = 4;
+constexpr std::ptrdiff_t kPointsThatCount = 2;
 constexpr int kColourComponents = 3;  // red, green, blue
 constexpr int kRed = 0;
 constexpr int kGreen = 1;
@@ -203,7 +206,9 @@ void close_colour_list(Stage2State& s, MaterialLine& line) {
 void step_colour(Stage2State& s, MaterialLine& line, char c) {
   ColourList& colour = line.colour;
   if (c == '.') {
-    colour.value_text.push_back(c);
+    // The value's number ends at its second decimal point: further ones change nothing.
+    if (std::count(colour.value_text.begin(), colour.value_text.end(), '.') < kPointsThatCount)
+      colour.value_text.push_back(c);
     return;
   }
   if (too_many_value_characters(s, colour))

@@ -10,19 +10,21 @@ namespace surf {
 namespace {
 
 struct VertexPass {
-  std::string number_text;  // the blank-separated number being read
-  bool line_open = false;   // "V " has been written for the current line
+  text::DecimalReader number;  // the blank-separated number being read
+  bool in_number = false;      // characters of it have been read
+  bool line_open = false;      // "V " has been written for the current line
   std::int32_t converted = 0;
 };
 
 // Writes the number read so far as a coordinate rounded to three decimals.
 void end_number(Stage2State& s, VertexPass& pass) {
-  if (pass.number_text.empty())
+  if (!pass.in_number)
     return;
-  std::string coordinate = text::format_thousandths(text::decimal_thousandths(pass.number_text));
+  std::string coordinate = text::format_thousandths(pass.number.value());
   coordinate.push_back(' ');
   platform::write_text(s.surf_file, coordinate);
-  pass.number_text.clear();
+  pass.number = text::DecimalReader{};
+  pass.in_number = false;
 }
 
 // Ends the SURF vertex line of a line that held a number; a line without any number
@@ -41,7 +43,8 @@ void collect(Stage2State& s, VertexPass& pass, char c) {
     platform::write_text(s.surf_file, "V ");
     pass.line_open = true;
   }
-  pass.number_text.push_back(c);
+  pass.number.take(c);
+  pass.in_number = true;
 }
 
 }  // namespace

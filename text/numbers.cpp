@@ -84,57 +84,89 @@ std::int32_t AtoiReader::value() const {
   return clamp_signed(negative_, magnitude_);
 }
 
-std::int32_t decimal_thousandths(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-  // Significant digits without leading zeros; `scale` is the power of ten they carry.
-  std::string digits;
-  int scale = 0;
-  bool any_digit = false;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    any_digit = true;
-    if (!digits.empty() || text[i] != '0') {
-      if (digits.size() < 32) {
-        digits.push_back(text[i]);
+void DecimalReader::take(char c) {
+  bool digit = is_digit(c);
+  switch (stage_) {
+    case kStart:
+      stage_ = kInteger;
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        return;
+      }
+      take(c);
+      return;
+    case kInteger:
+      if (digit) {
+        take_integer_digit(c);
+      } else if (c == '.') {
+        stage_ = kFraction;
       } else {
-        ++scale;  // digits far below the thousandths of a saturated value
+        take_exponent_mark(c);
       }
-    }
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
-      any_digit = true;
-      if (!digits.empty() || text[i] != '0') {
-        if (digits.size() < 64) {
-          digits.push_back(text[i]);
-          --scale;
-        }
-      } else {
-        --scale;
+      return;
+    case kFraction:
+      if (digit)
+        take_fraction_digit(c);
+      else
+        take_exponent_mark(c);
+      return;
+    case kExponentMark:
+      if (c == '+' || c == '-') {
+        exponent_negative_ = c == '-';
+        stage_ = kExponentSign;
+        return;
       }
-    }
+      [[fallthrough]];
+    case kExponentSign:
+    case kExponentDigits:
+      if (!digit) {
+        stage_ = kDone;
+        return;
+      }
+      stage_ = kExponentDigits;
+      exponent_digits_ = true;
+      if (exponent_ < kExponentCap)
+        exponent_ = exponent_ * 10 + (c - '0');
+      return;
+    default:
+      return;
   }
-  if (!any_digit)
+}
+
+void DecimalReader::take_exponent_mark(char c) {
+  stage_ = (c == 'e' || c == 'E') ? kExponentMark : kDone;
+}
+
+void DecimalReader::take_integer_digit(char c) {
+  any_digit_ = true;
+  if (digit_count_ == 0 && c == '0')
+    return;  // leading zeros carry nothing
+  if (digit_count_ < kIntegerDigitsKept)
+    digits_[digit_count_++] = c;
+  else
+    ++scale_;  // digits far below the thousandths of a saturated value
+}
+
+void DecimalReader::take_fraction_digit(char c) {
+  any_digit_ = true;
+  if (digit_count_ == 0 && c == '0') {
+    --scale_;
+    return;
+  }
+  if (digit_count_ < kDigitsKept) {
+    digits_[digit_count_++] = c;
+    --scale_;
+  }
+}
+
+std::int32_t DecimalReader::value() const {
+  if (!any_digit_ || digit_count_ == 0)
     return 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-      exp_negative = text[j++] == '-';
-    if (j < text.size() && is_digit(text[j])) {
-      int exponent = 0;
-      for (; j < text.size() && is_digit(text[j]); ++j) {
-        if (exponent < kExponentCap)
-          exponent = exponent * 10 + (text[j] - '0');
-      }
-      scale += exp_negative ? -exponent : exponent;
-    }
-  }
-  if (digits.empty())
-    return 0;
+  bool negative = negative_;
+  int scale = scale_;
+  if (exponent_digits_)
+    scale += exponent_negative_ ? -exponent_ : exponent_;
+  std::string_view digits(digits_, static_cast<std::size_t>(digit_count_));
   // value = digits x 10^scale; thousandths = digits x 10^(scale + 3).
   int shift = scale + kThousandthsDigits;
   std::uint64_t magnitude = 0;
@@ -155,6 +187,13 @@ std::int32_t decimal_thousandths(std::string_view text) {
       ++magnitude;  // half away from zero
   }
   return clamp_signed(negative, magnitude);
+}
+
+std::int32_t decimal_thousandths(std::string_view text) {
+  DecimalReader reader;
+  for (char c : text)
+    reader.take(c);
+  return reader.value();
 }
 
 std::string format_thousandths(std::int32_t thousandths) {

@@ -36,6 +36,38 @@ class AtoiReader {
 // 32-bit limits.
 std::int32_t decimal_thousandths(std::string_view text);
 
+// decimal_thousandths over a text given one character at a time, in constant memory.
+class DecimalReader {
+ public:
+  void take(char c);
+  std::int32_t value() const;
+
+ private:
+  static constexpr int kStart = 0;
+  static constexpr int kInteger = 1;
+  static constexpr int kFraction = 2;
+  static constexpr int kExponentMark = 3;  // after "e" or "E"
+  static constexpr int kExponentSign = 4;
+  static constexpr int kExponentDigits = 5;
+  static constexpr int kDone = 6;  // the number has ended; the rest is not read
+  static constexpr int kIntegerDigitsKept = 32;
+  static constexpr int kDigitsKept = 64;
+
+  void take_integer_digit(char c);
+  void take_fraction_digit(char c);
+  void take_exponent_mark(char c);
+
+  int stage_ = kStart;
+  bool negative_ = false;
+  bool any_digit_ = false;
+  char digits_[kDigitsKept] = {};  // significant digits without leading zeros
+  int digit_count_ = 0;
+  int scale_ = 0;  // the power of ten the digits carry
+  bool exponent_negative_ = false;
+  bool exponent_digits_ = false;
+  int exponent_ = 0;
+};
+
 // A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
 std::string format_thousandths(std::int32_t thousandths);
 
