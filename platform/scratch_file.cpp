@@ -93,6 +93,23 @@ bool ScratchFile::start_reading() {
   return !write_failed_ && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
+std::string_view ScratchFile::read_block() {
+  for (;;) {
+    if (next_ < held_) {
+      std::string_view block(buffer_.data() + next_, held_ - next_);
+      next_ = held_;
+      return block;
+    }
+    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return {};
+    held_ = static_cast<std::size_t>(n);
+    next_ = 0;
+  }
+}
+
 bool ScratchFile::read_line(std::string& line) {
   line.clear();
   bool any = false;

@@ -31,6 +31,8 @@ class ScratchFile {
   // Writes out what is held and goes back to the start for reading; false when some of
   // the bytes written did not reach the disk.
   [[nodiscard]] bool start_reading();
+  // The next bytes from the current position, valid until the next call; empty at the end.
+  std::string_view read_block();
   // The next line without its line feed (the last one may have none); false at the end.
   bool read_line(std::string& line);
   // Empties the file for writing anew; false when that fails.

@@ -2,9 +2,10 @@
 // every face of the current material, carries every other line through "facd.$$$" back
 // into "face.$$$", and reports what the material had.
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/console.h"
+#include "surf/long_text.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kModeLine = 0;        // a whole line: a group header (after its closer)
 constexpr int kModeCharacter = 1;   // one character of a face line or a closer
 constexpr int kModeRestOfLine = 2;  // what follows the index list, to the line feed
-constexpr int kModeFinished = 3;
 
 // Field counter of the face record.
 constexpr std::int32_t kFieldNoRecord = 0;
@@ -26,23 +26,48 @@ constexpr std::int32_t kFieldIndexList = 3;  // inside V(...); each further '(' 
 
 constexpr int kLimitVertexCounts = 30;  // lines of "vern.$$$"
 constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
+constexpr int kLimitLinePiece = 256;    // a group header or the rest of a face line, in pieces
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
+
+// Whether a text given piece by piece holds the material tag. The tag's first character,
+// "M", stands nowhere else in it, so a failed match starts again at that character.
+struct TagMatch {
+  std::string tag;  // "M(n)" with the zero-based material number
+  std::size_t matched = 0;
+  bool found = false;
+
+  void reset() {
+    matched = 0;
+    found = false;
+  }
+  void take(std::string_view piece) {
+    for (char c : piece) {
+      if (found)
+        return;
+      if (c != tag[matched])
+        matched = 0;
+      if (c == tag[matched] && ++matched == tag.size())
+        found = true;
+    }
+  }
+};
 
 struct FacePass {
   platform::TextFile* face = nullptr;
   platform::TextFile* facd = nullptr;
   platform::TextFile* vern = nullptr;  // opened at the first closer
   int mode = kModeLine;
-  std::string record;  // the line (or closer and header) read since the record began
+  LongText record;  // the line (or closer and header) read since the record began
   bool record_is_closer = false;
   std::int32_t field = kFieldNoRecord;
-  std::vector<std::int32_t> indices;  // offset already added
-  std::string digits;                 // the index being read
+  LongText index_text;      // " i j k": the indices read, offset already added
+  text::AtoiReader digits;  // the index being read
+  bool have_digits = false;
   std::int32_t objects_passed = 0;
   std::int32_t offset = 0;  // vertices of the objects before the current one
   std::int32_t face_count = 0;
-  std::string tag;  // "M(n)" with the zero-based material number
+  TagMatch tag;
   bool catch_all = false;
 };
 
@@ -60,9 +85,9 @@ bool close_pass_files(FacePass& p) {
 // The tag and the catch-all test use the zero-based material number.
 bool set_up(Stage2State& s, FacePass& p) {
   std::int32_t lowered = s.material_number - 1;
-  p.tag = "M(";
-  p.tag += std::to_string(lowered);
-  p.tag += ')';
+  p.tag.tag = "M(";
+  p.tag.tag += std::to_string(lowered);
+  p.tag.tag += ')';
   p.catch_all = s.conversion->material_count == lowered;
   p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
   if (p.facd == nullptr) {
@@ -75,16 +100,6 @@ bool set_up(Stage2State& s, FacePass& p) {
     fail_open(s);
     return false;
   }
-  return true;
-}
-
-bool read_next(FacePass& p, std::string& chunk) {
-  if (p.mode != kModeCharacter)
-    return text::read_line(chunk, p.face);
-  int c = platform::read_text_char(p.face);
-  if (c == platform::kEndOfText)
-    return false;
-  chunk.assign(1, static_cast<char>(c));
   return true;
 }
 
@@ -107,10 +122,12 @@ void object_boundary(Stage2State& s, FacePass& p) {
 }
 
 void end_index(FacePass& p) {
-  if (p.digits.empty())
+  if (!p.have_digits)
     return;  // a blank right after '(' or a run of blanks ends no index
-  p.indices.push_back(text::saturating_add(text::atoi_saturating(p.digits), p.offset));
-  p.digits.clear();
+  p.index_text.append(' ');
+  p.index_text.append(std::to_string(text::saturating_add(p.digits.value(), p.offset)));
+  p.digits = text::AtoiReader{};
+  p.have_digits = false;
 }
 
 void recognise(Stage2State& s, FacePass& p, char c) {
@@ -132,31 +149,37 @@ void recognise(Stage2State& s, FacePass& p, char c) {
   }
   if (p.field == kFieldRecordBegun)
     p.field = kFieldCountSeen;  // the vertex count
-  if (p.field == kFieldIndexList)
-    p.digits.push_back(c);
+  if (p.field == kFieldIndexList) {
+    p.digits.take(c);
+    p.have_digits = true;
+  }
 }
 
 void write_face(Stage2State& s, FacePass& p) {
-  std::string index_text;
-  for (std::int32_t index : p.indices) {
-    index_text += ' ';
-    index_text += std::to_string(index);
-  }
-  write_face_block(s, index_text);
+  begin_face_block(s);
+  if (!p.index_text.write_to(s.surf_file))
+    fail_create(s);
+  end_face_block(s);
   p.face_count = text::saturating_add(p.face_count, 1);
+}
+
+void carry_over(Stage2State& s, FacePass& p) {
+  if (!p.record.write_to(p.facd))
+    fail_create(s);
 }
 
 // The face is written when the text after its index list holds the material tag, or in
 // the catch-all pass; otherwise the whole line goes on to the next pass.
-void end_face(Stage2State& s, FacePass& p, const std::string& rest) {
-  if (p.catch_all || rest.find(p.tag) != std::string::npos)
+void end_face(Stage2State& s, FacePass& p, bool tag_found) {
+  if (p.catch_all || tag_found)
     write_face(s, p);
   else
-    platform::write_text(p.facd, p.record);
+    carry_over(s, p);
   p.field = kFieldNoRecord;
   p.mode = kModeCharacter;
-  p.indices.clear();
-  p.digits.clear();
+  p.index_text.clear();
+  p.digits = text::AtoiReader{};
+  p.have_digits = false;
 }
 
 // A line feed read character by character: after a closer the next line is a group
@@ -168,33 +191,66 @@ void end_character_line(Stage2State& s, FacePass& p) {
     return;
   }
   if (p.field < kFieldIndexList) {
-    platform::write_text(p.facd, p.record);
+    carry_over(s, p);
     p.field = kFieldNoRecord;
     return;
   }
   end_index(p);
-  end_face(s, p, "\n");
+  end_face(s, p, false);
 }
 
-void take_chunk(Stage2State& s, FacePass& p, const std::string& chunk) {
-  if (p.field == kFieldNoRecord) {
-    p.record.clear();
-    p.record_is_closer = false;
-    p.field = kFieldRecordBegun;
+void begin_record(FacePass& p) {
+  if (p.field != kFieldNoRecord)
+    return;
+  p.record.clear();
+  p.record_is_closer = false;
+  p.field = kFieldRecordBegun;
+}
+
+// Line mode and rest-of-line mode: the rest of the line, read in pieces onto the record
+// (the rest of line also looked through for the tag). False at the end of the file
+// before its first character.
+bool take_rest_of_line(FacePass& p) {
+  bool any = false;
+  text::ChunkBuffer piece;
+  while (text::read_chunk(piece, kLimitLinePiece, p.face)) {
+    any = true;
+    p.record.append(piece.view());
+    if (p.mode == kModeRestOfLine)
+      p.tag.take(piece.view());
+    if (piece.text[piece.length - 1] == '\n')
+      break;
   }
-  p.record += chunk;
-  if (p.mode == kModeLine) {
-    platform::write_text(p.facd, p.record);
-    p.record.clear();
-    p.record_is_closer = false;
-    p.mode = kModeCharacter;
-  } else if (p.mode == kModeRestOfLine) {
-    end_face(s, p, chunk);
-  } else if (chunk == "\n") {
-    end_character_line(s, p);
-  } else {
-    recognise(s, p, chunk[0]);
+  return any;
+}
+
+// One read of the pass; false at the end of "face.$$$".
+bool take_next(Stage2State& s, FacePass& p) {
+  if (p.mode == kModeCharacter) {
+    int c = platform::read_text_char(p.face);
+    if (c == platform::kEndOfText)
+      return false;
+    begin_record(p);
+    p.record.append(static_cast<char>(c));
+    if (c == '\n')
+      end_character_line(s, p);
+    else
+      recognise(s, p, static_cast<char>(c));
+    return true;
   }
+  begin_record(p);
+  p.tag.reset();
+  if (!take_rest_of_line(p))
+    return false;
+  if (p.mode == kModeRestOfLine) {
+    end_face(s, p, p.tag.found);
+    return true;
+  }
+  carry_over(s, p);
+  p.record.clear();
+  p.record_is_closer = false;
+  p.mode = kModeCharacter;
+  return true;
 }
 
 // "face.$$$" becomes what this pass carried over. What the record still holds, the closer
@@ -225,16 +281,18 @@ void copy_back(Stage2State& s, FacePass& p) {
 
 }  // namespace
 
-void write_face_block(Stage2State& s, std::string_view index_text) {
-  std::string block = "F\nC ";
-  block += s.colour_code_text;
-  block += '\n';
+void begin_face_block(Stage2State& s) {
+  std::string head = "F\nC ";
+  head += s.colour_code_text;
+  head += '\n';
   if (s.bright)
-    block += "B\n";
-  block += "V";
-  block += index_text;
-  block += "\nE\n";
-  platform::write_text(s.surf_file, block);
+    head += "B\n";
+  head += "V";
+  platform::write_text(s.surf_file, head);
+}
+
+void end_face_block(Stage2State& s) {
+  platform::write_text(s.surf_file, "\nE\n");
   if (s.translucency_state == kTranslucencyTranslucent) {
     platform::TextFile* sc = s.conversion->translucency_file;
     if (s.pair_counter == 0)
@@ -249,6 +307,12 @@ void write_face_block(Stage2State& s, std::string_view index_text) {
       s.pair_counter = 0;
   }
   s.faces_written = text::saturating_add(s.faces_written, 1);
+}
+
+void write_face_block(Stage2State& s, std::string_view index_text) {
+  begin_face_block(s);
+  platform::write_text(s.surf_file, index_text);
+  end_face_block(s);
 }
 
 void end_face_pass(Stage2State& s, std::int32_t face_count) {
@@ -281,14 +345,11 @@ void emit_faces_pass_by_pass(Stage2State& s) {
   FacePass p;
   if (!set_up(s, p))
     return;
-  std::string chunk;
-  while (p.mode != kModeFinished) {
-    if (!read_next(p, chunk)) {
+  for (;;) {
+    if (!take_next(s, p)) {
       copy_back(s, p);
-      p.mode = kModeFinished;
       break;
     }
-    take_chunk(s, p, chunk);
     if (failed(s)) {
       close_pass_files(p);
       return;

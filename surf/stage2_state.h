@@ -75,6 +75,9 @@ void emit_faces_pass_by_pass(Stage2State& s);
 // One face block of the current material ("F", "C", "B" when bright, "V" with the index
 // text, "E") and its translucency pair; counts the face as written.
 void write_face_block(Stage2State& s, std::string_view index_text);
+// The same block in two parts, with the index text written in between.
+void begin_face_block(Stage2State& s);
+void end_face_block(Stage2State& s);
 
 // The report lines of a face pass that wrote `face_count` faces; clears the bright flag
 // and ends the current material's translucency.
