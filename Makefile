@@ -2,13 +2,23 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test sanitize clean
+.PHONY: all build deps run test sanitize clean
 
 all: build
 
-build:
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Debian packages the build needs beyond the compiler, CMake and GoogleTest (srfview's PNG
+# library and pkg-config, which finds it); installed only when missing, which needs root.
+DEPS := libspng-dev pkg-config
+deps:
+	@missing=; for p in $(DEPS); do dpkg -s $$p 2>/dev/null | grep -q "^Status: install ok installed" || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" -ne 0 ]; then echo "missing Debian packages:$$missing (install them as root)"; exit 1; fi; \
+	  echo "installing$$missing"; apt-get install -y $$missing; \
+	fi
 
 # The converter's exit status is the code of the key that ended it (1 after "finish"),
 # which is no failure of the run.

@@ -1,0 +1,201 @@
+// srfview: the real executable. Arguments, exit statuses, error lines, the files it leaves,
+// and a whole run from the shipped sample through mqo2srf to a decoded picture.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "srfview/image.h"
+#include "srfview/render.h"
+#include "tests/srfview/srfview_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+const std::string kGood = "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 992\nV 0 1 2\nE\nE";
+const std::string kBad = "SURF\nV 0 0 0 R\nV 1 0 R\nE";
+const std::string kOutOfRange =
+    "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 992\nV 0 1 2\nE\nF\nC 31\nV 0 1 5\nE\nE";
+
+struct ToolCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string err;                 // the whole of standard error
+  std::vector<std::string> files;  // the directory afterwards
+  std::string picture;             // a file that must be a PNG picture, if any
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Every case starts from these files.
+const std::vector<std::string> kStart = {"bad.srf", "good.srf", "range.srf", "shot.png", "sub"};
+
+std::vector<std::string> with(std::vector<std::string> names, const std::string& extra) {
+  names.push_back(extra);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const ToolCase kToolCases[] = {
+    {"DefaultPictureName", {"good.srf"}, 0, "", with(kStart, "good.png"), "good.png"},
+    {"PictureAndSize",
+     {"--size", "300", "good.srf", "-o", "sub/x.png"},
+     0,
+     "",
+     kStart,
+     "sub/x.png"},
+    {"OutOfRangeWarns",
+     {"range.srf"},
+     0,
+     "srfview: range.srf: warning: 1 face(s) skipped: vertex index out of range\n",
+     with(kStart, "range.png"),
+     "range.png"},
+    {"NoArguments", {}, 1, "srfview: no model file given (see srfview --help)\n", kStart, ""},
+    {"UnknownOption",
+     {"good.srf", "-x"},
+     1,
+     "srfview: unknown option -x (see srfview --help)\n",
+     kStart,
+     ""},
+    {"TwoModels",
+     {"good.srf", "bad.srf"},
+     1,
+     "srfview: one model file at a time (see srfview --help)\n",
+     kStart,
+     ""},
+    {"SizeTooSmall",
+     {"good.srf", "--size", "63"},
+     1,
+     "srfview: --size needs a number of pixels from 64 to 4096 (see srfview --help)\n",
+     kStart,
+     ""},
+    {"SizeNotANumber",
+     {"good.srf", "--size", "1e3"},
+     1,
+     "srfview: --size needs a number of pixels from 64 to 4096 (see srfview --help)\n",
+     kStart,
+     ""},
+    {"PictureNameMissing",
+     {"good.srf", "-o"},
+     1,
+     "srfview: -o needs a file name (see srfview --help)\n",
+     kStart,
+     ""},
+    {"PictureWouldReplaceModel",
+     {"good.srf", "-o", "./good.srf"},
+     1,
+     "srfview: ./good.srf: would replace the model file (see srfview --help)\n",
+     kStart,
+     ""},
+    {"ModelMissing",
+     {"none.srf"},
+     2,
+     "srfview: none.srf: cannot read: No such file or directory\n",
+     kStart,
+     ""},
+    {"ModelIsDirectory", {"sub"}, 2, "srfview: sub: cannot read: is a directory\n", kStart, ""},
+    {"Malformed",
+     {"bad.srf"},
+     2,
+     "srfview: bad.srf:3: malformed vertex line (needs three coordinates)\n",
+     kStart,
+     ""},
+    {"NotASurfFile",
+     {"shot.png", "-o", "other.png"},
+     2,
+     "srfview: shot.png:1: not a SURF file (the first line is not SURF)\n",
+     kStart,
+     ""},
+    {"PictureDirectoryMissing",
+     {"good.srf", "-o", "none/x.png"},
+     2,
+     "srfview: none/x.png: cannot write: No such file or directory\n",
+     kStart,
+     ""},
+    {"PictureIsDirectory",
+     {"good.srf", "-o", "sub"},
+     2,
+     "srfview: sub: cannot write: Is a directory\n",
+     kStart,
+     ""},
+};
+
+class Tool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(Tool, StatusErrorLineAndFiles) {
+  const ToolCase& c = GetParam();
+  TempDir dir;
+  write_file("good.srf", kGood);
+  write_file("bad.srf", kBad);
+  write_file("range.srf", kOutOfRange);
+  write_file("shot.png", "\x89PNG\r\n");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(list_dir(dir.path()), c.files);
+  EXPECT_EQ(list_dir(dir.path() + "/sub").size(), c.picture == "sub/x.png" ? 1u : 0u);
+  EXPECT_EQ(read_file("shot.png"), "\x89PNG\r\n");
+  if (!c.picture.empty()) {
+    srfview::Image image(0, 0, {});
+    ASSERT_TRUE(srfview_test::decode_png(read_file(c.picture), image));
+    int size = c.args.size() > 1 && c.args[0] == "--size" ? 300 : srfview::kDefaultPictureSize;
+    EXPECT_EQ(image.width, size);
+    EXPECT_EQ(image.height, size);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Srfview, Tool, ::testing::ValuesIn(kToolCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(Srfview, HelpGoesToStandardOutput) {
+  TempDir dir;
+  srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("usage: srfview MODEL.srf [-o PICTURE.png] [--size PIXELS]\n", 0), 0u);
+  EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+TEST(Srfview, ShippedSampleConvertedAndDrawn) {
+  TempDir dir;
+  write_file("box.mqo", read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo"));
+  test_support::RunResult converted = test_support::run_program(dir.path(), "box\nbox\nok\nn\nx");
+  ASSERT_FALSE(converted.timed_out);
+  ASSERT_EQ(read_file("box.srf").rfind("SURF\r\n", 0), 0u);
+  constexpr int kSize = 512;
+  srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {"box.srf", "--size", "512"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"box.mqo", "box.png", "box.srf"}));
+  srfview::Image image(0, 0, {});
+  ASSERT_TRUE(srfview_test::decode_png(read_file("box.png"), image));
+  ASSERT_EQ(image.width, kSize);
+  ASSERT_EQ(image.height, kSize);
+  srfview::Layout layout = srfview::picture_layout(kSize);
+  for (int v = 0; v < srfview::kViewCount; ++v) {
+    const srfview::Rect& r = layout.drawable[v];
+    int covered = 0;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x)
+        covered += image.at(x, y) != srfview::kBackground;
+    }
+    double share = static_cast<double>(covered) / (r.width * r.height);
+    // The box fills a cell to its margins in the side views and less in the others.
+    EXPECT_GT(share, 0.2) << "view " << v;
+    EXPECT_LT(share, 0.8) << "view " << v;
+  }
+}
+
+}  // namespace
