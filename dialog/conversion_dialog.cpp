@@ -30,10 +30,8 @@ constexpr std::uint32_t kMillisecondsPerMinute = 60 * kMillisecondsPerSecond;
 enum class Flow { kGoOn, kStartOver, kBackToSurfPrompt, kEndProgram };
 
 void close_open_files(ConversionDialog& d) {
-  platform::close_text_file(d.mqo_file);
-  d.mqo_file = nullptr;
-  platform::close_text_file(d.surf_file);
-  d.surf_file = nullptr;
+  d.mqo_file.discard();
+  d.surf_file.discard();
 }
 
 void start_cycle(ConversionDialog& d) {
@@ -69,8 +67,8 @@ Flow ask_mqo_file(ConversionDialog& d) {
       return Flow::kEndProgram;
     break;
   }
-  d.mqo_file = platform::open_text_file(d.mqo_name, platform::TextMode::kRead);
-  if (d.mqo_file == nullptr) {
+  d.mqo_file = platform::open_owned_text_file(d.mqo_name, platform::TextMode::kRead);
+  if (!d.mqo_file) {
     platform::console_print(kMqoCannotOpen);
     d.control_value = kControlStartOver;
     return Flow::kStartOver;
@@ -136,8 +134,7 @@ Flow confirm(ConversionDialog& d) {
     if (status == TokenStatus::kToken && d.confirmation_answer == kWordCancel) {
       d.control_value = kControlStartOver;
       platform::console_print(kCancelled);
-      platform::close_text_file(d.mqo_file);
-      d.mqo_file = nullptr;
+      d.mqo_file.discard();
       return Flow::kStartOver;
     }
     if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish) {
@@ -150,14 +147,13 @@ Flow confirm(ConversionDialog& d) {
 // Creating the SURF file under the MQO file's own name would empty the model before
 // stage 1 reads it, so that counts as a SURF file that cannot be created.
 Flow create_surf_file(ConversionDialog& d) {
-  if (!platform::names_open_file(d.mqo_file, d.surf_name)) {
-    d.surf_file = platform::open_text_file(d.surf_name, platform::TextMode::kWrite);
+  if (!platform::names_open_file(d.mqo_file.get(), d.surf_name)) {
+    d.surf_file = platform::open_owned_text_file(d.surf_name, platform::TextMode::kWrite);
   }
-  if (d.surf_file == nullptr) {
+  if (!d.surf_file) {
     platform::console_print(kSurfCannotCreate);
     d.control_value = kControlStartOver;
-    platform::close_text_file(d.mqo_file);
-    d.mqo_file = nullptr;
+    d.mqo_file.discard();
     return Flow::kStartOver;
   }
   d.control_value = kControlGoOn;
@@ -165,12 +161,10 @@ Flow create_surf_file(ConversionDialog& d) {
 }
 
 void run_stages(ConversionDialog& d) {
-  scan::run_stage1(d.mqo_file, d.surf_file, d.conversion);
-  d.mqo_file = nullptr;  // stage 1 closes it
+  scan::run_stage1(d.mqo_file.release(), d.surf_file.get(), d.conversion);
   if (d.conversion.error_number == scan::kErrorNone)
-    surf::run_stage2(d.surf_file, d.conversion);
-  bool written = platform::close_text_file(d.surf_file);
-  d.surf_file = nullptr;
+    surf::run_stage2(d.surf_file.get(), d.conversion);
+  bool written = d.surf_file.close();
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && d.conversion.error_number == scan::kErrorNone) {
     d.conversion.surf_write_failed = true;

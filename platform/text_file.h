@@ -52,6 +52,51 @@ std::string_view read_text_block(TextFile* file);
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
 
+// Owns an open text file, or none, and closes it when it goes; close() closes it sooner and
+// says whether what was written reached the disk. Moving hands the file on.
+class OwnedTextFile {
+ public:
+  OwnedTextFile() = default;
+  explicit OwnedTextFile(TextFile* file) : file_(file) {}
+  ~OwnedTextFile() { discard(); }
+  OwnedTextFile(OwnedTextFile&& other) noexcept : file_(other.release()) {}
+  OwnedTextFile& operator=(OwnedTextFile&& other) noexcept {
+    if (this != &other) {
+      discard();
+      file_ = other.release();
+    }
+    return *this;
+  }
+  OwnedTextFile(const OwnedTextFile&) = delete;
+  OwnedTextFile& operator=(const OwnedTextFile&) = delete;
+
+  TextFile* get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Closes the file (none is fine); false when bytes written to it did not reach the disk.
+  [[nodiscard]] bool close() {
+    bool written = close_text_file(file_);
+    file_ = nullptr;
+    return written;
+  }
+  // Closes the file where nothing depends on the result: a file only read, or one
+  // given up after a failure.
+  void discard() { static_cast<void>(close()); }
+  // Gives the file up to a caller that closes it itself.
+  TextFile* release() {
+    TextFile* file = file_;
+    file_ = nullptr;
+    return file;
+  }
+
+ private:
+  TextFile* file_ = nullptr;
+};
+
+// open_text_file, owned.
+inline OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode) {
+  return OwnedTextFile(open_text_file(name, mode));
+}
+
 // Removes a file by name; never a directory. The result is ignored by every caller.
 void remove_file(std::string_view name);
 

@@ -37,6 +37,14 @@ platform::TextFile* reopen_work_file(WorkFile file) {
   return platform::open_text_file(work_file_name(file), platform::TextMode::kRead);
 }
 
+platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log) {
+  return platform::OwnedTextFile(create_work_file(file, log));
+}
+
+platform::OwnedTextFile reopen_owned_work_file(WorkFile file) {
+  return platform::OwnedTextFile(reopen_work_file(file));
+}
+
 void remove_work_file(WorkFile file) {
   platform::remove_file(work_file_name(file));
 }

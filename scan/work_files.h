@@ -37,6 +37,10 @@ platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log);
 // Opens the work file for reading; nullptr when it cannot be opened.
 platform::TextFile* reopen_work_file(WorkFile file);
 
+// create_work_file and reopen_work_file, owned.
+platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log);
+platform::OwnedTextFile reopen_owned_work_file(WorkFile file);
+
 // Removes the work file by name (never a directory); the result is ignored.
 void remove_work_file(WorkFile file);
 

@@ -99,9 +99,9 @@ struct FaceScan {
   bool routing = false;
   std::int32_t keep_from = 1;
   platform::TextFile* sink = nullptr;
-  platform::TextFile* vern = nullptr;  // read at the closers while routing
-  bool simple = true;                  // no line found that takes the pass-by-pass way
-  bool stopped = false;                // "vern.$$$" could not be opened
+  platform::OwnedTextFile vern;  // read at the closers while routing
+  bool simple = true;            // no line found that takes the pass-by-pass way
+  bool stopped = false;          // "vern.$$$" could not be opened
 
   int mode = kModeLine;
   std::string record;
@@ -177,16 +177,16 @@ void object_boundary(Stage2State& s, FaceScan& f) {
   f.record_is_closer = true;
   if (!f.routing)
     return;
-  if (f.vern == nullptr) {
-    f.vern = scan::reopen_work_file(scan::WorkFile::kVern);
-    if (f.vern == nullptr) {
+  if (!f.vern) {
+    f.vern = scan::reopen_owned_work_file(scan::WorkFile::kVern);
+    if (!f.vern) {
       fail_open(s);
       f.stopped = true;
       return;
     }
   }
   text::ChunkBuffer line;
-  if (text::read_chunk(line, kLimitVertexCounts, f.vern))
+  if (text::read_chunk(line, kLimitVertexCounts, f.vern.get()))
     f.offset = text::saturating_add(f.offset, text::second_field_number(line.view()));
 }
 
@@ -314,25 +314,25 @@ void forget_buckets(FaceRouting& r) {
 bool route_faces(Stage2State& s, FaceRouting& r) {
   if (s.conversion->material_count < 0)
     return false;
-  platform::TextFile* facd =
-      scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
-  if (facd == nullptr) {
+  platform::OwnedTextFile facd =
+      scan::create_owned_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
+  if (!facd) {
     fail_create(s);
     return true;
   }
-  platform::TextFile* face = scan::reopen_work_file(scan::WorkFile::kFace);
-  if (face == nullptr) {
-    platform::close_text_file(facd);
+  platform::OwnedTextFile face = scan::reopen_owned_work_file(scan::WorkFile::kFace);
+  if (!face) {
+    facd.discard();
     fail_open(s);
     return true;
   }
   FaceScan f;
   f.routing = true;
-  f.sink = facd;
-  scan_faces(s, r, f, face);
-  platform::close_text_file(face);
-  platform::close_text_file(f.vern);
-  bool written = platform::close_text_file(facd);
+  f.sink = facd.get();
+  scan_faces(s, r, f, face.get());
+  face.discard();
+  f.vern.discard();
+  bool written = facd.close();
   if (failed(s))
     return true;
   if (!f.simple) {
@@ -398,22 +398,21 @@ void emit_routed_pass(Stage2State& s, FaceRouting& r, std::int32_t pass) {
 }
 
 void copy_work_file(Stage2State& s, scan::WorkFile from, scan::WorkFile to) {
-  platform::TextFile* in = scan::reopen_work_file(from);
-  if (in == nullptr) {
+  platform::OwnedTextFile in = scan::reopen_owned_work_file(from);
+  if (!in) {
     fail_open(s);
     return;
   }
-  platform::TextFile* out = scan::create_work_file(to, s.conversion->work_files);
-  if (out == nullptr) {
-    platform::close_text_file(in);
+  platform::OwnedTextFile out = scan::create_owned_work_file(to, s.conversion->work_files);
+  if (!out) {
     fail_create(s);
     return;
   }
-  for (std::string_view block = platform::read_text_block(in); !block.empty();
-       block = platform::read_text_block(in))
-    platform::write_text(out, block);
-  platform::close_text_file(in);
-  if (!platform::close_text_file(out))
+  for (std::string_view block = platform::read_text_block(in.get()); !block.empty();
+       block = platform::read_text_block(in.get()))
+    platform::write_text(out.get(), block);
+  in.discard();
+  if (!out.close())
     fail_create(s);
 }
 
@@ -426,23 +425,23 @@ void settle(Stage2State& s, FaceRouting& r) {
     copy_work_file(s, scan::WorkFile::kFacd, scan::WorkFile::kFace);
     return;
   }
-  platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
-  if (in == nullptr) {
+  platform::OwnedTextFile in = scan::reopen_owned_work_file(scan::WorkFile::kFacd);
+  if (!in) {
     fail_open(s);
     return;
   }
-  platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
-  if (out == nullptr) {
-    platform::close_text_file(in);
+  platform::OwnedTextFile out =
+      scan::create_owned_work_file(scan::WorkFile::kFace, s.conversion->work_files);
+  if (!out) {
     fail_create(s);
     return;
   }
   FaceScan f;
   f.keep_from = r.next_pass;
-  f.sink = out;
-  scan_faces(s, r, f, in);
-  platform::close_text_file(in);
-  if (!platform::close_text_file(out)) {
+  f.sink = out.get();
+  scan_faces(s, r, f, in.get());
+  in.discard();
+  if (!out.close()) {
     fail_create(s);
     return;
   }

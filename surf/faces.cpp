@@ -1,6 +1,15 @@
-// surf: the face pass of stage 2. Reads "face.$$$" from its start, writes a face block for
-// every face of the current material, carries every other line through "facd.$$$" back
-// into "face.$$$", and reports what the material had.
+// surf: the face pass of stage 2, pass by pass. Reads "face.$$$" from its start, writes a
+// face block for every face of the current material, carries every other line through
+// "facd.$$$" back into "face.$$$", and reports what the material had. The routed passes
+// (face_routing.cpp) give the same results in one read and are checked against this one.
+//
+// Where this pass reads a face line otherwise than its character counts would: a line of
+// any length is held whole (beyond 64 KiB in a scratch file), with every index of its
+// list, however many, and each of them is written, not only as many as the line's first
+// character gives; a blank right after "(" or a second blank between two indices ends no
+// index; a line whose index list never closes ends at its line feed and names no material;
+// a line without an index list goes on unchanged; "vern.$$$" is read on line by line
+// through the pass instead of from its start at every closer.
 #include <string>
 #include <string_view>
 
@@ -54,9 +63,9 @@ struct TagMatch {
 };
 
 struct FacePass {
-  platform::TextFile* face = nullptr;
-  platform::TextFile* facd = nullptr;
-  platform::TextFile* vern = nullptr;  // opened at the first closer
+  platform::OwnedTextFile face;
+  platform::OwnedTextFile facd;
+  platform::OwnedTextFile vern;  // opened at the first closer
   int mode = kModeLine;
   LongText record;  // the line (or closer and header) read since the record began
   bool record_is_closer = false;
@@ -73,13 +82,9 @@ struct FacePass {
 
 // False when "facd.$$$" did not reach the disk whole.
 bool close_pass_files(FacePass& p) {
-  platform::close_text_file(p.face);
-  platform::close_text_file(p.vern);
-  bool written = platform::close_text_file(p.facd);
-  p.face = nullptr;
-  p.vern = nullptr;
-  p.facd = nullptr;
-  return written;
+  p.face.discard();
+  p.vern.discard();
+  return p.facd.close();
 }
 
 // The tag and the catch-all test use the zero-based material number.
@@ -89,14 +94,14 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.tag.tag += std::to_string(lowered);
   p.tag.tag += ')';
   p.catch_all = s.conversion->material_count == lowered;
-  p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
-  if (p.facd == nullptr) {
+  p.facd = scan::create_owned_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
+  if (!p.facd) {
     fail_create(s);
     return false;
   }
-  p.face = scan::reopen_work_file(scan::WorkFile::kFace);
-  if (p.face == nullptr) {
-    close_pass_files(p);
+  p.face = scan::reopen_owned_work_file(scan::WorkFile::kFace);
+  if (!p.face) {
+    p.facd.discard();
     fail_open(s);
     return false;
   }
@@ -109,15 +114,15 @@ bool set_up(Stage2State& s, FacePass& p) {
 void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
-  if (p.vern == nullptr) {
-    p.vern = scan::reopen_work_file(scan::WorkFile::kVern);
-    if (p.vern == nullptr) {
+  if (!p.vern) {
+    p.vern = scan::reopen_owned_work_file(scan::WorkFile::kVern);
+    if (!p.vern) {
       fail_open(s);
       return;
     }
   }
   text::ChunkBuffer line;
-  if (text::read_chunk(line, kLimitVertexCounts, p.vern))
+  if (text::read_chunk(line, kLimitVertexCounts, p.vern.get()))
     p.offset = text::saturating_add(p.offset, text::second_field_number(line.view()));
 }
 
@@ -164,7 +169,7 @@ void write_face(Stage2State& s, FacePass& p) {
 }
 
 void carry_over(Stage2State& s, FacePass& p) {
-  if (!p.record.write_to(p.facd))
+  if (!p.record.write_to(p.facd.get()))
     fail_create(s);
 }
 
@@ -213,7 +218,7 @@ void begin_record(FacePass& p) {
 bool take_rest_of_line(FacePass& p) {
   bool any = false;
   text::ChunkBuffer piece;
-  while (text::read_chunk(piece, kLimitLinePiece, p.face)) {
+  while (text::read_chunk(piece, kLimitLinePiece, p.face.get())) {
     any = true;
     p.record.append(piece.view());
     if (p.mode == kModeRestOfLine)
@@ -227,7 +232,7 @@ bool take_rest_of_line(FacePass& p) {
 // One read of the pass; false at the end of "face.$$$".
 bool take_next(Stage2State& s, FacePass& p) {
   if (p.mode == kModeCharacter) {
-    int c = platform::read_text_char(p.face);
+    int c = platform::read_text_char(p.face.get());
     if (c == platform::kEndOfText)
       return false;
     begin_record(p);
@@ -260,22 +265,22 @@ void copy_back(Stage2State& s, FacePass& p) {
     fail_create(s);
     return;
   }
-  platform::TextFile* in = scan::reopen_work_file(scan::WorkFile::kFacd);
-  if (in == nullptr) {
+  platform::OwnedTextFile in = scan::reopen_owned_work_file(scan::WorkFile::kFacd);
+  if (!in) {
     fail_open(s);
     return;
   }
-  platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
-  if (out == nullptr) {
-    platform::close_text_file(in);
+  platform::OwnedTextFile out =
+      scan::create_owned_work_file(scan::WorkFile::kFace, s.conversion->work_files);
+  if (!out) {
     fail_create(s);
     return;
   }
   text::ChunkBuffer chunk;
-  while (text::read_chunk(chunk, kLimitCopyBack, in))
-    platform::write_text(out, chunk.view());
-  platform::close_text_file(in);
-  if (!platform::close_text_file(out))
+  while (text::read_chunk(chunk, kLimitCopyBack, in.get()))
+    platform::write_text(out.get(), chunk.view());
+  in.discard();
+  if (!out.close())
     fail_create(s);
 }
 
@@ -294,7 +299,7 @@ void begin_face_block(Stage2State& s) {
 void end_face_block(Stage2State& s) {
   platform::write_text(s.surf_file, "\nE\n");
   if (s.translucency_state == kTranslucencyTranslucent) {
-    platform::TextFile* sc = s.conversion->translucency_file;
+    platform::TextFile* sc = s.conversion->translucency_file.get();
     if (s.pair_counter == 0)
       platform::write_text(sc, "\nZA");
     std::string pair = " ";

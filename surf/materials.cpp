@@ -1,10 +1,21 @@
 // surf: the material loop of stage 2. Each line of "mat.$$$" is one material: its colour
 // list gives the colour code and the translucency, its emission list the bright flag, and
 // its face pass writes the faces that name it.
+//
+// Where this loop reads a line otherwise than by counting quotes and the letters v, l, m
+// and i: "col" and "emi" count only as whole words after a blank, a ")" or the name's
+// closing quote, so "vcol(", "amb_col(" or "emi_col(" begin no list; a quoted value such
+// as tex("a.png") is passed over instead of switching the keywords off for the rest of the
+// line; every line is a material with its own face pass, at the ")" of its emission list or
+// else at its line feed, so a line without "emi(" does not shift the numbers of the lines
+// after it; a line without a colour list is white and opaque; a colour value is read as the
+// decimal number it is, rounded to thousandths (0.50 is 0.500), and a negative one counts
+// as 0; a colour list still open at the line feed ends there; a run of blanks adds no value.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "surf/stage2_state.h"
@@ -173,12 +184,12 @@ bool alpha_of(Stage2State& s, ColourList& colour, std::int32_t& alpha) {
 void make_translucent(Stage2State& s, std::int32_t alpha) {
   scan::Conversion& c = *s.conversion;
   if (s.translucency_state == kTranslucencyNoFile) {
-    platform::TextFile* sc = scan::create_work_file(scan::WorkFile::kSc, c.work_files);
-    if (sc == nullptr) {
+    platform::OwnedTextFile sc = scan::create_owned_work_file(scan::WorkFile::kSc, c.work_files);
+    if (!sc) {
       fail_create(s);
       return;
     }
-    c.translucency_file = sc;
+    c.translucency_file = std::move(sc);
     c.translucency_file_flag = true;
     s.translucency_state = kTranslucencyOpaque;
   }
@@ -326,8 +337,8 @@ void step(Stage2State& s, MaterialLine& line, char c) {
   }
 }
 
-void end_material_loop(Stage2State& s, platform::TextFile* mat) {
-  platform::close_text_file(mat);
+void end_material_loop(Stage2State& s, platform::OwnedTextFile mat) {
+  mat.discard();
   scan::remove_work_file(scan::WorkFile::kMat);
   if (!s.stop) {
     settle_face_routing(s);
@@ -341,8 +352,8 @@ void end_material_loop(Stage2State& s, platform::TextFile* mat) {
 }  // namespace
 
 void decode_materials(Stage2State& s) {
-  platform::TextFile* mat = scan::reopen_work_file(scan::WorkFile::kMat);
-  if (mat == nullptr) {
+  platform::OwnedTextFile mat = scan::reopen_owned_work_file(scan::WorkFile::kMat);
+  if (!mat) {
     fail_open(s);
     return;
   }
@@ -350,7 +361,7 @@ void decode_materials(Stage2State& s) {
   MaterialLine line;
   begin_line(s, line);
   for (;;) {
-    int c = platform::read_text_char(mat);
+    int c = platform::read_text_char(mat.get());
     bool at_end = c == platform::kEndOfText;
     if (at_end) {
       if (!line.pending)
@@ -369,7 +380,7 @@ void decode_materials(Stage2State& s) {
   // every face written then, the face work files go as after any other last pass.
   if (!failed(s) && s.faces_written == s.conversion->total_face_count)
     s.stop = true;
-  end_material_loop(s, mat);
+  end_material_loop(s, std::move(mat));
 }
 
 }  // namespace surf

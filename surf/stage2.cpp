@@ -26,7 +26,7 @@ void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion, Fac
   s.surf_file = surf_file;
   s.conversion = &conversion;
   conversion.translucency_file_flag = false;
-  conversion.translucency_file = nullptr;
+  conversion.translucency_file = platform::OwnedTextFile{};
   platform::console_print("\n\n\nStarting conversion stage 2/2");
 
   emit_vertices(s);

@@ -50,15 +50,15 @@ void collect(Stage2State& s, VertexPass& pass, char c) {
 }  // namespace
 
 void emit_vertices(Stage2State& s) {
-  platform::TextFile* ver = scan::reopen_work_file(scan::WorkFile::kVer);
-  if (ver == nullptr) {
+  platform::OwnedTextFile ver = scan::reopen_owned_work_file(scan::WorkFile::kVer);
+  if (!ver) {
     fail_open(s);
     return;
   }
   platform::console_print("\n\n\nConverting vertexes");
   VertexPass pass;
-  for (std::string_view block = platform::read_text_block(ver); !block.empty();
-       block = platform::read_text_block(ver)) {
+  for (std::string_view block = platform::read_text_block(ver.get()); !block.empty();
+       block = platform::read_text_block(ver.get())) {
     for (char c : block) {
       if (c == ' ')
         end_number(s, pass);
@@ -69,7 +69,7 @@ void emit_vertices(Stage2State& s) {
     }
   }
   end_line(s, pass);  // a last line without its line feed
-  platform::close_text_file(ver);
+  ver.discard();
   scan::remove_work_file(scan::WorkFile::kVer);
   platform::console_print("\nConverted %d vertexes", static_cast<int>(pass.converted));
 }
