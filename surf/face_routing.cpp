@@ -17,6 +17,7 @@
 // - a face line of more than kMaxRoutedRecord characters, or whose index text passes
 //   kMaxRoutedIndexText, and a conversion where no scratch file can be made.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -78,6 +79,20 @@ class TagScan {
       return;
     }
     state_ = c == 'M' ? kAfterM : kSeek;
+  }
+  // take() for every character of the span; the stretches without an "M" are skipped
+  // while nothing has begun.
+  void take_span(std::string_view span, std::int32_t material_count) {
+    std::size_t i = 0;
+    while (i < span.size()) {
+      if (state_ == kSeek) {
+        const void* m = std::memchr(span.data() + i, 'M', span.size() - i);
+        if (m == nullptr)
+          return;
+        i = static_cast<std::size_t>(static_cast<const char*>(m) - span.data());
+      }
+      take(span[i++], material_count);
+    }
   }
   std::int32_t lowest() const { return lowest_; }
 
@@ -289,11 +304,39 @@ void end_of_faces(Stage2State& s, FaceRouting& r, FaceScan& f) {
     end_face(s, r, f);
 }
 
+// Line mode and rest-of-line mode take the characters up to the next line feed at once:
+// what step() would do with each of them but the last changes only the record (and the tag).
+std::size_t take_span(Stage2State& s, FaceRouting& r, FaceScan& f, std::string_view block) {
+  std::size_t line_feed = block.find('\n');
+  std::size_t end = line_feed == std::string_view::npos ? block.size() : line_feed;
+  std::string_view span = block.substr(0, end);
+  if (!span.empty()) {
+    if (f.mode == kModeLine && !f.pending)
+      begin_record(f);
+    f.pending = true;
+    f.record.append(span);
+    if (f.mode == kModeRestOfLine)
+      f.tag.take_span(span, s.conversion->material_count);
+    if (f.record.size() > kMaxRoutedRecord)
+      give_up(f);
+  }
+  if (end < block.size() && f.simple) {
+    step(s, r, f, '\n');
+    ++end;
+  }
+  return end;
+}
+
 void scan_faces(Stage2State& s, FaceRouting& r, FaceScan& f, platform::TextFile* source) {
   for (std::string_view block = platform::read_text_block(source); !block.empty();
        block = platform::read_text_block(source)) {
-    for (char c : block) {
-      step(s, r, f, c);
+    while (!block.empty()) {
+      if (f.mode == kModeCharacter) {
+        step(s, r, f, block.front());
+        block.remove_prefix(1);
+      } else {
+        block.remove_prefix(take_span(s, r, f, block));
+      }
       if (!f.simple || f.stopped)
         return;
     }

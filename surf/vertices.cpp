@@ -9,22 +9,32 @@
 namespace surf {
 namespace {
 
+// SURF text gathered before it is written; written out once it holds this much.
+constexpr std::size_t kVertexOutputBlock = 16 * 1024;
+
 struct VertexPass {
   text::DecimalReader number;  // the blank-separated number being read
   bool in_number = false;      // characters of it have been read
   bool line_open = false;      // "V " has been written for the current line
   std::int32_t converted = 0;
+  std::string output;  // SURF text not yet written
 };
+
+void write_out(Stage2State& s, VertexPass& pass) {
+  platform::write_text(s.surf_file, pass.output);
+  pass.output.clear();
+}
 
 // Writes the number read so far as a coordinate rounded to three decimals.
 void end_number(Stage2State& s, VertexPass& pass) {
   if (!pass.in_number)
     return;
-  std::string coordinate = text::format_thousandths(pass.number.value());
-  coordinate.push_back(' ');
-  platform::write_text(s.surf_file, coordinate);
+  text::append_thousandths(pass.output, pass.number.value());
+  pass.output += ' ';
   pass.number = text::DecimalReader{};
   pass.in_number = false;
+  if (pass.output.size() >= kVertexOutputBlock)
+    write_out(s, pass);
 }
 
 // Ends the SURF vertex line of a line that held a number; a line without any number
@@ -33,14 +43,14 @@ void end_line(Stage2State& s, VertexPass& pass) {
   end_number(s, pass);
   if (!pass.line_open)
     return;
-  platform::write_text(s.surf_file, "R\n");
+  pass.output += "R\n";
   pass.converted = text::saturating_add(pass.converted, 1);
   pass.line_open = false;
 }
 
-void collect(Stage2State& s, VertexPass& pass, char c) {
+void collect(VertexPass& pass, char c) {
   if (!pass.line_open) {
-    platform::write_text(s.surf_file, "V ");
+    pass.output += "V ";
     pass.line_open = true;
   }
   pass.number.take(c);
@@ -65,10 +75,11 @@ void emit_vertices(Stage2State& s) {
       else if (c == '\n')
         end_line(s, pass);
       else
-        collect(s, pass, c);
+        collect(pass, c);
     }
   }
   end_line(s, pass);  // a last line without its line feed
+  write_out(s, pass);
   ver.discard();
   scan::remove_work_file(scan::WorkFile::kVer);
   platform::console_print("\nConverted %d vertexes", static_cast<int>(pass.converted));

@@ -196,13 +196,31 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return reader.value();
 }
 
-std::string format_thousandths(std::int32_t thousandths) {
+void append_thousandths(std::string& out, std::int32_t thousandths) {
   std::int64_t value = thousandths;
-  bool negative = value < 0;
-  std::int64_t magnitude = negative ? -value : value;
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%lld.%03lld", negative ? "-" : "",
-                static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000));
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+  if (value < 0)
+    out += '-';
+  constexpr int kWholeDigitsMax = 20;
+  char whole[kWholeDigitsMax];
+  int count = 0;
+  std::uint64_t rest = magnitude / 1000;
+  do {
+    whole[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  while (count > 0)
+    out += whole[--count];
+  auto fraction = static_cast<int>(magnitude % 1000);
+  out += '.';
+  out += static_cast<char>('0' + fraction / 100);
+  out += static_cast<char>('0' + fraction / 10 % 10);
+  out += static_cast<char>('0' + fraction % 10);
+}
+
+std::string format_thousandths(std::int32_t thousandths) {
+  std::string text;
+  append_thousandths(text, thousandths);
   return text;
 }
 

@@ -70,5 +70,7 @@ class DecimalReader {
 
 // A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
 std::string format_thousandths(std::int32_t thousandths);
+// The same text appended to `out`.
+void append_thousandths(std::string& out, std::int32_t thousandths);
 
 }  // namespace text
