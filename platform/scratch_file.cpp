@@ -84,6 +84,12 @@ void ScratchFile::write(std::string_view bytes) {
   }
 }
 
+bool ScratchFile::written() {
+  if (!reading_)
+    flush();
+  return !write_failed_;
+}
+
 bool ScratchFile::start_reading() {
   if (!reading_)
     flush();

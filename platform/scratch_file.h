@@ -26,8 +26,10 @@ class ScratchFile {
   [[nodiscard]] bool open();
   bool is_open() const { return fd_ >= 0; }
 
-  // Appends bytes; a failure shows in start_reading and clear.
+  // Appends bytes; a failure shows in written, start_reading and clear.
   void write(std::string_view bytes);
+  // Writes out what is held; false when some of the bytes written did not reach the disk.
+  [[nodiscard]] bool written();
   // Writes out what is held and goes back to the start for reading; false when some of
   // the bytes written did not reach the disk.
   [[nodiscard]] bool start_reading();

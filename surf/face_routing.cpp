@@ -15,7 +15,7 @@
 //   would carry its field count into the lines after it;
 // - a material count below 0, for which no pass is the catch-all pass;
 // - a face line of more than kMaxRoutedRecord characters, or whose index text passes
-//   kMaxRoutedIndexText, and a conversion where no scratch file can be made.
+//   kMaxRoutedIndexText, and a conversion whose scratch files cannot be made or filled.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -344,6 +344,16 @@ void scan_faces(Stage2State& s, FaceRouting& r, FaceScan& f, platform::TextFile*
   end_of_faces(s, r, f);
 }
 
+// True when every scratch file holds what was written to it: a disk without room for them
+// sends the conversion the pass-by-pass way, which needs none.
+bool buckets_written(FaceRouting& r) {
+  for (platform::ScratchFile& bucket : r.buckets) {
+    if (bucket.is_open() && !bucket.written())
+      return false;
+  }
+  return !r.overflow.is_open() || r.overflow.written();
+}
+
 void forget_buckets(FaceRouting& r) {
   for (platform::ScratchFile& bucket : r.buckets)
     bucket.close();
@@ -378,7 +388,7 @@ bool route_faces(Stage2State& s, FaceRouting& r) {
   bool written = facd.close();
   if (failed(s))
     return true;
-  if (!f.simple) {
+  if (!f.simple || !buckets_written(r)) {
     forget_buckets(r);
     return false;
   }
