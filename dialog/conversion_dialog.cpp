@@ -9,6 +9,7 @@
 #include "dialog/messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "scan/failure.h"
 #include "surf/stage2.h"
 
 namespace dialog {
@@ -26,8 +27,14 @@ constexpr const char* kWordCancel = "cancel";
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 constexpr std::uint32_t kMillisecondsPerMinute = 60 * kMillisecondsPerSecond;
 
-// What a step leaves the cycle to do next.
-enum class Flow { kGoOn, kStartOver, kBackToSurfPrompt, kEndProgram };
+// What a step leaves the dialogue to do next; the one value that steers the cycle.
+enum class Flow {
+  kGoOn,              // the next step of this cycle
+  kBackToSurfPrompt,  // the SURF file's name again
+  kStartOver,         // a new cycle, from the MQO file's name
+  kEndAfterKey,       // the program ends after one key press, with the key's code
+  kEndProgram,        // the program ends at once with status 1
+};
 
 void close_open_files(ConversionDialog& d) {
   d.mqo_file.discard();
@@ -57,36 +64,32 @@ NameAnswer read_name(ConversionDialog& d, const char* extension, std::string& na
   return NameAnswer::kName;
 }
 
-Flow ask_mqo_file(ConversionDialog& d) {
+// Asks for a name until one is given; kEndProgram after "finish" or the end of input.
+Flow ask_name(ConversionDialog& d, const char* prompt, const char* extension, std::string& name) {
   for (;;) {
-    platform::console_print(kMqoPrompt);
-    NameAnswer answer = read_name(d, kMqoExtension, d.mqo_name);
-    if (answer == NameAnswer::kRefused)
-      continue;
-    if (answer != NameAnswer::kName)
+    platform::console_print(prompt);
+    NameAnswer answer = read_name(d, extension, name);
+    if (answer == NameAnswer::kName)
+      return Flow::kGoOn;
+    if (answer != NameAnswer::kRefused)
       return Flow::kEndProgram;
-    break;
   }
+}
+
+Flow ask_mqo_file(ConversionDialog& d) {
+  Flow flow = ask_name(d, kMqoPrompt, kMqoExtension, d.mqo_name);
+  if (flow != Flow::kGoOn)
+    return flow;
   d.mqo_file = platform::open_owned_text_file(d.mqo_name, platform::TextMode::kRead);
   if (!d.mqo_file) {
     platform::console_print(kMqoCannotOpen);
-    d.control_value = kControlStartOver;
     return Flow::kStartOver;
   }
   return Flow::kGoOn;
 }
 
 Flow ask_surf_file(ConversionDialog& d) {
-  d.control_value = kControlGoOn;
-  for (;;) {
-    platform::console_print(kSurfPrompt);
-    NameAnswer answer = read_name(d, kSurfExtension, d.surf_name);
-    if (answer == NameAnswer::kRefused)
-      continue;
-    if (answer != NameAnswer::kName)
-      return Flow::kEndProgram;
-    return Flow::kGoOn;
-  }
+  return ask_name(d, kSurfPrompt, kSurfExtension, d.surf_name);
 }
 
 Flow ask_overwrite(ConversionDialog& d) {
@@ -97,14 +100,10 @@ Flow ask_overwrite(ConversionDialog& d) {
       return Flow::kEndProgram;
     if (status == TokenStatus::kToken && d.overwrite_answer == kWordYes) {
       d.overwrite_mark = 1;
-      d.control_value = kControlGoOn;
       return Flow::kGoOn;
     }
-    if (status == TokenStatus::kToken && d.overwrite_answer == kWordNo) {
-      d.control_value = kControlAskAgain;
+    if (status == TokenStatus::kToken && d.overwrite_answer == kWordNo)
       return Flow::kBackToSurfPrompt;
-    }
-    d.control_value = kControlStartOver;
     platform::console_print(kOverwriteAgain);
   }
 }
@@ -127,20 +126,15 @@ Flow confirm(ConversionDialog& d) {
         platform::console_read_token(d.confirmation_answer, kConfirmationAnswerMax);
     if (status == TokenStatus::kEnd)
       return Flow::kEndProgram;
-    if (status == TokenStatus::kToken && d.confirmation_answer == kWordOk) {
-      d.control_value = kControlGoOn;
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordOk)
       return Flow::kGoOn;
-    }
     if (status == TokenStatus::kToken && d.confirmation_answer == kWordCancel) {
-      d.control_value = kControlStartOver;
       platform::console_print(kCancelled);
       d.mqo_file.discard();
       return Flow::kStartOver;
     }
-    if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish) {
+    if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish)
       return Flow::kEndProgram;
-    }
-    d.control_value = kControlAskAgain;
   }
 }
 
@@ -152,11 +146,9 @@ Flow create_surf_file(ConversionDialog& d) {
   }
   if (!d.surf_file) {
     platform::console_print(kSurfCannotCreate);
-    d.control_value = kControlStartOver;
     d.mqo_file.discard();
     return Flow::kStartOver;
   }
-  d.control_value = kControlGoOn;
   return Flow::kGoOn;
 }
 
@@ -166,15 +158,12 @@ void run_stages(ConversionDialog& d) {
     surf::run_stage2(d.surf_file.get(), d.conversion);
   bool written = d.surf_file.close();
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
-  if (!written && d.conversion.error_number == scan::kErrorNone) {
-    d.conversion.surf_write_failed = true;
-    d.conversion.error_number = scan::kErrorCannotCreateWork;
-  }
+  if (!written && d.conversion.error_number == scan::kErrorNone)
+    fail(d.conversion, scan::Failure::kSurfNotWhole);
   if (d.conversion.surf_write_failed)
     platform::console_print(kSurfCannotCreate);
   if (d.conversion.error_number > scan::kErrorNone)
     report_failure(d.conversion, d.surf_name);
-  d.control_value = kControlGoOn;
 }
 
 void show_completion(ConversionDialog& d) {
@@ -192,20 +181,16 @@ Flow ask_continue(ConversionDialog& d) {
     if (status == TokenStatus::kEnd)
       return Flow::kEndProgram;
     if (status == TokenStatus::kToken && d.token == kWordYes) {
-      d.control_value = kControlStartOver;
       platform::console_print(kContinueYes);
-      return Flow::kGoOn;
+      return Flow::kStartOver;
     }
-    if (status == TokenStatus::kToken && d.token == kWordNo) {
-      d.control_value = kControlGoOn;
-      return Flow::kGoOn;
-    }
-    d.control_value = kControlAskAgain;
+    if (status == TokenStatus::kToken && d.token == kWordNo)
+      return Flow::kEndAfterKey;
     platform::console_print(kContinueAgain);
   }
 }
 
-// One cycle up to its end; kEndProgram means the program ends at once with status 1.
+// One cycle up to its end: kStartOver, kEndAfterKey or kEndProgram.
 Flow run_cycle(ConversionDialog& d) {
   start_cycle(d);
   Flow flow = ask_mqo_file(d);
@@ -263,12 +248,12 @@ std::string elapsed_text(const ElapsedTime& time) {
 int run_conversion_dialog(ConversionDialog& d) {
   for (;;) {
     Flow flow = run_cycle(d);
+    if (flow == Flow::kStartOver)
+      continue;
     if (flow == Flow::kEndProgram) {
       close_open_files(d);
       return kExitFinish;
     }
-    if (d.control_value == kControlStartOver)
-      continue;
     platform::console_print(kPressKey);
     return platform::console_wait_key();
   }

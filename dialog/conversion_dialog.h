@@ -17,11 +17,6 @@ inline constexpr std::size_t kNameMax = 39;
 inline constexpr std::size_t kOverwriteAnswerMax = 99;
 inline constexpr std::size_t kConfirmationAnswerMax = 255;
 
-// The control value: the outcome of the last step.
-inline constexpr int kControlGoOn = 0;
-inline constexpr int kControlStartOver = 1;
-inline constexpr int kControlAskAgain = 2;
-
 inline constexpr int kExitFinish = 1;
 
 struct ConversionDialog {
@@ -32,7 +27,6 @@ struct ConversionDialog {
   std::string confirmation_answer;
   platform::OwnedTextFile mqo_file;  // handed to stage 1, which closes it
   platform::OwnedTextFile surf_file;
-  int control_value = kControlGoOn;
   int overwrite_mark = 0;
   scan::Conversion conversion;
 };

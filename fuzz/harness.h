@@ -145,3 +145,10 @@ class InPrivateDirectory {
 };
 
 }  // namespace fuzz
+
+// libFuzzer's start-up hook, the same for every target: each target includes this header
+// once, so the definition stands once in each fuzzer.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::make_private_directory();
+  return 0;
+}

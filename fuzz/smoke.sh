@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzz smoke run: builds the libFuzzer targets with clang in their own build directory, runs
 # every kept regression input once, then fuzzes each target for a bounded time from the
-# committed seeds. Any finding (crash, sanitizer report, broken invariant, timeout, memory
+# committed seeds: fuzz/seeds/text for the text target, the documents of tests/golden and
+# examples for the conversion target. Any finding (crash, sanitizer report, broken invariant, timeout, memory
 # above the limit) fails the script; its input is kept under $FUZZ_BUILD/artifacts/.
 #
 #   fuzz/smoke.sh                    about a minute in all
@@ -21,8 +22,12 @@ cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer ro
 artifacts="$root/$build/artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts" "$work/conversions"
+mkdir -p "$artifacts" "$work/conversions" "$work/seeds/conversion"
 export MQO2SRF_FUZZ_WORK="$work/conversions"
+cp tests/golden/*.mqo examples/*.mqo "$work/seeds/conversion/"
+seeds_conversion="$work/seeds/conversion"
+seeds_text=fuzz/seeds/text
+seeds_routing="$seeds_conversion"  # the routing target converts MQO files too
 
 for target in conversion text routing; do
   fuzzer="$root/$build/${target}_fuzzer"
@@ -35,11 +40,10 @@ for target in conversion text routing; do
     echo "== $target: ${#regressions[@]} regression inputs"
     "$fuzzer" "${common[@]}" "${regressions[@]}"
   fi
-  seeds=fuzz/seeds/$target
-  [ -d "$seeds" ] || seeds=fuzz/seeds/conversion  # the routing target reads MQO files too
-  echo "== $target: fuzzing for $seconds seconds from $seeds"
+  seeds_var="seeds_$target"
+  echo "== $target: fuzzing for $seconds seconds from ${!seeds_var}"
   mkdir "$work/$target"
   "$fuzzer" "${common[@]}" -dict=fuzz/mqo.dict -max_total_time="$seconds" -print_final_stats=1 \
-    "$work/$target" "$seeds"
+    "$work/$target" "${!seeds_var}"
 done
 echo "fuzz smoke: no findings"

@@ -298,11 +298,6 @@ void check_elapsed(std::uint32_t start, std::uint32_t end) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::make_private_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::InPrivateDirectory private_directory;
   FuzzedDataProvider provider(data, size);

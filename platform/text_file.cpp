@@ -13,10 +13,6 @@
 namespace platform {
 namespace {
 
-// Texts shorter than this are copied character by character; longer ones in runs between
-// their line feeds.
-constexpr std::size_t kShortText = 16;
-
 bool holds_nul(std::string_view name) {
   return name.find('\0') != std::string_view::npos;
 }
@@ -51,6 +47,7 @@ bool fill_buffer(TextFile* file) {
       return false;
     file->pos = 0;
     file->len = static_cast<std::size_t>(n);
+    file->text_end = 0;
     return true;
   }
 }
@@ -119,66 +116,85 @@ int read_text_char(TextFile* file) {
   }
 }
 
-std::string_view read_text_block(TextFile* file) {
+std::string_view peek_text(TextFile* file) {
   for (;;) {
     if (file->at_end)
       return {};
+    if (file->pos < file->text_end)
+      return {file->buf + file->pos, file->text_end - file->pos};
     if (file->pos == file->len && !fill_buffer(file)) {
       file->at_end = true;
       return {};
     }
-    const char* start = file->buf + file->pos;
-    std::size_t available = file->len - file->pos;
-    std::size_t n = 0;
-    while (n < available && static_cast<unsigned char>(start[n]) != kCarriageReturn &&
-           static_cast<unsigned char>(start[n]) != kEndOfFileMark)
-      ++n;
-    if (n > 0) {
-      file->pos += n;
-      return {start, n};
+    auto c = static_cast<unsigned char>(file->buf[file->pos]);
+    if (c == kCarriageReturn) {
+      ++file->pos;
+      continue;
     }
-    ++file->pos;
-    if (static_cast<unsigned char>(start[0]) == kEndOfFileMark) {
+    if (c == kEndOfFileMark) {
       file->at_end = true;
       return {};
     }
+    const char* from = file->buf + file->pos;
+    std::size_t held = file->len - file->pos;
+    const void* cr = std::memchr(from, kCarriageReturn, held);
+    std::size_t end =
+        cr == nullptr ? held : static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+    const void* mark = std::memchr(from, kEndOfFileMark, end);
+    if (mark != nullptr)
+      end = static_cast<std::size_t>(static_cast<const char*>(mark) - from);
+    file->text_end = file->pos + end;
   }
 }
 
-namespace {
+void consume_text(TextFile* file, std::size_t count) {
+  file->pos += count;
+}
 
-void put_bytes(TextFile* file, const char* bytes, std::size_t size) {
-  while (size > 0) {
+std::string_view read_text_block(TextFile* file) {
+  std::string_view block = peek_text(file);
+  consume_text(file, block.size());
+  return block;
+}
+
+std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count) {
+  std::size_t stored = 0;
+  while (stored < count && !file->at_end) {
+    if (file->pos == file->len && !fill_buffer(file)) {
+      file->at_end = true;
+      break;
+    }
+    std::size_t take = std::min(count - stored, file->len - file->pos);
+    std::memcpy(out + stored, file->buf + file->pos, take);
+    file->pos += take;
+    stored += take;
+  }
+  return stored;
+}
+
+// Copies a run of bytes without line feeds into the buffer, flushing as it fills.
+void put_bytes(TextFile* file, std::string_view bytes) {
+  while (!bytes.empty()) {
     if (file->pos == kTextFileBufferSize)
       flush_buffer(file);
-    std::size_t n = std::min(size, kTextFileBufferSize - file->pos);
-    std::memcpy(file->buf + file->pos, bytes, n);
-    file->pos += n;
-    bytes += n;
-    size -= n;
+    std::size_t take = std::min(bytes.size(), kTextFileBufferSize - file->pos);
+    std::memcpy(file->buf + file->pos, bytes.data(), take);
+    file->pos += take;
+    bytes.remove_prefix(take);
   }
 }
 
-}  // namespace
-
 void write_text(TextFile* file, std::string_view text) {
-  if (text.size() < kShortText) {
-    for (char c : text) {
-      if (c == '\n')
-        put_byte(file, static_cast<char>(kCarriageReturn));
-      put_byte(file, c);
-    }
-    return;
-  }
-  while (!text.empty()) {
+  for (;;) {
     std::size_t line_feed = text.find('\n');
-    std::size_t run = line_feed == std::string_view::npos ? text.size() : line_feed;
-    put_bytes(file, text.data(), run);
-    if (line_feed == std::string_view::npos)
-      break;
+    if (line_feed == std::string_view::npos) {
+      put_bytes(file, text);
+      return;
+    }
+    put_bytes(file, text.substr(0, line_feed));
     put_byte(file, static_cast<char>(kCarriageReturn));
     put_byte(file, '\n');
-    text.remove_prefix(run + 1);
+    text.remove_prefix(line_feed + 1);
   }
 }
 

@@ -24,6 +24,7 @@ struct TextFile {
   bool write_failed = false;  // writing: a write to the disk did not complete
   std::size_t pos = 0;        // reading: next byte in buf; writing: bytes held in buf
   std::size_t len = 0;        // reading: bytes held in buf
+  std::size_t text_end = 0;   // reading: buf from pos up to here holds no CR and no byte 26
   char buf[kTextFileBufferSize];
 };
 
@@ -44,9 +45,23 @@ bool flush_text_file(TextFile* file);
 // Next character of a file open for reading, 0..255, or kEndOfText.
 int read_text_char(TextFile* file);
 
-// The next characters of a file open for reading, as read_text_char would give them one
-// by one: a run of the buffered bytes up to the next carriage return (dropped) or byte 26
-// (the end). Empty at the end of input; valid until the next read.
+// The next characters of a file open for reading as text reading would give them, as
+// many as its buffer holds in a row (at least one): no carriage return among them, and
+// none after a byte 26. Empty at the end of the text. The view stays valid until the
+// next operation on the file.
+std::string_view peek_text(TextFile* file);
+
+// Marks the first `count` characters of the last peek_text view as read.
+void consume_text(TextFile* file, std::size_t count);
+
+// Up to `count` bytes of a file open for reading, exactly as they stand on disk: no
+// carriage return is dropped and a byte 26 ends nothing. Text reading goes on after the
+// last byte taken. Returns how many bytes were stored, fewer than `count` only where the
+// file ends (0 once text reading has met its end).
+std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count);
+
+// peek_text and consume_text of the whole view at once: the next characters, as many as
+// the buffer holds in a row. Empty at the end of the text; valid until the next read.
 std::string_view read_text_block(TextFile* file);
 
 // Appends text to a file open for writing, each "\n" stored as CR LF.

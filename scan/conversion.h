@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/text_file.h"
+#include "scan/tab_free_copy.h"
 #include "scan/work_files.h"
 
 namespace scan {
@@ -24,6 +25,8 @@ struct Conversion {
   WorkFileLog work_files;
   // The SURF file did not reach the disk whole (error number 2 with it).
   bool surf_write_failed = false;
+  // One bit per scan::Failure whose message has been printed (scan/failure.cpp).
+  unsigned failures_printed = 0;
   // The translucency work file "sc.$$$": created by stage 2 at its first translucent
   // material and open for writing until the SURF file is finished or the conversion fails.
   bool translucency_file_flag = false;
@@ -36,7 +39,9 @@ struct Conversion {
 }
 
 // Stage 1: reads the open MQO file (and closes it), writes "SURF\n" to the open SURF file
-// and splits the model into the work files.
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion);
+// and splits the model into the work files. The files are read block by block, or with
+// kCharacterAtATime by the literal procedure that the block-wise reading is checked against.
+void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+                Reading reading = Reading::kBlocks);
 
 }  // namespace scan

@@ -8,6 +8,10 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "scan/conversion.h"
+#include "scan/failure.h"
+#include "scan/line_reader.h"
+#include "scan/messages.h"
+#include "scan/tab_free_copy.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -15,21 +19,29 @@ namespace scan {
 namespace {
 
 // Read modes. The chunk limit of the next read on "tmp.$$$" names what the classifier
-// looks at next. Lines are read whole in every mode, so the limits bound no line: in the
-// classify mode the keyword tests see the first piece of a new line, in the two header
-// modes the chunk is the rest of the header line just classified, in the three chunk
-// modes it is a whole new line.
+// looks at next. Lines are read whole in every mode (their head held, the rest streamed),
+// so the limits bound no line: in the classify mode the keyword tests see the first piece
+// of a new line, in the two header modes the chunk is the rest of the header line just
+// classified, in the three chunk modes it is a whole new line. The limits still say how far
+// a read in pieces would have gone, which the line count of a refused document follows.
 constexpr int kLimitClassify = 7;
 constexpr int kLimitMaterialHeaderRest = 15;
 constexpr int kLimitVertexHeaderRest = 10;
 constexpr int kLimitVertexChunk = 200;
 constexpr int kLimitAfterVertexChunk = 225;
 constexpr int kLimitFaceChunk = 256;
-constexpr int kLimitMaterialCopy = 2;
-constexpr int kLimitTabFreeCopy = 2;
+
+static_assert(text::is_chunk_limit(kLimitClassify) && text::is_chunk_limit(kLimitFaceChunk) &&
+              text::is_chunk_limit(kLimitMaterialHeaderRest) &&
+              text::is_chunk_limit(kLimitVertexHeaderRest) &&
+              text::is_chunk_limit(kLimitVertexChunk) &&
+              text::is_chunk_limit(kLimitAfterVertexChunk));
 
 // The first piece of a line: what a read with the classify limit would deliver.
 constexpr std::size_t kPieceLength = kLimitClassify - 1;
+// Whether the longest piece, after a first piece, reaches its line feed is told from a
+// line's head alone.
+static_assert(kPieceLength + kLimitFaceChunk - 1 < kLineHeadCapacity);
 
 enum class ScannerState { kIdle, kMaterialHeader, kVertexHeader, kVertexChunk, kFaceChunk };
 
@@ -42,44 +54,10 @@ constexpr std::string_view kDocumentHeaderPiece = "Metase";
 constexpr std::string_view kObjectPiece = "Object";
 constexpr std::string_view kObjectLine = "Object ";
 constexpr std::string_view kVertexHeaderLine = "vertex ";
-constexpr std::string_view kBinaryVertexLine = "BVertex";
 constexpr std::string_view kFaceHeaderLine = "face ";
 constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
 constexpr std::string_view kSurfHeaderLine = "SURF\n";
-
-// Console messages of stage 1.
-constexpr const char* kStartMessage = "\n\nStarting conversion stage 1/2";
-constexpr const char* kCreatingTmp = "\n\nCreating temporary file";
-constexpr const char* kFinishTmp = "\nFinish creating temporary file";
-constexpr const char* kCannotCreateWork = "\n\nError!!\n\nCan't create temporary file";
-constexpr const char* kCannotOpenTmp = "\n\nError!!\n\nCan't open temporary file.";
-constexpr const char* kCreatingOthers = "\n\nCreating other temporary files";
-constexpr const char* kFinishOthers = "\n\nFinish creating temporary files";
-constexpr const char* kNotMetasequoia = "\n\nError!!\n\nIt is not Metasequoia file!!";
-constexpr const char* kConvertingMaterials = "\n\nConverting material datas to temporary data";
-constexpr const char* kMaterialsConverted = "\n%d material datas have been converted";
-constexpr const char* kMaterialConverted = "\nA material data has been converted";
-constexpr const char* kConvertingVertexes = "\n\nConverting vertexes group %d to temporary data";
-constexpr const char* kVertexesConverted = "\nConverted %d vertexes";
-constexpr const char* kVertexConverted = "\nConverted a vertex";
-constexpr const char* kConvertingFaces = "\n\nConverting faces group %d to temporary data";
-constexpr const char* kFacesConverted = "\nConverted %d faces";
-constexpr const char* kFaceConverted = "\nConverted a face";
-constexpr const char* kMaterialsFound = "\n\n\n%d materials have been found";
-constexpr const char* kMaterialFound = "\n\n\nA material has been found";
-constexpr const char* kNoMaterial = "\n\n\nNo material has been found";
-constexpr const char* kObjectsFound = "\n\n%d objects have been found";
-constexpr const char* kObjectFound = "\n\nAn object has been found";
-constexpr const char* kNoObject = "\n\nError!!\n\nNo object have been found!!";
-constexpr const char* kFacesFound = "\n\n%d faces have been totally found";
-constexpr const char* kFaceFound = "\n\nA face has been totally found";
-constexpr const char* kNoFaces = "\n\nNo faces!!";
-constexpr const char* kVertexesFound = "\n\n%d vertexes have been totally found";
-constexpr const char* kVertexFound = "\n\nA vertex has been totally found";
-constexpr const char* kNoVertex = "\n\nError!!\n\nNo vertex has been found!!";
-constexpr const char* kLinesConverted = "\n\n\nFinish converting %d lines to temporary datas";
-constexpr const char* kStage1Completed = "\n\n\n\nConversion stage 1/2 completed!!";
 
 struct OpenWorkFiles {
   platform::TextFile* tmp = nullptr;
@@ -90,13 +68,19 @@ struct OpenWorkFiles {
 };
 
 struct Scanner {
-  Scanner(Conversion& c, platform::TextFile* surf_file) : conversion(c), surf(surf_file) {}
+  Scanner(Conversion& c, platform::TextFile* surf_file, Reading how)
+      : conversion(c), surf(surf_file), reading(how) {}
 
   Conversion& conversion;  // receives the error number and the work-file log
   platform::TextFile* surf;
+  Reading reading;
   OpenWorkFiles files;
-  std::string line;        // the line being classified, its line feed included
+  LineReader line;         // the line being classified
   std::string_view chunk;  // what the tests of this iteration look at
+  // Where the chunk starts in its line and how many characters a read with the limit of
+  // its mode would have taken there.
+  std::size_t piece_start = 0;
+  std::size_t piece_capacity = 0;
   bool header_rest_pending = false;
   int read_mode = kLimitClassify;
   ScannerState state = ScannerState::kIdle;
@@ -115,6 +99,67 @@ struct Scanner {
   std::int32_t face_chunk_line_count = 0;
   std::int32_t material_line_count = 0;
 };
+
+// The scanner's moves: each sets the state, the read mode and what goes with them. The
+// tests below say when a move is made.
+enum class Move {
+  kEndMarkerSeen,           // "Eof": idle, read mode unchanged
+  kDocumentHeaderSeen,      // "Metase": idle, read mode unchanged
+  kMaterialHeader,          // "Materi": the rest of the header line is the next chunk
+  kMaterialsCopied,         // end of the material copy: idle, classify
+  kObjectAfterVertexChunk,  // an object line after a vertex chunk: classify again
+  kVertexHeader,            // "vertex": the rest of the header line is the next chunk
+  kVertexChunk,             // the count read: whole lines into "ver.$$$"
+  kVertexChunkClosed,       // "}": idle, whole lines until a face chunk opens
+  kFaceChunk,               // "face ": whole lines into "face.$$$"
+  kFaceChunkClosed,         // "}": idle, classify
+};
+
+void enter(Scanner& s, Move move) {
+  switch (move) {
+    case Move::kEndMarkerSeen:
+    case Move::kDocumentHeaderSeen:
+      s.state = ScannerState::kIdle;
+      break;
+    case Move::kMaterialHeader:
+      s.state = ScannerState::kMaterialHeader;
+      s.read_mode = kLimitMaterialHeaderRest;
+      s.header_rest_pending = true;
+      break;
+    case Move::kMaterialsCopied:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitClassify;
+      break;
+    case Move::kObjectAfterVertexChunk:
+      s.read_mode = kLimitClassify;
+      break;
+    case Move::kVertexHeader:
+      s.state = ScannerState::kVertexHeader;
+      s.read_mode = kLimitVertexHeaderRest;
+      s.header_rest_pending = true;
+      break;
+    case Move::kVertexChunk:
+      s.state = ScannerState::kVertexChunk;
+      s.read_mode = kLimitVertexChunk;
+      s.vertex_chunk_line_count = 0;
+      break;
+    case Move::kVertexChunkClosed:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitAfterVertexChunk;
+      s.vertex_chunk_line_count = 0;
+      break;
+    case Move::kFaceChunk:
+      s.state = ScannerState::kFaceChunk;
+      s.read_mode = kLimitFaceChunk;
+      s.face_chunk_line_count = 0;
+      break;
+    case Move::kFaceChunkClosed:
+      s.state = ScannerState::kIdle;
+      s.read_mode = kLimitClassify;
+      s.face_chunk_line_count = 0;
+      break;
+  }
+}
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -148,11 +193,6 @@ void print_count(std::int32_t count, const char* plural, const char* singular) {
   }
 }
 
-void fail_work_file(Conversion& c) {
-  platform::console_print(kCannotCreateWork);
-  c.error_number = kErrorCannotCreateWork;
-}
-
 // The count on a header line.
 std::int32_t header_count(Scanner& s, std::string_view text) {
   remove_stale_search_file(s.conversion.work_files);
@@ -161,48 +201,39 @@ std::int32_t header_count(Scanner& s, std::string_view text) {
 
 // Step 1.
 void start_stage1(Conversion& c) {
-  platform::console_print(kStartMessage);
+  platform::console_print(kStage1Start);
   c.start_time = platform::timeGetTime();
 }
 
-// Step 2: the MQO document into "tmp.$$$", every tab dropped and the blanks that indent
-// a line dropped too, so that the keyword tests see a line from its first word.
-void copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
-  if (mqo == nullptr)
-    return;
-  text::ChunkBuffer character;
-  bool at_line_start = true;
-  while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
-    char c = character.text[0];
-    if (c == '\t' || (c == ' ' && at_line_start))
-      continue;
-    platform::write_text(tmp, character.view());
-    at_line_start = c == '\n';
-  }
-}
-
-// Step 2. False when "tmp.$$$" cannot be created or opened again for reading.
+// Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
+// document holds a binary vertex chunk that cannot be read (error number 1: nothing is
+// classified).
 bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   Conversion& c = s.conversion;
   platform::TextFile* tmp = create_work_file(WorkFile::kTmp, c.work_files);
   if (tmp == nullptr) {
-    fail_work_file(c);
+    fail(c, Failure::kCannotCreateWork);
     platform::close_text_file(mqo);
     return false;
   }
   platform::console_print(kCreatingTmp);
-  copy_without_tabs(mqo, tmp);
+  bool readable = copy_without_tabs(mqo, tmp, s.reading);
   platform::console_print(kFinishTmp);
   bool copied = platform::close_text_file(tmp);
   platform::close_text_file(mqo);
   if (!copied) {
-    fail_work_file(c);  // the disk took only part of the copy
+    fail(c, Failure::kCannotCreateWork);  // the disk took only part of the copy
+    return false;
+  }
+  if (!readable) {
+    c.error_number = kErrorUnreadable;
     return false;
   }
   s.files.tmp = reopen_work_file(WorkFile::kTmp);
+  s.line.file = s.files.tmp;
+  s.line.reading = s.reading;
   if (s.files.tmp == nullptr) {
-    platform::console_print(kCannotOpenTmp);
-    c.error_number = kErrorCannotOpenWork;
+    fail(c, Failure::kCannotOpenWork);
     return false;
   }
   return true;
@@ -218,25 +249,45 @@ bool create_other_work_files(Scanner& s) {
   if (s.files.vern != nullptr)
     s.files.face = create_work_file(WorkFile::kFace, c.work_files);
   if (s.files.face == nullptr) {
-    fail_work_file(c);
+    fail(c, Failure::kCannotCreateWork);
     return false;
   }
   platform::console_print(kFinishOthers);
   return true;
 }
 
-// The next chunk for the current read mode; false at the end of "tmp.$$$".
+std::string_view head(const Scanner& s) {
+  return line_head(s.line);
+}
+
+// The next chunk for the current read mode; false at the end of "tmp.$$$". Test 1 counts
+// the line feed of each line read through.
 bool next_chunk(Scanner& s) {
+  s.piece_capacity = static_cast<std::size_t>(s.read_mode - 1);
   if (s.header_rest_pending) {
     s.header_rest_pending = false;
-    s.chunk = header_rest(s.line);
+    s.chunk = header_rest(head(s));
+    s.piece_start = kPieceLength;
     return true;
   }
-  if (!text::read_line(s.line, s.files.tmp))
+  bool had_line_feed = false;
+  bool read = read_next_line(s.line, had_line_feed);
+  if (had_line_feed)
+    s.line_count = text::saturating_add(s.line_count, 1);  // test 1
+  if (!read)
     return false;
-  s.line_count = text::count_line_end(s.line, s.line_count);  // test 1
-  s.chunk = s.read_mode == kLimitClassify ? first_piece(s.line) : std::string_view(s.line);
+  s.chunk = s.read_mode == kLimitClassify ? first_piece(head(s)) : head(s);
+  s.piece_start = 0;
   return true;
+}
+
+// Lines are read whole, but a read with the chunk limit would have stopped after the
+// piece's capacity: the line on which the loop ends counts its line feed only when its
+// piece reaches it.
+void count_line_feed_of_last_piece(Scanner& s) {
+  bool whole_line_known = !s.line.continues && s.line.line_feed;
+  if (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity)
+    s.line_count = text::saturating_add(s.line_count, 1);
 }
 
 bool classifying_first_piece(const Scanner& s) {
@@ -255,9 +306,10 @@ bool vertex_header_mode(const Scanner& s) {
 
 // Test 2. A last line "Eof" without a line feed is the end marker as well.
 void test_end_marker(Scanner& s) {
-  if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && s.line == s.chunk)) {
+  bool line_is_chunk = !s.line.continues && head(s) == s.chunk;
+  if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && line_is_chunk)) {
     s.end_flag = true;
-    s.state = ScannerState::kIdle;
+    enter(s, Move::kEndMarkerSeen);
   }
 }
 
@@ -266,12 +318,10 @@ void test_end_marker(Scanner& s) {
 bool test_material_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kMaterialPiece)
     return false;
-  if (s.material_chunk_seen || !starts_with(s.line, kMaterialHeaderLine))
+  if (s.material_chunk_seen || !starts_with(head(s), kMaterialHeaderLine))
     return false;
   s.material_chunk_seen = true;
-  s.state = ScannerState::kMaterialHeader;
-  s.read_mode = kLimitMaterialHeaderRest;
-  s.header_rest_pending = true;
+  enter(s, Move::kMaterialHeader);
   return true;
 }
 
@@ -282,7 +332,7 @@ void test_document_header(Scanner& s) {
   if (s.surf != nullptr)
     platform::write_text(s.surf, kSurfHeaderLine);
   s.header_flag = true;
-  s.state = ScannerState::kIdle;
+  enter(s, Move::kDocumentHeaderSeen);
 }
 
 // Test 5. After a vertex chunk an object line also ends the iteration and brings the
@@ -292,9 +342,9 @@ bool test_object(Scanner& s) {
     s.object_count = text::saturating_add(s.object_count, 1);
     return false;
   }
-  if (s.read_mode == kLimitAfterVertexChunk && starts_with(s.line, kObjectLine)) {
+  if (s.read_mode == kLimitAfterVertexChunk && starts_with(head(s), kObjectLine)) {
     s.object_count = text::saturating_add(s.object_count, 1);
-    s.read_mode = kLimitClassify;
+    enter(s, Move::kObjectAfterVertexChunk);
     return true;
   }
   return false;
@@ -311,23 +361,17 @@ void pair_face_groups(Scanner& s) {
   }
 }
 
-// Test 6. Binary vertex chunks cannot pass through text-mode reading: the document is
-// refused as soon as one is met.
+// Test 6. Binary vertex chunks reach the classifier as the text chunks the copy made of
+// them.
 bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
-  if (starts_with(s.line, kBinaryVertexLine)) {
-    s.conversion.error_number = kErrorUnreadable;
-    return true;
-  }
-  if (!starts_with(s.line, kVertexHeaderLine))
+  if (!starts_with(head(s), kVertexHeaderLine))
     return false;
   if (s.object_count == 0)
-    s.conversion.error_number = kErrorUnreadable;
+    fail(s.conversion, Failure::kUnreadable);
   pair_face_groups(s);
-  s.state = ScannerState::kVertexHeader;
-  s.read_mode = kLimitVertexHeaderRest;
-  s.header_rest_pending = true;
+  enter(s, Move::kVertexHeader);
   return true;
 }
 
@@ -335,34 +379,23 @@ bool test_vertex_header(Scanner& s) {
 bool test_face_header(Scanner& s) {
   if (!(classifying_first_piece(s) || reading_whole_line(s)))
     return false;
-  if (!starts_with(s.line, kFaceHeaderLine))
+  if (!starts_with(head(s), kFaceHeaderLine))
     return false;
-  std::int32_t n = header_count(s, s.line);
+  std::int32_t n = header_count(s, second_field_text(s.line, 0));
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
   write_group_header(s.files.face, s.file_group_count, " {\n");
   platform::console_print(kConvertingFaces, static_cast<int>(s.face_group_number));
-  s.state = ScannerState::kFaceChunk;
-  s.read_mode = kLimitFaceChunk;
-  s.face_chunk_line_count = 0;
+  enter(s, Move::kFaceChunk);
   return true;
 }
 
-// Step 5, item 4: one character at a time into "mat.$$$", never classified, until as
-// many line feeds as the header declares have been copied or the input ends. The check
-// follows each character, so at least one character is copied.
+// Step 5, item 4: the lines after the header into "mat.$$$", never classified, until as
+// many line feeds as the header declares have been copied or the input ends.
 void copy_material_lines(Scanner& s) {
-  text::ChunkBuffer character;
-  do {
-    if (!text::read_chunk(character, kLimitMaterialCopy, s.files.tmp))
-      break;
-    platform::write_text(s.files.mat, character.view());
-    if (character.text[0] == '\n') {
-      s.material_line_count = text::saturating_add(s.material_line_count, 1);
-      s.line_count = text::saturating_add(s.line_count, 1);
-    }
-  } while (s.material_line_count != s.material_count);
+  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
+  s.line_count = text::saturating_add(s.line_count, s.material_line_count);
 }
 
 // Step 5 (test 8): the chunk is the rest of the material header line, "al N {\n".
@@ -370,10 +403,10 @@ void copy_material_lines(Scanner& s) {
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
-  s.material_count = header_count(s, s.chunk);
+  s.material_count = header_count(s, second_field_text(s.line, kPieceLength));
   s.files.mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (s.files.mat == nullptr) {
-    fail_work_file(s.conversion);
+    fail(s.conversion, Failure::kCannotCreateWork);
     return false;
   }
   copy_material_lines(s);
@@ -382,23 +415,29 @@ bool copy_materials(Scanner& s) {
   platform::write_text(s.files.mat, decimal(catch_all));
   platform::write_text(s.files.mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   print_count(s.material_count, kMaterialsConverted, kMaterialConverted);
-  s.state = ScannerState::kIdle;
-  s.read_mode = kLimitClassify;
+  enter(s, Move::kMaterialsCopied);
   return true;
 }
 
 // Test 9: the chunk is the rest of the vertex header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
-  std::int32_t n = header_count(s, s.chunk);
+  std::int32_t n = header_count(s, second_field_text(s.line, kPieceLength));
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
   platform::write_text(s.files.vern, " ");
   platform::write_text(s.files.vern, decimal(n));
   platform::write_text(s.files.vern, "\n");
-  s.state = ScannerState::kVertexChunk;
-  s.read_mode = kLimitVertexChunk;
-  s.vertex_chunk_line_count = 0;
+  enter(s, Move::kVertexChunk);
   s.vertex_group_number = text::saturating_add(s.vertex_group_number, 1);
   platform::console_print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
+}
+
+// The chunk into a work file: in the whole-line modes the line to its end.
+void write_chunk(Scanner& s, platform::TextFile* file) {
+  if (reading_whole_line(s)) {
+    copy_line(s.line, 0, file);
+  } else {
+    platform::write_text(file, s.chunk);
+  }
 }
 
 // Tests 10 and 11. Empty lines are not copied: stage 2 would take an empty vertex line
@@ -407,10 +446,10 @@ void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    platform::write_text(s.files.ver, s.chunk);
+    write_chunk(s, s.files.ver);
     s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
   } else if (s.state == ScannerState::kFaceChunk) {
-    platform::write_text(s.files.face, s.chunk);
+    write_chunk(s, s.files.face);
     s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
   }
 }
@@ -422,25 +461,29 @@ void close_chunk(Scanner& s) {
     return;
   if (s.state == ScannerState::kVertexChunk) {
     print_count(s.vertex_chunk_line_count, kVertexesConverted, kVertexConverted);
-    s.read_mode = kLimitAfterVertexChunk;
-    s.state = ScannerState::kIdle;
-    s.vertex_chunk_line_count = 0;
+    enter(s, Move::kVertexChunkClosed);
   } else if (s.state == ScannerState::kFaceChunk) {
     print_count(s.face_chunk_line_count, kFacesConverted, kFaceConverted);
-    s.read_mode = kLimitClassify;
-    s.state = ScannerState::kIdle;
-    s.face_chunk_line_count = 0;
+    enter(s, Move::kFaceChunkClosed);
     platform::write_text(s.files.face, kChunkCloser);
   }
 }
 
 void reject_document(Scanner& s) {
-  platform::console_print(kNotMetasequoia);
-  s.conversion.error_number = kErrorUnreadable;
+  fail(s.conversion, Failure::kNotMetasequoia);
 }
 
 // What one iteration of the classifier loop does after its next chunk.
 enum class Classified { kNextChunk, kLeaveLoop };
+
+// A face header line read in pieces would give the rest of the line as the next chunk,
+// which test 13 refuses before any header: the document is refused at that rest.
+Classified reject_header_rest(Scanner& s) {
+  s.piece_start = kPieceLength;
+  s.piece_capacity = kLimitFaceChunk - 1;
+  reject_document(s);
+  return Classified::kLeaveLoop;
+}
 
 // Tests 2 to 13 in their order on the current chunk (test 1 counted its line feed).
 Classified classify_chunk(Scanner& s) {
@@ -452,8 +495,12 @@ Classified classify_chunk(Scanner& s) {
     return Classified::kNextChunk;
   if (test_vertex_header(s))
     return Classified::kNextChunk;
-  if (test_face_header(s))
+  bool piece_of_a_longer_line = classifying_first_piece(s) && s.line.head_length > kPieceLength;
+  if (test_face_header(s)) {
+    if (!s.header_flag && piece_of_a_longer_line)
+      return reject_header_rest(s);
     return Classified::kNextChunk;
+  }
   if (s.state == ScannerState::kMaterialHeader && !copy_materials(s))
     return Classified::kLeaveLoop;
   if (s.state == ScannerState::kVertexHeader) {
@@ -473,8 +520,10 @@ Classified classify_chunk(Scanner& s) {
 // refused here, so stage 2 never runs without "mat.$$$" and the SURF header line.
 void run_classifier(Scanner& s) {
   while (s.conversion.error_number == kErrorNone && next_chunk(s)) {
-    if (classify_chunk(s) == Classified::kLeaveLoop)
+    if (classify_chunk(s) == Classified::kLeaveLoop || s.conversion.error_number != kErrorNone) {
+      count_line_feed_of_last_piece(s);
       break;
+    }
   }
   if (!s.header_flag && s.conversion.error_number == kErrorNone)
     reject_document(s);
@@ -490,21 +539,21 @@ void close_work_files(Scanner& s) {
   platform::close_text_file(s.files.tmp);
   s.files = OpenWorkFiles{};
   remove_work_file(WorkFile::kTmp);
-  if (!written && s.conversion.error_number != kErrorCannotCreateWork)
-    fail_work_file(s.conversion);
+  if (!written)
+    fail(s.conversion, Failure::kCannotCreateWork);
 }
 
 // Step 7, item 1, with no material chunk: "mat.$$$" holds the catch-all material only.
 void write_single_catch_all(Scanner& s) {
   platform::TextFile* mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
   if (mat == nullptr) {
-    fail_work_file(s.conversion);
+    fail(s.conversion, Failure::kCannotCreateWork);
     return;
   }
   platform::console_print(kNoMaterial);
   platform::write_text(mat, "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   if (!platform::close_text_file(mat))
-    fail_work_file(s.conversion);
+    fail(s.conversion, Failure::kCannotCreateWork);
 }
 
 // Step 7. The messages and errors for missing parts need the header; after a work file
@@ -516,20 +565,16 @@ void print_summary(Scanner& s) {
   if (s.material_count == 0 && parts_known())
     write_single_catch_all(s);
   print_count(s.object_count, kObjectsFound, kObjectFound);
-  if (s.object_count == 0 && parts_known()) {
-    platform::console_print(kNoObject);
-    c.error_number = kErrorUnreadable;
-  }
+  if (s.object_count == 0 && parts_known())
+    fail(c, Failure::kNoObject);
   print_count(s.total_face_count, kFacesFound, kFaceFound);
   if (s.total_face_count == 0 && parts_known())
     platform::console_print(kNoFaces);
   print_count(s.total_vertex_count, kVertexesFound, kVertexFound);
-  if (s.total_vertex_count == 0 && parts_known()) {
-    platform::console_print(kNoVertex);
-    c.error_number = kErrorUnreadable;
-  }
+  if (s.total_vertex_count == 0 && parts_known())
+    fail(c, Failure::kNoVertex);
   if (!s.end_flag && parts_known())
-    c.error_number = kErrorUnreadable;
+    fail(c, Failure::kUnreadable);
   platform::console_print(kLinesConverted, static_cast<int>(s.line_count));
   if (c.error_number == kErrorNone)
     platform::console_print(kStage1Completed);
@@ -537,8 +582,9 @@ void print_summary(Scanner& s) {
 
 }  // namespace
 
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion) {
-  Scanner s(conversion, surf);
+void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+                Reading reading) {
+  Scanner s(conversion, surf, reading);
   start_stage1(conversion);
   if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
     run_classifier(s);

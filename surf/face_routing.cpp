@@ -193,9 +193,8 @@ void object_boundary(Stage2State& s, FaceScan& f) {
   if (!f.routing)
     return;
   if (!f.vern) {
-    f.vern = scan::reopen_owned_work_file(scan::WorkFile::kVern);
+    f.vern = reopen_or_fail(s, scan::WorkFile::kVern);
     if (!f.vern) {
-      fail_open(s);
       f.stopped = true;
       return;
     }
@@ -367,16 +366,12 @@ void forget_buckets(FaceRouting& r) {
 bool route_faces(Stage2State& s, FaceRouting& r) {
   if (s.conversion->material_count < 0)
     return false;
-  platform::OwnedTextFile facd =
-      scan::create_owned_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
-  if (!facd) {
-    fail_create(s);
+  platform::OwnedTextFile facd = create_or_fail(s, scan::WorkFile::kFacd);
+  if (!facd)
     return true;
-  }
-  platform::OwnedTextFile face = scan::reopen_owned_work_file(scan::WorkFile::kFace);
+  platform::OwnedTextFile face = reopen_or_fail(s, scan::WorkFile::kFace);
   if (!face) {
     facd.discard();
-    fail_open(s);
     return true;
   }
   FaceScan f;
@@ -451,16 +446,12 @@ void emit_routed_pass(Stage2State& s, FaceRouting& r, std::int32_t pass) {
 }
 
 void copy_work_file(Stage2State& s, scan::WorkFile from, scan::WorkFile to) {
-  platform::OwnedTextFile in = scan::reopen_owned_work_file(from);
-  if (!in) {
-    fail_open(s);
+  platform::OwnedTextFile in = reopen_or_fail(s, from);
+  if (!in)
     return;
-  }
-  platform::OwnedTextFile out = scan::create_owned_work_file(to, s.conversion->work_files);
-  if (!out) {
-    fail_create(s);
+  platform::OwnedTextFile out = create_or_fail(s, to);
+  if (!out)
     return;
-  }
   for (std::string_view block = platform::read_text_block(in.get()); !block.empty();
        block = platform::read_text_block(in.get()))
     platform::write_text(out.get(), block);
@@ -478,17 +469,12 @@ void settle(Stage2State& s, FaceRouting& r) {
     copy_work_file(s, scan::WorkFile::kFacd, scan::WorkFile::kFace);
     return;
   }
-  platform::OwnedTextFile in = scan::reopen_owned_work_file(scan::WorkFile::kFacd);
-  if (!in) {
-    fail_open(s);
+  platform::OwnedTextFile in = reopen_or_fail(s, scan::WorkFile::kFacd);
+  if (!in)
     return;
-  }
-  platform::OwnedTextFile out =
-      scan::create_owned_work_file(scan::WorkFile::kFace, s.conversion->work_files);
-  if (!out) {
-    fail_create(s);
+  platform::OwnedTextFile out = create_or_fail(s, scan::WorkFile::kFace);
+  if (!out)
     return;
-  }
   FaceScan f;
   f.keep_from = r.next_pass;
   f.sink = out.get();

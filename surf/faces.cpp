@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "surf/long_text.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -36,6 +37,8 @@ constexpr std::int32_t kFieldIndexList = 3;  // inside V(...); each further '(' 
 constexpr int kLimitVertexCounts = 30;  // lines of "vern.$$$"
 constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
 constexpr int kLimitLinePiece = 256;    // a group header or the rest of a face line, in pieces
+static_assert(text::is_chunk_limit(kLimitVertexCounts) && text::is_chunk_limit(kLimitCopyBack) &&
+              text::is_chunk_limit(kLimitLinePiece));
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 
@@ -94,15 +97,12 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.tag.tag += std::to_string(lowered);
   p.tag.tag += ')';
   p.catch_all = s.conversion->material_count == lowered;
-  p.facd = scan::create_owned_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
-  if (!p.facd) {
-    fail_create(s);
+  p.facd = create_or_fail(s, scan::WorkFile::kFacd);
+  if (!p.facd)
     return false;
-  }
-  p.face = scan::reopen_owned_work_file(scan::WorkFile::kFace);
+  p.face = reopen_or_fail(s, scan::WorkFile::kFace);
   if (!p.face) {
     p.facd.discard();
-    fail_open(s);
     return false;
   }
   return true;
@@ -115,11 +115,9 @@ void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
   if (!p.vern) {
-    p.vern = scan::reopen_owned_work_file(scan::WorkFile::kVern);
-    if (!p.vern) {
-      fail_open(s);
+    p.vern = reopen_or_fail(s, scan::WorkFile::kVern);
+    if (!p.vern)
       return;
-    }
   }
   text::ChunkBuffer line;
   if (text::read_chunk(line, kLimitVertexCounts, p.vern.get()))
@@ -265,17 +263,12 @@ void copy_back(Stage2State& s, FacePass& p) {
     fail_create(s);
     return;
   }
-  platform::OwnedTextFile in = scan::reopen_owned_work_file(scan::WorkFile::kFacd);
-  if (!in) {
-    fail_open(s);
+  platform::OwnedTextFile in = reopen_or_fail(s, scan::WorkFile::kFacd);
+  if (!in)
     return;
-  }
-  platform::OwnedTextFile out =
-      scan::create_owned_work_file(scan::WorkFile::kFace, s.conversion->work_files);
-  if (!out) {
-    fail_create(s);
+  platform::OwnedTextFile out = create_or_fail(s, scan::WorkFile::kFace);
+  if (!out)
     return;
-  }
   text::ChunkBuffer chunk;
   while (text::read_chunk(chunk, kLimitCopyBack, in.get()))
     platform::write_text(out.get(), chunk.view());
@@ -325,21 +318,20 @@ void end_face_pass(Stage2State& s, std::int32_t face_count) {
   int t = static_cast<int>(face_count);
   if (s.material_number > s.conversion->material_count) {
     if (t == 1)
-      platform::console_print("\nConverted a face had been having no mterial");
+      platform::console_print(kCatchAllFace);
     else
-      platform::console_print("\nConverted faces\n%d faces had no material", t);
+      platform::console_print(kCatchAllFaces, t);
   } else if (t == 0) {
-    platform::console_print("\nMaterial %d had no face", n);
+    platform::console_print(kMaterialNoFace, n);
   } else if (t == 1) {
-    platform::console_print("\nConverted a face\nMaterial %d had a face", n);
+    platform::console_print(kMaterialFace, n);
   } else {
-    platform::console_print("\nConverted faces\nMaterial %d had %d faces", n, t);
+    platform::console_print(kMaterialFaces, n, t);
   }
   double q = static_cast<double>(s.faces_written) /
              static_cast<double>(s.conversion->total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
-  platform::console_print("\nTotally converted %d/%d faces. (%.2f%%)",
-                          static_cast<int>(s.faces_written),
+  platform::console_print(kFaceShare, static_cast<int>(s.faces_written),
                           static_cast<int>(s.conversion->total_face_count), share);
   s.bright = false;
   if (s.translucency_state == kTranslucencyTranslucent)

@@ -1,6 +1,7 @@
 // surf: the finishing step of stage 2, the translucency section and the end line of the
 // SURF file.
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/primitives.h"
 
@@ -8,6 +9,7 @@ namespace surf {
 namespace {
 
 constexpr int kLimitTranslucencyCopy = 255;
+static_assert(text::is_chunk_limit(kLimitTranslucencyCopy));
 
 // The pairs gathered in "sc.$$$", between two empty lines above and one below.
 void append_translucency_section(Stage2State& s) {
@@ -16,11 +18,9 @@ void append_translucency_section(Stage2State& s) {
     fail_create(s);
     return;
   }
-  platform::OwnedTextFile sc = scan::reopen_owned_work_file(scan::WorkFile::kSc);
-  if (!sc) {
-    fail_open(s);
+  platform::OwnedTextFile sc = reopen_or_fail(s, scan::WorkFile::kSc);
+  if (!sc)
     return;
-  }
   platform::write_text(s.surf_file, "\n");
   text::ChunkBuffer chunk;
   while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc.get()))
@@ -41,12 +41,11 @@ void finish_surf(Stage2State& s) {
   platform::write_text(s.surf_file, "E");
   if (!platform::flush_text_file(s.surf_file)) {
     // Not a conversion: the dialogue reports the SURF file and the failure removes it.
-    s.conversion->surf_write_failed = true;
-    s.conversion->error_number = scan::kErrorCannotCreateWork;
+    fail(*s.conversion, scan::Failure::kSurfNotWhole);
     return;
   }
-  platform::console_print("\n\n\n\nConversion stage 2/2 completed!!");
-  platform::console_print("\n\nConversion completed!!");
+  platform::console_print(kStage2Completed);
+  platform::console_print(kConversionCompleted);
 }
 
 }  // namespace surf

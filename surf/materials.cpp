@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -89,10 +90,10 @@ void open_material(Stage2State& s, MaterialLine& line) {
   s.material_number = text::saturating_add(s.material_number, 1);
   std::int32_t count = s.conversion->material_count;
   if (s.material_number <= count)
-    platform::console_print("\n\n\nConverting faces, having material %d/%d",
-                            static_cast<int>(s.material_number), static_cast<int>(count));
+    platform::console_print(kConvertingMaterialFaces, static_cast<int>(s.material_number),
+                            static_cast<int>(count));
   else
-    platform::console_print("\n\n\nConverting faces, having no material");
+    platform::console_print(kConvertingCatchAllFaces);
 }
 
 void run_face_pass(Stage2State& s, MaterialLine& line) {
@@ -138,7 +139,7 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
       text::to_surf_coordinate(thousandths * kThousandthsToTenThousandths) * kColourScale;
   std::int32_t value = text::round_biased(scaled);
   if (value > kFullIntensity) {
-    s.conversion->error_number = scan::kErrorUnreadable;
+    fail(*s.conversion, scan::Failure::kUnreadable);
     return false;
   }
   eight_bit = value < 0 ? 0 : value;
@@ -148,8 +149,7 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
 bool too_many_value_characters(Stage2State& s, const ColourList& colour) {
   if (colour.value_characters <= kMaxValueCharacters)
     return false;
-  s.conversion->error_number = scan::kErrorBadMaterialValue;
-  platform::console_print("\n\nError!!\n\nToo much material value!!");
+  fail(*s.conversion, scan::Failure::kBadMaterialValue);
   return true;
 }
 
@@ -184,11 +184,9 @@ bool alpha_of(Stage2State& s, ColourList& colour, std::int32_t& alpha) {
 void make_translucent(Stage2State& s, std::int32_t alpha) {
   scan::Conversion& c = *s.conversion;
   if (s.translucency_state == kTranslucencyNoFile) {
-    platform::OwnedTextFile sc = scan::create_owned_work_file(scan::WorkFile::kSc, c.work_files);
-    if (!sc) {
-      fail_create(s);
+    platform::OwnedTextFile sc = create_or_fail(s, scan::WorkFile::kSc);
+    if (!sc)
       return;
-    }
     c.translucency_file = std::move(sc);
     c.translucency_file_flag = true;
     s.translucency_state = kTranslucencyOpaque;
@@ -352,11 +350,9 @@ void end_material_loop(Stage2State& s, platform::OwnedTextFile mat) {
 }  // namespace
 
 void decode_materials(Stage2State& s) {
-  platform::OwnedTextFile mat = scan::reopen_owned_work_file(scan::WorkFile::kMat);
-  if (!mat) {
-    fail_open(s);
+  platform::OwnedTextFile mat = reopen_or_fail(s, scan::WorkFile::kMat);
+  if (!mat)
     return;
-  }
   s.faces_written = 0;
   MaterialLine line;
   begin_line(s, line);

@@ -2,22 +2,31 @@
 #include "surf/stage2.h"
 
 #include "platform/console.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 
 namespace surf {
 
-void fail_create(Stage2State& s) {
-  platform::console_print(kCannotCreateWorkFile);
-  s.conversion->error_number = scan::kErrorCannotCreateWork;
-}
-
-void fail_open(Stage2State& s) {
-  platform::console_print(kCannotOpenWorkFile);
-  s.conversion->error_number = scan::kErrorCannotOpenWork;
-}
-
 bool failed(const Stage2State& s) {
   return s.conversion->error_number != scan::kErrorNone;
+}
+
+platform::OwnedTextFile reopen_or_fail(Stage2State& s, scan::WorkFile file) {
+  platform::OwnedTextFile opened = scan::reopen_owned_work_file(file);
+  if (!opened)
+    fail(*s.conversion, scan::Failure::kCannotOpenWork);
+  return opened;
+}
+
+platform::OwnedTextFile create_or_fail(Stage2State& s, scan::WorkFile file) {
+  platform::OwnedTextFile created = scan::create_owned_work_file(file, s.conversion->work_files);
+  if (!created)
+    fail_create(s);
+  return created;
+}
+
+void fail_create(Stage2State& s) {
+  fail(*s.conversion, scan::Failure::kCannotCreateWork);
 }
 
 void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion, FaceWay face_way) {
@@ -27,7 +36,7 @@ void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion, Fac
   s.conversion = &conversion;
   conversion.translucency_file_flag = false;
   conversion.translucency_file = platform::OwnedTextFile{};
-  platform::console_print("\n\n\nStarting conversion stage 2/2");
+  platform::console_print(kStage2Start);
 
   emit_vertices(s);
   if (failed(s))

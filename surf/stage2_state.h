@@ -8,6 +8,7 @@
 
 #include "platform/text_file.h"
 #include "scan/conversion.h"
+#include "scan/failure.h"
 #include "surf/face_routing.h"
 
 namespace surf {
@@ -45,15 +46,15 @@ struct Stage2State {
   std::unique_ptr<FaceRouting> routing;  // made at the first face pass
 };
 
-// Messages of stage 2 that tell of a work file it cannot use.
-inline constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
-inline constexpr const char* kCannotOpenWorkFile = "\n\nError!!\n\nCan't open temporary file.";
-
-// Sets error number 2 and says that a work file cannot be created.
-void fail_create(Stage2State& s);
-// Sets error number 3 and says that a work file cannot be opened.
-void fail_open(Stage2State& s);
 bool failed(const Stage2State& s);
+
+// The work file opened again for reading; none, with the conversion failed, when it cannot
+// be.
+platform::OwnedTextFile reopen_or_fail(Stage2State& s, scan::WorkFile file);
+// The work file created for writing; none, with the conversion failed, when it cannot be.
+platform::OwnedTextFile create_or_fail(Stage2State& s, scan::WorkFile file);
+// Fails the conversion for a work file that cannot be created or did not reach the disk.
+void fail_create(Stage2State& s);
 
 // The vertex pass: "ver.$$$" into the vertex lines of the SURF file; removes "ver.$$$".
 void emit_vertices(Stage2State& s);

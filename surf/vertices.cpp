@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "scan/messages.h"
+#include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 
@@ -60,12 +62,10 @@ void collect(VertexPass& pass, char c) {
 }  // namespace
 
 void emit_vertices(Stage2State& s) {
-  platform::OwnedTextFile ver = scan::reopen_owned_work_file(scan::WorkFile::kVer);
-  if (!ver) {
-    fail_open(s);
+  platform::OwnedTextFile ver = reopen_or_fail(s, scan::WorkFile::kVer);
+  if (!ver)
     return;
-  }
-  platform::console_print("\n\n\nConverting vertexes");
+  platform::console_print(kConvertingVertexes);
   VertexPass pass;
   for (std::string_view block = platform::read_text_block(ver.get()); !block.empty();
        block = platform::read_text_block(ver.get())) {
@@ -82,7 +82,7 @@ void emit_vertices(Stage2State& s) {
   write_out(s, pass);
   ver.discard();
   scan::remove_work_file(scan::WorkFile::kVer);
-  platform::console_print("\nConverted %d vertexes", static_cast<int>(pass.converted));
+  platform::console_print(scan::kVertexesConverted, static_cast<int>(pass.converted));
 }
 
 }  // namespace surf

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using namespace dialog;
 
-constexpr const char* kStageStart = "\n\nStarting conversion stage 1/2";
+constexpr const char* kStageStart = scan::kStage1Start;
 constexpr const char* kConversionCut = "<conversion>";
 constexpr const char* kElapsedMasked = " (Elapsed time *)";
 // The exit status of the key wait when standard input is not a terminal (-1).
@@ -391,7 +392,8 @@ TEST_P(DialogTranscript, PrintsExactlyAndEndsWithItsStatus) {
   const DialogueCase& c = GetParam();
   test_support::TempDir dir;
   make_fixtures(c.fixtures);
-  test_support::RunResult run = test_support::run_program(dir.path(), c.input, 30);
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = c.input, .timeout_seconds = 30});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(cut_conversions(run.output), c.transcript);
   EXPECT_EQ(run.status, c.status);

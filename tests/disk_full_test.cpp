@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -20,7 +22,6 @@ using test_support::list_dir;
 using test_support::TempDir;
 
 constexpr const char* kFullDevice = "/dev/full";
-constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
 
 struct DiskFullCase {
   const char* name;
@@ -34,12 +35,12 @@ void PrintTo(const DiskFullCase& c, std::ostream* os) {
 }
 
 const DiskFullCase kCases[] = {
-    {"TabFreeCopy", "tmp.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"VertexLines", "ver.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"FaceLines", "face.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"Materials", "mat.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"CarriedOverFaces", "facd.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
-    {"TranslucencyPairs", "sc.$$$", "m\ns\nok\nn\n", kCannotCreateWorkFile},
+    {"TabFreeCopy", "tmp.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"VertexLines", "ver.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"FaceLines", "face.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"Materials", "mat.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"CarriedOverFaces", "facd.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"TranslucencyPairs", "sc.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
     {"SurfFile", "s.srf", "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
 };
 
@@ -53,15 +54,12 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   TempDir dir;
   test_support::write_file("m.mqo", hostile::kModel);
   ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.answers;
-  hostile::Outcome outcome = hostile::launch(how);
+  test_support::Outcome outcome = test_support::launch({.dir = dir.path(), .input = c.answers});
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("\n\n\nError!!\n\nError number 2"), std::string::npos);
-  EXPECT_EQ(outcome.output.find("Conversion completed!!"), std::string::npos);
+  EXPECT_NE(outcome.output.find(test_support::error_header(2)), std::string::npos);
+  EXPECT_EQ(outcome.output.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
   // The link is one of the conversion's own names and goes with it; the device stays.
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});

@@ -15,6 +15,7 @@
 #include "dialog/messages.h"
 #include "platform/text_file.h"
 #include "scan/conversion.h"
+#include "scan/messages.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(ErrorNumbers, FailureReportRemoval, testing::ValuesIn(k
 
 constexpr const char* kAnswers = "name\nout\nok\nn\n";
 const std::string kReportStart = "\n\n\nError!!\n\nError number ";
-const std::string kStage1Start = "\n\nStarting conversion stage 1/2";
+const std::string kStage1Start = scan::kStage1Start;
 
 const char* error_line(int error_number) {
   switch (error_number) {
@@ -146,7 +147,7 @@ const std::string kDocumentWithoutEnd =
 TEST(FailureReportTranscript, UnreadableDocumentLeavesNothingOfTheConversion) {
   TempDir dir;
   write_file("name.mqo", kDocumentWithoutEnd);
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(from_report(run.output), report_and_completion(1) + dialog::kPressKey);
   EXPECT_EQ(test_support::cp932_to_utf8(dialog::kErrorLine1),
@@ -175,7 +176,7 @@ TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirecto
   TempDir dir;
   write_file("name.mqo", scan_fixtures::kWorkedExample);
   ASSERT_TRUE(std::filesystem::create_directory(c.directory));
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(from_report(run.output), report_and_completion(2) + dialog::kPressKey);
   EXPECT_EQ(test_support::cp932_to_utf8(dialog::kErrorLine2),
@@ -203,7 +204,7 @@ TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
   if (as_root && seteuid(kNobody) != 0) {
     GTEST_SKIP() << "cannot leave root to make tmp.$$$ unreadable";
   }
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   if (as_root) {
     ASSERT_EQ(seteuid(0), 0);
   }
@@ -211,9 +212,8 @@ TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
   std::string masked = test_support::mask_elapsed(run.output);
   std::size_t start = masked.find(kStage1Start);
   ASSERT_NE(start, std::string::npos);
-  EXPECT_EQ(masked.substr(start), kStage1Start +
-                                      "\n\nCreating temporary file\nFinish creating temporary file"
-                                      "\n\nError!!\n\nCan't open temporary file."
+  EXPECT_EQ(masked.substr(start), kStage1Start + scan::kCreatingTmp + scan::kFinishTmp +
+                                      scan::kCannotOpenWorkError +
                                       "\n\n\nFinish converting 0 lines to temporary datas" +
                                       report_and_completion(3) + dialog::kPressKey);
   EXPECT_EQ(test_support::cp932_to_utf8(dialog::kErrorLine3),
@@ -233,8 +233,8 @@ TEST(FailureReportTranscript, YesAfterAFailureStartsAFreshCycle) {
   TempDir dir;
   write_file("bad.mqo", kDocumentWithoutEnd);
   write_file("name.mqo", scan_fixtures::kWorkedExample);
-  test_support::RunResult run =
-      test_support::run_program(dir.path(), "bad\nout\nok\ny\nname\nout\nok\nn\n");
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = "bad\nout\nok\ny\nname\nout\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);
   std::string after_report = from_report(run.output);
   std::string second_cycle = report_and_completion(1) + dialog::kContinueYes + dialog::kMqoPrompt +
@@ -244,8 +244,8 @@ TEST(FailureReportTranscript, YesAfterAFailureStartsAFreshCycle) {
   // The second conversion counts from zero: its first group is 1, its lines are its own.
   std::string second = after_report.substr(second_cycle.size());
   EXPECT_NE(second.find("\n\nConverting vertexes group 1 to temporary data"), std::string::npos);
-  EXPECT_NE(second.find("\n\n\nFinish converting 17 lines to temporary datas"
-                        "\n\n\n\nConversion stage 1/2 completed!!"),
+  EXPECT_NE(second.find("\n\n\nFinish converting 17 lines to temporary datas" +
+                        std::string(scan::kStage1Completed)),
             std::string::npos);
   EXPECT_EQ(second.find(kReportStart), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialog/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -48,7 +49,8 @@ TEST_P(SpecialFile, IsRefusedAtOnce) {
   } else {
     ASSERT_EQ(::symlink("/dev/zero", c.path), 0);
   }
-  test_support::RunResult run = test_support::run_program(dir.path(), c.answers, 20);
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = c.answers, .timeout_seconds = 20});
   ASSERT_FALSE(run.timed_out) << "the program waited on " << c.path;
   EXPECT_EQ(run.status, hostile::kStatusFinish);
   std::string refusal = std::string(c.message) + c.next_prompt;
@@ -69,9 +71,9 @@ TEST(LastMaterialLine, FacePassAtTheEndOfTheFileStillEndsTheFaceWork) {
   TempDir dir;
   test_support::write_file("m.mqo",
                            "Metase\nObject\nvertex 3\nface 1\no()M(0)\n}\nEof\nMaterial 1\n\"");
-  test_support::RunResult run = test_support::run_program(dir.path(), "m\ns\nok\nn\n");
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);
-  EXPECT_NE(run.output.find("\n\nConversion completed!!"), std::string::npos);
+  EXPECT_NE(run.output.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
   EXPECT_EQ(test_support::read_file("s.srf"), "SURF\r\nF\r\nC 32767\r\nV\r\nE\r\nE");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -40,9 +41,30 @@ std::size_t occurrences(const std::string& output, const std::string& text) {
 
 enum class Surf { kNone, kOlder };  // what stands under s.srf before the run
 
+// Runs the program in a fresh directory holding m.mqo (and s.srf when `surf_before` says
+// so) plus the files of `more_models`, each a copy of the model, and checks that it ended
+// by itself and left every model as it was.
+test_support::Outcome run_with(const TempDir& dir, const std::string& input,
+                               test_support::Input input_kind, Surf surf_before,
+                               const std::vector<std::string>& more_models = {}) {
+  write_file("m.mqo", kModel);
+  for (const std::string& name : more_models)
+    write_file(name, kModel);
+  if (surf_before == Surf::kOlder)
+    write_file("s.srf", kUserSurfBytes);
+  auto outcome =
+      test_support::launch({.dir = dir.path(), .input = input, .input_kind = input_kind});
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(read_file("m.mqo"), kModel);
+  for (const std::string& name : more_models)
+    EXPECT_EQ(read_file(name), kModel);
+  return outcome;
+}
+
 struct EndCase {
   const char* name;
-  hostile::Input input_kind;
+  test_support::Input input_kind;
   std::string input;
   Surf surf_before;
   const char* last_message;  // what the program printed last before the input ran out
@@ -58,19 +80,9 @@ class InputEnds : public testing::TestWithParam<EndCase> {};
 TEST_P(InputEnds, EndsTheProgramAsAfterFinish) {
   const EndCase& c = GetParam();
   TempDir dir;
-  write_file("m.mqo", kModel);
-  if (c.surf_before == Surf::kOlder)
-    write_file("s.srf", kUserSurfBytes);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.input;
-  how.input_kind = c.input_kind;
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.signal, 0);
+  auto outcome = run_with(dir, c.input, c.input_kind, c.surf_before);
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_TRUE(ends_with(outcome.output, c.last_message)) << outcome.output;
-  EXPECT_EQ(read_file("m.mqo"), kModel);
   std::vector<std::string> files = {"m.mqo"};
   if (c.converted || c.surf_before == Surf::kOlder)
     files.push_back("s.srf");
@@ -82,12 +94,12 @@ TEST_P(InputEnds, EndsTheProgramAsAfterFinish) {
   }
 }
 
-const hostile::Input kPipe = hostile::Input::kPipe;
+const test_support::Input kPipe = test_support::Input::kPipe;
 
 INSTANTIATE_TEST_SUITE_P(
     AtEveryPrompt, InputEnds,
     testing::Values(
-        EndCase{"ClosedAtTheMqoPrompt", hostile::Input::kClosed, "", Surf::kNone,
+        EndCase{"ClosedAtTheMqoPrompt", test_support::Input::kClosed, "", Surf::kNone,
                 dialog::kMqoPrompt, false},
         EndCase{"EmptyAtTheMqoPrompt", kPipe, "", Surf::kNone, dialog::kMqoPrompt, false},
         EndCase{"BlanksOnlyAtTheMqoPrompt", kPipe, " \t\r\n\v\f\n", Surf::kNone, dialog::kMqoPrompt,
@@ -112,147 +124,99 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
-struct LongTokenCase {
+TEST(HostileConsole, NameOfThirtyNineBytesIsTaken) {
+  TempDir dir;
+  std::string base(kLongestMqoBase, 'm');
+  write_file(base + ".mqo", kModel);
+  auto outcome = test_support::launch({.dir = dir.path(), .input = base + "\ns\nok\nn\n"});
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file("s.srf"), kModelSurf);
+}
+
+// A token the dialogue refuses (the question is asked again) or takes byte for byte.
+struct TokenCase {
   const char* name;
   std::string input;
   Surf surf_before;
-  const char* asked_again;  // the question that the refused token repeats
-  std::size_t times_asked;
+  const char* message;  // printed `times` times
+  std::size_t times;
   int status;
+  std::string surf_name;  // the SURF file the run writes, or empty
 };
 
-void PrintTo(const LongTokenCase& c, std::ostream* os) {
+void PrintTo(const TokenCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class LongToken : public testing::TestWithParam<LongTokenCase> {};
+class Tokens : public testing::TestWithParam<TokenCase> {};
 
-TEST_P(LongToken, IsRefusedAndTheQuestionAskedAgain) {
-  const LongTokenCase& c = GetParam();
+// Beside m.mqo the directory holds a second copy of the model under a binary name.
+TEST_P(Tokens, AreRefusedOrTakenAsBytes) {
+  const TokenCase& c = GetParam();
   TempDir dir;
-  write_file("m.mqo", kModel);
-  if (c.surf_before == Surf::kOlder)
-    write_file("s.srf", kUserSurfBytes);
-  std::vector<std::string> before = list_dir(".");
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.input;
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.signal, 0);
+  const std::string binary_mqo = "\x83\x7d\xfe\x01\x7f.mqo";
+  auto outcome = run_with(dir, c.input, test_support::Input::kPipe, c.surf_before, {binary_mqo});
   EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(occurrences(outcome.output, c.asked_again), c.times_asked) << outcome.output;
-  EXPECT_EQ(read_file("m.mqo"), kModel);
+  EXPECT_EQ(occurrences(outcome.output, c.message), c.times) << outcome.output;
+  std::vector<std::string> expected = {"m.mqo", binary_mqo};
   if (c.surf_before == Surf::kOlder) {
     EXPECT_EQ(read_file("s.srf"), kUserSurfBytes);
+    expected.push_back("s.srf");
   }
   std::vector<std::string> after = list_dir(".");
-  if (c.status == hostile::kStatusNoKey) {
-    EXPECT_EQ(read_file("s.srf"), kModelSurf);
-    after.erase(std::remove(after.begin(), after.end(), "s.srf"), after.end());
+  if (!c.surf_name.empty()) {
+    EXPECT_EQ(read_file(c.surf_name), kModelSurf);
+    after.erase(std::remove(after.begin(), after.end(), c.surf_name), after.end());
   }
-  EXPECT_EQ(after, before);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected);
 }
 
 std::string huge(char c) {
   return std::string(kHugeToken, c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtEveryPrompt, LongToken,
-    testing::Values(LongTokenCase{"MqoName", huge('m') + "\nfinish\n", Surf::kNone,
-                                  dialog::kMqoPrompt, 2, hostile::kStatusFinish},
-                    LongTokenCase{"MqoNameOneByteTooLong",
-                                  std::string(kLongestMqoBase + 1, 'm') + "\nfinish\n", Surf::kNone,
-                                  dialog::kMqoPrompt, 2, hostile::kStatusFinish},
-                    LongTokenCase{"SurfName", "m\n" + huge('s') + "\nfinish\n", Surf::kNone,
-                                  dialog::kSurfPrompt, 2, hostile::kStatusFinish},
-                    LongTokenCase{"OverwriteAnswer", "m\ns\n" + huge('y') + "\nn\nfinish\n",
-                                  Surf::kOlder, dialog::kOverwriteAgain, 1, hostile::kStatusFinish},
-                    LongTokenCase{"ConfirmationAnswer", "m\ns\n" + huge('o') + "\nfinish\n",
-                                  Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish},
-                    LongTokenCase{"ContinueAnswer", "m\ns\nok\n" + huge('n') + "\nn\n", Surf::kNone,
-                                  dialog::kContinueAgain, 1, hostile::kStatusNoKey}),
-    [](const testing::TestParamInfo<LongTokenCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
-
-TEST(HostileConsole, NameOfThirtyNineBytesIsTaken) {
-  TempDir dir;
-  std::string base(kLongestMqoBase, 'm');
-  write_file(base + ".mqo", kModel);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = base + "\ns\nok\nn\n";
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
-  EXPECT_EQ(read_file("s.srf"), kModelSurf);
-}
-
-struct ByteCase {
-  const char* name;
-  std::string input;
-  const char* message;  // must be printed
-  std::size_t times;
-  int status;
-  std::string surf_name;  // the SURF file the run writes, or empty
-};
-
-void PrintTo(const ByteCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class BinaryBytes : public testing::TestWithParam<ByteCase> {};
-
-// The directory holds m.mqo and a second copy of the model under a binary name.
-TEST_P(BinaryBytes, AreTakenAsBytesOfNamesAndAnswers) {
-  const ByteCase& c = GetParam();
-  TempDir dir;
-  const std::string binary_mqo = "\x83\x7d\xfe\x01\x7f.mqo";
-  write_file("m.mqo", kModel);
-  write_file(binary_mqo, kModel);
-  std::vector<std::string> before = list_dir(".");
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = c.input;
-  auto outcome = hostile::launch(how);
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.signal, 0);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(occurrences(outcome.output, c.message), c.times) << outcome.output;
-  EXPECT_EQ(read_file("m.mqo"), kModel);
-  EXPECT_EQ(read_file(binary_mqo), kModel);
-  std::vector<std::string> after = list_dir(".");
-  if (!c.surf_name.empty()) {
-    EXPECT_EQ(read_file(c.surf_name), kModelSurf);
-    after.erase(std::remove(after.begin(), after.end(), c.surf_name), after.end());
-  }
-  EXPECT_EQ(after, before);
-}
-
 std::string with_nul(const std::string& a, const std::string& b) {
   return a + std::string(1, '\0') + b;
 }
 
+std::string token_case_name(const testing::TestParamInfo<TokenCase>& case_info) {
+  return case_info.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    InNamesAndAnswers, BinaryBytes,
-    testing::Values(ByteCase{"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n",
-                             dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""},
-                    ByteCase{"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n",
-                             dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
-                    ByteCase{"BinaryNames", "\x83\x7d\xfe\x01\x7f\n\x80\xff\x1a\nok\nn\n",
-                             "Conversion completed!!", 1, hostile::kStatusNoKey,
-                             "\x80\xff\x1a.srf"},
-                    ByteCase{"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n",
-                             dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-                    ByteCase{"BinaryConfirmation",
-                             "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
-                             dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-                    ByteCase{"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n",
-                             dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
-    [](const testing::TestParamInfo<ByteCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+    LongAtEveryPrompt, Tokens,
+    testing::Values(TokenCase{"MqoName", huge('m') + "\nfinish\n", Surf::kNone, dialog::kMqoPrompt,
+                              2, hostile::kStatusFinish, ""},
+                    TokenCase{"MqoNameOneByteTooLong",
+                              std::string(kLongestMqoBase + 1, 'm') + "\nfinish\n", Surf::kNone,
+                              dialog::kMqoPrompt, 2, hostile::kStatusFinish, ""},
+                    TokenCase{"SurfName", "m\n" + huge('s') + "\nfinish\n", Surf::kNone,
+                              dialog::kSurfPrompt, 2, hostile::kStatusFinish, ""},
+                    TokenCase{"OverwriteAnswer", "m\ns\n" + huge('y') + "\nn\nfinish\n",
+                              Surf::kOlder, dialog::kOverwriteAgain, 1, hostile::kStatusFinish, ""},
+                    TokenCase{"ConfirmationAnswer", "m\ns\n" + huge('o') + "\nfinish\n",
+                              Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+                    TokenCase{"ContinueAnswer", "m\ns\nok\n" + huge('n') + "\nn\n", Surf::kNone,
+                              dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
+    token_case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    BinaryInNamesAndAnswers, Tokens,
+    testing::Values(
+        TokenCase{"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n", Surf::kNone,
+                  dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""},
+        TokenCase{"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n", Surf::kNone,
+                  dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
+        TokenCase{"BinaryNames", "\x83\x7d\xfe\x01\x7f\n\x80\xff\x1a\nok\nn\n", Surf::kNone,
+                  surf::kConversionCompleted, 1, hostile::kStatusNoKey, "\x80\xff\x1a.srf"},
+        TokenCase{"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n", Surf::kNone,
+                  dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+        TokenCase{"BinaryConfirmation", "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
+                  Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+        TokenCase{"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n", Surf::kNone,
+                  dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
+    token_case_name);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -25,7 +26,6 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr const char* kCannotCreateWorkFile = "\n\nError!!\n\nCan't create temporary file";
 constexpr const char* kUserFile = "keep.txt";
 constexpr const char* kUserBytes = "the user's own file\n";
 
@@ -45,21 +45,18 @@ void make_dir(const std::string& path, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
-hostile::Outcome run(const std::string& dir, const std::string& input, bool unprivileged) {
-  hostile::Launch how;
-  how.dir = dir;
-  how.input = input;
-  how.unprivileged = unprivileged;
-  hostile::Outcome outcome = hostile::launch(how);
+test_support::Outcome run(const std::string& dir, const std::string& input, bool unprivileged) {
+  test_support::Outcome outcome =
+      test_support::launch({.dir = dir, .input = input, .unprivileged = unprivileged});
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
   return outcome;
 }
 
 // Expects the failure report of a work file that could not be created.
-void expect_error_two(const hostile::Outcome& outcome) {
-  EXPECT_TRUE(holds(outcome.output, kCannotCreateWorkFile)) << outcome.output;
-  EXPECT_TRUE(holds(outcome.output, "Error number 2")) << outcome.output;
+void expect_error_two(const test_support::Outcome& outcome) {
+  EXPECT_TRUE(holds(outcome.output, scan::kCannotCreateWorkError)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, test_support::error_header(2))) << outcome.output;
   EXPECT_TRUE(holds(outcome.output, dialog::kErrorLine2));
   EXPECT_TRUE(holds(outcome.output, dialog::kSurfRemoved));
   EXPECT_TRUE(holds(outcome.output, dialog::kFinishAll));
@@ -68,7 +65,7 @@ void expect_error_two(const hostile::Outcome& outcome) {
 
 #define SKIP_WITHOUT_UNPRIVILEGED_USER()                                  \
   do {                                                                    \
-    std::string why = hostile::unprivileged_unavailable();                \
+    std::string why = test_support::unprivileged_unavailable();           \
     if (!why.empty())                                                     \
       GTEST_SKIP() << "skipped: needs an unprivileged user, but " << why; \
   } while (0)
@@ -76,7 +73,7 @@ void expect_error_two(const hostile::Outcome& outcome) {
 TEST(HostileEnvironment, CurrentDirectoryNotWritableGivesErrorTwo) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();
   TempDir dir;
-  hostile::open_to_everyone(dir.path());
+  test_support::open_to_everyone(dir.path());
   make_dir("out", 0777);
   make_dir("model", 0755);
   write_file("model/m.mqo", kModel);
@@ -94,13 +91,13 @@ TEST(HostileEnvironment, CurrentDirectoryNotWritableGivesErrorTwo) {
 TEST(HostileEnvironment, CurrentDirectoryNotWritableRefusesTheSurfFile) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();
   TempDir dir;
-  hostile::open_to_everyone(dir.path());
+  test_support::open_to_everyone(dir.path());
   write_file("m.mqo", kModel);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
 
   auto outcome = run(dir.path(), "m\ns\nok\nfinish\n", true);
   EXPECT_TRUE(holds(outcome.output, dialog::kSurfCannotCreate)) << outcome.output;
-  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_FALSE(holds(outcome.output, scan::kStage1Start));
   EXPECT_EQ(occurrences(outcome.output, dialog::kMqoPrompt), 2u);
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
@@ -109,7 +106,7 @@ TEST(HostileEnvironment, CurrentDirectoryNotWritableRefusesTheSurfFile) {
 TEST(HostileEnvironment, MqoFileNotReadableCannotBeOpened) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();
   TempDir dir;
-  hostile::open_to_everyone(dir.path());
+  test_support::open_to_everyone(dir.path());
   write_file("m.mqo", kModel);
   ASSERT_EQ(::chmod("m.mqo", 0), 0);
 
@@ -126,7 +123,7 @@ TEST(HostileEnvironment, MqoFileNotReadableCannotBeOpened) {
 TEST(HostileEnvironment, SurfFileNotWritableIsLeftAsItWas) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();
   TempDir dir;
-  hostile::open_to_everyone(dir.path());
+  test_support::open_to_everyone(dir.path());
   write_file("m.mqo", kModel);
   write_file("s.srf", kUserBytes);
   ASSERT_EQ(::chmod("s.srf", 0444), 0);
@@ -166,7 +163,7 @@ TEST_P(HostileName, IsRefusedAndNothingIsTouched) {
 
   auto outcome = run(dir.path(), c.answers, false);
   EXPECT_TRUE(holds(outcome.output, c.message)) << outcome.output;
-  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_FALSE(holds(outcome.output, scan::kStage1Start));
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_EQ(list_dir("."), before);
   EXPECT_EQ(read_file("m.mqo"), kModel);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -23,9 +24,9 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr const char* kNotMetasequoia = "\n\nError!!\n\nIt is not Metasequoia file!!";
-constexpr const char* kNoObject = "\n\nError!!\n\nNo object have been found!!";
-constexpr const char* kNoVertex = "\n\nError!!\n\nNo vertex has been found!!";
+constexpr const char* kNotMetasequoia = scan::kNotMetasequoiaError;
+constexpr const char* kNoObject = scan::kNoObjectError;
+constexpr const char* kNoVertex = scan::kNoVertexError;
 constexpr std::size_t kHugeLineBytes = 25u << 20;
 constexpr std::size_t kHugeFaceLineBytes = 4u << 20;
 constexpr int kHugeTimeoutSeconds = 240;
@@ -34,13 +35,18 @@ constexpr int kBulkVertices = 300000;
 constexpr int kBulkFaces = 300000;
 // What a conversion may hold beyond a small one's: buffers and lines, not the model.
 constexpr long kMemorySlackKb = 8 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
 }
 
 struct Converted {
-  hostile::Outcome outcome;
+  test_support::Outcome outcome;
   std::string surf;  // the SURF file afterwards, "" when there is none
   std::vector<std::string> files;
 };
@@ -49,12 +55,11 @@ Converted convert(const std::string& mqo, int timeout_seconds = 60,
                   const test_support::Environment& environment = {}) {
   TempDir dir;
   write_file("m.mqo", mqo);
-  hostile::Launch how;
-  how.dir = dir.path();
-  how.input = kConvertAnswers;
-  how.timeout_seconds = timeout_seconds;
-  how.environment = environment;
-  Converted result{hostile::launch(how), read_file("s.srf"), list_dir(".")};
+  Converted result{test_support::launch({.dir = dir.path(),
+                                         .input = kConvertAnswers,
+                                         .environment = environment,
+                                         .timeout_seconds = timeout_seconds}),
+                   read_file("s.srf"), list_dir(".")};
   EXPECT_EQ(read_file("m.mqo"), mqo) << "the MQO file was changed";
   return result;
 }
@@ -67,7 +72,7 @@ void expect_refused(const Converted& c, const std::string& stage_message) {
   if (!stage_message.empty()) {
     EXPECT_TRUE(holds(c.outcome.output, stage_message)) << c.outcome.output;
   }
-  EXPECT_TRUE(holds(c.outcome.output, "\n\n\nError!!\n\nError number 1")) << c.outcome.output;
+  EXPECT_TRUE(holds(c.outcome.output, test_support::error_header(1))) << c.outcome.output;
   EXPECT_TRUE(holds(c.outcome.output, dialog::kErrorLine1));
   EXPECT_TRUE(holds(c.outcome.output, dialog::kSurfRemoved));
   EXPECT_TRUE(holds(c.outcome.output, dialog::kContinueQuestion));
@@ -140,7 +145,7 @@ long conversion_memory_kb(const std::string& mqo, const std::string& surf) {
   TempDir dir;
   write_file("m.mqo", mqo);
   const char* options = std::getenv("ASAN_OPTIONS");
-  hostile::Launch how;
+  test_support::Launch how;
   how.dir = dir.path();
   how.input = "m\ns\nok\n";
   how.timeout_seconds = kHugeTimeoutSeconds;
@@ -148,7 +153,7 @@ long conversion_memory_kb(const std::string& mqo, const std::string& surf) {
   how.environment = {
       {"ASAN_OPTIONS", std::string(options ? options : "") +
                            ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
-  hostile::Outcome outcome = hostile::launch(how);
+  test_support::Outcome outcome = test_support::launch(how);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.status, hostile::kStatusFinish);
   EXPECT_EQ(read_file("s.srf"), surf);
@@ -164,6 +169,37 @@ TEST(HostileInput, MemoryDoesNotGrowWithTheModel) {
   std::string mqo = bulk_model(surf);
   long big = conversion_memory_kb(mqo, surf);
   EXPECT_LT(big, small + kMemorySlackKb) << "small model: " << small << " kB";
+}
+
+// Stage 1 holds no line whole: a line of tens of megabytes, or a file of nothing but NUL
+// bytes, needs no more memory than a small model, and never more than 16 MiB (a sanitizer
+// build has its own overhead, so there only the first holds).
+TEST(HostileInput, LongLinesNeedNoMoreMemoryThanASmallModel) {
+  constexpr long kMemoryBoundKb = 16 * 1024;
+  const std::string model = kModel;
+  const std::string blanks(kHugeLineBytes, ' ');
+  struct Case {
+    const char* name;
+    std::string mqo;
+    std::string surf;  // "" when the document is refused
+  } cases[] = {
+      {"NulBytes", std::string(kHugeLineBytes, '\0'), ""},
+      {"OneLineWithoutLineFeed", huge_one_line_document(), ""},
+      {"HeaderLine", "Metasequoia Document" + blanks + model.substr(model.find('\n')), kModelSurf},
+      {"FaceHeaderLine",
+       model.substr(0, model.find("\tface 2 {") + 9) + blanks +
+           model.substr(model.find("\tface 2 {") + 9),
+       kModelSurf},
+  };
+  long small = conversion_memory_kb(kModel, kModelSurf);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    long peak = conversion_memory_kb(c.mqo, c.surf);
+    EXPECT_LT(peak, small + kMemorySlackKb) << "small model: " << small << " kB";
+    if (!kSanitizerBuild) {
+      EXPECT_LE(peak, kMemoryBoundKb);
+    }
+  }
 }
 
 TEST(HostileInput, CarriageReturnsAloneMakeOneLine) {

@@ -129,17 +129,6 @@ Ending wait_for_end(TerminalRun& run) {
   return ending;
 }
 
-// Text as the terminal shows it: each line feed goes out as CR LF.
-std::string as_on_terminal(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\n')
-      shown += '\r';
-    shown += c;
-  }
-  return shown;
-}
-
 const Environment kShiftJisLocale = {{"LANG", "C"}};
 const Environment kUtf8Locale = {{"LANG", "C.UTF-8"}};
 constexpr const char* kModel = "Metasequoia Document\nFormat Text Ver 1.0\n\nEof\n";
@@ -155,7 +144,7 @@ TerminalRun run_up_to_the_key_wait(const std::string& dir) {
   EXPECT_TRUE(run.before.c_lflag & ICANON);
   EXPECT_TRUE(run.before.c_lflag & ECHO);
   send(run, kAnswersUpToTheKeyWait);
-  EXPECT_TRUE(read_until(run, as_on_terminal(dialog::kPressKey))) << run.output;
+  EXPECT_TRUE(read_until(run, test_support::crlf(dialog::kPressKey))) << run.output;
   termios raw{};
   EXPECT_TRUE(wait_for_raw_mode(run, raw));
   EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
@@ -273,7 +262,7 @@ TEST_P(ConsoleLocale, TerminalGetsTheMqoPromptInItsEncoding) {
   std::string prompt = dialog::kMqoPrompt;
   if (GetParam().utf8)
     prompt = test_support::cp932_to_utf8(prompt);
-  std::string shown = as_on_terminal(prompt);
+  std::string shown = test_support::crlf(prompt);
   ASSERT_TRUE(read_until(run, shown)) << run.output;
   send(run, "finish\r");
   Ending ending = wait_for_end(run);
@@ -301,16 +290,16 @@ TEST(ConsoleUtf8Terminal, ConvertsOwnTextButNotTheNamesTheUserTyped) {
   test_support::write_file(name + ".mqo", kModel);
   TerminalRun run = start_on_terminal(dir.path(), kUtf8Locale);
   auto utf8 = [](const char* message) { return test_support::cp932_to_utf8(message); };
-  std::string expected = as_on_terminal(utf8(dialog::kMqoPrompt));
+  std::string expected = test_support::crlf(utf8(dialog::kMqoPrompt));
   ASSERT_TRUE(read_until(run, expected)) << run.output;
   send(run, name + "\r");
-  expected += name + "\r\n" + as_on_terminal(utf8(dialog::kSurfPrompt));
+  expected += name + "\r\n" + test_support::crlf(utf8(dialog::kSurfPrompt));
   ASSERT_TRUE(read_until(run, expected)) << run.output;
   send(run, "out\r");
   expected +=
       "out\r\n" +
-      as_on_terminal(with_names(utf8(dialog::kSummary), name + ".mqo", "out.srf") +
-                     dialog::kNewMark + utf8(dialog::kConfirmation) + dialog::kStartConversion);
+      test_support::crlf(with_names(utf8(dialog::kSummary), name + ".mqo", "out.srf") +
+                         dialog::kNewMark + utf8(dialog::kConfirmation) + dialog::kStartConversion);
   ASSERT_TRUE(read_until(run, expected)) << run.output;
   send(run, "finish\r");
   Ending ending = wait_for_end(run);
@@ -321,9 +310,10 @@ TEST(ConsoleUtf8Terminal, ConvertsOwnTextButNotTheNamesTheUserTyped) {
 
 TEST(ConsolePipe, GetsShiftJisWhateverTheLocale) {
   test_support::TempDir dir;
-  test_support::RunResult run = test_support::run_program_with_environment(
-      dir.path(), "finish\n",
-      {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C.UTF-8"}});
+  test_support::Outcome run = test_support::launch(
+      {.dir = dir.path(),
+       .input = "finish\n",
+       .environment = {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C.UTF-8"}}});
   EXPECT_EQ(run.output, dialog::kMqoPrompt);
   EXPECT_EQ(run.status, 1);
 }

@@ -107,6 +107,52 @@ TEST(PlatformTextFile, ReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
   }
 }
 
+// Raw bytes between text: read as they stand, across the edge of the file buffer too, and
+// text reading goes on right after them.
+TEST(PlatformTextFile, RawBytesKeepCarriageReturnsAndByte26) {
+  test_support::TempDir dir;
+  const std::string raw("\r\x1a\n\0\t\r", 6);
+  const std::string before_edge(platform::kTextFileBufferSize - 3, 'a');
+  struct Case {
+    std::string before;  // the bytes up to the raw bytes, a line feed last
+    std::string text;    // what text reading gives of them
+  } cases[] = {{"Vector 2 [6]\r\n", "Vector 2 [6]\n"}, {before_edge + "\n", before_edge + "\n"}};
+  for (const Case& c : cases) {
+    test_support::write_file("raw.mqo", c.before + raw + "\r\n}\r\n\x1a" + raw);
+    platform::TextFile* file = platform::open_text_file("raw.mqo", TextMode::kRead);
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    while (text.empty() || text.back() != '\n')
+      text.push_back(static_cast<char>(platform::read_text_char(file)));
+    EXPECT_EQ(text, c.text);
+    char got[8] = {};
+    EXPECT_EQ(platform::read_raw_bytes(file, got, raw.size()), raw.size());
+    EXPECT_EQ(std::string(got, raw.size()), raw);
+    std::string after;
+    for (int ch = platform::read_text_char(file); ch != platform::kEndOfText;
+         ch = platform::read_text_char(file))
+      after.push_back(static_cast<char>(ch));
+    EXPECT_EQ(after, "\n}\n");
+    EXPECT_EQ(platform::read_raw_bytes(file, got, raw.size()), 0u);
+    platform::close_text_file(file);
+  }
+}
+
+// A file that ends inside the raw bytes gives what there is.
+TEST(PlatformTextFile, RawBytesStopAtTheEndOfTheFile) {
+  test_support::TempDir dir;
+  test_support::write_file("raw.mqo", "x\n\x1a\r");
+  platform::TextFile* file = platform::open_text_file("raw.mqo", TextMode::kRead);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(platform::read_text_char(file), 'x');
+  EXPECT_EQ(platform::read_text_char(file), '\n');
+  char got[12] = {};
+  EXPECT_EQ(platform::read_raw_bytes(file, got, sizeof got), 2u);
+  EXPECT_EQ(std::string(got, 2), "\x1a\r");
+  EXPECT_EQ(platform::read_text_char(file), platform::kEndOfText);
+  platform::close_text_file(file);
+}
+
 TEST(PlatformTextFile, NamesThatCannotBeOpened) {
   test_support::TempDir dir;
   ASSERT_EQ(mkdir("folder.mqo", 0755), 0);

@@ -15,21 +15,11 @@
 namespace {
 
 using namespace scan_fixtures;
+using test_support::crlf;
 using test_support::list_dir;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
-
-// Text as a text-mode file stores it: every line feed as CR LF.
-std::string on_disk(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n')
-      bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
-}
 
 struct Stage1Result {
   scan::Conversion conversion;
@@ -66,14 +56,13 @@ TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
   EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
   EXPECT_EQ(r.conversion.material_count, 1);
   EXPECT_EQ(r.conversion.total_face_count, 1);
-  EXPECT_EQ(r.ver,
-            on_disk("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
-  EXPECT_EQ(r.vern, on_disk(" 3\n"));
-  EXPECT_EQ(r.face, on_disk("fac 1 {\n3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 "
-                            "1.00000)\n}\n"));
-  EXPECT_EQ(r.mat, on_disk("\"mat1\" col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) "
-                           "spc(0.000) power(5.00)\n" +
-                           kCatchAll2));
+  EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
+  EXPECT_EQ(r.vern, crlf(" 3\n"));
+  EXPECT_EQ(r.face, crlf("fac 1 {\n3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 "
+                         "1.00000)\n}\n"));
+  EXPECT_EQ(r.mat, crlf("\"mat1\" col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) "
+                        "spc(0.000) power(5.00)\n" +
+                        kCatchAll2));
   EXPECT_EQ(r.surf, "SURF\r\n");
   EXPECT_EQ(r.names, (std::vector<std::string>{"face.$$$", "mat.$$$", "model.mqo", "model.srf",
                                                "ver.$$$", "vern.$$$"}));
@@ -81,11 +70,10 @@ TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
 
 TEST(Stage1WorkedExample, ReadsCarriageReturnLineEndsAsLineFeeds) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(on_disk(kWorkedExample));
+  Stage1Result r = run_stage1_on(crlf(kWorkedExample));
   EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
-  EXPECT_EQ(r.vern, on_disk(" 3\n"));
-  EXPECT_EQ(r.ver,
-            on_disk("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
+  EXPECT_EQ(r.vern, crlf(" 3\n"));
+  EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
 }
 
 TEST(Stage1Counts, FaceTotalSaturatesInsteadOfWrapping) {
@@ -123,10 +111,10 @@ TEST_P(Stage1WorkFiles, HoldExactlyTheModelParts) {
   TempDir dir;
   Stage1Result r = run_stage1_on(c.mqo);
   EXPECT_EQ(r.conversion.error_number, c.error_number);
-  EXPECT_EQ(r.ver, on_disk(c.ver));
-  EXPECT_EQ(r.vern, on_disk(c.vern));
-  EXPECT_EQ(r.face, on_disk(c.face));
-  EXPECT_EQ(r.mat, on_disk(c.mat));
+  EXPECT_EQ(r.ver, crlf(c.ver));
+  EXPECT_EQ(r.vern, crlf(c.vern));
+  EXPECT_EQ(r.face, crlf(c.face));
+  EXPECT_EQ(r.mat, crlf(c.mat));
   EXPECT_FALSE(test_support::file_exists("tmp.$$$"));
 }
 
@@ -186,10 +174,15 @@ const WorkFilesCase kWorkFilesCases[] = {
      kHeader + "Object \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n\n\t\t1 0 0\n\t \t\n\t\t0 1 0\n\t}\n" +
          "\tface 2 {\n\n\t\t3 V(0 1 2) M(0)\n\t\t\n\t\t3 V(2 1 0) M(0)\n\t}\n}\nEof\n",
      0, kVerTriangle, " 3\n", "fac 1 {\n3 V(0 1 2) M(0)\n3 V(2 1 0) M(0)\n}\n", kCatchAll1},
-    {"BinaryVertexChunkRefused",
+    {"BinaryVertexChunkAsItsTextForm",
+     kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\n" +
+         std::string("\x00\x00\x80\x3f\x00\x00\x00\x80\x0a\x1a\x0d\x42\n", 13) + "\t}\n" +
+         kTriangleFace + "}\nEof\n",
+     0, "1.0000 -0.0000 35.2754\n", " 1\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"UnreadableBinaryVertexChunk",
      kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\x01\x02\n\t}\n" +
          kTriangleFace + "}\nEof\n",
-     1, "", "", "", kCatchAll1},
+     1, "", "", "", ""},
     {"VertexChunkBeforeAnyObject", kHeader + kTriangleVertices + triangle_object("o") + "Eof\n", 1,
      "", "", "", kCatchAll1},
 };

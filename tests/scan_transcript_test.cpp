@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "scan/messages.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
@@ -14,24 +15,22 @@ namespace {
 using namespace scan_fixtures;
 
 constexpr const char* kAnswers = "name\nout\nok\nn\n";
-const std::string kStart = "\n\nStarting conversion stage 1/2";
+const std::string kStart = scan::kStage1Start;
 const std::string kFilesReady =
-    kStart +
-    "\n\nCreating temporary file\nFinish creating temporary file"
-    "\n\nCreating other temporary files\n\nFinish creating temporary files";
-const std::string kCompleted = "\n\n\n\nConversion stage 1/2 completed!!";
+    kStart + scan::kCreatingTmp + scan::kFinishTmp + scan::kCreatingOthers + scan::kFinishOthers;
+const std::string kCompleted = scan::kStage1Completed;
 const std::string kReportStart = "\n\n\nError!!\n\nError number ";
 const std::string kMaterialCopied =
-    "\n\nConverting material datas to temporary data\nA material data has been converted";
+    std::string(scan::kConvertingMaterials) + scan::kMaterialConverted;
 const std::string kTriangleGroup1 =
     "\n\nConverting vertexes group 1 to temporary data\nConverted 3 vertexes"
     "\n\nConverting faces group 1 to temporary data\nConverted a face";
-const std::string kNoMaterial = "\n\n\nNo material has been found";
-const std::string kNoObject = "\n\nError!!\n\nNo object have been found!!";
-const std::string kNoFaces = "\n\nNo faces!!";
-const std::string kNoVertex = "\n\nError!!\n\nNo vertex has been found!!";
-const std::string kNotMetasequoia = "\n\nError!!\n\nIt is not Metasequoia file!!";
-const std::string kCannotCreate = "\n\nError!!\n\nCan't create temporary file";
+const std::string kNoMaterial = scan::kNoMaterial;
+const std::string kNoObject = scan::kNoObjectError;
+const std::string kNoFaces = scan::kNoFaces;
+const std::string kNoVertex = scan::kNoVertexError;
+const std::string kNotMetasequoia = scan::kNotMetasequoiaError;
+const std::string kCannotCreate = scan::kCannotCreateWorkError;
 
 std::string lines(int count) {
   return "\n\n\nFinish converting " + std::to_string(count) + " lines to temporary datas";
@@ -85,7 +84,7 @@ TEST_P(Stage1Transcript, PrintsTheMessagesInOrder) {
   if (c.blocked_by != nullptr) {
     ASSERT_TRUE(std::filesystem::create_directory(c.blocked_by));
   }
-  test_support::RunResult run = test_support::run_program(dir.path(), kAnswers);
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(stage1_part(run.output), c.stage1);
   EXPECT_EQ(reported_error(run.output), c.error_number);
@@ -103,9 +102,9 @@ const TranscriptCase kTranscriptCases[] = {
          lines(17) + kCompleted,
      0, nullptr},
     {"NotMetasequoia", "Hello world\n" + triangle_object("o") + "Eof\n",
-     kFilesReady + kNotMetasequoia + lines(1), 1, nullptr},
+     kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"VertexChunkBeforeObject", kHeader + kTriangleVertices + triangle_object("o") + "Eof\n",
-     kFilesReady + kNoMaterial + kNoObject + kNoFaces + kNoVertex + lines(4), 1, nullptr},
+     kFilesReady + kNoMaterial + kNoObject + kNoFaces + kNoVertex + lines(3), 1, nullptr},
     {"NoObject", kHeader + kOneMaterial + "Eof\n",
      kFilesReady + kMaterialCopied + "\n\n\nA material has been found" + kNoObject + kNoFaces +
          kNoVertex + lines(7),
@@ -154,11 +153,10 @@ const TranscriptCase kTranscriptCases[] = {
          "\n\n6 vertexes have been totally found" +
          lines(21) + kCompleted,
      0, nullptr},
-    {"BinaryVertexChunkWithoutMessageOfItsOwn",
+    {"UnreadableBinaryVertexChunkStopsAtTheCopy",
      kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\n\t}\n" + kTriangleFace +
          "}\nEof\n",
-     kFilesReady + kNoMaterial + "\n\nAn object has been found" + kNoFaces + kNoVertex + lines(5),
-     1, nullptr},
+     kStart + "\n\nCreating temporary file\nFinish creating temporary file" + lines(0), 1, nullptr},
     {"EmptyFile", "", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"BlanksAndTabsOnly", " \t  \t ", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"LineEndsOnly", "\n \t\n\n", kFilesReady + kNotMetasequoia + lines(1), 1, nullptr},
@@ -206,13 +204,45 @@ const TranscriptCase kTranscriptCases[] = {
 INSTANTIATE_TEST_SUITE_P(Documents, Stage1Transcript, testing::ValuesIn(kTranscriptCases),
                          case_name);
 
+// A document refused at its first line: the count holds the line feeds that reads of six
+// characters at a time would have taken before the refusal, and the line's own only when
+// its first piece reaches it.
+TEST(Stage1TranscriptFirstLine, CountsTheLineFeedsTheFirstPieceReached) {
+  struct Case {
+    const char* name;
+    std::string first_line;
+    int count;
+  } cases[] = {
+      {"Short", "Hello\n", 1},
+      {"LineFeedOnly", "\n", 1},
+      {"ExactlySixCharacters", "Hello!\n", 0},
+      {"Longer", "Hello world\n", 0},
+      {"IndentedLonger", "\t  Hello world\n", 0},
+      {"WithoutLineFeed", "Hello", 0},
+      {"VertexHeaderBeforeAnyObject", "vertex 3 {\n", 0},
+      {"FaceHeader", "face 1 {\nxyz\n", 1},
+      {"FaceHeaderOfMoreThanAPiece", "face 1 {" + std::string(260, ' ') + "\nxyz\n", 0},
+      {"FaceHeaderInOnePiece", "face \nxyz\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    test_support::write_file("name.mqo", c.first_line + triangle_object("o") + "Eof\n");
+    test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
+    ASSERT_FALSE(run.timed_out);
+    std::string stage1 = stage1_part(run.output);
+    EXPECT_EQ(stage1.substr(stage1.size() - lines(c.count).size()), lines(c.count)) << stage1;
+    EXPECT_EQ(reported_error(run.output), 1);
+  }
+}
+
 TEST(Stage1TranscriptRuns, SecondConversionOfTheRunStartsFromZero) {
   test_support::TempDir dir;
   test_support::write_file("first.mqo", kHeader + kOneMaterial + kFacelessObject +
                                             triangle_object("a") + triangle_object("b") + "Eof\n");
   test_support::write_file("name.mqo", kWorkedExample);
-  test_support::RunResult run =
-      test_support::run_program(dir.path(), "first\nout\nok\ny\nname\nout2\nok\nn\n");
+  test_support::Outcome run =
+      test_support::launch({.dir = dir.path(), .input = "first\nout\nok\ny\nname\nout2\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);
   ASSERT_NE(stage1_part(run.output, 0).find("\n\n3 objects have been found"), std::string::npos);
   EXPECT_EQ(stage1_part(run.output, 1), kTranscriptCases[0].stage1);

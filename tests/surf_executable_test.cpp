@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "dialog/messages.h"
+#include "scan/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -59,15 +61,15 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
   const SquareCase& c = GetParam();
   test_support::TempDir dir;
   test_support::write_file("square.mqo", square_document(c.blue_alpha));
-  auto run = test_support::run_program(dir.path(), kAnswers);
+  auto run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
   std::string surf = test_support::read_file("out.srf");
   EXPECT_EQ(surf, surf_test::crlf(std::string(surf_test::kSquareHead) + c.ending));
   EXPECT_EQ(surf.size(), c.size);
   EXPECT_EQ(test_support::list_dir(dir.path()),
             (std::vector<std::string>{"out.srf", "square.mqo"}));
-  EXPECT_NE(run.output.find(std::string("\n\n\n\nConversion stage 1/2 completed!!") +
-                            surf_test::kSquareStage2Console + "\n\n\nFinish all processes!!"),
+  EXPECT_NE(run.output.find(scan::kStage1Completed + surf_test::kSquareStage2Console +
+                            dialog::kFinishAll),
             std::string::npos)
       << run.output;
 }

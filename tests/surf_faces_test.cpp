@@ -169,67 +169,73 @@ std::vector<std::string> v_lines(const std::string& surf) {
   return lines;
 }
 
-TEST(SurfFaces, TagM1TakesNeitherM10NorM11) {
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 9\n";
-  w.face = "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n";
-  w.mat = material_lines(12);
-  w.material_count = 12;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 6 7 8", "V 3 4 5", "V 0 1 2"}));
-  EXPECT_NE(run.console.find("\nConverted a face\nMaterial 2 had a face"), std::string::npos);
-  EXPECT_NE(run.console.find("\nMaterial 1 had no face"), std::string::npos);
+// Face passes over several materials and objects: which pass takes each face, the index
+// offset of each object, and the bright flag of each material.
+struct PassCase {
+  const char* name;
+  int material_count;
+  int total_face_count;
+  const char* vern;
+  const char* face;
+  std::string mat;
+  const char* face_blocks;   // the SURF file after its header, "\n" line ends
+  const char* console_text;  // a text the console must hold, or nullptr
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST(SurfFaces, IndicesOfLaterObjectsAreOffset) {
+const std::string kLampAndWall =
+    "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
+    "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
+    surf_test::catch_all_line(2);
+
+const std::vector<PassCase> kPassCases = {
+    {"TagM1TakesNeitherM10NorM11", 12, 3, " 9\n",
+     "fac 1 {\n3 V(0 1 2) M(11)\n3 V(3 4 5) M(10)\n3 V(6 7 8) M(1)\n}\n", material_lines(12),
+     "F\nC 992\nV 6 7 8\nE\nF\nC 992\nV 3 4 5\nE\nF\nC 992\nV 0 1 2\nE\nE",
+     "\nMaterial 1 had no face\nTotally converted 0/3 faces. (0.00%)"
+     "\n\n\nConverting faces, having material 2/12\nConverted a face\nMaterial 2 had a face"},
+    {"IndicesOfLaterObjectsAreOffset", 1, 3, " 4\n 3\n 5\n",
+     "fac 1 {\n3 V(0 1 2) M(0)\n}\nfac 2 {\n3 V(0 1 2) M(0)\n}\nfac 3 {\n3 V(0 1 2) M(0)\n}\n",
+     material_lines(1), "F\nC 992\nV 0 1 2\nE\nF\nC 992\nV 4 5 6\nE\nF\nC 992\nV 7 8 9\nE\nE",
+     nullptr},
+    {"ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets", 2, 3, " 4\n 3\n 5\n",
+     "fac 1 {\n3 V(0 1 2) M(1)\n}\nfac 2 {\n3 V(0 1 2) M(0)\n}\nfac 3 {\n3 V(0 1 2) M(1)\n}\n",
+     material_lines(2), "F\nC 992\nV 4 5 6\nE\nF\nC 992\nV 0 1 2\nE\nF\nC 992\nV 7 8 9\nE\nE",
+     nullptr},
+    {"BrightOnlyOnFacesOfEmissiveMaterials", 2, 3, " 3\n",
+     "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n", kLampAndWall,
+     "F\nC 32767\nB\nV 2 1 0\nE\nF\nC 32767\nB\nV 1 2 0\nE\nF\nC 992\nV 0 1 2\nE\nE", nullptr},
+};
+
+class SurfFacePasses : public testing::TestWithParam<PassCase> {};
+
+TEST_P(SurfFacePasses, WriteEachFaceInItsMaterialsBlock) {
+  const PassCase& c = GetParam();
   TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 4\n 3\n 5\n";
-  w.face =
-      "fac 1 {\n3 V(0 1 2) M(0)\n}\n"
-      "fac 2 {\n3 V(0 1 2) M(0)\n}\n"
-      "fac 3 {\n3 V(0 1 2) M(0)\n}\n";
-  w.mat = material_lines(1);
-  w.material_count = 1;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 0 1 2", "V 4 5 6", "V 7 8 9"}));
+  auto run = surf_test::convert({.vern = c.vern,
+                                 .face = c.face,
+                                 .mat = c.mat,
+                                 .material_count = c.material_count,
+                                 .total_face_count = c.total_face_count});
+  EXPECT_EQ(run.surf, crlf(std::string("SURF\n") + c.face_blocks));
+  if (c.console_text != nullptr) {
+    EXPECT_NE(run.console.find(c.console_text), std::string::npos) << run.console;
+  }
 }
 
-TEST(SurfFaces, ObjectEmptiedByAnEarlierPassStillCountsForTheOffsets) {
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 4\n 3\n 5\n";
-  w.face =
-      "fac 1 {\n3 V(0 1 2) M(1)\n}\n"
-      "fac 2 {\n3 V(0 1 2) M(0)\n}\n"
-      "fac 3 {\n3 V(0 1 2) M(1)\n}\n";
-  w.mat = material_lines(2);
-  w.material_count = 2;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(v_lines(run.surf), (std::vector<std::string>{"V 4 5 6", "V 0 1 2", "V 7 8 9"}));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SurfFacePasses, testing::ValuesIn(kPassCases),
+                         [](const testing::TestParamInfo<PassCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
-TEST(SurfFaces, BrightOnlyOnFacesOfEmissiveMaterials) {
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 3\n";
-  w.face = "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n3 V(1 2 0) M(0)\n}\n";
-  w.mat =
-      "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
-      "\"wall\" col(1.000 0.000 0.000 1.000) emi(0.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf, crlf("SURF\n"
-                           "F\nC 32767\nB\nV 2 1 0\nE\n"
-                           "F\nC 32767\nB\nV 1 2 0\nE\n"
-                           "F\nC 992\nV 0 1 2\nE\n"
-                           "E"));
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += piece;
+  return out;
 }
 
 struct PairCase {
@@ -252,30 +258,28 @@ const PairCase kPairCases[] = {
      "\nZA 0 127 1 127 2 127 3 127 4 127 5 127 6 127 7 127 8 127 9 127\nZA 10 127 11 127"},
 };
 
+const std::string kHalfAndQuarter =
+    "\"half\" col(1.000 1.000 1.000 0.500) emi(0.000)\n"
+    "\"quarter\" col(1.000 1.000 1.000 0.250) emi(0.000)\n" +
+    surf_test::catch_all_line(2);
+
 class SurfTranslucencyPairs : public testing::TestWithParam<PairCase> {};
 
 TEST_P(SurfTranslucencyPairs, TenPairsToAZaLineAcrossMaterials) {
   const PairCase& c = GetParam();
   TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 3\n";
-  w.face = "fac 1 {\n";
-  for (int i = 0; i < c.first_faces; ++i)
-    w.face += "3 V(0 1 2) M(0)\n";
-  for (int i = 0; i < c.second_faces; ++i)
-    w.face += "3 V(0 1 2) M(1)\n";
-  w.face += "}\n";
-  w.mat =
-      "\"half\" col(1.000 1.000 1.000 0.500) emi(0.000)\n"
-      "\"quarter\" col(1.000 1.000 1.000 0.250) emi(0.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = c.first_faces + c.second_faces;
-  auto run = surf_test::convert(w);
+  int faces = c.first_faces + c.second_faces;
+  auto run =
+      surf_test::convert({.vern = " 3\n",
+                          .face = "fac 1 {\n" + repeated("3 V(0 1 2) M(0)\n", c.first_faces) +
+                                  repeated("3 V(0 1 2) M(1)\n", c.second_faces) + "}\n",
+                          .mat = kHalfAndQuarter,
+                          .material_count = 2,
+                          .total_face_count = faces});
   std::string tail = crlf(std::string("V 0 1 2\nE\n\n") + c.list + "\n\nE");
   ASSERT_GE(run.surf.size(), tail.size());
   EXPECT_EQ(run.surf.substr(run.surf.size() - tail.size()), tail);
-  EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(w.total_face_count));
+  EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(faces));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfTranslucencyPairs, testing::ValuesIn(kPairCases),
@@ -310,17 +314,15 @@ class SurfCatchAll : public testing::TestWithParam<CatchAllCase> {};
 TEST_P(SurfCatchAll, TakesEveryFaceLeft) {
   const CatchAllCase& c = GetParam();
   TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.vern = " 3\n";
-  w.face = "fac 1 {\n";
-  for (int i = 0; i < c.faces; ++i)
-    w.face += i % 2 == 0 ? "3 V(0 1 2)\n" : "3 V(0 1 2) M(7)\n";
-  w.face += "}\n";
-  w.mat = surf_test::catch_all_line(0);
-  w.total_face_count = c.total;
-  auto run = surf_test::convert(w);
+  // Faces without a tag and faces of material 8 of a list of none, by turns.
+  auto run = surf_test::convert({.vern = " 3\n",
+                                 .face = "fac 1 {\n" +
+                                         repeated("3 V(0 1 2)\n3 V(0 1 2) M(7)\n", c.faces / 2) +
+                                         repeated("3 V(0 1 2)\n", c.faces % 2) + "}\n",
+                                 .mat = surf_test::catch_all_line(0),
+                                 .total_face_count = c.total});
   EXPECT_EQ(run.console.find("having material"), std::string::npos);
-  EXPECT_NE(run.console.find(std::string("\n\n\nConverting faces, having no material") + c.report),
+  EXPECT_NE(run.console.find(surf::kConvertingCatchAllFaces + std::string(c.report)),
             std::string::npos)
       << run.console;
   EXPECT_EQ(v_lines(run.surf).size(), static_cast<std::size_t>(c.faces));

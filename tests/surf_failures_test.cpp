@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "scan/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_P(SurfValueFailure, LeavesOnlyFacdAfterTheReport) {
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"facd.$$$", "face.$$$", "out.srf", "sc.$$$", "vern.$$$"}));
   std::string report = surf_test::report_failure(run);
-  EXPECT_NE(report.find("Error number " + std::to_string(c.error_number)), std::string::npos);
+  EXPECT_NE(report.find(test_support::error_header(c.error_number)), std::string::npos);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"facd.$$$"});
 }
 
@@ -61,35 +62,20 @@ struct UnusableCase {
   const char* file;   // the work file
   bool as_directory;  // its name taken by a directory; otherwise the file is missing
   int error_number;
-  const char* stage2_end;  // the last text stage 2 printed
+  const char* last_progress;  // the end of what stage 2 printed before its failure message
 };
 
 void PrintTo(const UnusableCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-constexpr const char* kCannotCreate = "\n\nError!!\n\nCan't create temporary file";
-constexpr const char* kCannotOpen = "\n\nError!!\n\nCan't open temporary file.";
-
 const UnusableCase kUnusableCases[] = {
-    {"FacdIsADirectory", "facd.$$$", true, scan::kErrorCannotCreateWork,
-     "having material 1/1"
-     "\n\nError!!\n\nCan't create temporary file"},
-    {"ScIsADirectory", "sc.$$$", true, scan::kErrorCannotCreateWork,
-     "having material 1/1"
-     "\n\nError!!\n\nCan't create temporary file"},
-    {"VerMissing", "ver.$$$", false, scan::kErrorCannotOpenWork,
-     "stage 2/2"
-     "\n\nError!!\n\nCan't open temporary file."},
-    {"MatMissing", "mat.$$$", false, scan::kErrorCannotOpenWork,
-     "Converted 3 vertexes"
-     "\n\nError!!\n\nCan't open temporary file."},
-    {"FaceMissing", "face.$$$", false, scan::kErrorCannotOpenWork,
-     "having material 1/1"
-     "\n\nError!!\n\nCan't open temporary file."},
-    {"VernMissing", "vern.$$$", false, scan::kErrorCannotOpenWork,
-     "having material 1/1"
-     "\n\nError!!\n\nCan't open temporary file."},
+    {"FacdIsADirectory", "facd.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
+    {"ScIsADirectory", "sc.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
+    {"VerMissing", "ver.$$$", false, scan::kErrorCannotOpenWork, "stage 2/2"},
+    {"MatMissing", "mat.$$$", false, scan::kErrorCannotOpenWork, "Converted 3 vertexes"},
+    {"FaceMissing", "face.$$$", false, scan::kErrorCannotOpenWork, "having material 1/1"},
+    {"VernMissing", "vern.$$$", false, scan::kErrorCannotOpenWork, "having material 1/1"},
 };
 
 class SurfUnusableWorkFile : public testing::TestWithParam<UnusableCase> {};
@@ -106,10 +92,11 @@ TEST_P(SurfUnusableWorkFile, StopsStage2AndTheReportRemovesItsFiles) {
   }
   auto run = surf_test::run_stage2_here(w);
   EXPECT_EQ(run.conversion.error_number, c.error_number);
-  EXPECT_TRUE(run.console.ends_with(c.stage2_end)) << run.console;
-  EXPECT_TRUE(run.console.find(c.error_number == scan::kErrorCannotCreateWork
-                                   ? kCannotCreate
-                                   : kCannotOpen) != std::string::npos);
+  const char* message = c.error_number == scan::kErrorCannotCreateWork
+                            ? scan::kCannotCreateWorkError
+                            : scan::kCannotOpenWorkError;
+  EXPECT_TRUE(run.console.ends_with(std::string(c.last_progress) + message)) << run.console;
+  EXPECT_TRUE(run.console.find(message) != std::string::npos);
   EXPECT_FALSE(run.surf.ends_with("E"));
   surf_test::report_failure(run);
   // Nothing of the conversion stays; a directory is never removed.

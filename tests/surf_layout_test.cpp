@@ -1,6 +1,7 @@
 // Whole SURF files written by stage 2 from hand-written work files, byte for byte.
 #include <gtest/gtest.h>
 
+#include "surf/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(SurfLayout, ModelWithoutFacesIsHeaderVerticesAndEndLine) {
                            "E"));
   // The stop test ends the material loop at its first character: no material is opened.
   EXPECT_EQ(run.console.find("Converting faces"), std::string::npos);
-  EXPECT_NE(run.console.find("Conversion completed!!"), std::string::npos);
+  EXPECT_NE(run.console.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{surf_test::kSurfName});
 }
 

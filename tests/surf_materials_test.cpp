@@ -2,6 +2,7 @@
 // material line, seen in the face block of its one face; and the colour value errors.
 #include <gtest/gtest.h>
 
+#include "scan/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -89,39 +90,44 @@ TEST(SurfMaterials, OtherKeywordsBeginNoList) {
   }
 }
 
-TEST(SurfMaterials, LineWithoutEmissionListIsFollowedByTheNextMaterial) {
-  test_support::TempDir dir;
-  surf_test::WorkFileTexts w = surf_test::one_face_model("");
-  w.face = "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n}\n";
-  w.mat =
-      "\"body\" col(1.000 0.000 0.000 1.000) tex(\"body.png\")\n"
-      "\"eye\" col(0.000 0.000 1.000 1.000) emi(1.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = 2;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf, surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) +
-                                      "F\nC 992\nV 2 1 0\nE\nF\nC 31\nB\nV 0 1 2\nE\nE"));
-}
+// Several material lines over the three vertices of the one-face model, one face each.
+struct MaterialLinesCase {
+  const char* name;
+  const char* face;
+  const char* lines;  // the material lines before the catch-all line
+  int material_count;
+  const char* after_vertices;  // the SURF file after its vertex lines, "\n" line ends
+};
 
-// Nothing of one material's colour, brightness or translucency carries over to the next.
-TEST(SurfMaterials, EachLineStartsWhiteOpaqueAndDull) {
-  test_support::TempDir dir;
-  surf_test::WorkFileTexts w = surf_test::one_face_model("");
-  w.face = "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n3 V(0 1 2) M(2)\n}\n";
-  w.mat =
-      "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n"
-      "\"plain\" dif(0.800)\n"
-      "\"few\" col(1.000 0.500) emi(0)\n" +
-      surf_test::catch_all_line(3);
-  w.material_count = 3;
-  w.total_face_count = 3;
-  auto run = surf_test::convert(w);
-  EXPECT_EQ(run.surf, surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) +
-                                      "F\nC 31775\nB\nV 0 1 2\nE\n"
-                                      "F\nC 32767\nV 0 1 2\nE\n"
-                                      "F\nC 992\nV 0 1 2\nE\n"
-                                      "\n\nZA 0 127 2 127\n\nE"));
+const MaterialLinesCase kMaterialLinesCases[] = {
+    {"LineWithoutEmissionListIsFollowedByTheNextMaterial",
+     "fac 1 {\n3 V(0 1 2) M(1)\n3 V(2 1 0) M(0)\n}\n",
+     "\"body\" col(1.000 0.000 0.000 1.000) tex(\"body.png\")\n"
+     "\"eye\" col(0.000 0.000 1.000 1.000) emi(1.000)\n",
+     2, "F\nC 992\nV 2 1 0\nE\nF\nC 31\nB\nV 0 1 2\nE\nE"},
+    // Nothing of one material's colour, brightness or translucency carries over to the next.
+    {"EachLineStartsWhiteOpaqueAndDull",
+     "fac 1 {\n3 V(0 1 2) M(0)\n3 V(0 1 2) M(1)\n3 V(0 1 2) M(2)\n}\n",
+     "\"lamp\" col(0.000 1.000 1.000 0.500) emi(1.000)\n\"plain\" dif(0.800)\n"
+     "\"few\" col(1.000 0.500) emi(0)\n",
+     3,
+     "F\nC 31775\nB\nV 0 1 2\nE\nF\nC 32767\nV 0 1 2\nE\nF\nC 992\nV 0 1 2\nE\n"
+     "\n\nZA 0 127 2 127\n\nE"},
+};
+
+TEST(SurfMaterials, EachFaceTakesItsOwnMaterial) {
+  for (const MaterialLinesCase& c : kMaterialLinesCases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    surf_test::WorkFileTexts w = surf_test::one_face_model("");
+    w.face = c.face;
+    w.mat = c.lines + surf_test::catch_all_line(c.material_count);
+    w.material_count = c.material_count;
+    w.total_face_count = c.material_count;
+    auto run = surf_test::convert(w);
+    EXPECT_EQ(run.surf,
+              surf_test::crlf(std::string(surf_test::kOneFaceVertexLines) + c.after_vertices));
+  }
 }
 
 struct ValueErrorCase {
@@ -156,7 +162,7 @@ TEST_P(SurfMaterialErrors, EndTheLoopWithTheErrorNumber) {
   // Nothing is written after the vertex lines, and no face pass ran.
   EXPECT_EQ(run.surf, surf_test::crlf(surf_test::kOneFaceVertexLines));
   EXPECT_EQ(run.console.find("Converted a face"), std::string::npos);
-  bool message = run.console.find("\n\nError!!\n\nToo much material value!!") != std::string::npos;
+  bool message = run.console.find(scan::kTooMuchMaterialValueError) != std::string::npos;
   EXPECT_EQ(message, c.error_number == scan::kErrorBadMaterialValue);
   EXPECT_FALSE(test_support::file_exists("mat.$$$"));
   surf_test::report_failure(run);

@@ -53,9 +53,11 @@ void expect_same_both_ways(const std::string& mqo, const std::string& label) {
 
 TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
   int fixtures = 0;
-  for (const char* folder : {"examples", "fuzz/seeds/conversion", "fuzz/regressions/conversion"}) {
+  for (const char* folder : {"examples", "tests/golden", "fuzz/regressions/conversion"}) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(MQO2SRF_SOURCE_DIR) + "/" + folder)) {
+      if (entry.path().extension() != ".mqo")
+        continue;
       expect_same_both_ways(read_file(entry.path().string()), entry.path().string());
       ++fixtures;
     }

@@ -13,6 +13,7 @@
 #include "platform/text_file.h"
 #include "scan/conversion.h"
 #include "scan/work_files.h"
+#include "surf/messages.h"
 #include "surf/stage2.h"
 #include "tests/test_support.h"
 
@@ -22,10 +23,10 @@ inline constexpr const char* kSurfName = "out.srf";
 
 // The work files as stage 1 leaves them, and the two counts it hands over.
 struct WorkFileTexts {
-  std::string ver;
-  std::string vern;
-  std::string face;
-  std::string mat;
+  std::string ver = "";
+  std::string vern = "";
+  std::string face = "";
+  std::string mat = "";
   std::int32_t material_count = 0;
   std::int32_t total_face_count = 0;
 };
@@ -42,16 +43,7 @@ inline std::string catch_all_line(int material_count) {
          "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n";
 }
 
-// Text with each line feed as the SURF file stores it.
-inline std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
+using test_support::crlf;
 
 inline void write_work_files(const WorkFileTexts& w) {
   test_support::write_file("ver.$$$", w.ver);
@@ -127,17 +119,15 @@ inline constexpr const char* kSquareHead =
     "F\nC 31\nB\nV 0 2 3 1\nE\n";
 
 // What stage 2 prints for that square model of two materials, one face each.
-inline constexpr const char* kSquareStage2Console =
-    "\n\n\nStarting conversion stage 2/2"
-    "\n\n\nConverting vertexes"
-    "\nConverted 4 vertexes"
-    "\n\n\nConverting faces, having material 1/2"
-    "\nConverted a face\nMaterial 1 had a face"
-    "\nTotally converted 1/2 faces. (50.00%)"
-    "\n\n\nConverting faces, having material 2/2"
-    "\nConverted a face\nMaterial 2 had a face"
-    "\nTotally converted 2/2 faces. (100.00%)"
-    "\n\n\n\nConversion stage 2/2 completed!!"
-    "\n\nConversion completed!!";
+inline const std::string kSquareStage2Console = std::string(surf::kStage2Start) +
+                                                surf::kConvertingVertexes +
+                                                "\nConverted 4 vertexes"
+                                                "\n\n\nConverting faces, having material 1/2"
+                                                "\nConverted a face\nMaterial 1 had a face"
+                                                "\nTotally converted 1/2 faces. (50.00%)"
+                                                "\n\n\nConverting faces, having material 2/2"
+                                                "\nConverted a face\nMaterial 2 had a face"
+                                                "\nTotally converted 2/2 faces. (100.00%)" +
+                                                surf::kStage2Completed + surf::kConversionCompleted;
 
 }  // namespace surf_test

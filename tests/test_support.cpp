@@ -1,24 +1,21 @@
-// Test support: private directories, file contents, and runs of the real executable.
+// Test support: private directories, file contents, and the texts tests compare.
 #include "tests/test_support.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <iconv.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+
+#include "dialog/messages.h"
 
 namespace test_support {
 
@@ -62,6 +59,10 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::string golden_path(const std::string& file) {
+  return std::string(MQO2SRF_SOURCE_DIR) + "/tests/golden/" + file;
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -82,30 +83,6 @@ std::vector<std::string> list_dir(const std::string& path) {
   return names;
 }
 
-// In a child: starts the executable. A test that runs it as another user (its effective
-// user changed, its real user root) may not reach the build directory under that user, so
-// the executable is opened with root's rights and started from the open file.
-namespace {
-
-[[noreturn]] void exec_program() {
-  uid_t effective = geteuid();
-  int fd = -1;
-  if (effective != 0 && getuid() == 0 && seteuid(0) == 0) {
-    fd = open(MQO2SRF_EXE, O_RDONLY | O_CLOEXEC);
-    if (seteuid(effective) != 0)
-      _exit(127);
-  } else {
-    fd = open(MQO2SRF_EXE, O_RDONLY | O_CLOEXEC);
-  }
-  char name[] = "mqo2srf";
-  char* argv[] = {name, nullptr};
-  if (fd >= 0)
-    fexecve(fd, argv, environ);
-  _exit(127);
-}
-
-}  // namespace
-
 void apply_environment(const Environment& environment) {
   for (const auto& [name, value] : environment) {
     if (value.empty()) {
@@ -116,85 +93,25 @@ void apply_environment(const Environment& environment) {
   }
 }
 
-RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds) {
-  return run_program_with_environment(dir, input, {}, timeout_seconds);
-}
-
-RunResult run_program_with_environment(const std::string& dir, const std::string& input,
-                                       const Environment& environment, int timeout_seconds) {
-  RunResult result;
-  int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
-    return result;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    if (chdir(dir.c_str()) != 0)
-      _exit(127);
-    apply_environment(environment);
-    exec_program();
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
   }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  signal(SIGPIPE, SIG_IGN);
-  std::size_t written = 0;
-  bool in_open = true;
-  if (input.empty()) {
-    close(in_pipe[1]);
-    in_open = false;
-  }
-  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-  for (;;) {
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {in_open ? in_pipe[1] : -1, POLLOUT, 0}};
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR) {
-      break;
-    }
-    if (fds[0].revents & (POLLIN | POLLHUP)) {
-      char buf[65536];
-      ssize_t n = read(out_pipe[0], buf, sizeof buf);
-      if (n <= 0)
-        break;
-      result.output.append(buf, static_cast<std::size_t>(n));
-    }
-    if (in_open && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = write(in_pipe[1], input.data() + written, input.size() - written);
-      if (n > 0)
-        written += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EAGAIN)
-        written = input.size();
-      if (written == input.size()) {
-        close(in_pipe[1]);
-        in_open = false;
-      }
-    }
-  }
-  if (in_open)
-    close(in_pipe[1]);
-  close(out_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!result.timed_out && WIFEXITED(status))
-    result.status = WEXITSTATUS(status);
-  return result;
+  return out;
 }
 
 std::string mask_elapsed(const std::string& output) {
   static const std::regex elapsed(R"( \(Elapsed time \d+:\d+\.\d+\))");
   return std::regex_replace(output, elapsed, " (Elapsed time *)");
+}
+
+std::string error_header(int error_number) {
+  char text[64];
+  std::snprintf(text, sizeof text, dialog::kErrorHeader, error_number);
+  return text;
 }
 
 std::string cp932_to_utf8(const std::string& bytes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,33 +26,66 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);  // "" when it does not exist
 bool file_exists(const std::string& path);
+// A file of tests/golden, the documents the end-to-end tests convert and what they give.
+std::string golden_path(const std::string& file);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
-
-struct RunResult {
-  std::string output;  // standard output, byte for byte
-  int status = -1;     // exit status; -1 when the program did not exit normally
-  bool timed_out = false;
-};
-
-// Runs the mqo2srf executable in `dir` with `input` as its standard input (a pipe that
-// ends after the input) and standard output captured. Killed after `timeout_seconds`.
-RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds = 60);
 
 // Environment variables for one run: each pair is set in the program's environment, or
 // removed from it when its value is empty.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// run_program with the environment changed as `environment` says.
-RunResult run_program_with_environment(const std::string& dir, const std::string& input,
-                                       const Environment& environment, int timeout_seconds = 60);
-
 // Applies `environment` to the current process; meant for a child after fork.
 void apply_environment(const Environment& environment);
+
+enum class Input { kPipe, kClosed };
+
+// How to run an executable of the project once: mqo2srf unless `program` says otherwise.
+struct Launch {
+  std::string program = "";                 // the executable's path; "" for mqo2srf
+  std::vector<std::string> arguments = {};  // after the program's name
+  std::string dir = "";                     // the program's current directory
+  std::string input = "";  // standard input, a pipe that ends after it (Input::kPipe)
+  Input input_kind = Input::kPipe;
+  Environment environment = {};  // changes to the program's environment
+  bool unprivileged = false;     // run as user and group nobody when the tests run as root
+  int timeout_seconds = 60;      // killed after this long
+  // When not empty: standard input stays open after the input until the output holds this
+  // text, and the program's peak memory is read then, while it waits for more input.
+  std::string sample_memory_at = "";
+  bool capture_errors = false;  // standard error into Outcome::errors, not the tests' own
+};
+
+// What one run gave.
+struct Outcome {
+  std::string output;  // standard output, byte for byte
+  std::string errors;  // standard error, when captured
+  int status = -1;     // exit status; -1 when the program did not exit normally
+  int signal = 0;      // the signal that ended it, if one did
+  bool timed_out = false;
+  long peak_rss_kb = -1;  // the program's peak resident memory, when sampled
+};
+
+// Runs the executable as `how` says and waits for it to end.
+Outcome launch(const Launch& how);
+
+// Empty when an unprivileged run is possible; otherwise why not, for GTEST_SKIP.
+std::string unprivileged_unavailable();
+
+// Lets every user into the directory and write in it (a TempDir is root's alone), so that
+// an unprivileged run can work there.
+void open_to_everyone(const std::string& dir);
 
 // The output with every " (Elapsed time M:S.ms)" replaced by " (Elapsed time *)", since
 // the clock is real.
 std::string mask_elapsed(const std::string& output);
+
+// Text with each line feed as CR LF, as the SURF file, a text-mode work file and the
+// terminal store it.
+std::string crlf(std::string_view text);
+
+// The failure report's first lines, "Error!!" and "Error number N".
+std::string error_header(int error_number);
 
 // Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
 std::string cp932_to_utf8(const std::string& bytes);

@@ -14,6 +14,22 @@ constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
 // Exponents beyond this only ever give 0 or a saturated value.
 constexpr int kExponentCap = 100'000;
 constexpr int kThousandthsDigits = 3;
+constexpr std::int64_t kThousandthsPerUnit = 1000;
+// The digits of kMagnitudeCap: a magnitude of more digits saturates.
+constexpr long kMagnitudeCapDigits = 11;
+// Digits of the whole part of any 64-bit magnitude.
+constexpr int kWholeDigitsMax = 20;
+
+constexpr long digit_count(std::uint64_t value) {
+  long digits = 1;
+  for (; value >= 10; value /= 10)
+    ++digits;
+  return digits;
+}
+
+static_assert(digit_count(kMagnitudeCap) == kMagnitudeCapDigits);
+static_assert(digit_count(kThousandthsPerUnit) == kThousandthsDigits + 1);
+static_assert(digit_count(~std::uint64_t{0}) == kWholeDigitsMax);
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -171,7 +187,7 @@ std::int32_t DecimalReader::value() const {
   int shift = scale + kThousandthsDigits;
   std::uint64_t magnitude = 0;
   if (shift >= 0) {
-    if (static_cast<int>(digits.size()) + shift > 11)
+    if (static_cast<long>(digits.size()) + shift > kMagnitudeCapDigits)
       return clamp_signed(negative, kMagnitudeCap);
     for (char d : digits)
       magnitude = append_digit(magnitude, d);
@@ -179,7 +195,7 @@ std::int32_t DecimalReader::value() const {
       magnitude = append_digit(magnitude, '0');
   } else {
     long kept = static_cast<long>(digits.size()) + shift;  // digits before the cut
-    if (kept > 11)
+    if (kept > kMagnitudeCapDigits)
       return clamp_signed(negative, kMagnitudeCap);
     for (long k = 0; k < kept; ++k)
       magnitude = append_digit(magnitude, digits[k]);
@@ -201,17 +217,16 @@ void append_thousandths(std::string& out, std::int32_t thousandths) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
   if (value < 0)
     out += '-';
-  constexpr int kWholeDigitsMax = 20;
   char whole[kWholeDigitsMax];
   int count = 0;
-  std::uint64_t rest = magnitude / 1000;
+  std::uint64_t rest = magnitude / kThousandthsPerUnit;
   do {
     whole[count++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest > 0);
   while (count > 0)
     out += whole[--count];
-  auto fraction = static_cast<int>(magnitude % 1000);
+  auto fraction = static_cast<int>(magnitude % kThousandthsPerUnit);
   out += '.';
   out += static_cast<char>('0' + fraction / 100);
   out += static_cast<char>('0' + fraction / 10 % 10);

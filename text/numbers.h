@@ -50,8 +50,12 @@ class DecimalReader {
   static constexpr int kExponentSign = 4;
   static constexpr int kExponentDigits = 5;
   static constexpr int kDone = 6;  // the number has ended; the rest is not read
+  // Significant digits kept before the decimal point; further ones only raise the scale,
+  // being far below the thousandths of a value that saturates anyway.
   static constexpr int kIntegerDigitsKept = 32;
+  // Significant digits kept in all; later decimals cannot change the rounded thousandths.
   static constexpr int kDigitsKept = 64;
+  static_assert(kIntegerDigitsKept < kDigitsKept);
 
   void take_integer_digit(char c);
   void take_fraction_digit(char c);

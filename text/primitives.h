@@ -13,6 +13,12 @@ namespace text {
 inline constexpr int kChunkBufferSize = 256;
 inline constexpr int kSingleCharacterLimit = 2;
 
+// Whether a chunk limit is one read_chunk takes as it is (it holds other limits within
+// kSingleCharacterLimit..kChunkBufferSize): every caller's limit must be.
+constexpr bool is_chunk_limit(int limit) {
+  return limit >= kSingleCharacterLimit && limit <= kChunkBufferSize;
+}
+
 // The chunk buffer: at most 255 characters and a terminating NUL. `length` counts the
 // characters, since a chunk of a binary file may hold NUL bytes of its own.
 struct ChunkBuffer {

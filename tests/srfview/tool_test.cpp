@@ -172,7 +172,8 @@ TEST(Srfview, HelpGoesToStandardOutput) {
 TEST(Srfview, ShippedSampleConvertedAndDrawn) {
   TempDir dir;
   write_file("box.mqo", read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo"));
-  test_support::RunResult converted = test_support::run_program(dir.path(), "box\nbox\nok\nn\nx");
+  test_support::Outcome converted =
+      test_support::launch({.dir = dir.path(), .input = "box\nbox\nok\nn\nx"});
   ASSERT_FALSE(converted.timed_out);
   ASSERT_EQ(read_file("box.srf").rfind("SURF\r\n", 0), 0u);
   constexpr int kSize = 512;

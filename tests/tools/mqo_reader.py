@@ -11,7 +11,9 @@ document with. Standard library only.
 """
 
 import fractions
+import math
 import re
+import struct
 import sys
 from dataclasses import dataclass, field
 from decimal import ROUND_HALF_UP, Decimal, InvalidOperation
@@ -28,6 +30,16 @@ CATCH_ALL_COLOUR = ("0.000", "0.000", "1.000", "1.000")
 
 # A colour value may hold at most this many characters besides its decimal point.
 COLOUR_VALUE_MAX_CHARACTERS = 4
+
+# A binary vertex chunk up to its raw bytes: the header line and the Vector line.
+BINARY_VERTEX_START = re.compile(
+    rb"(?m)^[ \t]*BVertex[ \t]+(\d+)[ \t]*\{[ \t]*\r?\n"
+    rb"[ \t]*Vector[ \t]+(\d+)[ \t]*\[(\d+)\][ \t]*\r?\n")
+# What must follow the raw bytes: a line end and the closing brace on a line of its own.
+BINARY_VERTEX_END = re.compile(rb"\r?\n[ \t]*\}[ \t]*(\r?\n|$)")
+# The line that stands for a decoded binary vertex chunk in the document's lines.
+BINARY_VERTEX_PLACEHOLDER = "BVertex#%d"
+BYTES_PER_VERTEX = 12
 
 NUMBER_PREFIX = re.compile(r"[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?")
 ATTRIBUTE = re.compile(r"([A-Za-z_][A-Za-z_0-9]*)\(")
@@ -149,6 +161,38 @@ def five_bit(v):
 
 
 # ----------------------------------------------------------------------------- lines
+
+
+def decode_binary_vertices(data):
+    """The document with each binary vertex chunk replaced by a placeholder line, and the
+    vertices of each chunk as the text numbers ("%.4f") that its text form would carry."""
+    chunks = []
+    out = bytearray()
+    at = 0
+    while True:
+        m = BINARY_VERTEX_START.search(data, at)
+        if not m:
+            break
+        header, vector, size = (int(g) for g in m.groups())
+        if header != vector or size != BYTES_PER_VERTEX * header:
+            raise Refused(ERROR_UNREADABLE, "binary vertex chunk: counts %d, %d and %d bytes"
+                          % (header, vector, size))
+        raw = data[m.end():m.end() + size]
+        if len(raw) != size:
+            raise Refused(ERROR_UNREADABLE, "document ends inside binary vertices")
+        end = BINARY_VERTEX_END.match(data, m.end() + size)
+        if not end:
+            raise Refused(ERROR_UNREADABLE, "binary vertex chunk without its closing line")
+        values = struct.unpack("<%df" % (3 * header), raw)
+        if not all(math.isfinite(v) for v in values):
+            raise Refused(ERROR_UNREADABLE, "binary vertex that is not a finite number")
+        texts = ["%.4f" % v for v in values]
+        chunks.append([tuple(texts[k:k + 3]) for k in range(0, len(texts), 3)])
+        out += data[at:m.start()]
+        out += (BINARY_VERTEX_PLACEHOLDER % (len(chunks) - 1)).encode() + b"\n"
+        at = end.end()
+    out += data[at:]
+    return bytes(out), chunks
 
 
 def split_lines(data):
@@ -277,7 +321,7 @@ def parse_face_line(line, offset):
     return Face(indices, material)
 
 
-def parse_object(lines, i, name, vertex_offset):
+def parse_object(lines, i, name, vertex_offset, binary_chunks):
     obj = MqoObject(name)
     i += 1
     while i < len(lines):
@@ -285,8 +329,12 @@ def parse_object(lines, i, name, vertex_offset):
         keyword = stripped.split(" ", 1)[0] if stripped else ""
         if stripped == "}":
             return obj, i + 1
-        if keyword == "BVertex":
-            raise Refused(ERROR_UNREADABLE, "binary vertex chunk in object %s" % name)
+        if keyword.startswith("BVertex#"):
+            chunk = binary_chunks[int(keyword[len("BVertex#"):])]
+            obj.declared_vertices = len(chunk)
+            obj.vertices = [tuple(coordinate_text(t) for t in v) for v in chunk]
+            i += 1
+            continue
         if keyword == "vertex" and opens_chunk(stripped):
             obj.declared_vertices = header_count(stripped)
             i += 1
@@ -316,6 +364,7 @@ def parse_object(lines, i, name, vertex_offset):
 
 def read_model(data):
     """The model of an MQO document, or Refused."""
+    data, binary_chunks = decode_binary_vertices(data)
     lines = split_lines(data)
     if not lines or not lines[0].startswith("Metasequoia Document"):
         raise Refused(ERROR_UNREADABLE, "no Metasequoia header")
@@ -337,7 +386,7 @@ def read_model(data):
         if keyword == "Object":
             name = stripped[len("Object") :].strip().rstrip("{").strip()
             offset = sum(len(o.vertices) for o in objects)
-            obj, i = parse_object(lines, i, name, offset)
+            obj, i = parse_object(lines, i, name, offset, binary_chunks)
             objects.append(obj)
             continue
         if opens_chunk(stripped):

@@ -1,0 +1,45 @@
+// scan: binary vertex chunks, decoded while the MQO document is copied into "tmp.$$$".
+//
+// A binary vertex chunk stands where a text vertex chunk would:
+//
+//   BVertex N {
+//   Vector N [B]
+//   <B raw bytes: N times x y z, little-endian single-precision numbers>
+//   }
+//
+// with indentation before each line, CR LF or LF line ends, and a line end right after the
+// raw bytes. The copy writes the equivalent text chunk instead, so that everything after
+// the copy sees an ordinary vertex chunk.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+namespace scan {
+
+// The first word of a line that opens a binary vertex chunk, with its blank.
+inline constexpr std::string_view kBinaryVertexWord = "BVertex ";
+inline constexpr std::size_t kBytesPerVertex = 12;
+// The longest "%.4f" of a single-precision number: 39 integer digits, a sign, the point
+// and four decimals.
+inline constexpr std::size_t kVertexNumberCapacity = 48;
+inline constexpr std::size_t kVertexLineCapacity = 3 * kVertexNumberCapacity;
+
+// One vertex of a binary chunk as its text line: "x y z\n", each number "%.4f" of the
+// single-precision value in the C locale. Returns the length written into `line`
+// (at most kVertexLineCapacity), or 0 when a number is not finite.
+std::size_t format_vertex_line(const unsigned char (&bytes)[kBytesPerVertex],
+                               char (&line)[kVertexLineCapacity]);
+
+// Reads the rest of a binary vertex chunk from `mqo`, whose line has shown its first word
+// kBinaryVertexWord, through the line feed after its closer, and writes the text chunk
+// "vertex N {\n", one line per vertex, "}\n" to `tmp`. The raw bytes are read as they
+// stand; the lines around them in text mode, tabs dropped. False when the chunk cannot be
+// read: a header or Vector line of another form, counts that disagree, a byte count other
+// than 12 per vertex, a document that ends inside the bytes, no "}" line right after
+// them, or a number that is not finite.
+bool copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp);
+
+}  // namespace scan

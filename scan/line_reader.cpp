@@ -1,0 +1,248 @@
+// scan: the classifier's lines, block by block with bounded memory, or read whole.
+#include "scan/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/numbers.h"
+#include "text/primitives.h"
+
+namespace scan {
+namespace {
+
+constexpr int kLimitOneCharacter = 2;
+static_assert(text::is_chunk_limit(kLimitOneCharacter));
+// More significant digits than any 32-bit count: such a field's number is held at the
+// limit, however many digits follow.
+constexpr std::size_t kSignificantDigits = 11;
+
+// The second field of a text read piece by piece, as the atoi rules read it: white space
+// before it, an optional sign, the digits up to the first other character.
+struct SecondField {
+  enum class Phase { kBeforeNumber, kDigits, kDone };
+  int separators = 0;
+  Phase phase = Phase::kBeforeNumber;
+  char sign = 0;
+  bool zero_seen = false;
+  std::string digits;  // significant digits, at most kSignificantDigits
+};
+
+bool is_separator(char c) {
+  return c == ' ' || c == '\n';
+}
+
+bool is_space_before_number(char c) {
+  return c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+void take_digit(SecondField& field, char c) {
+  if (field.digits.empty() && c == '0') {
+    field.zero_seen = true;
+  } else if (field.digits.size() < kSignificantDigits) {
+    field.digits.push_back(c);
+  }
+}
+
+void take_field_character(SecondField& field, char c) {
+  if (field.phase == SecondField::Phase::kBeforeNumber) {
+    if (is_space_before_number(c))
+      return;
+    field.phase = SecondField::Phase::kDigits;
+    if (c == '+' || c == '-') {
+      field.sign = c;
+      return;
+    }
+  }
+  if (field.phase == SecondField::Phase::kDigits) {
+    if (is_digit(c)) {
+      take_digit(field, c);
+    } else {
+      field.phase = SecondField::Phase::kDone;
+    }
+  }
+}
+
+void feed(SecondField& field, std::string_view piece) {
+  for (char c : piece) {
+    if (is_separator(c)) {
+      ++field.separators;
+    } else if (field.separators == 1) {
+      take_field_character(field, c);
+    }
+  }
+}
+
+// A blank, then the field's number as short as it can be written.
+std::string text_of(const SecondField& field) {
+  std::string text = " ";
+  if (field.sign != 0)
+    text += field.sign;
+  if (!field.digits.empty()) {
+    text += field.digits;
+  } else if (field.zero_seen) {
+    text += '0';
+  }
+  return text;
+}
+
+// Blocks: the line's characters from the file up to and with its line feed, handed to
+// `take` in runs.
+template <typename Take>
+void stream_rest(LineReader& reader, Take take) {
+  while (reader.rest_unread) {
+    std::string_view text = platform::peek_text(reader.file);
+    if (text.empty()) {
+      reader.rest_unread = false;
+      break;
+    }
+    std::size_t line_feed = text.find('\n');
+    std::size_t length = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+    take(text.substr(0, length));
+    platform::consume_text(reader.file, length);
+    if (line_feed != std::string_view::npos) {
+      reader.line_feed = true;
+      reader.rest_unread = false;
+    }
+  }
+}
+
+// Blocks: the head of the next line; false at the end of the file.
+bool read_head(LineReader& reader) {
+  reader.head_length = 0;
+  reader.line_feed = false;
+  reader.continues = false;
+  for (;;) {
+    std::string_view text = platform::peek_text(reader.file);
+    if (text.empty())
+      return reader.head_length > 0;
+    std::size_t room = kLineHeadCapacity - reader.head_length;
+    std::size_t length = std::min(room, text.size());
+    std::size_t line_feed = text.substr(0, length).find('\n');
+    if (line_feed != std::string_view::npos)
+      length = line_feed + 1;
+    std::memcpy(reader.head_text + reader.head_length, text.data(), length);
+    reader.head_length += length;
+    platform::consume_text(reader.file, length);
+    if (line_feed != std::string_view::npos) {
+      reader.line_feed = true;
+      return true;
+    }
+    if (reader.head_length == kLineHeadCapacity) {
+      reader.continues = true;
+      reader.rest_unread = true;
+      return true;
+    }
+  }
+}
+
+// One character at a time: the next line read whole.
+bool read_whole(LineReader& reader) {
+  if (!text::read_line(reader.whole, reader.file))
+    return false;
+  reader.line_feed = !reader.whole.empty() && reader.whole.back() == '\n';
+  reader.head_length = std::min(reader.whole.size(), kLineHeadCapacity);
+  std::memcpy(reader.head_text, reader.whole.data(), reader.head_length);
+  reader.continues = reader.whole.size() > kLineHeadCapacity;
+  reader.rest_unread = false;
+  return true;
+}
+
+// The literal procedure of the material copy: one character per read.
+std::int32_t copy_lines_character_at_a_time(LineReader& reader, platform::TextFile* out,
+                                            std::int32_t wanted) {
+  std::int32_t copied = 0;
+  text::ChunkBuffer character;
+  do {
+    if (!text::read_chunk(character, kLimitOneCharacter, reader.file))
+      break;
+    platform::write_text(out, character.view());
+    if (character.text[0] == '\n')
+      copied = text::saturating_add(copied, 1);
+  } while (copied != wanted);
+  return copied;
+}
+
+// Blocks: the same copy, each buffered run written up to the line feed that completes it.
+std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
+                                  std::int32_t wanted) {
+  std::int32_t copied = 0;
+  bool first_copied = false;
+  for (std::string_view text = platform::peek_text(reader.file); !text.empty();
+       text = platform::peek_text(reader.file)) {
+    std::size_t taken = 0;
+    bool done = false;
+    if (!first_copied) {  // the first character is copied before the first test
+      first_copied = true;
+      taken = 1;
+      if (text[0] == '\n')
+        copied = text::saturating_add(copied, 1);
+      done = copied == wanted;
+    }
+    while (!done && taken < text.size()) {
+      std::size_t line_feed = text.find('\n', taken);
+      if (line_feed == std::string_view::npos) {
+        taken = text.size();
+        break;
+      }
+      taken = line_feed + 1;
+      copied = text::saturating_add(copied, 1);
+      done = copied == wanted;
+    }
+    platform::write_text(out, text.substr(0, taken));
+    platform::consume_text(reader.file, taken);
+    if (done)
+      break;
+  }
+  return copied;
+}
+
+}  // namespace
+
+std::string_view line_head(const LineReader& reader) {
+  return {reader.head_text, reader.head_length};
+}
+
+bool read_next_line(LineReader& reader, bool& had_line_feed) {
+  had_line_feed = false;
+  if (reader.line_open) {
+    stream_rest(reader, [](std::string_view) {});
+    had_line_feed = reader.line_feed;
+    reader.line_open = false;
+  }
+  bool read = reader.reading == Reading::kCharacterAtATime ? read_whole(reader) : read_head(reader);
+  reader.line_open = read;
+  return read;
+}
+
+void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out) {
+  if (reader.reading == Reading::kCharacterAtATime) {
+    platform::write_text(out, std::string_view(reader.whole).substr(from));
+    return;
+  }
+  platform::write_text(out, line_head(reader).substr(from));
+  stream_rest(reader, [out](std::string_view run) { platform::write_text(out, run); });
+}
+
+std::string second_field_text(LineReader& reader, std::size_t from) {
+  if (reader.reading == Reading::kCharacterAtATime)
+    return reader.whole.substr(from);
+  if (!reader.continues)
+    return std::string(line_head(reader).substr(from));
+  SecondField field;
+  feed(field, line_head(reader).substr(from));
+  stream_rest(reader, [&field](std::string_view run) { feed(field, run); });
+  return text_of(field);
+}
+
+std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted) {
+  stream_rest(reader, [](std::string_view) {});
+  if (reader.reading == Reading::kCharacterAtATime)
+    return copy_lines_character_at_a_time(reader, out, wanted);
+  return copy_lines_in_blocks(reader, out, wanted);
+}
+
+}  // namespace scan

@@ -1,0 +1,55 @@
+// scan: the lines of "tmp.$$$" as the classifier sees them. Block by block, a line is held
+// only up to its head, enough for every keyword test and for every chunk limit; the rest is
+// streamed where it goes (a work file, a header count, nowhere), so that memory stays
+// bounded whatever the line's length. One character at a time, the reference procedure
+// reads each line whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+#include "scan/tab_free_copy.h"
+
+namespace scan {
+
+// Longer than the longest piece a chunk limit reads (255 characters) after the six of a
+// first piece, so that whether a piece reaches its line feed can be told from the head.
+inline constexpr std::size_t kLineHeadCapacity = 264;
+
+struct LineReader {
+  platform::TextFile* file = nullptr;
+  Reading reading = Reading::kBlocks;
+  std::string whole;  // one character at a time: the line read whole
+  char head_text[kLineHeadCapacity] = {};
+  std::size_t head_length = 0;
+  bool continues = false;    // the line is longer than its head
+  bool rest_unread = false;  // blocks: characters after the head are still in the file
+  bool line_feed = false;    // the line ends with a line feed (known once it is read through)
+  bool line_open = false;    // a line has been read and not yet finished
+};
+
+// The first kLineHeadCapacity characters of the current line.
+std::string_view line_head(const LineReader& reader);
+
+// Reads the next line after finishing the current one (its unread rest is skipped).
+// False at the end of the file. `had_line_feed` tells whether the finished line ended with
+// a line feed.
+bool read_next_line(LineReader& reader, bool& had_line_feed);
+
+// Writes the current line from character `from` on to `out`, to its end.
+void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out);
+
+// A text with the same second_field_number as the current line from character `from` on:
+// the text itself when the line fits its head, else one made of the sign and significant
+// digits of its second field. Reads the line to its end.
+std::string second_field_text(LineReader& reader, std::size_t from);
+
+// After the current line: characters one at a time into `out` until `wanted` line feeds
+// have been copied (tested after each character, so at least one is copied) or the file
+// ends. Returns how many line feeds were copied.
+std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted);
+
+}  // namespace scan

@@ -1,0 +1,49 @@
+// scan: the console texts of stage 1, and the failure messages of both stages (the failure
+// table of scan/failure.cpp prints them).
+#pragma once
+
+namespace scan {
+
+// Stage 1's progress.
+inline constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
+inline constexpr const char* kCreatingTmp = "\n\nCreating temporary file";
+inline constexpr const char* kFinishTmp = "\nFinish creating temporary file";
+inline constexpr const char* kCreatingOthers = "\n\nCreating other temporary files";
+inline constexpr const char* kFinishOthers = "\n\nFinish creating temporary files";
+inline constexpr const char* kConvertingMaterials =
+    "\n\nConverting material datas to temporary data";
+inline constexpr const char* kMaterialsConverted = "\n%d material datas have been converted";
+inline constexpr const char* kMaterialConverted = "\nA material data has been converted";
+inline constexpr const char* kConvertingVertexes =
+    "\n\nConverting vertexes group %d to temporary data";
+inline constexpr const char* kVertexesConverted = "\nConverted %d vertexes";
+inline constexpr const char* kVertexConverted = "\nConverted a vertex";
+inline constexpr const char* kConvertingFaces = "\n\nConverting faces group %d to temporary data";
+inline constexpr const char* kFacesConverted = "\nConverted %d faces";
+inline constexpr const char* kFaceConverted = "\nConverted a face";
+
+// Stage 1's summary.
+inline constexpr const char* kMaterialsFound = "\n\n\n%d materials have been found";
+inline constexpr const char* kMaterialFound = "\n\n\nA material has been found";
+inline constexpr const char* kNoMaterial = "\n\n\nNo material has been found";
+inline constexpr const char* kObjectsFound = "\n\n%d objects have been found";
+inline constexpr const char* kObjectFound = "\n\nAn object has been found";
+inline constexpr const char* kFacesFound = "\n\n%d faces have been totally found";
+inline constexpr const char* kFaceFound = "\n\nA face has been totally found";
+inline constexpr const char* kNoFaces = "\n\nNo faces!!";
+inline constexpr const char* kVertexesFound = "\n\n%d vertexes have been totally found";
+inline constexpr const char* kVertexFound = "\n\nA vertex has been totally found";
+inline constexpr const char* kLinesConverted =
+    "\n\n\nFinish converting %d lines to temporary datas";
+inline constexpr const char* kStage1Completed = "\n\n\n\nConversion stage 1/2 completed!!";
+
+// Failures.
+inline constexpr const char* kNotMetasequoiaError = "\n\nError!!\n\nIt is not Metasequoia file!!";
+inline constexpr const char* kNoObjectError = "\n\nError!!\n\nNo object have been found!!";
+inline constexpr const char* kNoVertexError = "\n\nError!!\n\nNo vertex has been found!!";
+inline constexpr const char* kCannotCreateWorkError = "\n\nError!!\n\nCan't create temporary file";
+inline constexpr const char* kCannotOpenWorkError = "\n\nError!!\n\nCan't open temporary file.";
+inline constexpr const char* kTooMuchMaterialValueError =
+    "\n\nError!!\n\nToo much material value!!";
+
+}  // namespace scan

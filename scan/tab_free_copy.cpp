@@ -1,0 +1,137 @@
+// scan: the tab-free copy, block by block or one character at a time.
+#include "scan/tab_free_copy.h"
+
+#include <string_view>
+
+#include "scan/binary_vertices.h"
+#include "text/primitives.h"
+
+namespace scan {
+namespace {
+
+constexpr int kLimitTabFreeCopy = 2;
+static_assert(text::is_chunk_limit(kLimitTabFreeCopy));
+
+// Where the copy stands in the current line.
+struct CopyState {
+  bool at_line_start = true;
+  std::size_t held_back = 0;  // characters of kBinaryVertexWord met at the line start
+};
+
+// The characters of kBinaryVertexWord held back at a line start are written after all,
+// since the word turned out to be another.
+void release_held_back(CopyState& state, platform::TextFile* tmp) {
+  platform::write_text(tmp, kBinaryVertexWord.substr(0, state.held_back));
+  state.held_back = 0;
+}
+
+// What a character at the start of a line does.
+enum class LineStart { kSkipped, kHeldBack, kBinaryChunk, kLineBegins };
+
+// Indentation is dropped; the characters of "BVertex " are held back one by one.
+LineStart line_start_character(CopyState& state, char c) {
+  if (c == '\t' || (c == ' ' && state.held_back == 0))
+    return LineStart::kSkipped;
+  if (c == kBinaryVertexWord[state.held_back]) {
+    ++state.held_back;
+    return state.held_back < kBinaryVertexWord.size() ? LineStart::kHeldBack
+                                                      : LineStart::kBinaryChunk;
+  }
+  return LineStart::kLineBegins;
+}
+
+// The binary vertex chunk whose word has just been read; the next line starts after it.
+bool copy_binary_chunk(CopyState& state, platform::TextFile* mqo, platform::TextFile* tmp) {
+  state.held_back = 0;
+  state.at_line_start = true;
+  return copy_binary_vertex_chunk(mqo, tmp);
+}
+
+// The literal procedure: one read_chunk of one character per character.
+bool copy_character_at_a_time(platform::TextFile* mqo, platform::TextFile* tmp) {
+  text::ChunkBuffer character;
+  CopyState state;
+  while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
+    char c = character.text[0];
+    if (state.at_line_start) {
+      LineStart what = line_start_character(state, c);
+      if (what == LineStart::kSkipped || what == LineStart::kHeldBack)
+        continue;
+      if (what == LineStart::kBinaryChunk) {
+        if (!copy_binary_chunk(state, mqo, tmp))
+          return false;
+        continue;
+      }
+      release_held_back(state, tmp);
+      state.at_line_start = false;
+    }
+    if (c == '\t')
+      continue;
+    platform::write_text(tmp, character.view());
+    state.at_line_start = c == '\n';
+  }
+  release_held_back(state, tmp);
+  return true;
+}
+
+// The characters of a line after its start, up to and with its line feed: each run
+// without tabs is written at once. Returns how many characters of `text` were taken.
+std::size_t copy_line_body(CopyState& state, std::string_view text, platform::TextFile* tmp) {
+  std::size_t line_feed = text.find('\n');
+  std::size_t taken = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+  std::string_view rest = text.substr(0, taken);
+  for (std::size_t tab = rest.find('\t'); tab != std::string_view::npos; tab = rest.find('\t')) {
+    platform::write_text(tmp, rest.substr(0, tab));
+    rest.remove_prefix(tab + 1);
+  }
+  platform::write_text(tmp, rest);
+  state.at_line_start = line_feed != std::string_view::npos;
+  return taken;
+}
+
+// Block by block: each view of buffered text is walked with the same rules, the start of
+// a line character by character (indentation and the held-back word), the rest of the
+// line in runs.
+bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp) {
+  CopyState state;
+  for (std::string_view text = platform::peek_text(mqo); !text.empty();
+       text = platform::peek_text(mqo)) {
+    std::size_t taken = 0;
+    while (taken < text.size()) {
+      if (!state.at_line_start) {
+        taken += copy_line_body(state, text.substr(taken), tmp);
+        continue;
+      }
+      LineStart what = line_start_character(state, text[taken]);
+      if (what == LineStart::kSkipped || what == LineStart::kHeldBack) {
+        ++taken;
+        continue;
+      }
+      if (what == LineStart::kBinaryChunk) {
+        platform::consume_text(mqo, taken + 1);
+        if (!copy_binary_chunk(state, mqo, tmp))
+          return false;
+        taken = 0;
+        text = platform::peek_text(mqo);
+        continue;
+      }
+      release_held_back(state, tmp);
+      state.at_line_start = false;
+    }
+    platform::consume_text(mqo, taken);
+  }
+  release_held_back(state, tmp);
+  return true;
+}
+
+}  // namespace
+
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, Reading reading) {
+  if (mqo == nullptr)
+    return true;
+  if (reading == Reading::kCharacterAtATime)
+    return copy_character_at_a_time(mqo, tmp);
+  return copy_in_blocks(mqo, tmp);
+}
+
+}  // namespace scan
