@@ -53,11 +53,6 @@ Result convert(const std::string& input, surf::FaceWay way) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::make_private_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::InPrivateDirectory private_directory;
   std::string input(reinterpret_cast<const char*>(data), size);
