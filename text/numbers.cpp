@@ -78,7 +78,9 @@ std::int32_t atoi_saturating(std::string_view text) {
   return clamp_signed(negative, magnitude);
 }
 
-void AtoiReader::take(char c) {
+static_assert(AtoiReader::kMagnitudeCap == kMagnitudeCap);
+
+void AtoiReader::take_other(char c) {
   if (stage_ == kDone)
     return;
   if (stage_ == kLeadingSpace) {
@@ -100,7 +102,7 @@ std::int32_t AtoiReader::value() const {
   return clamp_signed(negative_, magnitude_);
 }
 
-void DecimalReader::take(char c) {
+void DecimalReader::take_other(char c) {
   bool digit = is_digit(c);
   switch (stage_) {
     case kStart:
@@ -109,7 +111,7 @@ void DecimalReader::take(char c) {
         negative_ = c == '-';
         return;
       }
-      take(c);
+      take_other(c);
       return;
     case kInteger:
       if (digit) {

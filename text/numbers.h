@@ -18,10 +18,21 @@ std::int32_t atoi_saturating(std::string_view text);
 // atoi_saturating over a text given one character at a time, in constant memory.
 class AtoiReader {
  public:
-  void take(char c);
+  // A digit among the digits is taken here, everything else out of line.
+  void take(char c) {
+    if (stage_ == kDigits && c >= '0' && c <= '9' && magnitude_ < kMagnitudeCap) {
+      magnitude_ = magnitude_ * 10 + static_cast<std::uint64_t>(c - '0');
+      return;
+    }
+    take_other(c);
+  }
   std::int32_t value() const;
 
+  // A magnitude beyond every 32-bit value; larger ones need not be told apart.
+  static constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
+
  private:
+  void take_other(char c);
   static constexpr int kLeadingSpace = 0;
   static constexpr int kDigits = 1;  // after the sign or the first digit
   static constexpr int kDone = 2;    // the first character after the digits was met
@@ -39,10 +50,25 @@ std::int32_t decimal_thousandths(std::string_view text);
 // decimal_thousandths over a text given one character at a time, in constant memory.
 class DecimalReader {
  public:
-  void take(char c);
+  // A significant digit that is kept is taken here, everything else out of line.
+  void take(char c) {
+    if (c >= '0' && c <= '9' && digit_count_ > 0) {
+      if (stage_ == kInteger && digit_count_ < kIntegerDigitsKept) {
+        digits_[digit_count_++] = c;
+        return;
+      }
+      if (stage_ == kFraction && digit_count_ < kDigitsKept) {
+        digits_[digit_count_++] = c;
+        --scale_;
+        return;
+      }
+    }
+    take_other(c);
+  }
   std::int32_t value() const;
 
  private:
+  void take_other(char c);
   static constexpr int kStart = 0;
   static constexpr int kInteger = 1;
   static constexpr int kFraction = 2;
