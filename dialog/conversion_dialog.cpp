@@ -138,6 +138,27 @@ Flow confirm(ConversionDialog& d) {
   }
 }
 
+// The conversion's work files have fixed names: a second conversion in the same directory
+// waits here until the first has finished. A directory that cannot be locked is converted
+// in as before.
+void take_directory_lock(ConversionDialog& d) {
+  if (platform::try_lock_current_directory(d.directory_lock) != platform::LockAttempt::kBusy)
+    return;
+  platform::console_print(kWaitingForOtherConversion);
+  platform::wait_for_directory_lock(d.directory_lock);
+}
+
+// From here to end_conversion an interrupt removes what the conversion has created.
+void begin_conversion(ConversionDialog& d) {
+  platform::begin_guarded_conversion(d.guarded_files, kConversionInterrupted);
+  take_directory_lock(d);
+}
+
+void end_conversion(ConversionDialog& d) {
+  platform::end_guarded_conversion();
+  platform::unlock_directory(d.directory_lock);
+}
+
 // Creating the SURF file under the MQO file's own name would empty the model before
 // stage 1 reads it, so that counts as a SURF file that cannot be created.
 Flow create_surf_file(ConversionDialog& d) {
@@ -149,6 +170,7 @@ Flow create_surf_file(ConversionDialog& d) {
     d.mqo_file.discard();
     return Flow::kStartOver;
   }
+  platform::guard_created_file(d.surf_name);
   return Flow::kGoOn;
 }
 
@@ -213,10 +235,13 @@ Flow run_cycle(ConversionDialog& d) {
   flow = confirm(d);
   if (flow != Flow::kGoOn)
     return flow;
+  begin_conversion(d);
   flow = create_surf_file(d);
+  if (flow == Flow::kGoOn)
+    run_stages(d);
+  end_conversion(d);
   if (flow != Flow::kGoOn)
     return flow;
-  run_stages(d);
   show_completion(d);
   return ask_continue(d);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/conversion_guard.h"
 #include "platform/text_file.h"
 #include "scan/conversion.h"
 
@@ -29,7 +30,12 @@ struct ConversionDialog {
   platform::OwnedTextFile surf_file;
   int overwrite_mark = 0;
   scan::Conversion conversion;
+  // Held from the creation of the SURF file to the end of stage 2 or of the failure report.
+  platform::DirectoryLock directory_lock;
+  platform::GuardedFiles guarded_files;  // what an interrupt of the conversion removes
 };
+
+static_assert(kNameMax < platform::kGuardedNameSize, "a SURF name fits the guarded files");
 
 // Runs cycles until the user finishes; returns the program's exit status.
 int run_conversion_dialog(ConversionDialog& dialog);

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/signal_state_posix.h"
+
 namespace platform {
 namespace {
 
@@ -71,15 +73,60 @@ bool is_blank_byte(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The terminal settings in force before the key wait, for the signal handlers.
-termios g_saved_terminal;
-volatile sig_atomic_t g_terminal_saved = 0;
+// The program goes on after a stop: the key wait needs raw mode again.
+void resume_raw_mode(int) {
+  int saved_errno = errno;
+  if (g_signal_state.terminal_changed)
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.raw_terminal);
+  errno = saved_errno;
+}
 
-void restore_terminal_and_reraise(int sig) {
-  if (g_terminal_saved)
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+// Ctrl-Z at the key wait: the terminal goes back to how the user had it while the program
+// is stopped. Runs with SIGTSTP not held back (SA_NODEFER), so raising it stops right here.
+void stop_with_terminal_restored(int sig) {
+  int saved_errno = errno;
+  if (g_signal_state.terminal_changed)
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.saved_terminal);
+  struct sigaction stop {
+  }, again{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &again);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &again, nullptr);  // continued: catch the next Ctrl-Z too
+  // Raw mode again also when the stop did not happen (the system drops Ctrl-Z for a
+  // process group that no shell controls any more), so the wait never goes on line by line.
+  resume_raw_mode(sig);
+  errno = saved_errno;
+}
+
+void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_NODEFER;
+  sigaction(sig, &action, before);
+}
+
+// What the key wait changes in the signal actions, to be put back afterwards.
+struct KeyWaitSignals {
+  struct sigaction ending[kEndingSignalCount] = {};
+  struct sigaction stop {};
+  struct sigaction resume {};
+};
+
+void catch_key_wait_signals(KeyWaitSignals& before) {
+  for (int i = 0; i < kEndingSignalCount; ++i)
+    catch_ending_signal(kEndingSignals[i], &before.ending[i]);
+  catch_signal(SIGTSTP, stop_with_terminal_restored, &before.stop);
+  catch_signal(SIGCONT, resume_raw_mode, &before.resume);
+}
+
+void release_key_wait_signals(const KeyWaitSignals& before) {
+  for (int i = 0; i < kEndingSignalCount; ++i)
+    sigaction(kEndingSignals[i], &before.ending[i], nullptr);
+  sigaction(SIGTSTP, &before.stop, nullptr);
+  sigaction(SIGCONT, &before.resume, nullptr);
 }
 
 bool byte_arrives_within(int ms) {
@@ -152,6 +199,9 @@ void console_print(const char* format, ...) {
   }
   write_own_text(run, static_cast<std::size_t>(p - run), utf8);
   va_end(args);
+  // Each message reaches the console whole and at once, so that a line printed by an
+  // interrupt handler follows everything printed before it.
+  console_flush();
 }
 
 void console_flush() {
@@ -186,22 +236,19 @@ int console_wait_key() {
   console_flush();
   if (!isatty(STDIN_FILENO))
     return kKeyUnreadable;
-  if (tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0)
+  SignalState& state = g_signal_state;
+  if (tcgetattr(STDIN_FILENO, &state.saved_terminal) != 0)
     return kKeyUnreadable;
-  g_terminal_saved = 1;
-  struct sigaction on_signal {
-  }, old_int{}, old_term{}, old_hup{};
-  on_signal.sa_handler = restore_terminal_and_reraise;
-  sigemptyset(&on_signal.sa_mask);
-  sigaction(SIGINT, &on_signal, &old_int);
-  sigaction(SIGTERM, &on_signal, &old_term);
-  sigaction(SIGHUP, &on_signal, &old_hup);
-
-  termios raw = g_saved_terminal;
+  state.raw_terminal = state.saved_terminal;
+  termios& raw = state.raw_terminal;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  state.terminal_changed = 1;
+  KeyWaitSignals before;
+  catch_key_wait_signals(before);
+
   int key = kKeyUnreadable;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
     key = read_key_byte();
@@ -209,11 +256,9 @@ int console_wait_key() {
       key = finish_escape();
   }
 
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
-  g_terminal_saved = 0;
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
-  sigaction(SIGHUP, &old_hup, nullptr);
+  tcsetattr(STDIN_FILENO, TCSANOW, &state.saved_terminal);
+  state.terminal_changed = 0;
+  release_key_wait_signals(before);
   return key;
 }
 

@@ -32,8 +32,10 @@ TokenStatus console_read_token(std::string& token, std::size_t max_length);
 // The final key wait. When standard input is a terminal: raw mode without echo, one key
 // press; its character code as a signed 8-bit value (Enter 13, space 32), 0 for a
 // function or cursor key, 27 for a lone Escape; the terminal is restored on every path,
-// also when SIGINT, SIGTERM or SIGHUP arrives during the wait. When standard input is not
-// a terminal, or cannot be read: -1 at once.
+// also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program during the wait. Ctrl-Z
+// (SIGTSTP) restores the terminal before the program stops; when it goes on (SIGCONT) the
+// terminal is raw again and the wait goes on. When standard input is not a terminal, or
+// cannot be read: -1 at once.
 int console_wait_key();
 
 }  // namespace platform

@@ -80,6 +80,25 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
   return file;
 }
 
+TextFile* create_fresh_text_file(std::string_view name) {
+  if (name.empty() || holds_nul(name))
+    return nullptr;
+  std::string path(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      return nullptr;
+    ::unlink(path.c_str());
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  auto* file = new TextFile;
+  file->fd = fd;
+  file->mode = TextMode::kWrite;
+  return file;
+}
+
 bool close_text_file(TextFile* file) {
   if (file == nullptr)
     return true;
@@ -213,12 +232,12 @@ bool name_exists(std::string_view name) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool names_regular_file(std::string_view name) {
+bool names_directory(std::string_view name) {
   if (name.empty() || holds_nul(name))
     return false;
   std::string path(name);
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {

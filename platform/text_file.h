@@ -34,6 +34,12 @@ struct TextFile {
 // A name holding a NUL byte is never opened. Returns nullptr on failure.
 TextFile* open_text_file(std::string_view name, TextMode mode);
 
+// Creates `name` anew for writing, never through a link: whatever stands under the name (a
+// file, a link, a FIFO) is removed first, unless it is a directory, which makes this fail.
+// The file is then created exclusively without following links, so that anything put under
+// the name in between makes it fail too. Returns nullptr on failure.
+TextFile* create_fresh_text_file(std::string_view name);
+
 // Flushes (when writing) and closes; nullptr is allowed. Returns false when the file was
 // written and some of its bytes did not reach the disk.
 bool close_text_file(TextFile* file);
@@ -118,8 +124,8 @@ void remove_file(std::string_view name);
 // True when anything exists under `name` (a file of any kind, a directory, a dangling link).
 bool name_exists(std::string_view name);
 
-// True when `name` is a regular file itself (not a link, directory, FIFO or device).
-bool names_regular_file(std::string_view name);
+// True when `name` is a directory itself (not a link to one).
+bool names_directory(std::string_view name);
 
 // True when `name` exists and denotes the file that `open_file` has open.
 bool names_open_file(const TextFile* open_file, std::string_view name);

@@ -1,6 +1,8 @@
 // scan: names of the work files and the helpers that create, reopen and remove them.
 #include "scan/work_files.h"
 
+#include "platform/conversion_guard.h"
+
 namespace scan {
 
 std::string_view work_file_name(WorkFile file) {
@@ -26,8 +28,8 @@ std::string_view work_file_name(WorkFile file) {
 }
 
 platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log) {
-  platform::TextFile* stream =
-      platform::open_text_file(work_file_name(file), platform::TextMode::kWrite);
+  platform::guard_created_file(work_file_name(file));
+  platform::TextFile* stream = platform::create_fresh_text_file(work_file_name(file));
   if (stream != nullptr)
     log.created[static_cast<int>(file)] = true;
   return stream;
@@ -54,7 +56,7 @@ void remove_stale_search_file(WorkFileLog& log) {
     return;
   log.stale_search_file_checked = true;
   std::string_view name = work_file_name(WorkFile::kSerch);
-  if (platform::names_regular_file(name))
+  if (platform::name_exists(name) && !platform::names_directory(name))
     platform::remove_file(name);
 }
 

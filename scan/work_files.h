@@ -30,8 +30,9 @@ struct WorkFileLog {
   bool stale_search_file_checked = false;
 };
 
-// Creates or empties the work file for writing; records it in the log. nullptr when it
-// cannot be created (a directory of that name counts as such).
+// Creates the work file anew for writing, never through a link (whatever stood under its
+// name is removed first); records it in the log and in the guarded conversion's table.
+// nullptr when it cannot be created (a directory of that name counts as such).
 platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log);
 
 // Opens the work file for reading; nullptr when it cannot be opened.
@@ -45,9 +46,9 @@ platform::OwnedTextFile reopen_owned_work_file(WorkFile file);
 void remove_work_file(WorkFile file);
 
 // The second-field search once went through "serch.$$$", which replaced and then removed
-// any regular file of that name at the first count a conversion read. The search now works
-// on the text itself; this removes a stale regular file of that name at that same moment,
-// once per conversion, and leaves a directory or a link alone.
+// whatever stood under that name (a directory aside) at the first count a conversion read.
+// The search now works on the text itself; this removes such a stale file or link at that
+// same moment, once per conversion, and leaves a directory alone.
 void remove_stale_search_file(WorkFileLog& log);
 
 // Removes every work file the log says this conversion created.

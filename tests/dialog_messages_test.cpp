@@ -57,6 +57,11 @@ const MessageCase kMessages[] = {
     {"surf removed", dialog::kSurfRemoved, "\n\n\nSurf file has been removed"},
     {"surf removed japanese", dialog::kSurfRemovedJapanese,
      "\n\nエラーが発生したため、SURFファイルを削除しました"},
+    {"waiting for other conversion", dialog::kWaitingForOtherConversion,
+     "\n\nAnother conversion is running in this directory; waiting for it to finish"},
+    {"conversion interrupted", dialog::kConversionInterrupted,
+     "\n\n\nConversion interrupted!! Its work files and the unfinished SURF file have been "
+     "removed\n"},
 };
 
 TEST(DialogMessages, EveryTextReadsAsMeantFromCodePage932) {

@@ -1,7 +1,9 @@
-// A disk that takes only part of what is written: every work file and the SURF file in
-// turn is a link to /dev/full, which accepts opening and refuses every byte. The
-// conversion must fail (error number 2) instead of reporting a model that is not all
-// there, and leave nothing of itself.
+// A disk that takes only part of what is written: the SURF file is a link to /dev/full,
+// which accepts opening and refuses every byte, or no file may grow beyond a few bytes, so
+// that the first work file, the copy of the whole model, cannot be written whole. The
+// conversion must fail (error number 2) instead of reporting a model that is not all there,
+// and leave nothing of itself. (A link under a work file's name is removed before the work
+// file is created, so it cannot lead to the device.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,12 +24,15 @@ using test_support::list_dir;
 using test_support::TempDir;
 
 constexpr const char* kFullDevice = "/dev/full";
+// Less than the model, more than the SURF file's first line.
+constexpr long kSmallDisk = 64;
 
 struct DiskFullCase {
   const char* name;
-  const char* link;     // the name that leads to the full device
-  const char* answers;  // the dialogue's answers
-  const char* message;  // what the program says about it
+  const char* link;      // the name that leads to the full device, if any
+  long file_size_limit;  // when above 0: no file may grow beyond it
+  const char* answers;   // the dialogue's answers
+  const char* message;   // what the program says about it
 };
 
 void PrintTo(const DiskFullCase& c, std::ostream* os) {
@@ -35,13 +40,8 @@ void PrintTo(const DiskFullCase& c, std::ostream* os) {
 }
 
 const DiskFullCase kCases[] = {
-    {"TabFreeCopy", "tmp.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
-    {"VertexLines", "ver.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
-    {"FaceLines", "face.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
-    {"Materials", "mat.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
-    {"CarriedOverFaces", "facd.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
-    {"TranslucencyPairs", "sc.$$$", "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
-    {"SurfFile", "s.srf", "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
+    {"TabFreeCopy", nullptr, kSmallDisk, "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"SurfFile", "s.srf", 0, "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
 };
 
 class DiskFull : public testing::TestWithParam<DiskFullCase> {};
@@ -53,22 +53,25 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
     GTEST_SKIP() << "skipped: no " << kFullDevice << " on this machine";
   TempDir dir;
   test_support::write_file("m.mqo", hostile::kModel);
-  ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
-  test_support::Outcome outcome = test_support::launch({.dir = dir.path(), .input = c.answers});
+  if (c.link != nullptr) {
+    ASSERT_EQ(::symlink(kFullDevice, c.link), 0);
+  }
+  test_support::Outcome outcome = test_support::launch(
+      {.dir = dir.path(), .input = c.answers, .file_size_limit = c.file_size_limit});
   ASSERT_FALSE(outcome.timed_out);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find(test_support::error_header(2)), std::string::npos);
   EXPECT_EQ(outcome.output.find(surf::kConversionCompleted), std::string::npos);
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
-  // The link is one of the conversion's own names and goes with it; the device stays.
+  // A link is one of the conversion's own names and goes with it; the device stays.
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
   EXPECT_EQ(test_support::read_file("m.mqo"), hostile::kModel);
   ASSERT_EQ(::stat(kFullDevice, &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DiskFull, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DiskFullCase>& case_info) {
                            return std::string(case_info.param.name);
                          });

@@ -192,19 +192,20 @@ INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::Value
 
 constexpr uid_t kNobody = 65534;
 
-// "tmp.$$$" that the program can create but not read back: a file that only allows
-// writing. Root reads it all the same, so a root test runs the program as "nobody".
+// "tmp.$$$" that the program can create but not read back: the program runs with a file
+// creation mask that takes every read permission away, so its files only allow writing. Root
+// reads them all the same, so a root test runs the program as "nobody".
 TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
   TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   write_file("name.mqo", scan_fixtures::kWorkedExample);
-  write_file("tmp.$$$", "");
-  ASSERT_EQ(chmod("tmp.$$$", S_IWUSR | S_IWGRP | S_IWOTH), 0);
   bool as_root = geteuid() == 0;
   if (as_root && seteuid(kNobody) != 0) {
     GTEST_SKIP() << "cannot leave root to make tmp.$$$ unreadable";
   }
+  mode_t mask = umask(S_IRUSR | S_IRGRP | S_IROTH);
   test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
+  umask(mask);
   if (as_root) {
     ASSERT_EQ(seteuid(0), 0);
   }

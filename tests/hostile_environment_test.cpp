@@ -187,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The second-field search works on the text alone: whatever stands under the name
-// "serch.$$$" does not fail a conversion. A stale regular file goes, as when the search
-// still replaced and removed it; a directory or a link stays untouched, and so does the
-// file a link points to.
+// "serch.$$$" does not fail a conversion. A stale file or link goes, as when the search
+// still replaced and removed it, and the file a link points to stays untouched; a
+// directory stays with what it holds.
 struct SearchNameCase {
   const char* name;
   const char* what;  // "file", "directory", "link" (to the user's file) or "device"
@@ -237,8 +237,8 @@ TEST_P(SearchWorkFileName, DoesNotChangeTheConversion) {
 INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName,
                          testing::Values(SearchNameCase{"StaleFile", "file", false},
                                          SearchNameCase{"Directory", "directory", true},
-                                         SearchNameCase{"LinkToAFile", "link", true},
-                                         SearchNameCase{"LinkToAFullDevice", "device", true}),
+                                         SearchNameCase{"LinkToAFile", "link", false},
+                                         SearchNameCase{"LinkToAFullDevice", "device", false}),
                          [](const testing::TestParamInfo<SearchNameCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
@@ -269,5 +269,77 @@ INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
                            std::string name = case_info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// A link under a work file's name, to a file outside the directory or to /dev/full, or a
+// second name (hard link) of a file outside it: the conversion removes the name and creates
+// its work file anew, so the file the name led to keeps its bytes and the SURF file is right.
+enum class Link { kSymbolicToFile, kSymbolicToFullDisk, kHard };
+
+struct WorkFileLinkCase {
+  const char* work_file;
+  Link link;
+};
+
+void PrintTo(const WorkFileLinkCase& c, std::ostream* os) {
+  *os << c.work_file << " link " << static_cast<int>(c.link);
+}
+
+constexpr const char* kFullDevice = "/dev/full";
+
+void make_link(const WorkFileLinkCase& c) {
+  std::string name = std::string("work/") + c.work_file;
+  switch (c.link) {
+    case Link::kSymbolicToFile:
+      ASSERT_EQ(::symlink("../victim.txt", name.c_str()), 0);
+      break;
+    case Link::kSymbolicToFullDisk:
+      ASSERT_EQ(::symlink(kFullDevice, name.c_str()), 0);
+      break;
+    case Link::kHard:
+      ASSERT_EQ(::link("victim.txt", name.c_str()), 0);
+      break;
+  }
+}
+
+std::string link_case_name(const testing::TestParamInfo<WorkFileLinkCase>& case_info) {
+  const char* kinds[] = {"ToAFile", "ToAFullDisk", "HardLink"};
+  std::string name = case_info.param.work_file;
+  return name.substr(0, name.find('.')) + kinds[static_cast<int>(case_info.param.link)];
+}
+
+class WorkFileTakenByLink : public testing::TestWithParam<WorkFileLinkCase> {};
+
+TEST_P(WorkFileTakenByLink, IsNotWrittenThrough) {
+  const WorkFileLinkCase& c = GetParam();
+  TempDir dir;
+  write_file("victim.txt", kUserBytes);
+  make_dir("work", 0755);
+  write_file("work/m.mqo", kModel);
+  make_link(c);
+
+  auto outcome = run(dir.path() + "/work", kConvertAnswers, false);
+  EXPECT_TRUE(holds(outcome.output, "\n\nConversion completed!!")) << outcome.output;
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file("victim.txt"), kUserBytes);
+  EXPECT_EQ(read_file("work/s.srf"), hostile::kModelSurf);
+  EXPECT_EQ(list_dir("work"), (std::vector<std::string>{"m.mqo", "s.srf"}));
+  struct stat device;
+  EXPECT_TRUE(::stat(kFullDevice, &device) == 0 && S_ISCHR(device.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByLink,
+                         testing::Values(WorkFileLinkCase{"tmp.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"ver.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"vern.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"face.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"mat.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"facd.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"sc.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"serch.$$$", Link::kSymbolicToFile},
+                                         WorkFileLinkCase{"ver.$$$", Link::kSymbolicToFullDisk},
+                                         WorkFileLinkCase{"sc.$$$", Link::kSymbolicToFullDisk},
+                                         WorkFileLinkCase{"face.$$$", Link::kHard},
+                                         WorkFileLinkCase{"serch.$$$", Link::kHard}),
+                         link_case_name);
 
 }  // namespace

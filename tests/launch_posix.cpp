@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,12 @@ struct ChildEnds {
   for (int fd : {ends.in_fd, ends.out_fd, ends.err_fd}) {
     if (fd > STDERR_FILENO)
       ::close(fd);
+  }
+  if (how.file_size_limit > 0) {
+    rlim_t bytes = static_cast<rlim_t>(how.file_size_limit);
+    rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
   }
   std::string path = how.program.empty() ? std::string(MQO2SRF_EXE) : how.program;
   int program = open_program(path.c_str());

@@ -2,17 +2,21 @@
 // final key wait reads one key in raw mode and gives it as the exit status, the terminal is
 // restored afterwards (also when a signal ends the wait), and the Japanese texts reach a
 // UTF-8 terminal as UTF-8 while a pipe always gets the Shift_JIS bytes.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "dialog/messages.h"
@@ -47,6 +51,8 @@ TerminalRun start_on_terminal(const std::string& dir, const Environment& environ
   if (run.pid == 0) {
     if (chdir(dir.c_str()) != 0)
       _exit(127);
+    rlimit no_core{0, 0};  // SIGQUIT is among the signals sent: no core files
+    setrlimit(RLIMIT_CORE, &no_core);
     test_support::apply_environment({{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}});
     test_support::apply_environment(environment);
     execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
@@ -205,6 +211,7 @@ const SignalCase kSignals[] = {
     {"CtrlC", "\x03", SIGINT},
     {"Terminate", nullptr, SIGTERM},
     {"HangUp", nullptr, SIGHUP},
+    {"CtrlBackslash", "\x1c", SIGQUIT},
 };
 
 void PrintTo(const SignalCase& sig, std::ostream* os) {
@@ -316,6 +323,133 @@ TEST(ConsolePipe, GetsShiftJisWhateverTheLocale) {
        .environment = {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C.UTF-8"}}});
   EXPECT_EQ(run.output, dialog::kMqoPrompt);
   EXPECT_EQ(run.status, 1);
+}
+
+// Under an interactive shell with job control that leaves the terminal as a program leaves
+// it (dash), Ctrl-Z at the key wait stops the program with the user's terminal modes back;
+// after "fg" the terminal is raw again and a key still ends the wait with its code. Ctrl and
+// backslash end the program as SIGQUIT does, with the terminal restored.
+constexpr const char* kShell = "/bin/sh";
+constexpr const char* kShellPrompt = "ready$ ";
+
+TerminalRun start_shell_on_terminal(const std::string& dir) {
+  TerminalRun run;
+  run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
+  if (run.pid == 0) {
+    if (chdir(dir.c_str()) != 0)
+      _exit(127);
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    test_support::apply_environment(
+        {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C"}, {"ENV", ""}, {"PS1", kShellPrompt}});
+    execl(kShell, "sh", "-i", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (run.pid > 0)
+    tcgetattr(run.master, &run.before);
+  return run;
+}
+
+// Waits for `text` in the output after `from`; moves `from` past it.
+bool read_past(TerminalRun& run, const std::string& text, std::size_t& from) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    std::size_t at = run.output.find(text, from);
+    if (at != std::string::npos) {
+      from = at + text.size();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline ||
+        read_some(run, kPollStepMs) == Output::kClosed)
+      return false;
+  }
+}
+
+// The state letter of the shell's child process (R, S, T, ...), or 0 when it has none.
+char state_of_child(pid_t parent) {
+  char state = 0;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr)
+    return state;
+  while (dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      continue;
+    std::size_t close_paren = line.rfind(')');
+    if (close_paren == std::string::npos)
+      continue;
+    char candidate_state = 0;
+    long ppid = 0;
+    std::istringstream rest(line.substr(close_paren + 1));
+    rest >> candidate_state >> ppid;
+    if (ppid == parent)
+      state = candidate_state;
+  }
+  closedir(proc);
+  return state;
+}
+
+bool wait_for_stopped_child(TerminalRun& run) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (state_of_child(run.pid) != 'T') {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    read_some(run, kPollStepMs);
+  }
+  return true;
+}
+
+// Starts the converter from the shell and answers it up to the key wait.
+void convert_up_to_the_key_wait(TerminalRun& run, std::size_t& from) {
+  send(run, std::string(MQO2SRF_EXE) + "\r");
+  ASSERT_TRUE(read_past(run, test_support::crlf(dialog::kMqoPrompt), from)) << run.output;
+  send(run, kAnswersUpToTheKeyWait);
+  ASSERT_TRUE(read_past(run, test_support::crlf(dialog::kPressKey), from)) << run.output;
+  termios raw{};
+  ASSERT_TRUE(wait_for_raw_mode(run, raw));
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+}
+
+void expect_status_in_shell(TerminalRun& run, std::size_t& from, int status) {
+  ASSERT_TRUE(read_past(run, kShellPrompt, from)) << run.output;
+  send(run, "echo status=$?\r");
+  EXPECT_TRUE(read_past(run, "status=" + std::to_string(status) + "\r\n", from)) << run.output;
+}
+
+TEST(ConsoleKeyWaitJobControl, StopAndQuitLeaveTheTerminalAsTheUserHadIt) {
+  struct stat shell;
+  if (stat(kShell, &shell) != 0)
+    GTEST_SKIP() << "skipped: no " << kShell;
+  test_support::TempDir dir;
+  test_support::write_file("box.mqo", kModel);
+  TerminalRun run = start_shell_on_terminal(dir.path());
+  ASSERT_GT(run.pid, 0);
+  std::size_t from = 0;
+  ASSERT_TRUE(read_past(run, kShellPrompt, from)) << run.output;
+
+  convert_up_to_the_key_wait(run, from);
+  send(run, "\x1a");  // Ctrl-Z
+  ASSERT_TRUE(wait_for_stopped_child(run));
+  ASSERT_TRUE(read_past(run, kShellPrompt, from)) << run.output;
+  expect_terminal_restored(run);
+  send(run, "fg\r");
+  termios raw{};
+  ASSERT_TRUE(wait_for_raw_mode(run, raw)) << run.output;
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+  send(run, "q");
+  expect_status_in_shell(run, from, 'q');
+  expect_terminal_restored(run);
+
+  convert_up_to_the_key_wait(run, from);
+  send(run, "\x1c");  // Ctrl-\ (backslash)
+  expect_status_in_shell(run, from, 128 + SIGQUIT);
+  expect_terminal_restored(run);
+
+  send(run, "exit\r");
+  Ending ending = wait_for_end(run);
+  EXPECT_TRUE(ending.exited);
+  close(run.master);
 }
 
 }  // namespace

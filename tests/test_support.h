@@ -54,6 +54,9 @@ struct Launch {
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at = "";
   bool capture_errors = false;  // standard error into Outcome::errors, not the tests' own
+  // When above 0: no file the program writes may grow beyond this many bytes, as on a disk
+  // that is full; a write past it fails.
+  long file_size_limit = 0;
 };
 
 // What one run gave.

@@ -1,0 +1,581 @@
+// A conversion guarded against interrupts and against a second conversion in its directory,
+// through the real executable on generated models of some megabytes. An interrupt at any
+// moment leaves the model and at most the complete SURF file; converters started together
+// in one directory take turns and each writes what it writes alone.
+#include "platform/conversion_guard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialog/messages.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr std::chrono::seconds kPatience{60};
+constexpr std::chrono::milliseconds kPollStep{1};
+constexpr const char* kModelName = "m.mqo";
+constexpr const char* kSurfName = "s.srf";
+// Converts m.mqo into s.srf; without the final "n" the program then waits at the continue
+// question for as long as its input stays open.
+constexpr const char* kAnswersUpToTheQuestion = "m\ns\nok\n";
+constexpr const char* kCompleted = "\n\nConversion completed!!";
+constexpr const char* kMaterials =
+    "Material 3 {\n"
+    "\t\"red\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000)\n"
+    "\t\"glass\" col(0.000 0.500 1.000 0.500) dif(0.800) amb(0.600) emi(0.000) spc(0.000)\n"
+    "\t\"lamp\" col(1.000 1.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.900) spc(0.000)\n"
+    "}\n";
+
+// A model of `objects` patches of grid x grid quads over three materials, one of them
+// translucent, so that a conversion makes every work file. `shift` moves the vertices, so
+// that models of one shape still give different SURF files.
+std::string generated_model(int objects, int grid, int shift) {
+  std::string model = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
+  model += kMaterials;
+  char line[160];
+  for (int o = 0; o < objects; ++o) {
+    std::snprintf(line, sizeof line, "Object \"patch%d\" {\n\tvertex %d {\n", o,
+                  (grid + 1) * (grid + 1));
+    model += line;
+    for (int y = 0; y <= grid; ++y) {
+      for (int x = 0; x <= grid; ++x) {
+        std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\n", x * 1.2345 + shift, y * 2.3456,
+                      o * 10.0);
+        model += line;
+      }
+    }
+    std::snprintf(line, sizeof line, "\t}\n\tface %d {\n", grid * grid);
+    model += line;
+    for (int y = 0; y < grid; ++y) {
+      for (int x = 0; x < grid; ++x) {
+        int a = y * (grid + 1) + x;
+        std::snprintf(line, sizeof line,
+                      "\t\t4 V(%d %d %d %d) M(%d) UV(0.00000 0.00000 1.00000 0.00000 1.00000 "
+                      "1.00000 0.00000 1.00000)\n",
+                      a, a + 1, a + grid + 2, a + grid + 1, (x + y + o) % 3);
+        model += line;
+      }
+    }
+    model += "\t}\n}\n";
+  }
+  return model + "Eof\n";
+}
+
+// One run of the executable whose input stays open: it is not waited for until the test
+// says so. Its output goes to an unnamed file outside the directory it converts in.
+struct Converter {
+  pid_t pid = -1;
+  int input = -1;
+  std::FILE* output = nullptr;
+};
+
+Converter start_converter(const std::string& dir, const std::string& answers) {
+  Converter c;
+  int in_pipe[2];
+  c.output = std::tmpfile();
+  if (c.output == nullptr || pipe(in_pipe) != 0)
+    return c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(in_pipe[0], STDIN_FILENO);
+    dup2(fileno(c.output), STDOUT_FILENO);
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    // Started from a test runner, the interrupts must reach the program as from a shell.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+      signal(sig, SIG_DFL);
+    if (chdir(dir.c_str()) != 0)
+      _exit(127);
+    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  c.input = in_pipe[1];
+  signal(SIGPIPE, SIG_IGN);
+  if (write(c.input, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
+    close(c.input);
+    c.input = -1;
+  }
+  return c;
+}
+
+struct Finished {
+  int status = -1;  // the wait status
+  std::string output;
+};
+
+// Closes the converter's input and waits for it to end; kills it when it does not end.
+Finished finish(Converter& c) {
+  Finished f;
+  if (c.input >= 0)
+    close(c.input);
+  c.input = -1;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (waitpid(c.pid, &f.status, WNOHANG) != c.pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(c.pid, SIGKILL);
+      waitpid(c.pid, &f.status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  std::rewind(c.output);
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, c.output)) > 0;)
+    f.output.append(buf, n);
+  std::fclose(c.output);
+  c.output = nullptr;
+  return f;
+}
+
+long file_size(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// A moment of a conversion, told by the work files on disk or by the time since its start.
+enum class When { kExists, kGoneAfterExisting, kSizeAtLeast, kTimeFraction };
+
+struct Moment {
+  const char* name;
+  When when;
+  const char* file;  // the file watched; for kSizeAtLeast tmp.$$$ or the SURF file
+  double amount;     // kSizeAtLeast: part of its full size; kTimeFraction: part of a solo run
+  int signal;
+  const char* stale;  // a work file left by an earlier run before the conversion starts
+  bool convert_again;
+};
+
+struct Reference {
+  std::string model;
+  std::string surf;
+  std::chrono::steady_clock::duration duration{};
+};
+
+// The solo run of a model in a directory of its own.
+Reference solo_run(const std::string& model) {
+  Reference r;
+  r.model = model;
+  TempDir dir;
+  write_file(kModelName, model);
+  auto start = std::chrono::steady_clock::now();
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
+  r.duration = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(run.output.find(kCompleted), std::string::npos);
+  r.surf = read_file(kSurfName);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+  return r;
+}
+
+long full_size(const Moment& m, const Reference& r) {
+  return std::string(m.file) == kSurfName ? static_cast<long>(r.surf.size())
+                                          : static_cast<long>(r.model.size());
+}
+
+// What the converter has printed so far, while it runs.
+std::string shown_so_far(const Converter& c) {
+  return read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
+}
+
+constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
+
+// Waits until the moment has come; false when it has not come in time. Times count from
+// the start of stage 1.
+bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
+  bool seen = false;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  auto start = deadline;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (start == deadline && shown_so_far(c).find(kStage1Start) != std::string::npos)
+      start = std::chrono::steady_clock::now();
+    switch (m.when) {
+      case When::kExists:
+        if (file_exists(m.file))
+          return true;
+        break;
+      case When::kGoneAfterExisting:
+        if (seen && !file_exists(m.file))
+          return true;
+        seen = seen || file_exists(m.file);
+        break;
+      case When::kSizeAtLeast:
+        if (file_size(m.file) >= static_cast<long>(m.amount * full_size(m, r)))
+          return true;
+        break;
+      case When::kTimeFraction:
+        if (start != deadline && std::chrono::steady_clock::now() - start >= m.amount * r.duration)
+          return true;
+        break;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return false;
+}
+
+constexpr const char* kStaleBytes = "left by an earlier run";
+
+const Moment kMoments[] = {
+    {"FirstWorkFile", When::kExists, "tmp.$$$", 0, SIGINT, nullptr, false},
+    {"TabFreeCopyHalfWay", When::kSizeAtLeast, "tmp.$$$", 0.5, SIGTERM, nullptr, false},
+    {"VertexLinesBegun", When::kExists, "ver.$$$", 0, SIGHUP, nullptr, false},
+    {"MaterialsSplit", When::kExists, "mat.$$$", 0, SIGINT, nullptr, false},
+    {"StageOneOver", When::kGoneAfterExisting, "tmp.$$$", 0, SIGTERM, nullptr, false},
+    {"VertexPassOver", When::kGoneAfterExisting, "ver.$$$", 0, SIGHUP, nullptr, false},
+    {"FirstFacePass", When::kExists, "facd.$$$", 0, SIGINT, nullptr, true},
+    {"TranslucentMaterial", When::kExists, "sc.$$$", 0, SIGTERM, nullptr, false},
+    {"SurfHalfWritten", When::kSizeAtLeast, kSurfName, 0.5, SIGHUP, nullptr, false},
+    {"SurfNearlyWhole", When::kSizeAtLeast, kSurfName, 0.95, SIGTERM, nullptr, false},
+    {"MaterialLoopOver", When::kGoneAfterExisting, "mat.$$$", 0, SIGINT, nullptr, false},
+    {"SurfComplete", When::kSizeAtLeast, kSurfName, 1.0, SIGTERM, nullptr, false},
+    {"TenthOfTheTime", When::kTimeFraction, nullptr, 0.1, SIGHUP, nullptr, false},
+    {"ThreeTenthsOfTheTime", When::kTimeFraction, nullptr, 0.3, SIGINT, nullptr, false},
+    {"SixTenthsOfTheTime", When::kTimeFraction, nullptr, 0.6, SIGTERM, nullptr, false},
+    {"NineTenthsOfTheTime", When::kTimeFraction, nullptr, 0.9, SIGHUP, nullptr, false},
+    // A translucency file of an earlier run is no file of this conversion: it stays.
+    {"StaleFileOfAnotherRun", When::kExists, "ver.$$$", 0, SIGINT, "sc.$$$", false},
+    // A crash removes nothing, but it must not keep the next conversion from working.
+    {"Crash", When::kExists, "facd.$$$", 0, SIGKILL, nullptr, true},
+};
+
+// What an interrupted conversion leaves: the model and either nothing else, with the
+// interrupt line as the last thing on the console, or the complete SURF file.
+void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& r) {
+  ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
+  EXPECT_EQ(WTERMSIG(f.status), m.signal);
+  std::vector<std::string> left = list_dir(".");
+  if (m.stale != nullptr) {
+    EXPECT_EQ(read_file(m.stale), kStaleBytes);
+    std::erase(left, m.stale);
+  }
+  if (left == std::vector<std::string>{kModelName}) {
+    EXPECT_TRUE(f.output.ends_with(dialog::kConversionInterrupted)) << f.output;
+  } else {
+    EXPECT_EQ(left, (std::vector<std::string>{kModelName, kSurfName}));
+    EXPECT_TRUE(read_file(kSurfName) == r.surf) << "the SURF file left is not the model";
+    EXPECT_EQ(f.output.find(dialog::kConversionInterrupted), std::string::npos);
+  }
+  EXPECT_EQ(read_file(kModelName), r.model);
+}
+
+// After an interrupt or a crash, the next conversion in the directory converts as a solo run.
+void expect_next_conversion_works(const Reference& r) {
+  test_support::Outcome run = test_support::launch({.dir = ".", .input = "m\ns\ny\nok\nn\n"});
+  EXPECT_NE(run.output.find(kCompleted), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_TRUE(read_file(kSurfName) == r.surf);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+}
+
+TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
+  const Reference reference = solo_run(generated_model(4, 100, 0));
+  for (const Moment& m : kMoments) {
+    SCOPED_TRACE(m.name);
+    TempDir dir;
+    write_file(kModelName, reference.model);
+    if (m.stale != nullptr)
+      write_file(m.stale, kStaleBytes);
+    Converter c = start_converter(dir.path(), kAnswersUpToTheQuestion);
+    ASSERT_GT(c.pid, 0);
+    bool came = wait_for(m, reference, c);
+    kill(c.pid, m.signal);
+    Finished f = finish(c);
+    ASSERT_TRUE(came) << "the moment never came";
+    if (m.signal != SIGKILL)
+      expect_nothing_broken(m, f, reference);
+    if (m.convert_again)
+      expect_next_conversion_works(reference);
+  }
+}
+
+// A second interrupt while the first one cleans up ends the program at once. The clean-up
+// is held up where it prints its line: the console is a pipe that the test has filled, so
+// the program's writes wait. By then its files are already gone.
+TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
+  const std::string model = generated_model(3, 80, 0);
+  TempDir dir;
+  write_file(kModelName, model);
+  int in_pipe[2], out_pipe[2];
+  ASSERT_EQ(pipe(in_pipe), 0);
+  ASSERT_EQ(pipe(out_pipe), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
+      close(fd);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+      signal(sig, SIG_DFL);
+    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  const std::string answers = kAnswersUpToTheQuestion;
+  ASSERT_EQ(write(in_pipe[1], answers.data(), answers.size()),
+            static_cast<ssize_t>(answers.size()));
+  // Reads the console until stage 1 has begun, then fills the pipe through a description
+  // of its own, so that the program's descriptor stays blocking.
+  std::string shown;
+  char buf[4096];
+  while (shown.find("Creating temporary file") == std::string::npos) {
+    ssize_t n = read(out_pipe[0], buf, sizeof buf);
+    ASSERT_GT(n, 0) << shown;
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+  int filler = open(("/proc/self/fd/" + std::to_string(out_pipe[1])).c_str(),
+                    O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(filler, 0);
+  close(out_pipe[1]);
+  std::string fill(sizeof buf, 'x');
+  while (write(filler, fill.data(), fill.size()) > 0) {
+  }
+  ASSERT_TRUE(file_exists("tmp.$$$"));
+  kill(pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (list_dir(".") != std::vector<std::string>{kModelName} &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollStep);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+  kill(pid, SIGINT);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollStep);
+  if (std::chrono::steady_clock::now() >= deadline) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  close(filler);
+  close(in_pipe[1]);
+  for (ssize_t n; (n = read(out_pipe[0], buf, sizeof buf)) > 0;)
+    shown.append(buf, static_cast<std::size_t>(n));
+  close(out_pipe[0]);
+  EXPECT_EQ(shown.find(dialog::kConversionInterrupted), std::string::npos);
+}
+
+// Converters sharing one directory: started together, or each when the one before has
+// begun its stage 1.
+struct Sharing {
+  const char* name;
+  int converters;
+  bool staggered;
+};
+
+const Sharing kSharings[] = {
+    {"TwoTogether", 2, false},
+    {"ThreeTogether", 3, false},
+    {"TwoStaggered", 2, true},
+    {"ThreeStaggered", 3, true},
+};
+
+std::string model_name(int i) {
+  return "m" + std::to_string(i) + ".mqo";
+}
+
+std::string surf_name(int i) {
+  return "s" + std::to_string(i) + ".srf";
+}
+
+bool wait_for_output(const Converter& c, const std::string& text);
+
+// Waits until the converter has said that its stage 1 begins.
+bool wait_for_stage1(const Converter& c) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (shown_so_far(c).find(kStage1Start) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
+TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
+  std::vector<Reference> solo;
+  for (int i = 0; i < 3; ++i)
+    solo.push_back(solo_run(generated_model(1 + i, 60, i)));
+  for (const Sharing& s : kSharings) {
+    SCOPED_TRACE(s.name);
+    TempDir dir;
+    std::vector<std::string> expected_names;
+    for (int i = 0; i < s.converters; ++i) {
+      write_file(model_name(i), solo[i].model);
+      expected_names.push_back(model_name(i));
+      expected_names.push_back(surf_name(i));
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    std::vector<Converter> converters;
+    for (int i = 0; i < s.converters; ++i) {
+      std::string answers = "m" + std::to_string(i) + "\ns" + std::to_string(i) + "\nok\nn\n";
+      if (!s.staggered || i == 0) {
+        converters.push_back(start_converter(dir.path(), answers));
+        continue;
+      }
+      // Once the one before has begun its stage 1 (and so holds the lock), the converters
+      // so far are held still until the new one says it waits: a conversion of a few
+      // milliseconds could end before the new one asks.
+      ASSERT_TRUE(wait_for_stage1(converters.back()));
+      for (const Converter& c : converters)
+        kill(c.pid, SIGSTOP);
+      converters.push_back(start_converter(dir.path(), answers));
+      EXPECT_TRUE(wait_for_output(converters.back(), dialog::kWaitingForOtherConversion));
+      for (const Converter& c : converters)
+        kill(c.pid, SIGCONT);
+    }
+    int waited = 0;
+    for (int i = 0; i < s.converters; ++i) {
+      Finished f = finish(converters[i]);
+      ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
+      EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
+      EXPECT_TRUE(read_file(surf_name(i)) == solo[i].surf) << surf_name(i) << " is wrong";
+      if (f.output.find(dialog::kWaitingForOtherConversion) != std::string::npos)
+        ++waited;
+    }
+    EXPECT_EQ(list_dir("."), expected_names);
+    if (s.staggered) {
+      EXPECT_EQ(waited, s.converters - 1);
+    } else {
+      EXPECT_GE(waited, 1);
+    }
+  }
+}
+
+// Holds the lock of the current directory as another conversion would.
+class HeldLock {
+ public:
+  HeldLock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void release() {
+    if (fd_ >= 0)
+      close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Waits until the converter's output ends with `text`.
+bool wait_for_output(const Converter& c, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!shown_so_far(c).ends_with(text)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
+const std::string kUpToTheWait =
+    std::string(dialog::kStartConversion) + dialog::kWaitingForOtherConversion;
+
+// While another process holds the directory's lock, a conversion says so once and waits
+// before it creates anything; it converts as soon as the lock is free.
+TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
+  const std::string model = generated_model(1, 4, 0);
+  const Reference reference = solo_run(model);
+  TempDir dir;
+  write_file(kModelName, model);
+  HeldLock held;
+  Converter c = start_converter(dir.path(), "m\ns\nok\nn\n");
+  EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+  held.release();
+  Finished f = finish(c);
+  EXPECT_TRUE(WIFEXITED(f.status));
+  std::size_t wait_at = f.output.find(dialog::kWaitingForOtherConversion);
+  EXPECT_EQ(f.output.find(dialog::kWaitingForOtherConversion, wait_at + 1), std::string::npos);
+  EXPECT_EQ(f.output.find("\n\nStarting conversion stage 1/2"),
+            wait_at + std::string(dialog::kWaitingForOtherConversion).size());
+  EXPECT_TRUE(read_file(kSurfName) == reference.surf);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+}
+
+// A converter that has finished its conversion and waits at the continue question holds no
+// lock: a second one in the directory converts at once.
+TEST(SharedDirectory, TheDialogueHoldsNoLock) {
+  TempDir dir;
+  write_file(kModelName, generated_model(1, 4, 0));
+  Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion);
+  EXPECT_TRUE(wait_for_output(first, dialog::kContinueQuestion)) << shown_so_far(first);
+  test_support::Outcome second =
+      test_support::launch({.dir = dir.path(), .input = "m\nt\nok\nn\n", .timeout_seconds = 20});
+  EXPECT_NE(second.output.find(kCompleted), std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(read_file("t.srf"), read_file(kSurfName));
+  Finished f = finish(first);
+  EXPECT_TRUE(WIFEXITED(f.status));
+}
+
+// Interrupted while it waits, a conversion has not touched the SURF file it was to
+// overwrite.
+TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
+  TempDir dir;
+  write_file(kModelName, generated_model(1, 4, 0));
+  write_file(kSurfName, kStaleBytes);
+  HeldLock held;
+  Converter c = start_converter(dir.path(), "m\ns\ny\nok\n");
+  EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
+  kill(c.pid, SIGINT);
+  Finished f = finish(c);
+  ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
+  EXPECT_EQ(WTERMSIG(f.status), SIGINT);
+  EXPECT_TRUE(f.output.ends_with(kUpToTheWait + dialog::kConversionInterrupted)) << f.output;
+  EXPECT_EQ(read_file(kSurfName), kStaleBytes);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+}
+
+// The table an interrupt handler reads: each name once, whole, as long as it fits.
+TEST(GuardedFiles, HoldsEachNameOnceAndRefusesWhatDoesNotFit) {
+  platform::GuardedFiles files;
+  const std::string longest(platform::kGuardedNameSize - 1, 'n');
+  struct Step {
+    std::string name;
+    bool recorded;
+    int count;  // entries afterwards
+  };
+  const Step steps[] = {
+      {"tmp.$$$", true, 1},
+      {"tmp.$$$", true, 1},  // already there: not a second entry
+      {"s.srf", true, 2},
+      {longest, true, 3},
+      {longest + "n", false, 3},
+      {std::string("a\0b", 3), false, 3},
+      {"", false, 3},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(platform::add_guarded_name(files, step.name), step.recorded) << step.name;
+    EXPECT_EQ(files.count, step.count) << step.name;
+  }
+  EXPECT_STREQ(files.names[0], "tmp.$$$");
+  EXPECT_STREQ(files.names[1], "s.srf");
+  EXPECT_EQ(files.names[2], longest);
+  for (int i = files.count; i < platform::kGuardedFileCapacity; ++i)
+    EXPECT_TRUE(platform::add_guarded_name(files, "f" + std::to_string(i)));
+  EXPECT_FALSE(platform::add_guarded_name(files, "one.more"));
+  EXPECT_EQ(files.count, platform::kGuardedFileCapacity);
+}
+
+}  // namespace
