@@ -43,6 +43,8 @@ constexpr int kLimitVertexCounts = 30;
 constexpr std::size_t kMaxRoutedRecord = 64 * 1024;
 constexpr std::size_t kMaxRoutedIndexText = 16 * 1024;
 constexpr std::int32_t kNoTag = -1;
+// Face blocks gathered before they are written to the SURF file.
+constexpr std::size_t kFaceOutputBlock = 64 * 1024;
 // A tag number above every material count; larger ones need not be told apart.
 constexpr std::int64_t kTagNumberCap = 10'000'000'000LL;
 
@@ -435,10 +437,16 @@ void emit_routed_pass(Stage2State& s, FaceRouting& r, std::int32_t pass) {
         return;
       }
       std::string index_text;
+      std::string blocks;
       while (bucket.read_line(index_text)) {
-        write_face_block(s, index_text);
+        append_face_block(s, blocks, index_text);
         face_count = text::saturating_add(face_count, 1);
+        if (blocks.size() >= kFaceOutputBlock) {
+          platform::write_text(s.surf_file, blocks);
+          blocks.clear();
+        }
       }
+      platform::write_text(s.surf_file, blocks);
       bucket.close();
     }
   }

@@ -39,6 +39,7 @@ constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
 constexpr int kLimitLinePiece = 256;    // a group header or the rest of a face line, in pieces
 static_assert(text::is_chunk_limit(kLimitVertexCounts) && text::is_chunk_limit(kLimitCopyBack) &&
               text::is_chunk_limit(kLimitLinePiece));
+constexpr const char* kFaceTail = "\nE\n";
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 
@@ -279,18 +280,18 @@ void copy_back(Stage2State& s, FacePass& p) {
 
 }  // namespace
 
-void begin_face_block(Stage2State& s) {
-  std::string head = "F\nC ";
-  head += s.colour_code_text;
-  head += '\n';
+namespace {
+
+void append_face_head(const Stage2State& s, std::string& out) {
+  out += "F\nC ";
+  out += s.colour_code_text;
+  out += '\n';
   if (s.bright)
-    head += "B\n";
-  head += "V";
-  platform::write_text(s.surf_file, head);
+    out += "B\n";
+  out += 'V';
 }
 
-void end_face_block(Stage2State& s) {
-  platform::write_text(s.surf_file, "\nE\n");
+void count_face(Stage2State& s) {
   if (s.translucency_state == kTranslucencyTranslucent) {
     platform::TextFile* sc = s.conversion->translucency_file.get();
     if (s.pair_counter == 0)
@@ -307,10 +308,24 @@ void end_face_block(Stage2State& s) {
   s.faces_written = text::saturating_add(s.faces_written, 1);
 }
 
-void write_face_block(Stage2State& s, std::string_view index_text) {
-  begin_face_block(s);
-  platform::write_text(s.surf_file, index_text);
-  end_face_block(s);
+}  // namespace
+
+void begin_face_block(Stage2State& s) {
+  std::string head;
+  append_face_head(s, head);
+  platform::write_text(s.surf_file, head);
+}
+
+void end_face_block(Stage2State& s) {
+  platform::write_text(s.surf_file, kFaceTail);
+  count_face(s);
+}
+
+void append_face_block(Stage2State& s, std::string& out, std::string_view index_text) {
+  append_face_head(s, out);
+  out += index_text;
+  out += kFaceTail;
+  count_face(s);
 }
 
 void end_face_pass(Stage2State& s, std::int32_t face_count) {

@@ -74,9 +74,10 @@ void emit_faces(Stage2State& s);
 void emit_faces_pass_by_pass(Stage2State& s);
 
 // One face block of the current material ("F", "C", "B" when bright, "V" with the index
-// text, "E") and its translucency pair; counts the face as written.
-void write_face_block(Stage2State& s, std::string_view index_text);
-// The same block in two parts, with the index text written in between.
+// text, "E") appended to `out`, which the caller writes to the SURF file in order; the
+// face's translucency pair is written and the face counted as written.
+void append_face_block(Stage2State& s, std::string& out, std::string_view index_text);
+// The same block written to the SURF file in two parts, the index text in between.
 void begin_face_block(Stage2State& s);
 void end_face_block(Stage2State& s);
 
