@@ -34,6 +34,10 @@ def timed(argv):
 
 
 def median_run(argv, before=lambda: None):
+    """Median wall time and peak RSS of `runs` runs, after one untimed run that lets the
+    freshly written model and the files of the run before settle in the page cache."""
+    before()
+    timed(argv)
     results = []
     for _ in range(runs):
         before()
@@ -46,6 +50,7 @@ for faces, materials, objects in MODELS:
     model = os.path.join(work, "model.mqo")
     subprocess.run([sys.executable, os.path.join(here, "make_model.py"), model, str(faces),
                     str(materials), str(objects)], check=True)
+    os.sync()  # the new model's writeback would otherwise fall into the timed runs
     surf = os.path.join(work, "out.srf")
 
     def remove_surf():

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark: builds the release converter and the I/O floor, then converts the generated
 # models of bench/bench.py, each against its floor measured in the same run.
-# usage: bench/run.sh [runs] [converter]   (default: 3 runs each, the release build)
+# usage: bench/run.sh [runs] [converter]   (default: 5 runs each after one untimed run, the release build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-3}
+runs=${1:-5}
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMQO2SRF_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" >/dev/null
