@@ -170,6 +170,12 @@ void consume_text(TextFile* file, std::size_t count) {
   file->pos += count;
 }
 
+std::string_view read_text_block(TextFile* file) {
+  std::string_view block = peek_text(file);
+  consume_text(file, block.size());
+  return block;
+}
+
 std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count) {
   std::size_t stored = 0;
   while (stored < count && !file->at_end) {
@@ -224,6 +230,14 @@ bool name_exists(std::string_view name) {
   std::string path(name);
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool names_directory(std::string_view name) {
+  if (name.empty() || holds_nul(name))
+    return false;
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {

@@ -4,6 +4,7 @@
 // file permissions to bite run the program as user nobody.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ostream>
@@ -185,6 +186,63 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
+// The second-field search works on the text alone: whatever stands under the name
+// "serch.$$$" does not fail a conversion. A stale file or link goes, as when the search
+// still replaced and removed it, and the file a link points to stays untouched; a
+// directory stays with what it holds.
+struct SearchNameCase {
+  const char* name;
+  const char* what;  // "file", "directory", "link" (to the user's file) or "device"
+  bool kept;
+};
+
+void PrintTo(const SearchNameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SearchWorkFileName : public testing::TestWithParam<SearchNameCase> {};
+
+TEST_P(SearchWorkFileName, DoesNotChangeTheConversion) {
+  const SearchNameCase& c = GetParam();
+  const std::string search = "serch.$$$";
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  write_file(kUserFile, kUserBytes);
+  std::string what = c.what;
+  if (what == "file") {
+    write_file(search, "old 99 text\n");
+  } else if (what == "directory") {
+    make_dir(search, 0755);
+    write_file(search + "/" + kUserFile, kUserBytes);
+  } else if (what == "link") {
+    ASSERT_EQ(::symlink(kUserFile, search.c_str()), 0);
+  } else {
+    ASSERT_EQ(::symlink("/dev/full", search.c_str()), 0);
+  }
+  auto outcome = run(dir.path(), kConvertAnswers, false);
+  EXPECT_TRUE(holds(outcome.output, "Conversion completed!!")) << outcome.output;
+  EXPECT_FALSE(holds(outcome.output, "Error!!")) << outcome.output;
+  EXPECT_EQ(read_file("s.srf"), hostile::kModelSurf);
+  std::vector<std::string> expected = {"m.mqo", "s.srf", kUserFile};
+  if (c.kept)
+    expected.push_back(search);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list_dir("."), expected);
+  EXPECT_EQ(read_file(kUserFile), kUserBytes);
+  if (what == "directory") {
+    EXPECT_EQ(list_dir(search), std::vector<std::string>{kUserFile});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName,
+                         testing::Values(SearchNameCase{"StaleFile", "file", false},
+                                         SearchNameCase{"Directory", "directory", true},
+                                         SearchNameCase{"LinkToAFile", "link", false},
+                                         SearchNameCase{"LinkToAFullDevice", "device", false}),
+                         [](const testing::TestParamInfo<SearchNameCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
 class WorkFileTakenByDirectory : public testing::TestWithParam<const char*> {};
 
 TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
@@ -206,7 +264,7 @@ TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
                          testing::Values("tmp.$$$", "ver.$$$", "vern.$$$", "face.$$$", "mat.$$$",
-                                         "facd.$$$", "sc.$$$", "serch.$$$"),
+                                         "facd.$$$", "sc.$$$"),
                          [](const testing::TestParamInfo<const char*>& case_info) {
                            std::string name = case_info.param;
                            return name.substr(0, name.find('.'));
