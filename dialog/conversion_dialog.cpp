@@ -37,10 +37,8 @@ enum class Flow {
 };
 
 void close_open_files(ConversionDialog& d) {
-  platform::close_text_file(d.mqo_file);
-  d.mqo_file = nullptr;
-  platform::close_text_file(d.surf_file);
-  d.surf_file = nullptr;
+  d.mqo_file.discard();
+  d.surf_file.discard();
 }
 
 void start_cycle(ConversionDialog& d) {
@@ -82,8 +80,8 @@ Flow ask_mqo_file(ConversionDialog& d) {
   Flow flow = ask_name(d, kMqoPrompt, kMqoExtension, d.mqo_name);
   if (flow != Flow::kGoOn)
     return flow;
-  d.mqo_file = platform::open_text_file(d.mqo_name, platform::TextMode::kRead);
-  if (d.mqo_file == nullptr) {
+  d.mqo_file = platform::open_owned_text_file(d.mqo_name, platform::TextMode::kRead);
+  if (!d.mqo_file) {
     platform::console_print(kMqoCannotOpen);
     return Flow::kStartOver;
   }
@@ -132,8 +130,7 @@ Flow confirm(ConversionDialog& d) {
       return Flow::kGoOn;
     if (status == TokenStatus::kToken && d.confirmation_answer == kWordCancel) {
       platform::console_print(kCancelled);
-      platform::close_text_file(d.mqo_file);
-      d.mqo_file = nullptr;
+      d.mqo_file.discard();
       return Flow::kStartOver;
     }
     if (status == TokenStatus::kToken && d.confirmation_answer == kWordFinish)
@@ -165,13 +162,12 @@ void end_conversion(ConversionDialog& d) {
 // Creating the SURF file under the MQO file's own name would empty the model before
 // stage 1 reads it, so that counts as a SURF file that cannot be created.
 Flow create_surf_file(ConversionDialog& d) {
-  if (!platform::names_open_file(d.mqo_file, d.surf_name)) {
-    d.surf_file = platform::open_text_file(d.surf_name, platform::TextMode::kWrite);
+  if (!platform::names_open_file(d.mqo_file.get(), d.surf_name)) {
+    d.surf_file = platform::open_owned_text_file(d.surf_name, platform::TextMode::kWrite);
   }
-  if (d.surf_file == nullptr) {
+  if (!d.surf_file) {
     platform::console_print(kSurfCannotCreate);
-    platform::close_text_file(d.mqo_file);
-    d.mqo_file = nullptr;
+    d.mqo_file.discard();
     return Flow::kStartOver;
   }
   platform::guard_created_file(d.surf_name);
@@ -179,12 +175,10 @@ Flow create_surf_file(ConversionDialog& d) {
 }
 
 void run_stages(ConversionDialog& d) {
-  scan::run_stage1(d.mqo_file, d.surf_file, d.conversion);
-  d.mqo_file = nullptr;  // stage 1 closes it
+  scan::run_stage1(d.mqo_file.release(), d.surf_file.get(), d.conversion);
   if (d.conversion.error_number == scan::kErrorNone)
-    surf::run_stage2(d.surf_file, d.conversion);
-  bool written = platform::close_text_file(d.surf_file);
-  d.surf_file = nullptr;
+    surf::run_stage2(d.surf_file.get(), d.conversion);
+  bool written = d.surf_file.close();
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && d.conversion.error_number == scan::kErrorNone)
     fail(d.conversion, scan::Failure::kSurfNotWhole);

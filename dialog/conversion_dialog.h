@@ -26,8 +26,8 @@ struct ConversionDialog {
   std::string surf_name;
   std::string overwrite_answer;
   std::string confirmation_answer;
-  platform::TextFile* mqo_file = nullptr;
-  platform::TextFile* surf_file = nullptr;
+  platform::OwnedTextFile mqo_file;  // handed to stage 1, which closes it
+  platform::OwnedTextFile surf_file;
   int overwrite_mark = 0;
   scan::Conversion conversion;
   // Held from the creation of the SURF file to the end of stage 2 or of the failure report.

@@ -9,11 +9,10 @@ namespace {
 
 using scan::WorkFile;
 
-void close_translucency_file(scan::Conversion& conversion) {
+void remove_translucency_file(scan::Conversion& conversion) {
   if (!conversion.translucency_file_flag)
     return;
-  platform::close_text_file(conversion.translucency_file);
-  conversion.translucency_file = nullptr;
+  static_cast<void>(scan::close_translucency_file(conversion));  // its pairs are not wanted
   scan::remove_work_file(WorkFile::kSc);
 }
 
@@ -53,7 +52,7 @@ void remove_failure_work_files(const scan::Conversion& conversion) {
 }  // namespace
 
 void report_failure(scan::Conversion& conversion, std::string_view surf_name) {
-  close_translucency_file(conversion);
+  remove_translucency_file(conversion);
   platform::console_print(kErrorHeader, conversion.error_number);
   platform::console_print(error_line(conversion.error_number));
   remove_failure_work_files(conversion);

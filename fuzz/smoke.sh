@@ -17,7 +17,7 @@ per_input_timeout=10
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DMQO2SRF_FUZZ=ON -DMQO2SRF_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer
+cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer routing_fuzzer
 
 artifacts="$root/$build/artifacts"
 work=$(mktemp -d)
@@ -27,8 +27,9 @@ export MQO2SRF_FUZZ_WORK="$work/conversions"
 cp tests/golden/*.mqo examples/*.mqo "$work/seeds/conversion/"
 seeds_conversion="$work/seeds/conversion"
 seeds_text=fuzz/seeds/text
+seeds_routing="$seeds_conversion"  # the routing target converts MQO files too
 
-for target in conversion text; do
+for target in conversion text routing; do
   fuzzer="$root/$build/${target}_fuzzer"
   common=(-artifact_prefix="$artifacts/${target}-" -rss_limit_mb=$rss_limit_mb
     -timeout=$per_input_timeout)

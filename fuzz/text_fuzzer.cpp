@@ -250,14 +250,10 @@ void check_rounding(double x, std::int32_t integer) {
 }
 
 void check_second_field(std::string_view text) {
-  bool work_file_failed = false;
-  std::int32_t got = text::second_field_number(text, &work_file_failed);
-  if (work_file_failed)
-    fuzz::fail("second_field_number could not use its work file", "");
-  if (got != reference_second_field(text))
+  if (text::second_field_number(text) != reference_second_field(text))
     fuzz::fail("second_field_number", std::string(text.substr(0, 80)));
-  if (platform::name_exists(text::kSearchWorkFile))
-    fuzz::fail("second_field_number left its work file", "");
+  if (platform::name_exists("serch.$$$"))
+    fuzz::fail("second_field_number made a work file", "");
 }
 
 void check_tokens(std::string_view input, std::size_t max_length) {

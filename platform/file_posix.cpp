@@ -4,11 +4,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/system_file.h"
 
 namespace platform::system_file {
+namespace {
+
+constexpr const char* kFallbackDirectory = "/tmp";
+constexpr const char* kNameTemplate = "/mqo2srf-scratch-XXXXXX";
+
+int unnamed_file_in(const std::string& directory) {
+  return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// Where O_TMPFILE is not supported: a file made under a fresh name and unlinked at once.
+int unlinked_file_in(const std::string& directory) {
+  std::string name = directory + kNameTemplate;
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0)
+    ::unlink(name.c_str());
+  return fd;
+}
+
+std::string temporary_directory() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen != nullptr && *chosen != '\0' ? chosen : kFallbackDirectory;
+}
+
+}  // namespace
 
 NativeFile open_file(std::string_view name, TextMode mode) {
   std::string path(name);
@@ -43,6 +68,24 @@ NativeFile create_fresh(std::string_view name) {
   return fd < 0 ? kNoFile : fd;
 }
 
+NativeFile open_scratch() {
+  // The current directory first, where the work files are; never under a name there.
+  int fd = unnamed_file_in(".");
+  if (fd < 0)
+    fd = unnamed_file_in(temporary_directory());
+  if (fd < 0)
+    fd = unlinked_file_in(temporary_directory());
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool rewind_file(NativeFile file) {
+  return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
+}
+
+bool empty_file(NativeFile file) {
+  return ::ftruncate(static_cast<int>(file), 0) == 0 && rewind_file(file);
+}
+
 long read_some(NativeFile file, char* buffer, std::size_t capacity) {
   for (;;) {
     ssize_t n = ::read(static_cast<int>(file), buffer, capacity);
@@ -74,6 +117,12 @@ bool name_exists(std::string_view name) {
   std::string path(name);
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool names_directory(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool names_file(NativeFile file, std::string_view name) {

@@ -15,6 +15,8 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The largest single ReadFile or WriteFile the layer asks for.
 constexpr std::size_t kMaxTransfer = 1 << 30;
+// Fresh names tried for a scratch file before giving up.
+constexpr int kScratchNameTries = 100;
 
 HANDLE as_handle(NativeFile file) {
   return reinterpret_cast<HANDLE>(file);
@@ -81,6 +83,38 @@ NativeFile create_fresh(std::string_view name) {
   return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
 }
 
+// In the directory for temporary files, never the current one: a file deleted on close
+// still has a name while it is open. The system deletes it when the last handle goes,
+// also when the process ends without closing it.
+NativeFile open_scratch() {
+  wchar_t directory[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH)
+    return kNoFile;
+  for (int i = 0; i < kScratchNameTries; ++i) {
+    std::wstring name = std::wstring(directory) + L"mqo2srf-scratch-" +
+                        std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(GetTickCount() + static_cast<DWORD>(i)) + L".tmp";
+    HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+      return reinterpret_cast<NativeFile>(handle);
+    if (GetLastError() != ERROR_FILE_EXISTS)
+      return kNoFile;
+  }
+  return kNoFile;
+}
+
+bool rewind_file(NativeFile file) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(as_handle(file), start, nullptr, FILE_BEGIN) != 0;
+}
+
+bool empty_file(NativeFile file) {
+  return rewind_file(file) && SetEndOfFile(as_handle(file)) != 0;
+}
+
 long read_some(NativeFile file, char* buffer, std::size_t capacity) {
   DWORD got = 0;
   auto wanted = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
@@ -112,6 +146,16 @@ bool name_exists(std::string_view name) {
   // The attributes of a link are its own, so a dangling link exists too.
   return win32::utf16_from_shift_jis(name, wide) &&
          GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A directory under the name itself, not a link to one.
+bool names_directory(std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return false;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 // The same file is the same volume serial number and file index.

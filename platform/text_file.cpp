@@ -139,6 +139,12 @@ void consume_text(TextFile* file, std::size_t count) {
   file->pos += count;
 }
 
+std::string_view read_text_block(TextFile* file) {
+  std::string_view block = peek_text(file);
+  consume_text(file, block.size());
+  return block;
+}
+
 std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count) {
   std::size_t stored = 0;
   while (stored < count && !file->at_end) {
@@ -187,6 +193,10 @@ void remove_file(std::string_view name) {
 
 bool name_exists(std::string_view name) {
   return valid_name(name) && system_file::name_exists(name);
+}
+
+bool names_directory(std::string_view name) {
+  return valid_name(name) && system_file::names_directory(name);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {

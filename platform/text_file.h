@@ -71,14 +71,66 @@ void consume_text(TextFile* file, std::size_t count);
 // file ends (0 once text reading has met its end).
 std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count);
 
+// peek_text and consume_text of the whole view at once: the next characters, as many as
+// the buffer holds in a row. Empty at the end of the text; valid until the next read.
+std::string_view read_text_block(TextFile* file);
+
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
+
+// Owns an open text file, or none, and closes it when it goes; close() closes it sooner and
+// says whether what was written reached the disk. Moving hands the file on.
+class OwnedTextFile {
+ public:
+  OwnedTextFile() = default;
+  explicit OwnedTextFile(TextFile* file) : file_(file) {}
+  ~OwnedTextFile() { discard(); }
+  OwnedTextFile(OwnedTextFile&& other) noexcept : file_(other.release()) {}
+  OwnedTextFile& operator=(OwnedTextFile&& other) noexcept {
+    if (this != &other) {
+      discard();
+      file_ = other.release();
+    }
+    return *this;
+  }
+  OwnedTextFile(const OwnedTextFile&) = delete;
+  OwnedTextFile& operator=(const OwnedTextFile&) = delete;
+
+  TextFile* get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Closes the file (none is fine); false when bytes written to it did not reach the disk.
+  [[nodiscard]] bool close() {
+    bool written = close_text_file(file_);
+    file_ = nullptr;
+    return written;
+  }
+  // Closes the file where nothing depends on the result: a file only read, or one
+  // given up after a failure.
+  void discard() { static_cast<void>(close()); }
+  // Gives the file up to a caller that closes it itself.
+  TextFile* release() {
+    TextFile* file = file_;
+    file_ = nullptr;
+    return file;
+  }
+
+ private:
+  TextFile* file_ = nullptr;
+};
+
+// open_text_file, owned.
+inline OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode) {
+  return OwnedTextFile(open_text_file(name, mode));
+}
 
 // Removes a file by name; never a directory. The result is ignored by every caller.
 void remove_file(std::string_view name);
 
 // True when anything exists under `name` (a file of any kind, a directory, a dangling link).
 bool name_exists(std::string_view name);
+
+// True when `name` is a directory itself (not a link to one).
+bool names_directory(std::string_view name);
 
 // True when `name` exists and denotes the file that `open_file` has open.
 bool names_open_file(const TextFile* open_file, std::string_view name);

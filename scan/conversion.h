@@ -30,8 +30,13 @@ struct Conversion {
   // The translucency work file "sc.$$$": created by stage 2 at its first translucent
   // material and open for writing until the SURF file is finished or the conversion fails.
   bool translucency_file_flag = false;
-  platform::TextFile* translucency_file = nullptr;
+  platform::OwnedTextFile translucency_file;
 };
+
+// The one closer of "sc.$$$": false when some of its pairs did not reach the disk.
+[[nodiscard]] inline bool close_translucency_file(Conversion& conversion) {
+  return conversion.translucency_file.close();
+}
 
 // Stage 1: reads the open MQO file (and closes it), writes "SURF\n" to the open SURF file
 // and splits the model into the work files. The files are read block by block, or with

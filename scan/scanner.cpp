@@ -193,15 +193,10 @@ void print_count(std::int32_t count, const char* plural, const char* singular) {
   }
 }
 
-// The count on a header line. A "serch.$$$" that cannot be created (a directory of that
-// name) would turn every count into 0 and the model into an empty one, so it fails the
-// conversion like any other work file.
+// The count on a header line.
 std::int32_t header_count(Scanner& s, std::string_view text) {
-  bool work_file_failed = false;
-  std::int32_t n = text::second_field_number(text, &work_file_failed);
-  if (work_file_failed)
-    fail(s.conversion, Failure::kCannotCreateWork);
-  return n;
+  remove_stale_search_file(s.conversion.work_files);
+  return text::second_field_number(text);
 }
 
 // Step 1.

@@ -2,7 +2,6 @@
 #include "scan/work_files.h"
 
 #include "platform/conversion_guard.h"
-#include "text/primitives.h"
 
 namespace scan {
 
@@ -23,7 +22,7 @@ std::string_view work_file_name(WorkFile file) {
     case WorkFile::kSc:
       return "sc.$$$";
     case WorkFile::kSerch:
-      return text::kSearchWorkFile;
+      return "serch.$$$";
   }
   return "";
 }
@@ -40,8 +39,25 @@ platform::TextFile* reopen_work_file(WorkFile file) {
   return platform::open_text_file(work_file_name(file), platform::TextMode::kRead);
 }
 
+platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log) {
+  return platform::OwnedTextFile(create_work_file(file, log));
+}
+
+platform::OwnedTextFile reopen_owned_work_file(WorkFile file) {
+  return platform::OwnedTextFile(reopen_work_file(file));
+}
+
 void remove_work_file(WorkFile file) {
   platform::remove_file(work_file_name(file));
+}
+
+void remove_stale_search_file(WorkFileLog& log) {
+  if (log.stale_search_file_checked)
+    return;
+  log.stale_search_file_checked = true;
+  std::string_view name = work_file_name(WorkFile::kSerch);
+  if (platform::name_exists(name) && !platform::names_directory(name))
+    platform::remove_file(name);
 }
 
 void remove_created_work_files(const WorkFileLog& log) {

@@ -17,7 +17,7 @@ enum class WorkFile {
   kMat,    // "mat.$$$": one material per line and the catch-all material line
   kFacd,   // "facd.$$$": the faces a face pass did not take
   kSc,     // "sc.$$$": translucency pairs
-  kSerch,  // "serch.$$$": the text of one second-field search
+  kSerch,  // "serch.$$$": no longer written; a stale one of an earlier run is removed
 };
 inline constexpr int kWorkFileCount = 8;
 
@@ -27,6 +27,7 @@ std::string_view work_file_name(WorkFile file);
 // those and no file that the conversion did not make.
 struct WorkFileLog {
   std::array<bool, kWorkFileCount> created{};
+  bool stale_search_file_checked = false;
 };
 
 // Creates the work file anew for writing, never through a link (whatever stood under its
@@ -37,8 +38,18 @@ platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log);
 // Opens the work file for reading; nullptr when it cannot be opened.
 platform::TextFile* reopen_work_file(WorkFile file);
 
+// create_work_file and reopen_work_file, owned.
+platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log);
+platform::OwnedTextFile reopen_owned_work_file(WorkFile file);
+
 // Removes the work file by name (never a directory); the result is ignored.
 void remove_work_file(WorkFile file);
+
+// The second-field search once went through "serch.$$$", which replaced and then removed
+// whatever stood under that name (a directory aside) at the first count a conversion read.
+// The search now works on the text itself; this removes such a stale file or link at that
+// same moment, once per conversion, and leaves a directory alone.
+void remove_stale_search_file(WorkFileLog& log);
 
 // Removes every work file the log says this conversion created.
 void remove_created_work_files(const WorkFileLog& log);

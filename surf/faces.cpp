@@ -1,10 +1,20 @@
-// surf: the face pass of stage 2. Reads "face.$$$" from its start, writes a face block for
-// every face of the current material, carries every other line through "facd.$$$" back
-// into "face.$$$", and reports what the material had.
+// surf: the face pass of stage 2, pass by pass. Reads "face.$$$" from its start, writes a
+// face block for every face of the current material, carries every other line through
+// "facd.$$$" back into "face.$$$", and reports what the material had. The routed passes
+// (face_routing.cpp) give the same results in one read and are checked against this one.
+//
+// Where this pass reads a face line otherwise than its character counts would: a line of
+// any length is held whole (beyond 64 KiB in a scratch file), with every index of its
+// list, however many, and each of them is written, not only as many as the line's first
+// character gives; a blank right after "(" or a second blank between two indices ends no
+// index; a line whose index list never closes ends at its line feed and names no material;
+// a line without an index list goes on unchanged; "vern.$$$" is read on line by line
+// through the pass instead of from its start at every closer.
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/console.h"
+#include "surf/long_text.h"
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
@@ -17,7 +27,6 @@ namespace {
 constexpr int kModeLine = 0;        // a whole line: a group header (after its closer)
 constexpr int kModeCharacter = 1;   // one character of a face line or a closer
 constexpr int kModeRestOfLine = 2;  // what follows the index list, to the line feed
-constexpr int kModeFinished = 3;
 
 // Field counter of the face record.
 constexpr std::int32_t kFieldNoRecord = 0;
@@ -27,91 +36,102 @@ constexpr std::int32_t kFieldIndexList = 3;  // inside V(...); each further '(' 
 
 constexpr int kLimitVertexCounts = 30;  // lines of "vern.$$$"
 constexpr int kLimitCopyBack = 256;     // "facd.$$$" back into "face.$$$"
-static_assert(text::is_chunk_limit(kLimitVertexCounts) && text::is_chunk_limit(kLimitCopyBack));
+constexpr int kLimitLinePiece = 256;    // a group header or the rest of a face line, in pieces
+static_assert(text::is_chunk_limit(kLimitVertexCounts) && text::is_chunk_limit(kLimitCopyBack) &&
+              text::is_chunk_limit(kLimitLinePiece));
+constexpr const char* kFaceTail = "\nE\n";
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 
+// Whether a text given piece by piece holds the material tag. The tag's first character,
+// "M", stands nowhere else in it, so a failed match starts again at that character.
+struct TagMatch {
+  std::string tag;  // "M(n)" with the zero-based material number
+  std::size_t matched = 0;
+  bool found = false;
+
+  void reset() {
+    matched = 0;
+    found = false;
+  }
+  void take(std::string_view piece) {
+    for (char c : piece) {
+      if (found)
+        return;
+      if (c != tag[matched])
+        matched = 0;
+      if (c == tag[matched] && ++matched == tag.size())
+        found = true;
+    }
+  }
+};
+
 struct FacePass {
-  platform::TextFile* face = nullptr;
-  platform::TextFile* facd = nullptr;
+  platform::OwnedTextFile face;
+  platform::OwnedTextFile facd;
+  platform::OwnedTextFile vern;  // opened at the first closer
   int mode = kModeLine;
-  std::string record;  // the line (or closer and header) read since the record began
+  LongText record;  // the line (or closer and header) read since the record began
   bool record_is_closer = false;
   std::int32_t field = kFieldNoRecord;
-  std::vector<std::int32_t> indices;  // offset already added
-  std::string digits;                 // the index being read
+  LongText index_text;      // " i j k": the indices read, offset already added
+  text::AtoiReader digits;  // the index being read
+  bool have_digits = false;
   std::int32_t objects_passed = 0;
   std::int32_t offset = 0;  // vertices of the objects before the current one
   std::int32_t face_count = 0;
-  std::string tag;  // "M(n)" with the zero-based material number
+  TagMatch tag;
   bool catch_all = false;
 };
 
 // False when "facd.$$$" did not reach the disk whole.
 bool close_pass_files(FacePass& p) {
-  platform::close_text_file(p.face);
-  bool written = platform::close_text_file(p.facd);
-  p.face = nullptr;
-  p.facd = nullptr;
-  return written;
+  p.face.discard();
+  p.vern.discard();
+  return p.facd.close();
 }
 
 // The tag and the catch-all test use the zero-based material number.
 bool set_up(Stage2State& s, FacePass& p) {
   std::int32_t lowered = s.material_number - 1;
-  p.tag = "M(";
-  p.tag += std::to_string(lowered);
-  p.tag += ')';
+  p.tag.tag = "M(";
+  p.tag.tag += std::to_string(lowered);
+  p.tag.tag += ')';
   p.catch_all = s.conversion->material_count == lowered;
-  p.facd = scan::create_work_file(scan::WorkFile::kFacd, s.conversion->work_files);
-  if (p.facd == nullptr) {
-    fail(*s.conversion, scan::Failure::kCannotCreateWork);
+  p.facd = create_or_fail(s, scan::WorkFile::kFacd);
+  if (!p.facd)
     return false;
-  }
   p.face = reopen_or_fail(s, scan::WorkFile::kFace);
-  if (p.face == nullptr) {
-    close_pass_files(p);
+  if (!p.face) {
+    p.facd.discard();
     return false;
   }
-  return true;
-}
-
-bool read_next(FacePass& p, std::string& chunk) {
-  if (p.mode != kModeCharacter)
-    return text::read_line(chunk, p.face);
-  int c = platform::read_text_char(p.face);
-  if (c == platform::kEndOfText)
-    return false;
-  chunk.assign(1, static_cast<char>(c));
   return true;
 }
 
 // After the m-th closer the offset is the vertex count of the first m objects: the sum of
-// the first m lines of "vern.$$$".
+// the first m lines of "vern.$$$", which stays open through the pass and gives one more
+// line at every closer.
 void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
-  platform::TextFile* vern = reopen_or_fail(s, scan::WorkFile::kVern);
-  if (vern == nullptr)
-    return;
-  std::int32_t sum = 0;
-  bool work_file_failed = false;
+  if (!p.vern) {
+    p.vern = reopen_or_fail(s, scan::WorkFile::kVern);
+    if (!p.vern)
+      return;
+  }
   text::ChunkBuffer line;
-  for (std::int32_t k = 0; k < p.objects_passed && text::read_chunk(line, kLimitVertexCounts, vern);
-       ++k)
-    sum = text::saturating_add(sum, text::second_field_number(line.view(), &work_file_failed));
-  platform::close_text_file(vern);
-  p.offset = sum;
-  if (work_file_failed)
-    fail(*s.conversion, scan::Failure::kCannotCreateWork);  // offsets of 0 would give every later
-                                                            // object wrong indices
+  if (text::read_chunk(line, kLimitVertexCounts, p.vern.get()))
+    p.offset = text::saturating_add(p.offset, text::second_field_number(line.view()));
 }
 
 void end_index(FacePass& p) {
-  if (p.digits.empty())
+  if (!p.have_digits)
     return;  // a blank right after '(' or a run of blanks ends no index
-  p.indices.push_back(text::saturating_add(text::atoi_saturating(p.digits), p.offset));
-  p.digits.clear();
+  p.index_text.append(' ');
+  p.index_text.append(std::to_string(text::saturating_add(p.digits.value(), p.offset)));
+  p.digits = text::AtoiReader{};
+  p.have_digits = false;
 }
 
 void recognise(Stage2State& s, FacePass& p, char c) {
@@ -133,54 +153,37 @@ void recognise(Stage2State& s, FacePass& p, char c) {
   }
   if (p.field == kFieldRecordBegun)
     p.field = kFieldCountSeen;  // the vertex count
-  if (p.field == kFieldIndexList)
-    p.digits.push_back(c);
-}
-
-void write_pair(Stage2State& s) {
-  platform::TextFile* sc = s.conversion->translucency_file;
-  if (s.pair_counter == 0)
-    platform::write_text(sc, "\nZA");
-  std::string pair = " ";
-  pair += std::to_string(s.faces_written);
-  pair += ' ';
-  pair += std::to_string(s.translucency_value);
-  platform::write_text(sc, pair);
-  s.pair_counter = text::saturating_add(s.pair_counter, 1);
-  if (s.pair_counter == kPairsPerLine)
-    s.pair_counter = 0;
+  if (p.field == kFieldIndexList) {
+    p.digits.take(c);
+    p.have_digits = true;
+  }
 }
 
 void write_face(Stage2State& s, FacePass& p) {
-  std::string block = "F\nC ";
-  block += s.colour_code_text;
-  block += '\n';
-  if (s.bright)
-    block += "B\n";
-  block += "V";
-  for (std::int32_t index : p.indices) {
-    block += ' ';
-    block += std::to_string(index);
-  }
-  block += "\nE\n";
-  platform::write_text(s.surf_file, block);
-  if (s.translucency_state == kTranslucencyTranslucent)
-    write_pair(s);
-  s.faces_written = text::saturating_add(s.faces_written, 1);
+  begin_face_block(s);
+  if (!p.index_text.write_to(s.surf_file))
+    fail_create(s);
+  end_face_block(s);
   p.face_count = text::saturating_add(p.face_count, 1);
+}
+
+void carry_over(Stage2State& s, FacePass& p) {
+  if (!p.record.write_to(p.facd.get()))
+    fail_create(s);
 }
 
 // The face is written when the text after its index list holds the material tag, or in
 // the catch-all pass; otherwise the whole line goes on to the next pass.
-void end_face(Stage2State& s, FacePass& p, const std::string& rest) {
-  if (p.catch_all || rest.find(p.tag) != std::string::npos)
+void end_face(Stage2State& s, FacePass& p, bool tag_found) {
+  if (p.catch_all || tag_found)
     write_face(s, p);
   else
-    platform::write_text(p.facd, p.record);
+    carry_over(s, p);
   p.field = kFieldNoRecord;
   p.mode = kModeCharacter;
-  p.indices.clear();
-  p.digits.clear();
+  p.index_text.clear();
+  p.digits = text::AtoiReader{};
+  p.have_digits = false;
 }
 
 // A line feed read character by character: after a closer the next line is a group
@@ -192,62 +195,142 @@ void end_character_line(Stage2State& s, FacePass& p) {
     return;
   }
   if (p.field < kFieldIndexList) {
-    platform::write_text(p.facd, p.record);
+    carry_over(s, p);
     p.field = kFieldNoRecord;
     return;
   }
   end_index(p);
-  end_face(s, p, "\n");
+  end_face(s, p, false);
 }
 
-void take_chunk(Stage2State& s, FacePass& p, const std::string& chunk) {
-  if (p.field == kFieldNoRecord) {
-    p.record.clear();
-    p.record_is_closer = false;
-    p.field = kFieldRecordBegun;
+void begin_record(FacePass& p) {
+  if (p.field != kFieldNoRecord)
+    return;
+  p.record.clear();
+  p.record_is_closer = false;
+  p.field = kFieldRecordBegun;
+}
+
+// Line mode and rest-of-line mode: the rest of the line, read in pieces onto the record
+// (the rest of line also looked through for the tag). False at the end of the file
+// before its first character.
+bool take_rest_of_line(FacePass& p) {
+  bool any = false;
+  text::ChunkBuffer piece;
+  while (text::read_chunk(piece, kLimitLinePiece, p.face.get())) {
+    any = true;
+    p.record.append(piece.view());
+    if (p.mode == kModeRestOfLine)
+      p.tag.take(piece.view());
+    if (piece.text[piece.length - 1] == '\n')
+      break;
   }
-  p.record += chunk;
-  if (p.mode == kModeLine) {
-    platform::write_text(p.facd, p.record);
-    p.record.clear();
-    p.record_is_closer = false;
-    p.mode = kModeCharacter;
-  } else if (p.mode == kModeRestOfLine) {
-    end_face(s, p, chunk);
-  } else if (chunk == "\n") {
-    end_character_line(s, p);
-  } else {
-    recognise(s, p, chunk[0]);
+  return any;
+}
+
+// One read of the pass; false at the end of "face.$$$".
+bool take_next(Stage2State& s, FacePass& p) {
+  if (p.mode == kModeCharacter) {
+    int c = platform::read_text_char(p.face.get());
+    if (c == platform::kEndOfText)
+      return false;
+    begin_record(p);
+    p.record.append(static_cast<char>(c));
+    if (c == '\n')
+      end_character_line(s, p);
+    else
+      recognise(s, p, static_cast<char>(c));
+    return true;
   }
+  begin_record(p);
+  p.tag.reset();
+  if (!take_rest_of_line(p))
+    return false;
+  if (p.mode == kModeRestOfLine) {
+    end_face(s, p, p.tag.found);
+    return true;
+  }
+  carry_over(s, p);
+  p.record.clear();
+  p.record_is_closer = false;
+  p.mode = kModeCharacter;
+  return true;
 }
 
 // "face.$$$" becomes what this pass carried over. What the record still holds, the closer
 // of the last group, is dropped.
 void copy_back(Stage2State& s, FacePass& p) {
   if (!close_pass_files(p)) {
-    fail(*s.conversion, scan::Failure::kCannotCreateWork);
+    fail_create(s);
     return;
   }
-  platform::TextFile* in = reopen_or_fail(s, scan::WorkFile::kFacd);
-  if (in == nullptr)
+  platform::OwnedTextFile in = reopen_or_fail(s, scan::WorkFile::kFacd);
+  if (!in)
     return;
-  platform::TextFile* out = scan::create_work_file(scan::WorkFile::kFace, s.conversion->work_files);
-  if (out == nullptr) {
-    platform::close_text_file(in);
-    fail(*s.conversion, scan::Failure::kCannotCreateWork);
+  platform::OwnedTextFile out = create_or_fail(s, scan::WorkFile::kFace);
+  if (!out)
     return;
-  }
   text::ChunkBuffer chunk;
-  while (text::read_chunk(chunk, kLimitCopyBack, in))
-    platform::write_text(out, chunk.view());
-  platform::close_text_file(in);
-  if (!platform::close_text_file(out))
-    fail(*s.conversion, scan::Failure::kCannotCreateWork);
+  while (text::read_chunk(chunk, kLimitCopyBack, in.get()))
+    platform::write_text(out.get(), chunk.view());
+  in.discard();
+  if (!out.close())
+    fail_create(s);
 }
 
-void report_material(const Stage2State& s, const FacePass& p) {
+}  // namespace
+
+namespace {
+
+void append_face_head(const Stage2State& s, std::string& out) {
+  out += "F\nC ";
+  out += s.colour_code_text;
+  out += '\n';
+  if (s.bright)
+    out += "B\n";
+  out += 'V';
+}
+
+void count_face(Stage2State& s) {
+  if (s.translucency_state == kTranslucencyTranslucent) {
+    platform::TextFile* sc = s.conversion->translucency_file.get();
+    if (s.pair_counter == 0)
+      platform::write_text(sc, "\nZA");
+    std::string pair = " ";
+    pair += std::to_string(s.faces_written);
+    pair += ' ';
+    pair += std::to_string(s.translucency_value);
+    platform::write_text(sc, pair);
+    s.pair_counter = text::saturating_add(s.pair_counter, 1);
+    if (s.pair_counter == kPairsPerLine)
+      s.pair_counter = 0;
+  }
+  s.faces_written = text::saturating_add(s.faces_written, 1);
+}
+
+}  // namespace
+
+void begin_face_block(Stage2State& s) {
+  std::string head;
+  append_face_head(s, head);
+  platform::write_text(s.surf_file, head);
+}
+
+void end_face_block(Stage2State& s) {
+  platform::write_text(s.surf_file, kFaceTail);
+  count_face(s);
+}
+
+void append_face_block(Stage2State& s, std::string& out, std::string_view index_text) {
+  append_face_head(s, out);
+  out += index_text;
+  out += kFaceTail;
+  count_face(s);
+}
+
+void end_face_pass(Stage2State& s, std::int32_t face_count) {
   int n = static_cast<int>(s.material_number);
-  int t = static_cast<int>(p.face_count);
+  int t = static_cast<int>(face_count);
   if (s.material_number > s.conversion->material_count) {
     if (t == 1)
       platform::console_print(kCatchAllFace);
@@ -260,30 +343,25 @@ void report_material(const Stage2State& s, const FacePass& p) {
   } else {
     platform::console_print(kMaterialFaces, n, t);
   }
-}
-
-void report_share(const Stage2State& s) {
   double q = static_cast<double>(s.faces_written) /
              static_cast<double>(s.conversion->total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
   platform::console_print(kFaceShare, static_cast<int>(s.faces_written),
                           static_cast<int>(s.conversion->total_face_count), share);
+  s.bright = false;
+  if (s.translucency_state == kTranslucencyTranslucent)
+    s.translucency_state = kTranslucencyOpaque;
 }
 
-}  // namespace
-
-void emit_faces(Stage2State& s) {
+void emit_faces_pass_by_pass(Stage2State& s) {
   FacePass p;
   if (!set_up(s, p))
     return;
-  std::string chunk;
-  while (p.mode != kModeFinished) {
-    if (!read_next(p, chunk)) {
+  for (;;) {
+    if (!take_next(s, p)) {
       copy_back(s, p);
-      p.mode = kModeFinished;
       break;
     }
-    take_chunk(s, p, chunk);
     if (failed(s)) {
       close_pass_files(p);
       return;
@@ -291,11 +369,7 @@ void emit_faces(Stage2State& s) {
   }
   if (failed(s))
     return;
-  report_material(s, p);
-  report_share(s);
-  s.bright = false;
-  if (s.translucency_state == kTranslucencyTranslucent)
-    s.translucency_state = kTranslucencyOpaque;
+  end_face_pass(s, p.face_count);
 }
 
 }  // namespace surf

@@ -14,20 +14,18 @@ static_assert(text::is_chunk_limit(kLimitTranslucencyCopy));
 // The pairs gathered in "sc.$$$", between two empty lines above and one below.
 void append_translucency_section(Stage2State& s) {
   scan::Conversion& c = *s.conversion;
-  bool written = platform::close_text_file(c.translucency_file);
-  c.translucency_file = nullptr;
-  if (!written) {
-    fail(*s.conversion, scan::Failure::kCannotCreateWork);
+  if (!scan::close_translucency_file(c)) {
+    fail_create(s);
     return;
   }
-  platform::TextFile* sc = reopen_or_fail(s, scan::WorkFile::kSc);
-  if (sc == nullptr)
+  platform::OwnedTextFile sc = reopen_or_fail(s, scan::WorkFile::kSc);
+  if (!sc)
     return;
   platform::write_text(s.surf_file, "\n");
   text::ChunkBuffer chunk;
-  while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc))
+  while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc.get()))
     platform::write_text(s.surf_file, chunk.view());
-  platform::close_text_file(sc);
+  sc.discard();
   scan::remove_work_file(scan::WorkFile::kSc);
   platform::write_text(s.surf_file, "\n\n");
 }

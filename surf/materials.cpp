@@ -1,8 +1,21 @@
 // surf: the material loop of stage 2. Each line of "mat.$$$" is one material: its colour
 // list gives the colour code and the translucency, its emission list the bright flag, and
 // its face pass writes the faces that name it.
+//
+// Where this loop reads a line otherwise than by counting quotes and the letters v, l, m
+// and i: "col" and "emi" count only as whole words after a blank, a ")" or the name's
+// closing quote, so "vcol(", "amb_col(" or "emi_col(" begin no list; a quoted value such
+// as tex("a.png") is passed over instead of switching the keywords off for the rest of the
+// line; every line is a material with its own face pass, at the ")" of its emission list or
+// else at its line feed, so a line without "emi(" does not shift the numbers of the lines
+// after it; a line without a colour list is white and opaque; a colour value is read as the
+// decimal number it is, rounded to thousandths (0.50 is 0.500), and a negative one counts
+// as 0; a colour list still open at the line feed ends there; a run of blanks adds no value.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "surf/messages.h"
@@ -29,6 +42,7 @@ constexpr const char* kEmissionKeyword = "emi";
 // A colour value of more characters than this, its decimal points not counted, is not a
 // value the converter reads.
 constexpr int kMaxValueCharacters = 4;
+constexpr std::ptrdiff_t kPointsThatCount = 2;
 constexpr int kColourComponents = 3;  // red, green, blue
 constexpr int kRed = 0;
 constexpr int kGreen = 1;
@@ -170,12 +184,10 @@ bool alpha_of(Stage2State& s, ColourList& colour, std::int32_t& alpha) {
 void make_translucent(Stage2State& s, std::int32_t alpha) {
   scan::Conversion& c = *s.conversion;
   if (s.translucency_state == kTranslucencyNoFile) {
-    platform::TextFile* sc = scan::create_work_file(scan::WorkFile::kSc, c.work_files);
-    if (sc == nullptr) {
-      fail(*s.conversion, scan::Failure::kCannotCreateWork);
+    platform::OwnedTextFile sc = create_or_fail(s, scan::WorkFile::kSc);
+    if (!sc)
       return;
-    }
-    c.translucency_file = sc;
+    c.translucency_file = std::move(sc);
     c.translucency_file_flag = true;
     s.translucency_state = kTranslucencyOpaque;
   }
@@ -203,7 +215,9 @@ void close_colour_list(Stage2State& s, MaterialLine& line) {
 void step_colour(Stage2State& s, MaterialLine& line, char c) {
   ColourList& colour = line.colour;
   if (c == '.') {
-    colour.value_text.push_back(c);
+    // The value's number ends at its second decimal point: further ones change nothing.
+    if (std::count(colour.value_text.begin(), colour.value_text.end(), '.') < kPointsThatCount)
+      colour.value_text.push_back(c);
     return;
   }
   if (too_many_value_characters(s, colour))
@@ -321,11 +335,13 @@ void step(Stage2State& s, MaterialLine& line, char c) {
   }
 }
 
-void end_material_loop(Stage2State& s, platform::TextFile* mat) {
-  platform::close_text_file(mat);
+void end_material_loop(Stage2State& s, platform::OwnedTextFile mat) {
+  mat.discard();
   scan::remove_work_file(scan::WorkFile::kMat);
-  if (!s.stop)
+  if (!s.stop) {
+    settle_face_routing(s);
     return;
+  }
   scan::remove_work_file(scan::WorkFile::kFacd);
   scan::remove_work_file(scan::WorkFile::kFace);
   scan::remove_work_file(scan::WorkFile::kVern);
@@ -334,14 +350,14 @@ void end_material_loop(Stage2State& s, platform::TextFile* mat) {
 }  // namespace
 
 void decode_materials(Stage2State& s) {
-  platform::TextFile* mat = reopen_or_fail(s, scan::WorkFile::kMat);
-  if (mat == nullptr)
+  platform::OwnedTextFile mat = reopen_or_fail(s, scan::WorkFile::kMat);
+  if (!mat)
     return;
   s.faces_written = 0;
   MaterialLine line;
   begin_line(s, line);
   for (;;) {
-    int c = platform::read_text_char(mat);
+    int c = platform::read_text_char(mat.get());
     bool at_end = c == platform::kEndOfText;
     if (at_end) {
       if (!line.pending)
@@ -360,7 +376,7 @@ void decode_materials(Stage2State& s) {
   // every face written then, the face work files go as after any other last pass.
   if (!failed(s) && s.faces_written == s.conversion->total_face_count)
     s.stop = true;
-  end_material_loop(s, mat);
+  end_material_loop(s, std::move(mat));
 }
 
 }  // namespace surf

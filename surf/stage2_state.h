@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 #include "scan/conversion.h"
 #include "scan/failure.h"
+#include "surf/face_routing.h"
 
 namespace surf {
 
@@ -38,13 +41,20 @@ struct Stage2State {
   std::int32_t faces_written = 0;  // face blocks written to the SURF file so far
   std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
   bool stop = false;               // every face counted by stage 1 has been written
+
+  FaceWay face_way = FaceWay::kRouted;
+  std::unique_ptr<FaceRouting> routing;  // made at the first face pass
 };
 
 bool failed(const Stage2State& s);
 
-// The work file opened again for reading; nullptr, with the conversion failed, when it
-// cannot be.
-platform::TextFile* reopen_or_fail(Stage2State& s, scan::WorkFile file);
+// The work file opened again for reading; none, with the conversion failed, when it cannot
+// be.
+platform::OwnedTextFile reopen_or_fail(Stage2State& s, scan::WorkFile file);
+// The work file created for writing; none, with the conversion failed, when it cannot be.
+platform::OwnedTextFile create_or_fail(Stage2State& s, scan::WorkFile file);
+// Fails the conversion for a work file that cannot be created or did not reach the disk.
+void fail_create(Stage2State& s);
 
 // The vertex pass: "ver.$$$" into the vertex lines of the SURF file; removes "ver.$$$".
 void emit_vertices(Stage2State& s);
@@ -54,9 +64,30 @@ void emit_vertices(Stage2State& s);
 // and, when every face was written, the face work files.
 void decode_materials(Stage2State& s);
 
-// The face pass of the current material: its faces from "face.$$$" to the SURF file, the
-// other faces through "facd.$$$" back into "face.$$$", then the report lines.
+// The face pass of the current material: its faces to the SURF file, the other faces
+// through "facd.$$$" back into "face.$$$", then the report lines. Routed through one read
+// of "face.$$$" (face_routing.cpp) where the face lines allow it, else pass by pass.
 void emit_faces(Stage2State& s);
+
+// The face pass as the procedure runs it: "face.$$$" read from its start, the other faces
+// carried over through "facd.$$$". The reference for the routed passes.
+void emit_faces_pass_by_pass(Stage2State& s);
+
+// One face block of the current material ("F", "C", "B" when bright, "V" with the index
+// text, "E") appended to `out`, which the caller writes to the SURF file in order; the
+// face's translucency pair is written and the face counted as written.
+void append_face_block(Stage2State& s, std::string& out, std::string_view index_text);
+// The same block written to the SURF file in two parts, the index text in between.
+void begin_face_block(Stage2State& s);
+void end_face_block(Stage2State& s);
+
+// The report lines of a face pass that wrote `face_count` faces; clears the bright flag
+// and ends the current material's translucency.
+void end_face_pass(Stage2State& s, std::int32_t face_count);
+
+// At the end of the material loop: leaves "face.$$$" and "facd.$$$" as the passes that ran
+// would have left them, when they were routed and the face work files stay.
+void settle_face_routing(Stage2State& s);
 
 // The translucency section, the end line and the completion messages.
 void finish_surf(Stage2State& s);

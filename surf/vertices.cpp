@@ -1,5 +1,6 @@
 // surf: the vertex pass of stage 2, one SURF vertex line per line of "ver.$$$".
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "scan/messages.h"
@@ -10,20 +11,32 @@
 namespace surf {
 namespace {
 
+// SURF text gathered before it is written; written out once it holds this much.
+constexpr std::size_t kVertexOutputBlock = 16 * 1024;
+
 struct VertexPass {
-  std::string number_text;  // the blank-separated number being read
-  bool line_open = false;   // "V " has been written for the current line
+  text::DecimalReader number;  // the blank-separated number being read
+  bool in_number = false;      // characters of it have been read
+  bool line_open = false;      // "V " has been written for the current line
   std::int32_t converted = 0;
+  std::string output;  // SURF text not yet written
 };
+
+void write_out(Stage2State& s, VertexPass& pass) {
+  platform::write_text(s.surf_file, pass.output);
+  pass.output.clear();
+}
 
 // Writes the number read so far as a coordinate rounded to three decimals.
 void end_number(Stage2State& s, VertexPass& pass) {
-  if (pass.number_text.empty())
+  if (!pass.in_number)
     return;
-  std::string coordinate = text::format_thousandths(text::decimal_thousandths(pass.number_text));
-  coordinate.push_back(' ');
-  platform::write_text(s.surf_file, coordinate);
-  pass.number_text.clear();
+  text::append_thousandths(pass.output, pass.number.value());
+  pass.output += ' ';
+  pass.number = text::DecimalReader{};
+  pass.in_number = false;
+  if (pass.output.size() >= kVertexOutputBlock)
+    write_out(s, pass);
 }
 
 // Ends the SURF vertex line of a line that held a number; a line without any number
@@ -32,38 +45,42 @@ void end_line(Stage2State& s, VertexPass& pass) {
   end_number(s, pass);
   if (!pass.line_open)
     return;
-  platform::write_text(s.surf_file, "R\n");
+  pass.output += "R\n";
   pass.converted = text::saturating_add(pass.converted, 1);
   pass.line_open = false;
 }
 
-void collect(Stage2State& s, VertexPass& pass, char c) {
+void collect(VertexPass& pass, char c) {
   if (!pass.line_open) {
-    platform::write_text(s.surf_file, "V ");
+    pass.output += "V ";
     pass.line_open = true;
   }
-  pass.number_text.push_back(c);
+  pass.number.take(c);
+  pass.in_number = true;
 }
 
 }  // namespace
 
 void emit_vertices(Stage2State& s) {
-  platform::TextFile* ver = reopen_or_fail(s, scan::WorkFile::kVer);
-  if (ver == nullptr)
+  platform::OwnedTextFile ver = reopen_or_fail(s, scan::WorkFile::kVer);
+  if (!ver)
     return;
   platform::console_print(kConvertingVertexes);
   VertexPass pass;
-  for (int c = platform::read_text_char(ver); c != platform::kEndOfText;
-       c = platform::read_text_char(ver)) {
-    if (c == ' ')
-      end_number(s, pass);
-    else if (c == '\n')
-      end_line(s, pass);
-    else
-      collect(s, pass, static_cast<char>(c));
+  for (std::string_view block = platform::read_text_block(ver.get()); !block.empty();
+       block = platform::read_text_block(ver.get())) {
+    for (char c : block) {
+      if (c == ' ')
+        end_number(s, pass);
+      else if (c == '\n')
+        end_line(s, pass);
+      else
+        collect(pass, c);
+    }
   }
   end_line(s, pass);  // a last line without its line feed
-  platform::close_text_file(ver);
+  write_out(s, pass);
+  ver.discard();
   scan::remove_work_file(scan::WorkFile::kVer);
   platform::console_print(scan::kVertexesConverted, static_cast<int>(pass.converted));
 }

@@ -393,6 +393,19 @@ std::string surf_name(int i) {
   return "s" + std::to_string(i) + ".srf";
 }
 
+bool wait_for_output(const Converter& c, const std::string& text);
+
+// Waits until the converter has said that its stage 1 begins.
+bool wait_for_stage1(const Converter& c) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (shown_so_far(c).find(kStage1Start) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
 TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   std::vector<Reference> solo;
   for (int i = 0; i < 3; ++i)
@@ -409,12 +422,21 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
     std::sort(expected_names.begin(), expected_names.end());
     std::vector<Converter> converters;
     for (int i = 0; i < s.converters; ++i) {
-      if (s.staggered && i > 0) {
-        Moment begun{"", When::kExists, "tmp.$$$", 0, 0, nullptr, false};
-        ASSERT_TRUE(wait_for(begun, solo[i], converters.back()));
-      }
       std::string answers = "m" + std::to_string(i) + "\ns" + std::to_string(i) + "\nok\nn\n";
+      if (!s.staggered || i == 0) {
+        converters.push_back(start_converter(dir.path(), answers));
+        continue;
+      }
+      // Once the one before has begun its stage 1 (and so holds the lock), the converters
+      // so far are held still until the new one says it waits: a conversion of a few
+      // milliseconds could end before the new one asks.
+      ASSERT_TRUE(wait_for_stage1(converters.back()));
+      for (const Converter& c : converters)
+        kill(c.pid, SIGSTOP);
       converters.push_back(start_converter(dir.path(), answers));
+      EXPECT_TRUE(wait_for_output(converters.back(), dialog::kWaitingForOtherConversion));
+      for (const Converter& c : converters)
+        kill(c.pid, SIGCONT);
     }
     int waited = 0;
     for (int i = 0; i < s.converters; ++i) {

@@ -73,14 +73,15 @@ TEST_P(FailureReportRemoval, RemovesTheFilesOfItsErrorNumberAndTheSurfFile) {
   for (WorkFile file : c.created)
     conversion.work_files.created[static_cast<int>(file)] = true;
   if (c.translucency_file_open) {
-    conversion.translucency_file = scan::create_work_file(WorkFile::kSc, conversion.work_files);
-    ASSERT_NE(conversion.translucency_file, nullptr);
-    platform::write_text(conversion.translucency_file, "\nZA 0 128");
+    conversion.translucency_file =
+        scan::create_owned_work_file(WorkFile::kSc, conversion.work_files);
+    ASSERT_TRUE(conversion.translucency_file);
+    platform::write_text(conversion.translucency_file.get(), "\nZA 0 128");
     conversion.translucency_file_flag = true;
   }
   dialog::report_failure(conversion, kSurfName);
   EXPECT_EQ(names_in(dir.path()), without(kEveryWorkFile, c.removed));
-  EXPECT_EQ(conversion.translucency_file, nullptr);
+  EXPECT_FALSE(conversion.translucency_file);
 }
 
 const RemovalCase kRemovalCases[] = {
@@ -185,11 +186,8 @@ TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirecto
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"name.mqo", c.directory}));
 }
 
-const BlockedCase kBlockedCases[] = {{"Tmp", "tmp.$$$"},
-                                     {"Ver", "ver.$$$"},
-                                     {"Face", "face.$$$"},
-                                     {"Mat", "mat.$$$"},
-                                     {"Serch", "serch.$$$"}};
+const BlockedCase kBlockedCases[] = {
+    {"Tmp", "tmp.$$$"}, {"Ver", "ver.$$$"}, {"Face", "face.$$$"}, {"Mat", "mat.$$$"}};
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::ValuesIn(kBlockedCases),
                          blocked_case_name);

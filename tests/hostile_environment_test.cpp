@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -218,6 +219,73 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
+// The second-field search works on the text alone: whatever stands under the name
+// "serch.$$$" does not fail a conversion. A stale file or link goes, as when the search
+// still replaced and removed it, and the file a link points to stays untouched; a
+// directory stays with what it holds.
+struct SearchNameCase {
+  const char* name;
+  const char* what;  // "file", "directory", "link" (to the user's file) or "device"
+  bool kept;
+};
+
+void PrintTo(const SearchNameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SearchWorkFileName : public testing::TestWithParam<SearchNameCase> {};
+
+TEST_P(SearchWorkFileName, DoesNotChangeTheConversion) {
+  const SearchNameCase& c = GetParam();
+  const std::string search = "serch.$$$";
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  write_file(kUserFile, kUserBytes);
+  std::string what = c.what;
+  if (what == "file") {
+    write_file(search, "old 99 text\n");
+  } else if (what == "directory") {
+    make_dir(search);
+    write_file(search + "/" + kUserFile, kUserBytes);
+  } else {
+#ifdef _WIN32
+    FAIL() << "no symbolic links in the Windows cases";
+#else
+    const char* target = what == "link" ? kUserFile : "/dev/full";
+    ASSERT_EQ(::symlink(target, search.c_str()), 0);
+#endif
+  }
+  auto outcome = run(dir.path(), kConvertAnswers, false);
+  EXPECT_TRUE(holds(outcome.output, "Conversion completed!!")) << outcome.output;
+  EXPECT_FALSE(holds(outcome.output, "Error!!")) << outcome.output;
+  EXPECT_EQ(read_file("s.srf"), hostile::kModelSurf);
+  std::vector<std::string> expected = {"m.mqo", "s.srf", kUserFile};
+  if (c.kept)
+    expected.push_back(search);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list_dir("."), expected);
+  EXPECT_EQ(read_file(kUserFile), kUserBytes);
+  if (what == "directory") {
+    EXPECT_EQ(list_dir(search), std::vector<std::string>{kUserFile});
+  }
+}
+
+std::vector<SearchNameCase> search_name_cases() {
+  return {
+      {"StaleFile", "file", false},
+      {"Directory", "directory", true},
+#ifndef _WIN32
+      {"LinkToAFile", "link", false},
+      {"LinkToAFullDevice", "device", false},
+#endif
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName, testing::ValuesIn(search_name_cases()),
+                         [](const testing::TestParamInfo<SearchNameCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
 class WorkFileTakenByDirectory : public testing::TestWithParam<const char*> {};
 
 TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
@@ -239,7 +307,7 @@ TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
                          testing::Values("tmp.$$$", "ver.$$$", "vern.$$$", "face.$$$", "mat.$$$",
-                                         "facd.$$$", "sc.$$$", "serch.$$$"),
+                                         "facd.$$$", "sc.$$$"),
                          [](const testing::TestParamInfo<const char*>& case_info) {
                            std::string name = case_info.param;
                            return name.substr(0, name.find('.'));

@@ -11,8 +11,8 @@ using surf_test::crlf;
 using test_support::read_file;
 using test_support::TempDir;
 
-// Single face passes run by hand, as the material loop runs them, on the work files in
-// the current directory.
+// Single face passes of the pass-by-pass way (the reference for the routed passes) run by
+// hand, as the material loop runs them, on the work files in the current directory.
 struct PassHarness {
   scan::Conversion conversion;
   surf::Stage2State state;
@@ -23,17 +23,14 @@ struct PassHarness {
     state.conversion = &conversion;
     state.surf_file = platform::open_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
   }
-  ~PassHarness() {
-    platform::close_text_file(state.surf_file);
-    platform::close_text_file(conversion.translucency_file);
-  }
+  ~PassHarness() { platform::close_text_file(state.surf_file); }
   PassHarness(const PassHarness&) = delete;
   PassHarness& operator=(const PassHarness&) = delete;
 
   void make_translucent(std::int32_t value) {
-    if (conversion.translucency_file == nullptr) {
+    if (!conversion.translucency_file) {
       conversion.translucency_file =
-          scan::create_work_file(scan::WorkFile::kSc, conversion.work_files);
+          scan::create_owned_work_file(scan::WorkFile::kSc, conversion.work_files);
       conversion.translucency_file_flag = true;
     }
     state.translucency_state = surf::kTranslucencyTranslucent;
@@ -47,7 +44,7 @@ struct PassHarness {
     state.bright = bright;
     platform::console_flush();
     testing::internal::CaptureStdout();
-    surf::emit_faces(state);
+    surf::emit_faces_pass_by_pass(state);
     platform::console_flush();
     return testing::internal::GetCapturedStdout();
   }
@@ -83,8 +80,7 @@ TEST(SurfFaces, WorkedExampleTwoPasses) {
   EXPECT_EQ(h.state.translucency_state, surf::kTranslucencyOpaque);
 
   EXPECT_EQ(h.surf_bytes(), crlf("F\nC 992\nV 0 1 2\nE\nF\nC 31\nB\nV 0 2 3 1\nE\n"));
-  platform::close_text_file(h.conversion.translucency_file);
-  h.conversion.translucency_file = nullptr;
+  EXPECT_TRUE(scan::close_translucency_file(h.conversion));
   EXPECT_EQ(read_file("sc.$$$"), crlf("\nZA 1 127"));
 }
 

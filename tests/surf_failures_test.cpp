@@ -71,7 +71,6 @@ void PrintTo(const UnusableCase& c, std::ostream* os) {
 const UnusableCase kUnusableCases[] = {
     {"FacdIsADirectory", "facd.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
     {"ScIsADirectory", "sc.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
-    {"SerchIsADirectory", "serch.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
     {"VerMissing", "ver.$$$", false, scan::kErrorCannotOpenWork, "stage 2/2"},
     {"MatMissing", "mat.$$$", false, scan::kErrorCannotOpenWork, "Converted 3 vertexes"},
     {"FaceMissing", "face.$$$", false, scan::kErrorCannotOpenWork, "having material 1/1"},

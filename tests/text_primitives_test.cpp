@@ -1,9 +1,10 @@
 // text: the chunk read, line counting, the second-field number and the two number
-// conversions, in a private directory since the second-field search has its own work file.
+// conversions.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/text_file.h"
 #include "tests/test_support.h"
+#include "text/numbers.h"
 #include "text/primitives.h"
 
 namespace {
@@ -158,7 +160,32 @@ const FieldCase kFieldCases[] = {
     {"x -99999999999999999999", kMin},
 };
 
-TEST(TextSecondFieldNumber, ReadsTheSecondFieldAndLeavesNoWorkFile) {
+// The search as it once went through a work file: the text written in text mode, read back
+// one character at a time, the second field collected and read as atoi reads it. The text
+// search must give the same number for every text.
+std::int32_t second_field_through_a_file(std::string_view text) {
+  platform::TextFile* out = platform::open_text_file(kFixture, platform::TextMode::kWrite);
+  EXPECT_NE(out, nullptr);
+  platform::write_text(out, text);
+  EXPECT_TRUE(platform::close_text_file(out));
+  platform::TextFile* in = platform::open_text_file(kFixture, platform::TextMode::kRead);
+  EXPECT_NE(in, nullptr);
+  int separators = 0;
+  std::string collected;
+  text::ChunkBuffer chunk;
+  while (text::read_chunk(chunk, text::kSingleCharacterLimit, in)) {
+    char c = chunk.text[0];
+    if (c == ' ' || c == '\n')
+      ++separators;
+    else if (separators == 1)
+      collected.push_back(c);
+  }
+  platform::close_text_file(in);
+  std::remove(kFixture);
+  return text::atoi_saturating(collected);
+}
+
+TEST(TextSecondFieldNumber, ReadsTheSecondFieldAndTouchesNoFile) {
   test_support::TempDir dir;
   for (const FieldCase& c : kFieldCases) {
     EXPECT_EQ(text::second_field_number(c.text), c.value) << c.text;
@@ -166,20 +193,41 @@ TEST(TextSecondFieldNumber, ReadsTheSecondFieldAndLeavesNoWorkFile) {
   }
 }
 
-TEST(TextSecondFieldNumber, ReplacesAnOldWorkFileAndRemovesIt) {
-  test_support::TempDir dir;
-  test_support::write_file(text::kSearchWorkFile, "old 99 text\n");
-  EXPECT_EQ(text::second_field_number("face 6 {\n"), 6);
-  EXPECT_TRUE(test_support::list_dir(dir.path()).empty());
-}
+// What the file would have changed: carriage returns dropped, a byte 26 ending the text.
+const std::vector<std::string> kTextModeFieldTexts = {
+    "x 1\r2 y",
+    "x\r 12 y",
+    "x 3\x1a"
+    "4 y",
+    "x \x1a 5",
+    "\x1a x 6",
+    "x \r\n7",
+    std::string("x 8\0 9", 7),
+    "x\n\r9\n",
+    "x \t\v10",
+    "x -\r3",
+};
 
-TEST(TextSecondFieldNumber, WorkFileNameTakenByADirectoryGivesZero) {
+TEST(TextSecondFieldNumber, GivesWhatTheWorkFileRoundTripGave) {
   test_support::TempDir dir;
-  ASSERT_TRUE(test_support::make_directory(text::kSearchWorkFile));
-  test_support::write_file(std::string(text::kSearchWorkFile) + "/kept", "x");
-  EXPECT_EQ(text::second_field_number("face 6 {\n"), 0);
-  EXPECT_EQ(test_support::file_kind(text::kSearchWorkFile), test_support::FileKind::kDirectory);
-  EXPECT_EQ(test_support::list_dir(text::kSearchWorkFile), std::vector<std::string>{"kept"});
+  for (const FieldCase& c : kFieldCases)
+    EXPECT_EQ(text::second_field_number(c.text), second_field_through_a_file(c.text)) << c.text;
+  for (const std::string& t : kTextModeFieldTexts)
+    EXPECT_EQ(text::second_field_number(t), second_field_through_a_file(t)) << t;
+  // Random texts over the characters that matter: separators, digits, signs, CR, 26, NUL.
+  constexpr char kAlphabet[] = {' ', '\n', '\r', '\x1a', '\0', '\t', '-', '+',
+                                '0', '1',  '7',  '9',    'a',  '{',  '\v'};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string t;
+    seed = seed * 1103515245u + 12345u;
+    int length = static_cast<int>(seed >> 16) % 24;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      t.push_back(kAlphabet[(seed >> 16) % sizeof kAlphabet]);
+    }
+    ASSERT_EQ(text::second_field_number(t), second_field_through_a_file(t)) << round;
+  }
 }
 
 struct RoundCase {

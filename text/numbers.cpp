@@ -15,17 +15,10 @@ constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
 constexpr int kExponentCap = 100'000;
 constexpr int kThousandthsDigits = 3;
 constexpr std::int64_t kThousandthsPerUnit = 1000;
-// Significant digits kept before the decimal point; further ones only raise the scale,
-// being far below the thousandths of a value that saturates anyway.
-constexpr std::size_t kIntegerDigitsKept = 32;
-// Significant digits kept in all; later decimals cannot change the rounded thousandths.
-constexpr std::size_t kSignificantDigitsKept = 64;
 // The digits of kMagnitudeCap: a magnitude of more digits saturates.
 constexpr long kMagnitudeCapDigits = 11;
-// Room for the sign, ten digits, the point and three decimals of any 32-bit thousandths.
-constexpr std::size_t kFormattedCapacity = 32;
-// Sign, the ten digits of a 32-bit magnitude, point and NUL.
-constexpr std::size_t kFormattedOverhead = 13;
+// Digits of the whole part of any 64-bit magnitude.
+constexpr int kWholeDigitsMax = 20;
 
 constexpr long digit_count(std::uint64_t value) {
   long digits = 1;
@@ -34,10 +27,9 @@ constexpr long digit_count(std::uint64_t value) {
   return digits;
 }
 
-static_assert(kIntegerDigitsKept < kSignificantDigitsKept);
 static_assert(digit_count(kMagnitudeCap) == kMagnitudeCapDigits);
 static_assert(digit_count(kThousandthsPerUnit) == kThousandthsDigits + 1);
-static_assert(kFormattedCapacity >= kFormattedOverhead + kThousandthsDigits);
+static_assert(digit_count(~std::uint64_t{0}) == kWholeDigitsMax);
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -86,57 +78,113 @@ std::int32_t atoi_saturating(std::string_view text) {
   return clamp_signed(negative, magnitude);
 }
 
-std::int32_t decimal_thousandths(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-  // Significant digits without leading zeros; `scale` is the power of ten they carry.
-  std::string digits;
-  int scale = 0;
-  bool any_digit = false;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    any_digit = true;
-    if (!digits.empty() || text[i] != '0') {
-      if (digits.size() < kIntegerDigitsKept) {
-        digits.push_back(text[i]);
+static_assert(AtoiReader::kMagnitudeCap == kMagnitudeCap);
+
+void AtoiReader::take_other(char c) {
+  if (stage_ == kDone)
+    return;
+  if (stage_ == kLeadingSpace) {
+    if (is_c_space(c))
+      return;
+    stage_ = kDigits;
+    if (c == '+' || c == '-') {
+      negative_ = c == '-';
+      return;
+    }
+  }
+  if (is_digit(c))
+    magnitude_ = append_digit(magnitude_, c);
+  else
+    stage_ = kDone;
+}
+
+std::int32_t AtoiReader::value() const {
+  return clamp_signed(negative_, magnitude_);
+}
+
+void DecimalReader::take_other(char c) {
+  bool digit = is_digit(c);
+  switch (stage_) {
+    case kStart:
+      stage_ = kInteger;
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        return;
+      }
+      take_other(c);
+      return;
+    case kInteger:
+      if (digit) {
+        take_integer_digit(c);
+      } else if (c == '.') {
+        stage_ = kFraction;
       } else {
-        ++scale;  // digits far below the thousandths of a saturated value
+        take_exponent_mark(c);
       }
-    }
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
-      any_digit = true;
-      if (!digits.empty() || text[i] != '0') {
-        if (digits.size() < kSignificantDigitsKept) {
-          digits.push_back(text[i]);
-          --scale;
-        }
-      } else {
-        --scale;
+      return;
+    case kFraction:
+      if (digit)
+        take_fraction_digit(c);
+      else
+        take_exponent_mark(c);
+      return;
+    case kExponentMark:
+      if (c == '+' || c == '-') {
+        exponent_negative_ = c == '-';
+        stage_ = kExponentSign;
+        return;
       }
-    }
+      [[fallthrough]];
+    case kExponentSign:
+    case kExponentDigits:
+      if (!digit) {
+        stage_ = kDone;
+        return;
+      }
+      stage_ = kExponentDigits;
+      exponent_digits_ = true;
+      if (exponent_ < kExponentCap)
+        exponent_ = exponent_ * 10 + (c - '0');
+      return;
+    default:
+      return;
   }
-  if (!any_digit)
+}
+
+void DecimalReader::take_exponent_mark(char c) {
+  stage_ = (c == 'e' || c == 'E') ? kExponentMark : kDone;
+}
+
+void DecimalReader::take_integer_digit(char c) {
+  any_digit_ = true;
+  if (digit_count_ == 0 && c == '0')
+    return;  // leading zeros carry nothing
+  if (digit_count_ < kIntegerDigitsKept)
+    digits_[digit_count_++] = c;
+  else
+    ++scale_;  // digits far below the thousandths of a saturated value
+}
+
+void DecimalReader::take_fraction_digit(char c) {
+  any_digit_ = true;
+  if (digit_count_ == 0 && c == '0') {
+    --scale_;
+    return;
+  }
+  if (digit_count_ < kDigitsKept) {
+    digits_[digit_count_++] = c;
+    --scale_;
+  }
+}
+
+std::int32_t DecimalReader::value() const {
+  if (!any_digit_ || digit_count_ == 0)
     return 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-      exp_negative = text[j++] == '-';
-    if (j < text.size() && is_digit(text[j])) {
-      int exponent = 0;
-      for (; j < text.size() && is_digit(text[j]); ++j) {
-        if (exponent < kExponentCap)
-          exponent = exponent * 10 + (text[j] - '0');
-      }
-      scale += exp_negative ? -exponent : exponent;
-    }
-  }
-  if (digits.empty())
-    return 0;
+  bool negative = negative_;
+  int scale = scale_;
+  if (exponent_digits_)
+    scale += exponent_negative_ ? -exponent_ : exponent_;
+  std::string_view digits(digits_, static_cast<std::size_t>(digit_count_));
   // value = digits x 10^scale; thousandths = digits x 10^(scale + 3).
   int shift = scale + kThousandthsDigits;
   std::uint64_t magnitude = 0;
@@ -159,14 +207,37 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return clamp_signed(negative, magnitude);
 }
 
-std::string format_thousandths(std::int32_t thousandths) {
+std::int32_t decimal_thousandths(std::string_view text) {
+  DecimalReader reader;
+  for (char c : text)
+    reader.take(c);
+  return reader.value();
+}
+
+void append_thousandths(std::string& out, std::int32_t thousandths) {
   std::int64_t value = thousandths;
-  bool negative = value < 0;
-  std::int64_t magnitude = negative ? -value : value;
-  char text[kFormattedCapacity];
-  std::snprintf(text, sizeof text, "%s%lld.%03lld", negative ? "-" : "",
-                static_cast<long long>(magnitude / kThousandthsPerUnit),
-                static_cast<long long>(magnitude % kThousandthsPerUnit));
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+  if (value < 0)
+    out += '-';
+  char whole[kWholeDigitsMax];
+  int count = 0;
+  std::uint64_t rest = magnitude / kThousandthsPerUnit;
+  do {
+    whole[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  while (count > 0)
+    out += whole[--count];
+  auto fraction = static_cast<int>(magnitude % kThousandthsPerUnit);
+  out += '.';
+  out += static_cast<char>('0' + fraction / 100);
+  out += static_cast<char>('0' + fraction / 10 % 10);
+  out += static_cast<char>('0' + fraction % 10);
+}
+
+std::string format_thousandths(std::int32_t thousandths) {
+  std::string text;
+  append_thousandths(text, thousandths);
   return text;
 }
 

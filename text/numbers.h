@@ -15,13 +15,92 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b);
 // held at INT32_MIN / INT32_MAX instead of overflowing.
 std::int32_t atoi_saturating(std::string_view text);
 
+// atoi_saturating over a text given one character at a time, in constant memory.
+class AtoiReader {
+ public:
+  // A digit among the digits is taken here, everything else out of line.
+  void take(char c) {
+    if (stage_ == kDigits && c >= '0' && c <= '9' && magnitude_ < kMagnitudeCap) {
+      magnitude_ = magnitude_ * 10 + static_cast<std::uint64_t>(c - '0');
+      return;
+    }
+    take_other(c);
+  }
+  std::int32_t value() const;
+
+  // A magnitude beyond every 32-bit value; larger ones need not be told apart.
+  static constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
+
+ private:
+  void take_other(char c);
+  static constexpr int kLeadingSpace = 0;
+  static constexpr int kDigits = 1;  // after the sign or the first digit
+  static constexpr int kDone = 2;    // the first character after the digits was met
+  int stage_ = kLeadingSpace;
+  bool negative_ = false;
+  std::uint64_t magnitude_ = 0;
+};
+
 // The value of the longest prefix of the form [sign][digits][.digits][e|E[sign]digits]
 // (at least one digit; none gives 0), in thousandths, rounded half away from zero.
 // Computed on the digit string itself, so no binary rounding error enters; held at the
 // 32-bit limits.
 std::int32_t decimal_thousandths(std::string_view text);
 
+// decimal_thousandths over a text given one character at a time, in constant memory.
+class DecimalReader {
+ public:
+  // A significant digit that is kept is taken here, everything else out of line.
+  void take(char c) {
+    if (c >= '0' && c <= '9' && digit_count_ > 0) {
+      if (stage_ == kInteger && digit_count_ < kIntegerDigitsKept) {
+        digits_[digit_count_++] = c;
+        return;
+      }
+      if (stage_ == kFraction && digit_count_ < kDigitsKept) {
+        digits_[digit_count_++] = c;
+        --scale_;
+        return;
+      }
+    }
+    take_other(c);
+  }
+  std::int32_t value() const;
+
+ private:
+  void take_other(char c);
+  static constexpr int kStart = 0;
+  static constexpr int kInteger = 1;
+  static constexpr int kFraction = 2;
+  static constexpr int kExponentMark = 3;  // after "e" or "E"
+  static constexpr int kExponentSign = 4;
+  static constexpr int kExponentDigits = 5;
+  static constexpr int kDone = 6;  // the number has ended; the rest is not read
+  // Significant digits kept before the decimal point; further ones only raise the scale,
+  // being far below the thousandths of a value that saturates anyway.
+  static constexpr int kIntegerDigitsKept = 32;
+  // Significant digits kept in all; later decimals cannot change the rounded thousandths.
+  static constexpr int kDigitsKept = 64;
+  static_assert(kIntegerDigitsKept < kDigitsKept);
+
+  void take_integer_digit(char c);
+  void take_fraction_digit(char c);
+  void take_exponent_mark(char c);
+
+  int stage_ = kStart;
+  bool negative_ = false;
+  bool any_digit_ = false;
+  char digits_[kDigitsKept] = {};  // significant digits without leading zeros
+  int digit_count_ = 0;
+  int scale_ = 0;  // the power of ten the digits carry
+  bool exponent_negative_ = false;
+  bool exponent_digits_ = false;
+  int exponent_ = 0;
+};
+
 // A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
 std::string format_thousandths(std::int32_t thousandths);
+// The same text appended to `out`.
+void append_thousandths(std::string& out, std::int32_t thousandths);
 
 }  // namespace text

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/conversion_guard.h"
 #include "text/numbers.h"
 
 namespace text {
@@ -60,43 +59,20 @@ std::int32_t count_line_end(std::string_view text, std::int32_t count) {
   return saturating_add(count, 1);
 }
 
-std::int32_t second_field_number(std::string_view text, bool* work_file_failed) {
-  platform::guard_created_file(kSearchWorkFile);
-  platform::TextFile* out = platform::create_fresh_text_file(kSearchWorkFile);
-  if (out == nullptr) {
-    if (work_file_failed != nullptr)
-      *work_file_failed = true;
-    return 0;
-  }
-  platform::write_text(out, text);
-  if (!platform::close_text_file(out)) {
-    platform::remove_file(kSearchWorkFile);
-    if (work_file_failed != nullptr)
-      *work_file_failed = true;
-    return 0;
-  }
-
-  platform::TextFile* in = platform::open_text_file(kSearchWorkFile, platform::TextMode::kRead);
-  if (in == nullptr) {
-    platform::remove_file(kSearchWorkFile);
-    if (work_file_failed != nullptr)
-      *work_file_failed = true;
-    return 0;
-  }
+std::int32_t second_field_number(std::string_view text) {
   int separators = 0;
-  std::string collected;
-  ChunkBuffer chunk;
-  while (read_chunk(chunk, kSingleCharacterLimit, in)) {
-    char c = chunk.text[0];
-    if (c == ' ' || c == '\n') {
+  AtoiReader number;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) == platform::kEndOfFileMark)
+      break;
+    if (static_cast<unsigned char>(c) == platform::kCarriageReturn)
+      continue;
+    if (c == ' ' || c == '\n')
       ++separators;
-    } else if (separators == 1) {
-      collected.push_back(c);
-    }
+    else if (separators == 1)
+      number.take(c);
   }
-  platform::close_text_file(in);
-  platform::remove_file(kSearchWorkFile);
-  return atoi_saturating(collected);
+  return number.value();
 }
 
 std::int32_t round_biased(double x) {

@@ -12,7 +12,6 @@ namespace text {
 
 inline constexpr int kChunkBufferSize = 256;
 inline constexpr int kSingleCharacterLimit = 2;
-inline constexpr const char* kSearchWorkFile = "serch.$$$";
 
 // Whether a chunk limit is one read_chunk takes as it is (it holds other limits within
 // kSingleCharacterLimit..kChunkBufferSize): every caller's limit must be.
@@ -41,10 +40,9 @@ bool read_line(std::string& line, platform::TextFile* file);
 std::int32_t count_line_end(std::string_view text, std::int32_t count);
 
 // The integer in the second field of the text, fields being separated by blanks and line
-// feeds only. Goes through the work file "serch.$$$", which is created, read and removed
-// on every call; returns 0 when it cannot be created or read back, and then also sets
-// *work_file_failed when the caller passes it.
-std::int32_t second_field_number(std::string_view text, bool* work_file_failed = nullptr);
+// feeds only. The text is read as a text file would give it back: carriage returns are
+// dropped and a byte 26 ends it.
+std::int32_t second_field_number(std::string_view text);
 
 // x + 5/9 (x >= 0) or x - 5/9 (x < 0), truncated toward zero; held at the 32-bit limits
 // (NaN gives 0).

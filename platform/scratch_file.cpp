@@ -1,0 +1,124 @@
+// platform: scratch files over the system's binary file calls (system_file.h).
+#include "platform/scratch_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/system_file.h"
+
+namespace platform {
+
+ScratchFile::~ScratchFile() {
+  close();
+}
+
+bool ScratchFile::open() {
+  close();
+  file_ = system_file::open_scratch();
+  if (file_ == kNoFile)
+    return false;
+  buffer_.resize(kScratchBufferSize);
+  reading_ = false;
+  write_failed_ = false;
+  held_ = 0;
+  next_ = 0;
+  return true;
+}
+
+void ScratchFile::flush() {
+  std::size_t done = 0;
+  while (done < held_) {
+    long n = system_file::write_some(file_, buffer_.data() + done, held_ - done);
+    if (n <= 0) {
+      write_failed_ = true;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  held_ = 0;
+}
+
+void ScratchFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (held_ == buffer_.size())
+      flush();
+    std::size_t n = std::min(bytes.size(), buffer_.size() - held_);
+    std::memcpy(buffer_.data() + held_, bytes.data(), n);
+    held_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+bool ScratchFile::written() {
+  if (!reading_)
+    flush();
+  return !write_failed_;
+}
+
+bool ScratchFile::start_reading() {
+  if (!reading_)
+    flush();
+  reading_ = true;
+  held_ = 0;
+  next_ = 0;
+  return !write_failed_ && system_file::rewind_file(file_);
+}
+
+std::string_view ScratchFile::read_block() {
+  for (;;) {
+    if (next_ < held_) {
+      std::string_view block(buffer_.data() + next_, held_ - next_);
+      next_ = held_;
+      return block;
+    }
+    long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
+    if (n <= 0)
+      return {};
+    held_ = static_cast<std::size_t>(n);
+    next_ = 0;
+  }
+}
+
+bool ScratchFile::read_line(std::string& line) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (next_ == held_) {
+      long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
+      if (n <= 0)
+        return any;
+      held_ = static_cast<std::size_t>(n);
+      next_ = 0;
+    }
+    any = true;
+    const char* start = buffer_.data() + next_;
+    const void* end = std::memchr(start, '\n', held_ - next_);
+    if (end != nullptr) {
+      std::size_t n = static_cast<std::size_t>(static_cast<const char*>(end) - start);
+      line.append(start, n);
+      next_ += n + 1;
+      return true;
+    }
+    line.append(start, held_ - next_);
+    next_ = held_;
+  }
+}
+
+bool ScratchFile::clear() {
+  reading_ = false;
+  held_ = 0;
+  next_ = 0;
+  write_failed_ = false;
+  return system_file::empty_file(file_);
+}
+
+void ScratchFile::close() {
+  if (file_ != kNoFile)
+    system_file::close_file(file_);
+  file_ = kNoFile;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+}
+
+}  // namespace platform
