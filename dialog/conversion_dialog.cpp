@@ -4,6 +4,7 @@
 #include "dialog/conversion_dialog.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "dialog/failure_report.h"
 #include "dialog/messages.h"
@@ -175,7 +176,7 @@ Flow create_surf_file(ConversionDialog& d) {
 }
 
 void run_stages(ConversionDialog& d) {
-  scan::run_stage1(d.mqo_file.release(), d.surf_file.get(), d.conversion);
+  scan::run_stage1(std::move(d.mqo_file), d.surf_file.get(), d.conversion);
   if (d.conversion.error_number == scan::kErrorNone)
     surf::run_stage2(d.surf_file.get(), d.conversion);
   bool written = d.surf_file.close();

@@ -26,7 +26,7 @@ struct ConversionDialog {
   std::string surf_name;
   std::string overwrite_answer;
   std::string confirmation_answer;
-  platform::OwnedTextFile mqo_file;  // handed to stage 1, which closes it
+  platform::OwnedTextFile mqo_file;  // moved into stage 1, which closes it
   platform::OwnedTextFile surf_file;
   int overwrite_mark = 0;
   scan::Conversion conversion;

@@ -62,7 +62,7 @@ Outcome convert(scan::Reading reading = scan::Reading::kBlocks) {
   if (mqo == nullptr || surf_file == nullptr)
     fuzz::fail("cannot open the conversion's files", "");
   scan::Conversion conversion;
-  scan::run_stage1(mqo, surf_file, conversion, reading);
+  scan::run_stage1(platform::OwnedTextFile(mqo), surf_file, conversion, reading);
   outcome.stage1_error = conversion.error_number;
   platform::flush_text_file(surf_file);
   outcome.stage1_files = directory_snapshot();

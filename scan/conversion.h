@@ -38,10 +38,11 @@ struct Conversion {
   return conversion.translucency_file.close();
 }
 
-// Stage 1: reads the open MQO file (and closes it), writes "SURF\n" to the open SURF file
-// and splits the model into the work files. The files are read block by block, or with
-// kCharacterAtATime by the literal procedure that the block-wise reading is checked against.
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+// Stage 1: takes the open MQO file, reads it and closes it; writes "SURF\n" to the open
+// SURF file, which stays the caller's, and splits the model into the work files. The files
+// are read block by block, or with kCharacterAtATime by the literal procedure that the
+// block-wise reading is checked against.
+void run_stage1(platform::OwnedTextFile mqo, platform::TextFile* surf, Conversion& conversion,
                 Reading reading = Reading::kBlocks);
 
 }  // namespace scan

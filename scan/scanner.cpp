@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -60,19 +61,19 @@ constexpr std::string_view kEmptyLine = "\n";
 constexpr std::string_view kSurfHeaderLine = "SURF\n";
 
 struct OpenWorkFiles {
-  platform::TextFile* tmp = nullptr;
-  platform::TextFile* ver = nullptr;
-  platform::TextFile* vern = nullptr;
-  platform::TextFile* face = nullptr;
-  platform::TextFile* mat = nullptr;
+  platform::OwnedTextFile tmp;
+  platform::OwnedTextFile ver;
+  platform::OwnedTextFile vern;
+  platform::OwnedTextFile face;
+  platform::OwnedTextFile mat;
 };
 
 struct Scanner {
   Scanner(Conversion& c, platform::TextFile* surf_file, Reading how)
       : conversion(c), surf(surf_file), reading(how) {}
 
-  Conversion& conversion;  // receives the error number and the work-file log
-  platform::TextFile* surf;
+  Conversion& conversion;    // receives the error number and the work-file log
+  platform::TextFile* surf;  // the caller's
   Reading reading;
   OpenWorkFiles files;
   LineReader line;         // the line being classified
@@ -208,19 +209,19 @@ void start_stage1(Conversion& c) {
 // Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
 // document holds a binary vertex chunk that cannot be read (error number 1: nothing is
 // classified).
-bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
+bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
   Conversion& c = s.conversion;
-  platform::TextFile* tmp = create_work_file(WorkFile::kTmp, c.work_files);
-  if (tmp == nullptr) {
+  platform::OwnedTextFile tmp = create_owned_work_file(WorkFile::kTmp, c.work_files);
+  if (!tmp) {
     fail(c, Failure::kCannotCreateWork);
-    platform::close_text_file(mqo);
+    mqo.discard();
     return false;
   }
   platform::console_print(kCreatingTmp);
-  bool readable = copy_without_tabs(mqo, tmp, s.reading);
+  bool readable = copy_without_tabs(mqo.get(), tmp.get(), s.reading);
   platform::console_print(kFinishTmp);
-  bool copied = platform::close_text_file(tmp);
-  platform::close_text_file(mqo);
+  bool copied = tmp.close();
+  mqo.discard();
   if (!copied) {
     fail(c, Failure::kCannotCreateWork);  // the disk took only part of the copy
     return false;
@@ -229,10 +230,10 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     c.error_number = kErrorUnreadable;
     return false;
   }
-  s.files.tmp = reopen_work_file(WorkFile::kTmp);
-  s.line.file = s.files.tmp;
+  s.files.tmp = reopen_owned_work_file(WorkFile::kTmp);
+  s.line.file = s.files.tmp.get();
   s.line.reading = s.reading;
-  if (s.files.tmp == nullptr) {
+  if (!s.files.tmp) {
     fail(c, Failure::kCannotOpenWork);
     return false;
   }
@@ -243,12 +244,12 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
 bool create_other_work_files(Scanner& s) {
   Conversion& c = s.conversion;
   platform::console_print(kCreatingOthers);
-  s.files.ver = create_work_file(WorkFile::kVer, c.work_files);
-  if (s.files.ver != nullptr)
-    s.files.vern = create_work_file(WorkFile::kVern, c.work_files);
-  if (s.files.vern != nullptr)
-    s.files.face = create_work_file(WorkFile::kFace, c.work_files);
-  if (s.files.face == nullptr) {
+  s.files.ver = create_owned_work_file(WorkFile::kVer, c.work_files);
+  if (s.files.ver)
+    s.files.vern = create_owned_work_file(WorkFile::kVern, c.work_files);
+  if (s.files.vern)
+    s.files.face = create_owned_work_file(WorkFile::kFace, c.work_files);
+  if (!s.files.face) {
     fail(c, Failure::kCannotCreateWork);
     return false;
   }
@@ -353,11 +354,11 @@ bool test_object(Scanner& s) {
 // Keeps face group k of "face.$$$" with vertex chunk k: an object without a face chunk
 // gets an empty group before the next object's vertices are counted.
 void pair_face_groups(Scanner& s) {
-  if (s.files.face == nullptr)
+  if (!s.files.face)
     return;
   while (s.file_group_count < s.vertex_group_number) {
     s.file_group_count = text::saturating_add(s.file_group_count, 1);
-    write_group_header(s.files.face, s.file_group_count, " {\n}\n");
+    write_group_header(s.files.face.get(), s.file_group_count, " {\n}\n");
   }
 }
 
@@ -385,7 +386,7 @@ bool test_face_header(Scanner& s) {
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
-  write_group_header(s.files.face, s.file_group_count, " {\n");
+  write_group_header(s.files.face.get(), s.file_group_count, " {\n");
   platform::console_print(kConvertingFaces, static_cast<int>(s.face_group_number));
   enter(s, Move::kFaceChunk);
   return true;
@@ -394,7 +395,7 @@ bool test_face_header(Scanner& s) {
 // Step 5, item 4: the lines after the header into "mat.$$$", never classified, until as
 // many line feeds as the header declares have been copied or the input ends.
 void copy_material_lines(Scanner& s) {
-  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
+  s.material_line_count = copy_lines(s.line, s.files.mat.get(), s.material_count);
   s.line_count = text::saturating_add(s.line_count, s.material_line_count);
 }
 
@@ -404,16 +405,17 @@ bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
   s.material_count = header_count(s, second_field_text(s.line, kPieceLength));
-  s.files.mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
-  if (s.files.mat == nullptr) {
+  s.files.mat = create_owned_work_file(WorkFile::kMat, s.conversion.work_files);
+  if (!s.files.mat) {
     fail(s.conversion, Failure::kCannotCreateWork);
     return false;
   }
   copy_material_lines(s);
   std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
-  platform::write_text(s.files.mat, "\"mat");
-  platform::write_text(s.files.mat, decimal(catch_all));
-  platform::write_text(s.files.mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
+  platform::TextFile* mat = s.files.mat.get();
+  platform::write_text(mat, "\"mat");
+  platform::write_text(mat, decimal(catch_all));
+  platform::write_text(mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   print_count(s.material_count, kMaterialsConverted, kMaterialConverted);
   enter(s, Move::kMaterialsCopied);
   return true;
@@ -423,9 +425,10 @@ bool copy_materials(Scanner& s) {
 void open_vertex_chunk(Scanner& s) {
   std::int32_t n = header_count(s, second_field_text(s.line, kPieceLength));
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
-  platform::write_text(s.files.vern, " ");
-  platform::write_text(s.files.vern, decimal(n));
-  platform::write_text(s.files.vern, "\n");
+  platform::TextFile* vern = s.files.vern.get();
+  platform::write_text(vern, " ");
+  platform::write_text(vern, decimal(n));
+  platform::write_text(vern, "\n");
   enter(s, Move::kVertexChunk);
   s.vertex_group_number = text::saturating_add(s.vertex_group_number, 1);
   platform::console_print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
@@ -446,10 +449,10 @@ void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    write_chunk(s, s.files.ver);
+    write_chunk(s, s.files.ver.get());
     s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
   } else if (s.state == ScannerState::kFaceChunk) {
-    write_chunk(s, s.files.face);
+    write_chunk(s, s.files.face.get());
     s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
   }
 }
@@ -465,7 +468,7 @@ void close_chunk(Scanner& s) {
   } else if (s.state == ScannerState::kFaceChunk) {
     print_count(s.face_chunk_line_count, kFacesConverted, kFaceConverted);
     enter(s, Move::kFaceChunkClosed);
-    platform::write_text(s.files.face, kChunkCloser);
+    platform::write_text(s.files.face.get(), kChunkCloser);
   }
 }
 
@@ -532,12 +535,11 @@ void run_classifier(Scanner& s) {
 // Step 6. A work file the disk did not take whole would give stage 2 part of the model,
 // so it fails the conversion as a work file that cannot be created.
 void close_work_files(Scanner& s) {
-  bool written = platform::close_text_file(s.files.mat);
-  written = platform::close_text_file(s.files.ver) && written;
-  written = platform::close_text_file(s.files.vern) && written;
-  written = platform::close_text_file(s.files.face) && written;
-  platform::close_text_file(s.files.tmp);
-  s.files = OpenWorkFiles{};
+  bool written = s.files.mat.close();
+  written = s.files.ver.close() && written;
+  written = s.files.vern.close() && written;
+  written = s.files.face.close() && written;
+  s.files.tmp.discard();
   remove_work_file(WorkFile::kTmp);
   if (!written)
     fail(s.conversion, Failure::kCannotCreateWork);
@@ -545,14 +547,14 @@ void close_work_files(Scanner& s) {
 
 // Step 7, item 1, with no material chunk: "mat.$$$" holds the catch-all material only.
 void write_single_catch_all(Scanner& s) {
-  platform::TextFile* mat = create_work_file(WorkFile::kMat, s.conversion.work_files);
-  if (mat == nullptr) {
+  platform::OwnedTextFile mat = create_owned_work_file(WorkFile::kMat, s.conversion.work_files);
+  if (!mat) {
     fail(s.conversion, Failure::kCannotCreateWork);
     return;
   }
   platform::console_print(kNoMaterial);
-  platform::write_text(mat, "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
-  if (!platform::close_text_file(mat))
+  platform::write_text(mat.get(), "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
+  if (!mat.close())
     fail(s.conversion, Failure::kCannotCreateWork);
 }
 
@@ -582,11 +584,11 @@ void print_summary(Scanner& s) {
 
 }  // namespace
 
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+void run_stage1(platform::OwnedTextFile mqo, platform::TextFile* surf, Conversion& conversion,
                 Reading reading) {
   Scanner s(conversion, surf, reading);
   start_stage1(conversion);
-  if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
+  if (make_tab_free_copy(s, std::move(mqo)) && create_other_work_files(s))
     run_classifier(s);
   close_work_files(s);
   print_summary(s);

@@ -27,24 +27,16 @@ std::string_view work_file_name(WorkFile file) {
   return "";
 }
 
-platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log) {
+platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log) {
   platform::guard_created_file(work_file_name(file));
-  platform::TextFile* stream = platform::create_fresh_text_file(work_file_name(file));
-  if (stream != nullptr)
+  platform::OwnedTextFile stream(platform::create_fresh_text_file(work_file_name(file)));
+  if (stream)
     log.created[static_cast<int>(file)] = true;
   return stream;
 }
 
-platform::TextFile* reopen_work_file(WorkFile file) {
-  return platform::open_text_file(work_file_name(file), platform::TextMode::kRead);
-}
-
-platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log) {
-  return platform::OwnedTextFile(create_work_file(file, log));
-}
-
 platform::OwnedTextFile reopen_owned_work_file(WorkFile file) {
-  return platform::OwnedTextFile(reopen_work_file(file));
+  return platform::open_owned_text_file(work_file_name(file), platform::TextMode::kRead);
 }
 
 void remove_work_file(WorkFile file) {

@@ -32,14 +32,10 @@ struct WorkFileLog {
 
 // Creates the work file anew for writing, never through a link (whatever stood under its
 // name is removed first); records it in the log and in the guarded conversion's table.
-// nullptr when it cannot be created (a directory of that name counts as such).
-platform::TextFile* create_work_file(WorkFile file, WorkFileLog& log);
-
-// Opens the work file for reading; nullptr when it cannot be opened.
-platform::TextFile* reopen_work_file(WorkFile file);
-
-// create_work_file and reopen_work_file, owned.
+// Holds no file when it cannot be created (a directory of that name counts as such).
 platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log);
+
+// Opens the work file for reading; holds no file when it cannot be opened.
 platform::OwnedTextFile reopen_owned_work_file(WorkFile file);
 
 // Removes the work file by name (never a directory); the result is ignored.

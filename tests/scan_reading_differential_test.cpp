@@ -70,7 +70,7 @@ Stage1Outcome run_stage1(const std::string& mqo, scan::Reading reading) {
     CapturedStdout captured;
     platform::TextFile* in = platform::open_text_file("m.mqo", platform::TextMode::kRead);
     platform::TextFile* surf = platform::open_text_file("s.srf", platform::TextMode::kWrite);
-    scan::run_stage1(in, surf, conversion, reading);
+    scan::run_stage1(platform::OwnedTextFile(in), surf, conversion, reading);
     platform::close_text_file(surf);
     r.console = captured.text();
   }

@@ -33,7 +33,7 @@ Stage1Result run_stage1_on(const std::string& mqo) {
   Stage1Result r;
   platform::TextFile* in = platform::open_text_file("model.mqo", platform::TextMode::kRead);
   platform::TextFile* surf = platform::open_text_file("model.srf", platform::TextMode::kWrite);
-  scan::run_stage1(in, surf, r.conversion);
+  scan::run_stage1(platform::OwnedTextFile(in), surf, r.conversion);
   platform::close_text_file(surf);
   r.ver = read_file("ver.$$$");
   r.vern = read_file("vern.$$$");

@@ -20,7 +20,7 @@ inline int convert_here(const char* mqo_name, const char* surf_name, surf::FaceW
     return -1;
   }
   scan::Conversion conversion;
-  scan::run_stage1(mqo, surf_file, conversion);
+  scan::run_stage1(platform::OwnedTextFile(mqo), surf_file, conversion);
   if (conversion.error_number == scan::kErrorNone)
     surf::run_stage2(surf_file, conversion, way);
   platform::close_text_file(surf_file);
