@@ -92,9 +92,12 @@ NativeFile open_scratch() {
   if (length == 0 || length > MAX_PATH)
     return kNoFile;
   for (int i = 0; i < kScratchNameTries; ++i) {
+    // The performance counter moves on between two calls, so each try has a name of its own.
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
     std::wstring name = std::wstring(directory) + L"mqo2srf-scratch-" +
                         std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(GetTickCount() + static_cast<DWORD>(i)) + L".tmp";
+                        std::to_wstring(now.QuadPart) + L".tmp";
     HANDLE handle =
         CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                     CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
