@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build deps run test sanitize clean
+.PHONY: all build deps run test sanitize clean windows test-windows windows-packages
 
 all: build
 
@@ -32,4 +32,32 @@ sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DMQO2SRF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-windows
+
+# --- Windows build (begin) ---
+# `make windows` cross-compiles mqo2srf.exe and mqo2srf_tests.exe into build-windows/ with
+# Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a wine prefix of
+# the build directory's own (created at the first run, kept for the next).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 googletest
+WINE ?= /usr/lib/wine/wine64
+WINDOWS_TEST_SHARDS ?= 4
+
+windows-packages:
+	@missing=""; \
+	for p in $(WINDOWS_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  else echo "Debian packages missing:$$missing (apt-get install them as root)"; exit 1; fi; \
+	fi
+
+windows: windows-packages
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target mqo2srf mqo2srf_tests
+
+test-windows: windows
+	WINE=$(WINE) tests/tools/run_windows_tests.sh $(WINDOWS_BUILD) $(WINDOWS_TEST_SHARDS)
+# --- Windows build (end) ---

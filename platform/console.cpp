@@ -1,170 +1,44 @@
-// platform: console output with the Shift_JIS-to-UTF-8 choice, token input, key wait.
+// platform: message formatting and token input over the system's console calls.
 #include "platform/console.h"
 
-#include <iconv.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/signal_state_posix.h"
+#include "platform/system_console.h"
 
 namespace platform {
 namespace {
 
-constexpr int kKeyEscape = 27;
-constexpr int kKeySpecial = 0;
-constexpr int kKeyUnreadable = -1;
-constexpr int kEscapeSequenceWaitMs = 30;
-constexpr const char* kProgramCharset = "CP932";
-
-bool locale_says_utf8() {
-  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  for (const char* name : names) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-      continue;
-    std::string v(value);
-    for (char& c : v)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
-// Converts Shift_JIS text to UTF-8; false when iconv cannot (the caller then writes the
-// original bytes).
-bool to_utf8(const char* text, std::size_t length, std::string& out) {
-  iconv_t cd = iconv_open("UTF-8", kProgramCharset);
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    return false;
-  out.assign(length * 3 + 4, '\0');
-  char* in = const_cast<char*>(text);
-  std::size_t in_left = length;
-  char* dst = out.data();
-  std::size_t out_left = out.size();
-  std::size_t r = iconv(cd, &in, &in_left, &dst, &out_left);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1))
-    return false;
-  out.resize(out.size() - out_left);
-  return true;
-}
-
-void write_own_text(const char* text, std::size_t length, bool utf8) {
-  if (length == 0)
-    return;
-  std::string converted;
-  if (utf8 && to_utf8(text, length, converted)) {
-    std::fwrite(converted.data(), 1, converted.size(), stdout);
-  } else {
-    std::fwrite(text, 1, length, stdout);
-  }
-}
+using system_console::Piece;
 
 bool is_blank_byte(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The program goes on after a stop: the key wait needs raw mode again.
-void resume_raw_mode(int) {
-  int saved_errno = errno;
-  if (g_signal_state.terminal_changed)
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.raw_terminal);
-  errno = saved_errno;
+void write_own_text(system_console::OutputForm form, const char* text, std::size_t length) {
+  if (length > 0)
+    system_console::write_piece(form, Piece::kOwnText, text, length);
 }
 
-// Ctrl-Z at the key wait: the terminal goes back to how the user had it while the program
-// is stopped. Runs with SIGTSTP not held back (SA_NODEFER), so raising it stops right here.
-void stop_with_terminal_restored(int sig) {
-  int saved_errno = errno;
-  if (g_signal_state.terminal_changed)
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.saved_terminal);
-  struct sigaction stop {
-  }, again{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &again);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &again, nullptr);  // continued: catch the next Ctrl-Z too
-  // Raw mode again also when the stop did not happen (the system drops Ctrl-Z for a
-  // process group that no shell controls any more), so the wait never goes on line by line.
-  resume_raw_mode(sig);
-  errno = saved_errno;
+void write_argument(system_console::OutputForm form, const char* text, std::size_t length) {
+  if (length > 0)
+    system_console::write_piece(form, Piece::kArgument, text, length);
 }
 
-void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_NODEFER;
-  sigaction(sig, &action, before);
-}
-
-// What the key wait changes in the signal actions, to be put back afterwards.
-struct KeyWaitSignals {
-  struct sigaction ending[kEndingSignalCount] = {};
-  struct sigaction stop {};
-  struct sigaction resume {};
-};
-
-void catch_key_wait_signals(KeyWaitSignals& before) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    catch_ending_signal(kEndingSignals[i], &before.ending[i]);
-  catch_signal(SIGTSTP, stop_with_terminal_restored, &before.stop);
-  catch_signal(SIGCONT, resume_raw_mode, &before.resume);
-}
-
-void release_key_wait_signals(const KeyWaitSignals& before) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    sigaction(kEndingSignals[i], &before.ending[i], nullptr);
-  sigaction(SIGTSTP, &before.stop, nullptr);
-  sigaction(SIGCONT, &before.resume, nullptr);
-}
-
-bool byte_arrives_within(int ms) {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  return poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
-}
-
-int read_key_byte() {
-  for (;;) {
-    unsigned char c;
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return kKeyUnreadable;
-    return static_cast<signed char>(c);
-  }
-}
-
-// After an Escape byte: the rest of a cursor or function key arrives at once.
-int finish_escape() {
-  if (!byte_arrives_within(kEscapeSequenceWaitMs))
-    return kKeyEscape;
-  while (byte_arrives_within(kEscapeSequenceWaitMs)) {
-    if (read_key_byte() == kKeyUnreadable)
-      break;
-  }
-  return kKeySpecial;
+void write_number(system_console::OutputForm form, int length, const char* number) {
+  if (length > 0)
+    write_argument(form, number, static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
 bool console_wants_utf8() {
-  return isatty(STDOUT_FILENO) && locale_says_utf8();
+  return system_console::output_form() == system_console::OutputForm::kUtf8;
 }
 
 void console_print(const char* format, ...) {
-  bool utf8 = console_wants_utf8();
+  system_console::OutputForm form = system_console::output_form();
   va_list args;
   va_start(args, format);
   const char* run = format;
@@ -174,30 +48,29 @@ void console_print(const char* format, ...) {
       ++p;
       continue;
     }
-    write_own_text(run, static_cast<std::size_t>(p - run), utf8);
+    write_own_text(form, run, static_cast<std::size_t>(p - run));
     char number[64];
     if (std::strncmp(p, "%d", 2) == 0) {
-      int n = std::snprintf(number, sizeof number, "%d", va_arg(args, int));
-      std::fwrite(number, 1, static_cast<std::size_t>(n), stdout);
+      write_number(form, std::snprintf(number, sizeof number, "%d", va_arg(args, int)), number);
       p += 2;
     } else if (std::strncmp(p, "%s", 2) == 0) {
       const char* s = va_arg(args, const char*);
-      std::fwrite(s, 1, std::strlen(s), stdout);
+      write_argument(form, s, std::strlen(s));
       p += 2;
     } else if (std::strncmp(p, "%.2f", 4) == 0) {
-      int n = std::snprintf(number, sizeof number, "%.2f", va_arg(args, double));
-      std::fwrite(number, 1, static_cast<std::size_t>(n), stdout);
+      write_number(form, std::snprintf(number, sizeof number, "%.2f", va_arg(args, double)),
+                   number);
       p += 4;
     } else if (std::strncmp(p, "%%", 2) == 0) {
-      std::fputc('%', stdout);
+      write_argument(form, "%", 1);
       p += 2;
     } else {
-      std::fputc('%', stdout);
+      write_argument(form, "%", 1);
       p += 1;
     }
     run = p;
   }
-  write_own_text(run, static_cast<std::size_t>(p - run), utf8);
+  write_own_text(form, run, static_cast<std::size_t>(p - run));
   va_end(args);
   // Each message reaches the console whole and at once, so that a line printed by an
   // interrupt handler follows everything printed before it.
@@ -205,26 +78,26 @@ void console_print(const char* format, ...) {
 }
 
 void console_flush() {
-  std::fflush(stdout);
+  system_console::flush_output();
 }
 
 TokenStatus console_read_token(std::string& token, std::size_t max_length) {
   console_flush();
   token.clear();
-  int c = std::getchar();
-  while (c != EOF && is_blank_byte(c))
-    c = std::getchar();
-  if (c == EOF)
+  int c = system_console::read_byte();
+  while (c != system_console::kNoByte && is_blank_byte(c))
+    c = system_console::read_byte();
+  if (c == system_console::kNoByte)
     return TokenStatus::kEnd;
   std::size_t length = 0;
-  while (c != EOF && !is_blank_byte(c)) {
+  while (c != system_console::kNoByte && !is_blank_byte(c)) {
     if (length < max_length)
       token.push_back(static_cast<char>(c));
     ++length;
-    c = std::getchar();
+    c = system_console::read_byte();
   }
-  if (c != EOF)
-    std::ungetc(c, stdin);
+  if (c != system_console::kNoByte)
+    system_console::unread_byte(c);
   if (length > max_length) {
     token.clear();
     return TokenStatus::kTooLong;
@@ -234,32 +107,7 @@ TokenStatus console_read_token(std::string& token, std::size_t max_length) {
 
 int console_wait_key() {
   console_flush();
-  if (!isatty(STDIN_FILENO))
-    return kKeyUnreadable;
-  SignalState& state = g_signal_state;
-  if (tcgetattr(STDIN_FILENO, &state.saved_terminal) != 0)
-    return kKeyUnreadable;
-  state.raw_terminal = state.saved_terminal;
-  termios& raw = state.raw_terminal;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
-  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  state.terminal_changed = 1;
-  KeyWaitSignals before;
-  catch_key_wait_signals(before);
-
-  int key = kKeyUnreadable;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-    key = read_key_byte();
-    if (key == kKeyEscape)
-      key = finish_escape();
-  }
-
-  tcsetattr(STDIN_FILENO, TCSANOW, &state.saved_terminal);
-  state.terminal_changed = 0;
-  release_key_wait_signals(before);
-  return key;
+  return system_console::wait_key();
 }
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// Prepares standard input and output for the dialogue; called once, before anything else.
+void console_start();
+
 // printf-style output of one of the program's messages. The format's own text is
 // Shift_JIS (code page 932); it is converted to UTF-8 only when standard output is a
 // terminal and the user's locale says UTF-8. Arguments of %s (file names the user

@@ -1,40 +1,13 @@
-// platform: scratch files over POSIX descriptors.
+// platform: scratch files over the system's binary file calls (system_file.h).
 #include "platform/scratch_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/system_file.h"
+
 namespace platform {
-namespace {
-
-constexpr const char* kFallbackDirectory = "/tmp";
-constexpr const char* kNameTemplate = "/mqo2srf-scratch-XXXXXX";
-
-int unnamed_file_in(const std::string& directory) {
-  return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-}
-
-// Where O_TMPFILE is not supported: a file made under a fresh name and unlinked at once.
-int unlinked_file_in(const std::string& directory) {
-  std::string name = directory + kNameTemplate;
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0)
-    ::unlink(name.c_str());
-  return fd;
-}
-
-std::string temporary_directory() {
-  const char* chosen = std::getenv("TMPDIR");
-  return chosen != nullptr && *chosen != '\0' ? chosen : kFallbackDirectory;
-}
-
-}  // namespace
 
 ScratchFile::~ScratchFile() {
   close();
@@ -42,13 +15,8 @@ ScratchFile::~ScratchFile() {
 
 bool ScratchFile::open() {
   close();
-  // The current directory first, where the work files are; never under a name there.
-  fd_ = unnamed_file_in(".");
-  if (fd_ < 0)
-    fd_ = unnamed_file_in(temporary_directory());
-  if (fd_ < 0)
-    fd_ = unlinked_file_in(temporary_directory());
-  if (fd_ < 0)
+  file_ = system_file::open_scratch();
+  if (file_ == kNoFile)
     return false;
   buffer_.resize(kScratchBufferSize);
   reading_ = false;
@@ -61,9 +29,7 @@ bool ScratchFile::open() {
 void ScratchFile::flush() {
   std::size_t done = 0;
   while (done < held_) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, held_ - done);
-    if (n < 0 && errno == EINTR)
-      continue;
+    long n = system_file::write_some(file_, buffer_.data() + done, held_ - done);
     if (n <= 0) {
       write_failed_ = true;
       break;
@@ -96,7 +62,7 @@ bool ScratchFile::start_reading() {
   reading_ = true;
   held_ = 0;
   next_ = 0;
-  return !write_failed_ && ::lseek(fd_, 0, SEEK_SET) == 0;
+  return !write_failed_ && system_file::rewind_file(file_);
 }
 
 std::string_view ScratchFile::read_block() {
@@ -106,9 +72,7 @@ std::string_view ScratchFile::read_block() {
       next_ = held_;
       return block;
     }
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && errno == EINTR)
-      continue;
+    long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
     if (n <= 0)
       return {};
     held_ = static_cast<std::size_t>(n);
@@ -121,9 +85,7 @@ bool ScratchFile::read_line(std::string& line) {
   bool any = false;
   for (;;) {
     if (next_ == held_) {
-      ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-      if (n < 0 && errno == EINTR)
-        continue;
+      long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
       if (n <= 0)
         return any;
       held_ = static_cast<std::size_t>(n);
@@ -148,13 +110,13 @@ bool ScratchFile::clear() {
   held_ = 0;
   next_ = 0;
   write_failed_ = false;
-  return ::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
+  return system_file::empty_file(file_);
 }
 
 void ScratchFile::close() {
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
+  if (file_ != kNoFile)
+    system_file::close_file(file_);
+  file_ = kNoFile;
   buffer_.clear();
   buffer_.shrink_to_fit();
 }

@@ -2,14 +2,17 @@
 //
 // A scratch file has no name in any directory and is gone when it is closed, also when the
 // process ends without closing it: on POSIX it is made with O_TMPFILE (or made and
-// unlinked at once, where that is not available); on Windows with
-// FILE_FLAG_DELETE_ON_CLOSE. Bytes are stored as given, without line-end translation.
+// unlinked at once, where that is not available); on Windows in the directory for
+// temporary files with FILE_FLAG_DELETE_ON_CLOSE. Bytes are stored as given, without line-end
+// translation.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text_file.h"
 
 namespace platform {
 
@@ -24,7 +27,7 @@ class ScratchFile {
 
   // Makes the file, empty and ready for writing; false when none can be made.
   [[nodiscard]] bool open();
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_ != kNoFile; }
 
   // Appends bytes; a failure shows in written, start_reading and clear.
   void write(std::string_view bytes);
@@ -43,7 +46,7 @@ class ScratchFile {
 
  private:
   void flush();
-  int fd_ = -1;
+  NativeFile file_ = kNoFile;
   bool reading_ = false;
   bool write_failed_ = false;
   std::vector<char> buffer_;

@@ -1,28 +1,22 @@
-// platform: text-mode files over POSIX descriptors.
+// platform: text-mode files over the system's binary file calls (system_file.h).
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <string>
+
+#include "platform/system_file.h"
 
 namespace platform {
 namespace {
 
-bool holds_nul(std::string_view name) {
-  return name.find('\0') != std::string_view::npos;
+bool valid_name(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
 }
 
 void flush_buffer(TextFile* file) {
   std::size_t done = 0;
   while (done < file->pos) {
-    ssize_t n = ::write(file->fd, file->buf + done, file->pos - done);
-    if (n < 0 && errno == EINTR)
-      continue;
+    long n = system_file::write_some(file->native, file->buf + done, file->pos - done);
     if (n <= 0) {
       file->write_failed = true;
       break;
@@ -39,62 +33,37 @@ void put_byte(TextFile* file, char c) {
 }
 
 bool fill_buffer(TextFile* file) {
-  for (;;) {
-    ssize_t n = ::read(file->fd, file->buf, kTextFileBufferSize);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    file->pos = 0;
-    file->len = static_cast<std::size_t>(n);
-    file->text_end = 0;
-    return true;
-  }
+  long n = system_file::read_some(file->native, file->buf, kTextFileBufferSize);
+  if (n <= 0)
+    return false;
+  file->pos = 0;
+  file->len = static_cast<std::size_t>(n);
+  file->text_end = 0;
+  return true;
 }
 
 }  // namespace
 
 TextFile* open_text_file(std::string_view name, TextMode mode) {
-  if (name.empty() || holds_nul(name))
+  if (!valid_name(name))
     return nullptr;
-  std::string path(name);
-  int flags = mode == TextMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-  // Without O_NONBLOCK a FIFO would block the open until a peer came, without end.
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0)
+  NativeFile native = system_file::open_file(name, mode);
+  if (native == kNoFile)
     return nullptr;
-  struct stat st;
-  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  // Only a regular file has an end to read to: a FIFO or a device such as /dev/zero does not.
-  if (usable && mode == TextMode::kRead && !S_ISREG(st.st_mode))
-    usable = false;
-  if (usable)
-    usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-  if (!usable) {
-    ::close(fd);
-    return nullptr;
-  }
   auto* file = new TextFile;
-  file->fd = fd;
+  file->native = native;
   file->mode = mode;
   return file;
 }
 
 TextFile* create_fresh_text_file(std::string_view name) {
-  if (name.empty() || holds_nul(name))
+  if (!valid_name(name))
     return nullptr;
-  std::string path(name);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode))
-      return nullptr;
-    ::unlink(path.c_str());
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0)
+  NativeFile native = system_file::create_fresh(name);
+  if (native == kNoFile)
     return nullptr;
   auto* file = new TextFile;
-  file->fd = fd;
+  file->native = native;
   file->mode = TextMode::kWrite;
   return file;
 }
@@ -105,7 +74,7 @@ bool close_text_file(TextFile* file) {
   if (file->mode == TextMode::kWrite)
     flush_buffer(file);
   bool ok = !file->write_failed;
-  if (::close(file->fd) != 0 && file->mode == TextMode::kWrite)
+  if (!system_file::close_file(file->native) && file->mode == TextMode::kWrite)
     ok = false;
   delete file;
   return ok;
@@ -218,36 +187,21 @@ void write_text(TextFile* file, std::string_view text) {
 }
 
 void remove_file(std::string_view name) {
-  if (name.empty() || holds_nul(name))
-    return;
-  std::string path(name);
-  ::unlink(path.c_str());  // unlink never removes a directory
+  if (valid_name(name))
+    system_file::remove_name(name);
 }
 
 bool name_exists(std::string_view name) {
-  if (name.empty() || holds_nul(name))
-    return false;
-  std::string path(name);
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return valid_name(name) && system_file::name_exists(name);
 }
 
 bool names_directory(std::string_view name) {
-  if (name.empty() || holds_nul(name))
-    return false;
-  std::string path(name);
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return valid_name(name) && system_file::names_directory(name);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {
-  if (open_file == nullptr || name.empty() || holds_nul(name))
-    return false;
-  struct stat open_st, name_st;
-  std::string path(name);
-  if (::fstat(open_file->fd, &open_st) != 0 || ::stat(path.c_str(), &name_st) != 0)
-    return false;
-  return open_st.st_dev == name_st.st_dev && open_st.st_ino == name_st.st_ino;
+  return open_file != nullptr && valid_name(name) &&
+         system_file::names_file(open_file->native, name);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -17,8 +18,12 @@ inline constexpr unsigned char kEndOfFileMark = 26;
 
 enum class TextMode { kRead, kWrite };
 
+// The system's handle of an open file: a descriptor on POSIX, a HANDLE on Windows.
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
 struct TextFile {
-  int fd = -1;
+  NativeFile native = kNoFile;
   TextMode mode = TextMode::kRead;
   bool at_end = false;        // reading: end of input or a byte 26 has been met
   bool write_failed = false;  // writing: a write to the disk did not complete

@@ -3,8 +3,9 @@
 // byte and the exit status. What the two stages print is theirs and is tested with them:
 // from the start of stage 1 up to the completion line the output is cut out here.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <ostream>
@@ -78,7 +79,7 @@ std::string repeated(char c, std::size_t n) {
   return std::string(n, c);
 }
 
-enum class FixtureKind { kFile, kDirectory, kSymlink };
+enum class FixtureKind { kFile, kDirectory, kSymlink, kHardLink };
 
 struct Fixture {
   FixtureKind kind;
@@ -92,8 +93,11 @@ Fixture file(const std::string& name, const std::string& content = kModel) {
 Fixture directory(const std::string& name) {
   return {FixtureKind::kDirectory, name, ""};
 }
-Fixture symlink_to(const std::string& name, const std::string& target) {
+[[maybe_unused]] Fixture symlink_to(const std::string& name, const std::string& target) {
   return {FixtureKind::kSymlink, name, target};
+}
+Fixture hard_link_to(const std::string& name, const std::string& target) {
+  return {FixtureKind::kHardLink, name, target};
 }
 
 struct DialogueCase {
@@ -114,10 +118,17 @@ void make_fixtures(const std::vector<Fixture>& fixtures) {
         test_support::write_file(f.name, f.content);
         break;
       case FixtureKind::kDirectory:
-        ASSERT_EQ(mkdir(f.name.c_str(), 0755), 0) << f.name;
+        ASSERT_TRUE(test_support::make_directory(f.name)) << f.name;
         break;
       case FixtureKind::kSymlink:
+#ifdef _WIN32
+        FAIL() << "no symbolic links in the Windows cases: " << f.name;
+#else
         ASSERT_EQ(symlink(f.content.c_str(), f.name.c_str()), 0) << f.name;
+#endif
+        break;
+      case FixtureKind::kHardLink:
+        ASSERT_TRUE(test_support::make_hard_link(f.content, f.name)) << f.name;
         break;
     }
   }
@@ -127,14 +138,14 @@ void expect_fixtures_untouched(const std::string& dir, const std::vector<Fixture
   std::vector<std::string> names;
   for (const Fixture& f : fixtures) {
     names.push_back(f.name);
-    struct stat st;
-    ASSERT_EQ(lstat(f.name.c_str(), &st), 0) << f.name;
+    test_support::FileKind kind = test_support::file_kind(f.name);
+    ASSERT_NE(kind, test_support::FileKind::kNone) << f.name;
     if (f.kind == FixtureKind::kFile) {
-      EXPECT_TRUE(S_ISREG(st.st_mode)) << f.name;
+      EXPECT_EQ(kind, test_support::FileKind::kFile) << f.name;
       EXPECT_EQ(test_support::read_file(f.name), f.content) << f.name;
     }
     if (f.kind == FixtureKind::kDirectory) {
-      EXPECT_TRUE(S_ISDIR(st.st_mode)) << f.name;
+      EXPECT_EQ(kind, test_support::FileKind::kDirectory) << f.name;
       EXPECT_TRUE(test_support::list_dir(f.name).empty()) << f.name;
     }
   }
@@ -220,23 +231,33 @@ std::vector<DialogueCase> state_table_cases() {
        kAskMqo + kAskSurf + kAskOverwrite + summary("box.mqo", "out.srf", true) + kConfirm +
            kNoSurf + kAskMqo,
        kStatusFinish},
+#ifndef _WIN32
       {"SurfNameOfADanglingLinkIsAskedAbout",
        {box, symlink_to("out.srf", "nowhere")},
        "box\nout\nfinish\n",
        kAskMqo + kAskSurf + kAskOverwrite + kAskOverwriteAgain,
        kStatusFinish},
+#endif
       {"SurfNameOfTheMqoFileItselfCannotBeCreated",
        {file("a.mqo.srf")},
        "a.mqo.srf\na.mqo.srf\ny\nok\nfinish\n",
        kAskMqo + kAskSurf + kAskOverwrite + summary("a.mqo.srf", "a.mqo.srf", true) + kConfirm +
            kNoSurf + kAskMqo,
        kStatusFinish},
+      {"SurfNameHardLinkedToTheMqoFileCannotBeCreated",
+       {box, hard_link_to("link.srf", "box.mqo")},
+       "box\nlink\ny\nok\nfinish\n",
+       kAskMqo + kAskSurf + kAskOverwrite + summary("box.mqo", "link.srf", true) + kConfirm +
+           kNoSurf + kAskMqo,
+       kStatusFinish},
+#ifndef _WIN32
       {"SurfNameLinkingToTheMqoFileCannotBeCreated",
        {box, symlink_to("link.srf", "box.mqo")},
        "box\nlink\ny\nok\nfinish\n",
        kAskMqo + kAskSurf + kAskOverwrite + summary("box.mqo", "link.srf", true) + kConfirm +
            kNoSurf + kAskMqo,
        kStatusFinish},
+#endif
       // Over-long answers are refused whole and the same question is asked again.
       {"MqoTokenOver39BytesIsRefused",
        {box},

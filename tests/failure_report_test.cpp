@@ -3,8 +3,10 @@
 #include "dialog/failure_report.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <ostream>
@@ -190,6 +192,7 @@ const BlockedCase kBlockedCases[] = {
 INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::ValuesIn(kBlockedCases),
                          blocked_case_name);
 
+#ifndef _WIN32
 constexpr uid_t kNobody = 65534;
 
 // "tmp.$$$" that the program can create but not read back: the program runs with a file
@@ -221,6 +224,7 @@ TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
             "\n\n\nテンポラリファイルの読み取りができません");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"name.mqo"});
 }
+#endif
 
 // The summary of one cycle for a new SURF file, as the dialogue prints it.
 std::string summary(const std::string& mqo, const std::string& surf) {

@@ -151,11 +151,21 @@ void PrintTo(const TokenCase& c, std::ostream* os) {
 
 class Tokens : public testing::TestWithParam<TokenCase> {};
 
+#ifdef _WIN32
+// Windows names are characters, so the binary name is Shift_JIS whose trail bytes are the
+// characters "\\" and "}"; bytes that are no Shift_JIS text cannot be a name.
+const std::string kBinaryMqoStem = "\x83\x5c\x83\x7d";
+const std::string kBinarySurfStem = "\x95\x5c";
+#else
+const std::string kBinaryMqoStem = "\x83\x7d\xfe\x01\x7f";
+const std::string kBinarySurfStem = "\x80\xff\x1a";
+#endif
+
 // Beside m.mqo the directory holds a second copy of the model under a binary name.
 TEST_P(Tokens, AreRefusedOrTakenAsBytes) {
   const TokenCase& c = GetParam();
   TempDir dir;
-  const std::string binary_mqo = "\x83\x7d\xfe\x01\x7f.mqo";
+  const std::string binary_mqo = kBinaryMqoStem + ".mqo";
   auto outcome = run_with(dir, c.input, test_support::Input::kPipe, c.surf_before, {binary_mqo});
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(occurrences(outcome.output, c.message), c.times) << outcome.output;
@@ -202,21 +212,32 @@ INSTANTIATE_TEST_SUITE_P(
                               dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
     token_case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    BinaryInNamesAndAnswers, Tokens,
-    testing::Values(
-        TokenCase{"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n", Surf::kNone,
-                  dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""},
-        TokenCase{"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n", Surf::kNone,
-                  dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
-        TokenCase{"BinaryNames", "\x83\x7d\xfe\x01\x7f\n\x80\xff\x1a\nok\nn\n", Surf::kNone,
-                  surf::kConversionCompleted, 1, hostile::kStatusNoKey, "\x80\xff\x1a.srf"},
-        TokenCase{"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n", Surf::kNone,
-                  dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-        TokenCase{"BinaryConfirmation", "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
-                  Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
-        TokenCase{"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n", Surf::kNone,
-                  dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
-    token_case_name);
+std::vector<TokenCase> binary_cases() {
+  std::vector<TokenCase> cases = {
+      {"NulInTheMqoName", with_nul("m", "x") + "\nfinish\n", Surf::kNone, dialog::kMqoCannotOpen, 1,
+       hostile::kStatusFinish, ""},
+      {"NulInTheSurfName", "m\n" + with_nul("s", ".srf") + "\nok\nfinish\n", Surf::kNone,
+       dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""},
+      {"BinaryNames", kBinaryMqoStem + "\n" + kBinarySurfStem + "\nok\nn\n", Surf::kNone,
+       surf::kConversionCompleted, 1, hostile::kStatusNoKey, kBinarySurfStem + ".srf"},
+      {"NulInTheConfirmation", "m\ns\n" + with_nul("ok", "") + "\nfinish\n", Surf::kNone,
+       dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+      {"BinaryConfirmation", "m\ns\n" + with_nul("\x82\xa0\xff", "\x01") + "\nfinish\n",
+       Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
+      {"NulInTheContinueAnswer", "m\ns\nok\n" + with_nul("y", "") + "\nn\n", Surf::kNone,
+       dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"},
+  };
+#ifdef _WIN32
+  // A lead byte without a valid trail byte.
+  cases.push_back({"MqoNameThatIsNoShiftJis", "\x83\x01x\nm\ns\nfinish\n", Surf::kNone,
+                   dialog::kMqoCannotOpen, 1, hostile::kStatusFinish, ""});
+  cases.push_back({"SurfNameThatIsNoShiftJis", "m\nx\x9f\nok\nfinish\n", Surf::kNone,
+                   dialog::kSurfCannotCreate, 1, hostile::kStatusFinish, ""});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryInNamesAndAnswers, Tokens, testing::ValuesIn(binary_cases()),
+                         token_case_name);
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Hostile environments, through the real executable: directories that cannot be written,
 // names taken by directories, files that cannot be read. Each case expects the program's own
 // message for it, no crash or hang, and the user's other files untouched. Cases that need
-// file permissions to bite run the program as user nobody.
+// file permissions to bite run the program as user nobody (POSIX); on Windows the
+// read-only attribute binds every user.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <ostream>
@@ -33,16 +36,15 @@ bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
 }
 
-std::size_t occurrences(const std::string& output, const std::string& text) {
+[[maybe_unused]] std::size_t occurrences(const std::string& output, const std::string& text) {
   std::size_t count = 0;
   for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
     ++count;
   return count;
 }
 
-void make_dir(const std::string& path, mode_t mode) {
-  ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
-  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+void make_dir(const std::string& path) {
+  ASSERT_TRUE(test_support::make_directory(path)) << path;
 }
 
 test_support::Outcome run(const std::string& dir, const std::string& input, bool unprivileged) {
@@ -63,6 +65,7 @@ void expect_error_two(const test_support::Outcome& outcome) {
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
 }
 
+#ifndef _WIN32
 #define SKIP_WITHOUT_UNPRIVILEGED_USER()                                  \
   do {                                                                    \
     std::string why = test_support::unprivileged_unavailable();           \
@@ -74,8 +77,9 @@ TEST(HostileEnvironment, CurrentDirectoryNotWritableGivesErrorTwo) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();
   TempDir dir;
   test_support::open_to_everyone(dir.path());
-  make_dir("out", 0777);
-  make_dir("model", 0755);
+  make_dir("out");
+  ASSERT_EQ(::chmod("out", 0777), 0);
+  make_dir("model");
   write_file("model/m.mqo", kModel);
   write_file(std::string("model/") + kUserFile, kUserBytes);
   ASSERT_EQ(::chmod("model", 0555), 0);
@@ -135,6 +139,35 @@ TEST(HostileEnvironment, SurfFileNotWritableIsLeftAsItWas) {
   EXPECT_EQ(read_file("s.srf"), kUserBytes);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
 }
+#else
+TEST(HostileEnvironment, ReadOnlySurfFileIsLeftAsItWas) {
+  TempDir dir;
+  write_file("m.mqo", kModel);
+  write_file("s.srf", kUserBytes);
+  ASSERT_TRUE(test_support::make_read_only("s.srf"));
+
+  auto outcome = run(dir.path(), "m\ns\ny\nok\nfinish\n", false);
+  EXPECT_TRUE(holds(outcome.output, dialog::kOverwriteQuestion)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, dialog::kSurfCannotCreate));
+  EXPECT_FALSE(holds(outcome.output, "Starting conversion stage 1/2"));
+  EXPECT_EQ(outcome.status, hostile::kStatusFinish);
+  EXPECT_EQ(read_file("s.srf"), kUserBytes);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
+}
+#endif
+
+// Japanese names (Shift_JIS bytes as typed) reach the files under those names.
+TEST(HostileEnvironment, JapaneseNamesConvertIntoTheirSurfFile) {
+  TempDir dir;
+  const std::string model = "\x83\x82\x83\x66\x83\x8b";  // "model" in katakana
+  write_file(model + ".mqo", kModel);
+
+  auto outcome = run(dir.path(), model + "\n" + model + "\nok\nn\n", false);
+  EXPECT_TRUE(holds(outcome.output, model + ".mqo")) << outcome.output;
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(read_file(model + ".srf"), hostile::kModelSurf);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{model + ".mqo", model + ".srf"}));
+}
 
 // Cases that need no other user: the names themselves are in the way.
 struct NameCase {
@@ -155,9 +188,9 @@ TEST_P(HostileName, IsRefusedAndNothingIsTouched) {
   TempDir dir;
   write_file("m.mqo", kModel);
   write_file("a.srf.mqo", kModel);
-  make_dir("d.mqo", 0755);
+  make_dir("d.mqo");
   write_file(std::string("d.mqo/") + kUserFile, kUserBytes);
-  make_dir("s.srf", 0755);
+  make_dir("s.srf");
   write_file(std::string("s.srf/") + kUserFile, kUserBytes);
   std::vector<std::string> before = list_dir(".");
 
@@ -212,12 +245,15 @@ TEST_P(SearchWorkFileName, DoesNotChangeTheConversion) {
   if (what == "file") {
     write_file(search, "old 99 text\n");
   } else if (what == "directory") {
-    make_dir(search, 0755);
+    make_dir(search);
     write_file(search + "/" + kUserFile, kUserBytes);
-  } else if (what == "link") {
-    ASSERT_EQ(::symlink(kUserFile, search.c_str()), 0);
   } else {
-    ASSERT_EQ(::symlink("/dev/full", search.c_str()), 0);
+#ifdef _WIN32
+    FAIL() << "no symbolic links in the Windows cases";
+#else
+    const char* target = what == "link" ? kUserFile : "/dev/full";
+    ASSERT_EQ(::symlink(target, search.c_str()), 0);
+#endif
   }
   auto outcome = run(dir.path(), kConvertAnswers, false);
   EXPECT_TRUE(holds(outcome.output, "Conversion completed!!")) << outcome.output;
@@ -234,11 +270,18 @@ TEST_P(SearchWorkFileName, DoesNotChangeTheConversion) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName,
-                         testing::Values(SearchNameCase{"StaleFile", "file", false},
-                                         SearchNameCase{"Directory", "directory", true},
-                                         SearchNameCase{"LinkToAFile", "link", false},
-                                         SearchNameCase{"LinkToAFullDevice", "device", false}),
+std::vector<SearchNameCase> search_name_cases() {
+  return {
+      {"StaleFile", "file", false},
+      {"Directory", "directory", true},
+#ifndef _WIN32
+      {"LinkToAFile", "link", false},
+      {"LinkToAFullDevice", "device", false},
+#endif
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName, testing::ValuesIn(search_name_cases()),
                          [](const testing::TestParamInfo<SearchNameCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
@@ -249,7 +292,7 @@ TEST_P(WorkFileTakenByDirectory, GivesErrorTwoAndKeepsTheDirectory) {
   const std::string work_file = GetParam();
   TempDir dir;
   write_file("m.mqo", kModel);
-  make_dir(work_file, 0755);
+  make_dir(work_file);
   write_file(work_file + "/" + kUserFile, kUserBytes);
 
   auto outcome = run(dir.path(), kConvertAnswers, false);
@@ -284,19 +327,27 @@ void PrintTo(const WorkFileLinkCase& c, std::ostream* os) {
   *os << c.work_file << " link " << static_cast<int>(c.link);
 }
 
+#ifndef _WIN32
 constexpr const char* kFullDevice = "/dev/full";
+#endif
 
 void make_link(const WorkFileLinkCase& c) {
   std::string name = std::string("work/") + c.work_file;
   switch (c.link) {
+#ifndef _WIN32
     case Link::kSymbolicToFile:
       ASSERT_EQ(::symlink("../victim.txt", name.c_str()), 0);
       break;
     case Link::kSymbolicToFullDisk:
       ASSERT_EQ(::symlink(kFullDevice, name.c_str()), 0);
       break;
+#else
+    case Link::kSymbolicToFile:
+    case Link::kSymbolicToFullDisk:
+      FAIL() << "no symbolic links in the Windows cases";
+#endif
     case Link::kHard:
-      ASSERT_EQ(::link("victim.txt", name.c_str()), 0);
+      ASSERT_TRUE(test_support::make_hard_link("victim.txt", name));
       break;
   }
 }
@@ -313,7 +364,7 @@ TEST_P(WorkFileTakenByLink, IsNotWrittenThrough) {
   const WorkFileLinkCase& c = GetParam();
   TempDir dir;
   write_file("victim.txt", kUserBytes);
-  make_dir("work", 0755);
+  make_dir("work");
   write_file("work/m.mqo", kModel);
   make_link(c);
 
@@ -323,23 +374,33 @@ TEST_P(WorkFileTakenByLink, IsNotWrittenThrough) {
   EXPECT_EQ(read_file("victim.txt"), kUserBytes);
   EXPECT_EQ(read_file("work/s.srf"), hostile::kModelSurf);
   EXPECT_EQ(list_dir("work"), (std::vector<std::string>{"m.mqo", "s.srf"}));
+#ifndef _WIN32
   struct stat device;
   EXPECT_TRUE(::stat(kFullDevice, &device) == 0 && S_ISCHR(device.st_mode));
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByLink,
-                         testing::Values(WorkFileLinkCase{"tmp.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"ver.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"vern.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"face.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"mat.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"facd.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"sc.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"serch.$$$", Link::kSymbolicToFile},
-                                         WorkFileLinkCase{"ver.$$$", Link::kSymbolicToFullDisk},
-                                         WorkFileLinkCase{"sc.$$$", Link::kSymbolicToFullDisk},
-                                         WorkFileLinkCase{"face.$$$", Link::kHard},
-                                         WorkFileLinkCase{"serch.$$$", Link::kHard}),
+// Windows has hard links under every user; its symbolic links need a privilege.
+std::vector<WorkFileLinkCase> link_cases() {
+  return {
+#ifndef _WIN32
+      {"tmp.$$$", Link::kSymbolicToFile},
+      {"ver.$$$", Link::kSymbolicToFile},
+      {"vern.$$$", Link::kSymbolicToFile},
+      {"face.$$$", Link::kSymbolicToFile},
+      {"mat.$$$", Link::kSymbolicToFile},
+      {"facd.$$$", Link::kSymbolicToFile},
+      {"sc.$$$", Link::kSymbolicToFile},
+      {"serch.$$$", Link::kSymbolicToFile},
+      {"ver.$$$", Link::kSymbolicToFullDisk},
+      {"sc.$$$", Link::kSymbolicToFullDisk},
+#endif
+      {"face.$$$", Link::kHard},
+      {"serch.$$$", Link::kHard},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByLink, testing::ValuesIn(link_cases()),
                          link_case_name);
 
 }  // namespace

@@ -40,6 +40,13 @@ constexpr bool kSanitizerBuild = true;
 #else
 constexpr bool kSanitizerBuild = false;
 #endif
+// A Windows process's peak working set counts the system's DLLs it maps (some megabytes
+// more under wine), so only the comparison with a small model holds there.
+#ifdef _WIN32
+constexpr bool kOwnMemoryMeasured = false;
+#else
+constexpr bool kOwnMemoryMeasured = true;
+#endif
 
 bool holds(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
@@ -173,7 +180,8 @@ TEST(HostileInput, MemoryDoesNotGrowWithTheModel) {
 
 // Stage 1 holds no line whole: a line of tens of megabytes, or a file of nothing but NUL
 // bytes, needs no more memory than a small model, and never more than 16 MiB (a sanitizer
-// build has its own overhead, so there only the first holds).
+// build has its own overhead, and a Windows working set counts the system's DLLs, so there
+// only the first holds).
 TEST(HostileInput, LongLinesNeedNoMoreMemoryThanASmallModel) {
   constexpr long kMemoryBoundKb = 16 * 1024;
   const std::string model = kModel;
@@ -196,7 +204,7 @@ TEST(HostileInput, LongLinesNeedNoMoreMemoryThanASmallModel) {
     SCOPED_TRACE(c.name);
     long peak = conversion_memory_kb(c.mqo, c.surf);
     EXPECT_LT(peak, small + kMemorySlackKb) << "small model: " << small << " kB";
-    if (!kSanitizerBuild) {
+    if (!kSanitizerBuild && kOwnMemoryMeasured) {
       EXPECT_LE(peak, kMemoryBoundKb);
     }
   }

@@ -2,8 +2,9 @@
 // and a byte 26 ends the input on reading, also across the edges of the file buffer; names
 // are opened, tested and removed as the dialogue and the stages expect.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <string_view>
@@ -155,7 +156,7 @@ TEST(PlatformTextFile, RawBytesStopAtTheEndOfTheFile) {
 
 TEST(PlatformTextFile, NamesThatCannotBeOpened) {
   test_support::TempDir dir;
-  ASSERT_EQ(mkdir("folder.mqo", 0755), 0);
+  ASSERT_TRUE(test_support::make_directory("folder.mqo"));
   struct OpenCase {
     std::string name;
     TextMode mode;
@@ -178,6 +179,7 @@ TEST(PlatformTextFile, NamesThatCannotBeOpened) {
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{"folder.mqo"});
 }
 
+#ifndef _WIN32
 TEST(PlatformTextFile, CloseReportsBytesThatDidNotReachTheDisk) {
   platform::TextFile* full = platform::open_text_file("/dev/full", TextMode::kWrite);
   ASSERT_NE(full, nullptr);
@@ -185,11 +187,12 @@ TEST(PlatformTextFile, CloseReportsBytesThatDidNotReachTheDisk) {
   EXPECT_FALSE(platform::close_text_file(full));
   EXPECT_TRUE(platform::close_text_file(nullptr));
 }
+#endif
 
 TEST(PlatformTextFile, RemoveTakesFilesButNeverDirectories) {
   test_support::TempDir dir;
   test_support::write_file("tmp.$$$", "x");
-  ASSERT_EQ(mkdir("ver.$$$", 0755), 0);
+  ASSERT_TRUE(test_support::make_directory("ver.$$$"));
   platform::remove_file("tmp.$$$");
   platform::remove_file("ver.$$$");
   platform::remove_file("missing.$$$");
@@ -200,16 +203,22 @@ TEST(PlatformTextFile, RemoveTakesFilesButNeverDirectories) {
 TEST(PlatformTextFile, AnythingUnderTheNameExists) {
   test_support::TempDir dir;
   test_support::write_file("file.srf", "");
-  ASSERT_EQ(mkdir("folder.srf", 0755), 0);
-  ASSERT_EQ(symlink("nowhere", "dangling.srf"), 0);
+  ASSERT_TRUE(test_support::make_directory("folder.srf"));
   struct ExistsCase {
     std::string name;
     bool exists;
   };
-  const ExistsCase cases[] = {
-      {"file.srf", true},     {"folder.srf", true}, {"dangling.srf", true},
-      {"missing.srf", false}, {"", false},          {std::string("file.srf\0x", 10), false},
+  std::vector<ExistsCase> cases = {
+      {"file.srf", true},
+      {"folder.srf", true},
+      {"missing.srf", false},
+      {"", false},
+      {std::string("file.srf\0x", 10), false},
   };
+#ifndef _WIN32
+  ASSERT_EQ(symlink("nowhere", "dangling.srf"), 0);
+  cases.push_back({"dangling.srf", true});
+#endif
   for (const ExistsCase& c : cases)
     EXPECT_EQ(platform::name_exists(c.name), c.exists) << c.name;
 }
@@ -218,19 +227,23 @@ TEST(PlatformTextFile, NamesOfTheOpenFileThemselves) {
   test_support::TempDir dir;
   test_support::write_file("box.mqo", "Metasequoia Document\n");
   test_support::write_file("other.srf", "Metasequoia Document\n");
-  ASSERT_EQ(symlink("box.mqo", "soft.srf"), 0);
-  ASSERT_EQ(link("box.mqo", "hard.srf"), 0);
-  ASSERT_EQ(symlink("nowhere", "dangling.srf"), 0);
-  platform::TextFile* box = platform::open_text_file("box.mqo", TextMode::kRead);
-  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(test_support::make_hard_link("box.mqo", "hard.srf"));
   struct SameCase {
     const char* name;
     bool same;
   };
-  const SameCase cases[] = {
-      {"box.mqo", true},    {"./box.mqo", true},    {"soft.srf", true},      {"hard.srf", true},
-      {"other.srf", false}, {"missing.srf", false}, {"dangling.srf", false}, {"", false},
+  std::vector<SameCase> cases = {
+      {"box.mqo", true},    {"./box.mqo", true},    {"hard.srf", true},
+      {"other.srf", false}, {"missing.srf", false}, {"", false},
   };
+#ifndef _WIN32
+  ASSERT_EQ(symlink("box.mqo", "soft.srf"), 0);
+  ASSERT_EQ(symlink("nowhere", "dangling.srf"), 0);
+  cases.push_back({"soft.srf", true});
+  cases.push_back({"dangling.srf", false});
+#endif
+  platform::TextFile* box = platform::open_text_file("box.mqo", TextMode::kRead);
+  ASSERT_NE(box, nullptr);
   for (const SameCase& c : cases)
     EXPECT_EQ(platform::names_open_file(box, c.name), c.same) << c.name;
   EXPECT_FALSE(platform::names_open_file(nullptr, "box.mqo"));

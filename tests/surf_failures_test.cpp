@@ -1,7 +1,6 @@
 // Failures of stage 2 and what the failure report leaves of them: bad colour values after
 // an earlier face pass, and work files that cannot be opened or created.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -88,7 +87,7 @@ TEST_P(SurfUnusableWorkFile, StopsStage2AndTheReportRemovesItsFiles) {
   surf_test::write_work_files(w);
   std::remove(c.file);
   if (c.as_directory) {
-    ASSERT_EQ(mkdir(c.file, 0755), 0);
+    ASSERT_TRUE(test_support::make_directory(c.file));
   }
   auto run = surf_test::run_stage2_here(w);
   EXPECT_EQ(run.conversion.error_number, c.error_number);

@@ -8,8 +8,8 @@
 
 namespace test_support {
 
-// A fresh directory under /tmp; the process works inside it while the object lives, and
-// the directory with everything in it is removed afterwards.
+// A fresh directory under the system's directory for temporary files; the process works inside it
+// while the object lives, and the directory with everything in it is removed afterwards.
 class TempDir {
  public:
   TempDir();
@@ -26,6 +26,12 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);  // "" when it does not exist
 bool file_exists(const std::string& path);
+bool make_directory(const std::string& path);
+// Takes the right to write away from everyone (on Windows: the read-only attribute).
+bool make_read_only(const std::string& path);
+bool make_hard_link(const std::string& target, const std::string& path);
+enum class FileKind { kNone, kFile, kDirectory, kOther };
+FileKind file_kind(const std::string& path);  // of the name itself, not of a link's target
 // A file of tests/golden, the documents the end-to-end tests convert and what they give.
 std::string golden_path(const std::string& file);
 // Names in a directory, sorted, without "." and "..".
@@ -35,7 +41,7 @@ std::vector<std::string> list_dir(const std::string& path);
 // removed from it when its value is empty.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// Applies `environment` to the current process; meant for a child after fork.
+// Applies `environment` to the current process (on POSIX, a child after fork).
 void apply_environment(const Environment& environment);
 
 enum class Input { kPipe, kClosed };
@@ -49,13 +55,14 @@ struct Launch {
   Input input_kind = Input::kPipe;
   Environment environment = {};  // changes to the program's environment
   bool unprivileged = false;     // run as user and group nobody when the tests run as root
+                                 // (POSIX only)
   int timeout_seconds = 60;      // killed after this long
   // When not empty: standard input stays open after the input until the output holds this
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at = "";
   bool capture_errors = false;  // standard error into Outcome::errors, not the tests' own
   // When above 0: no file the program writes may grow beyond this many bytes, as on a disk
-  // that is full; a write past it fails.
+  // that is full; a write past it fails. POSIX only.
   long file_size_limit = 0;
 };
 
@@ -89,6 +96,9 @@ std::string crlf(std::string_view text);
 
 // The failure report's first lines, "Error!!" and "Error number N".
 std::string error_header(int error_number);
+
+// Every path above is the bytes of its name: Shift_JIS (code page 932) on Windows, as the
+// program sees the names its user types.
 
 // Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
 std::string cp932_to_utf8(const std::string& bytes);

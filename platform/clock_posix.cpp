@@ -1,7 +1,7 @@
 // platform: the millisecond clock over CLOCK_MONOTONIC.
-#include "platform/clock.h"
-
 #include <ctime>
+
+#include "platform/clock.h"
 
 namespace platform {
 

@@ -1,0 +1,15 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 toolchain (the POSIX thread
+# model, for std::thread in the tests). The results run under wine as well as on Windows.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(MQO2SRF_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${MQO2SRF_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MQO2SRF_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${MQO2SRF_MINGW_TRIPLET}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MQO2SRF_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,166 @@
+// platform: the console calls over Windows. On a console, text goes out and comes in as
+// wide characters, converted from and to the program's Shift_JIS bytes (code page 932),
+// and the console's own settings stay as the user has them. Redirected, standard input and
+// output carry the bytes as they are, as on every other system.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_events.h"
+#include "platform/system_console.h"
+#include "platform/text_win32.h"
+
+namespace platform {
+
+void console_start() {
+  // The C runtime's text mode would turn every line feed into CR LF and stop at a Ctrl-Z.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+}  // namespace platform
+
+namespace platform::system_console {
+namespace {
+
+// Wide characters taken from the console at once.
+constexpr DWORD kConsoleReadChars = 4096;
+// Ctrl-Z at the start of a console line ends the input, as the console's convention has it.
+constexpr wchar_t kConsoleEndOfInput = 0x1A;
+
+bool is_console(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+bool input_is_console() {
+  static const bool console = is_console(STD_INPUT_HANDLE);
+  return console;
+}
+
+// Standard input's read-ahead from a console: the rest of the last line read, as Shift_JIS
+// bytes. Standard input exists once per process, and so does this, like stdio's buffer
+// does for a pipe.
+struct ConsoleLine {
+  std::string bytes;
+  std::size_t next = 0;
+  bool ended = false;
+};
+ConsoleLine g_console_line;
+
+// Reads the next line from the console; false at the end of input or on an error. A read
+// that Ctrl-C breaks off is repeated: the interrupt ends the program.
+bool read_console_line(ConsoleLine& line) {
+  wchar_t chars[kConsoleReadChars];
+  for (;;) {
+    DWORD got = 0;
+    if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), chars, kConsoleReadChars, &got, nullptr) &&
+        got > 0) {
+      if (chars[0] == kConsoleEndOfInput)
+        return false;
+      line.bytes = win32::shift_jis_from_utf16(std::wstring_view(chars, got));
+      line.next = 0;
+      return true;
+    }
+    if (GetLastError() != ERROR_OPERATION_ABORTED)
+      return false;
+  }
+}
+
+int read_console_byte() {
+  ConsoleLine& line = g_console_line;
+  while (!line.ended && line.next == line.bytes.size())
+    line.ended = !read_console_line(line);
+  if (line.ended)
+    return kNoByte;
+  return static_cast<unsigned char>(line.bytes[line.next++]);
+}
+
+void write_console(const char* text, std::size_t length) {
+  std::wstring wide = win32::utf16_for_display(std::string_view(text, length));
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD put = 0;
+    if (!WriteConsoleW(out, wide.data() + done, static_cast<DWORD>(wide.size() - done), &put,
+                       nullptr) ||
+        put == 0)
+      return;
+    done += put;
+  }
+}
+
+KeyEvent key_event_of(const INPUT_RECORD& record) {
+  KeyEvent event;
+  if (record.EventType != KEY_EVENT)
+    return event;  // a mouse, focus or size event: a release-like nothing
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  event.pressed = key.bKeyDown != 0;
+  event.virtual_key = key.wVirtualKeyCode;
+  if (key.uChar.UnicodeChar != 0) {
+    std::string bytes = win32::shift_jis_from_utf16(std::wstring_view(&key.uChar.UnicodeChar, 1));
+    event.character = bytes.empty() ? '?' : static_cast<unsigned char>(bytes[0]);
+  }
+  return event;
+}
+
+}  // namespace
+
+OutputForm output_form() {
+  return is_console(STD_OUTPUT_HANDLE) ? OutputForm::kConsoleCharacters : OutputForm::kBytes;
+}
+
+void write_piece(OutputForm form, Piece, const char* text, std::size_t length) {
+  if (form == OutputForm::kConsoleCharacters)
+    write_console(text, length);
+  else
+    std::fwrite(text, 1, length, stdout);
+}
+
+void flush_output() {
+  std::fflush(stdout);
+}
+
+int read_byte() {
+  if (input_is_console())
+    return read_console_byte();
+  int c = std::getchar();
+  return c == EOF ? kNoByte : c;
+}
+
+void unread_byte(int c) {
+  if (input_is_console()) {
+    if (g_console_line.next > 0)
+      --g_console_line.next;
+  } else {
+    std::ungetc(c, stdin);
+  }
+}
+
+// One event at a time, so that nothing typed after the deciding key is taken from the
+// console. The console's mode is left alone: its key events come without echo or line
+// editing whatever the mode, and Ctrl-C keeps ending the program as it does at a prompt.
+int wait_key() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(in, &mode))
+    return kKeyUnreadable;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(in, &record, 1, &got))
+      return kKeyUnreadable;
+    if (got != 1)
+      continue;  // a read that an interrupt broke off: Ctrl-C ends the program itself
+    KeyEvent event = key_event_of(record);
+    int result = key_wait_result(&event, 1);
+    if (result != kKeyStillWaiting)
+      return result;
+  }
+}
+
+}  // namespace platform::system_console

@@ -1,0 +1,136 @@
+// platform: the file calls over POSIX descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/system_file.h"
+
+namespace platform::system_file {
+namespace {
+
+constexpr const char* kFallbackDirectory = "/tmp";
+constexpr const char* kNameTemplate = "/mqo2srf-scratch-XXXXXX";
+
+int unnamed_file_in(const std::string& directory) {
+  return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// Where O_TMPFILE is not supported: a file made under a fresh name and unlinked at once.
+int unlinked_file_in(const std::string& directory) {
+  std::string name = directory + kNameTemplate;
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0)
+    ::unlink(name.c_str());
+  return fd;
+}
+
+std::string temporary_directory() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen != nullptr && *chosen != '\0' ? chosen : kFallbackDirectory;
+}
+
+}  // namespace
+
+NativeFile open_file(std::string_view name, TextMode mode) {
+  std::string path(name);
+  int flags = mode == TextMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+  // Without O_NONBLOCK a FIFO would block the open until a peer came, without end.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0)
+    return kNoFile;
+  struct stat st;
+  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  // Only a regular file has an end to read to: a FIFO or a device such as /dev/zero does not.
+  if (usable && mode == TextMode::kRead && !S_ISREG(st.st_mode))
+    usable = false;
+  if (usable)
+    usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  if (!usable) {
+    ::close(fd);
+    return kNoFile;
+  }
+  return fd;
+}
+
+NativeFile create_fresh(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      return kNoFile;
+    ::unlink(path.c_str());
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd < 0 ? kNoFile : fd;
+}
+
+NativeFile open_scratch() {
+  // The current directory first, where the work files are; never under a name there.
+  int fd = unnamed_file_in(".");
+  if (fd < 0)
+    fd = unnamed_file_in(temporary_directory());
+  if (fd < 0)
+    fd = unlinked_file_in(temporary_directory());
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool rewind_file(NativeFile file) {
+  return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
+}
+
+bool empty_file(NativeFile file) {
+  return ::ftruncate(static_cast<int>(file), 0) == 0 && rewind_file(file);
+}
+
+long read_some(NativeFile file, char* buffer, std::size_t capacity) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(file), buffer, capacity);
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n < 0 ? kFailed : static_cast<long>(n);
+  }
+}
+
+long write_some(NativeFile file, const char* bytes, std::size_t length) {
+  for (;;) {
+    ssize_t n = ::write(static_cast<int>(file), bytes, length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n <= 0 ? kFailed : static_cast<long>(n);
+  }
+}
+
+bool close_file(NativeFile file) {
+  return ::close(static_cast<int>(file)) == 0;
+}
+
+void remove_name(std::string_view name) {
+  std::string path(name);
+  ::unlink(path.c_str());  // unlink never removes a directory
+}
+
+bool name_exists(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool names_directory(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool names_file(NativeFile file, std::string_view name) {
+  struct stat open_st, name_st;
+  std::string path(name);
+  if (::fstat(static_cast<int>(file), &open_st) != 0 || ::stat(path.c_str(), &name_st) != 0)
+    return false;
+  return open_st.st_dev == name_st.st_dev && open_st.st_ino == name_st.st_ino;
+}
+
+}  // namespace platform::system_file

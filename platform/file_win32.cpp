@@ -1,0 +1,183 @@
+// platform: the file calls over Windows handles. Names are the Shift_JIS bytes the user
+// typed; they are converted to UTF-16 (code page 932) and opened with the wide-character
+// calls, so that Japanese names work whatever code page the system runs with.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/system_file.h"
+#include "platform/text_win32.h"
+
+namespace platform::system_file {
+namespace {
+
+// Every sharing mode, as on POSIX, where an open file never keeps others from it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The largest single ReadFile or WriteFile the layer asks for.
+constexpr std::size_t kMaxTransfer = 1 << 30;
+// Fresh names tried for a scratch file before giving up.
+constexpr int kScratchNameTries = 100;
+
+HANDLE as_handle(NativeFile file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+// Reading takes only a file on a disk: a device such as NUL or COM1, or a pipe, has no
+// end to read to. Writing also takes a character device (NUL), never a pipe, and never a
+// read-only file.
+bool usable_kind(HANDLE handle, TextMode mode) {
+  DWORD kind = GetFileType(handle);
+  if (kind == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info) == 0)
+      return false;
+    DWORD refused = FILE_ATTRIBUTE_DIRECTORY;
+    // The system refuses writing to a read-only file, except where it lets an
+    // administrator through (wine run as root); the attribute is the user's word.
+    if (mode == TextMode::kWrite)
+      refused |= FILE_ATTRIBUTE_READONLY;
+    return (info.dwFileAttributes & refused) == 0;
+  }
+  return mode == TextMode::kWrite && kind == FILE_TYPE_CHAR;
+}
+
+}  // namespace
+
+NativeFile open_file(std::string_view name, TextMode mode) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return kNoFile;
+  DWORD access = mode == TextMode::kRead ? GENERIC_READ : GENERIC_WRITE;
+  // Writing opens an existing file and empties it, as O_TRUNC does, so that the file keeps
+  // its identity and attributes; a read-only file refuses the open.
+  DWORD disposition = mode == TextMode::kRead ? OPEN_EXISTING : OPEN_ALWAYS;
+  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return kNoFile;
+  bool usable = usable_kind(handle, mode);
+  if (usable && mode == TextMode::kWrite && GetFileType(handle) == FILE_TYPE_DISK)
+    usable = SetEndOfFile(handle) != 0;
+  if (!usable) {
+    CloseHandle(handle);
+    return kNoFile;
+  }
+  return reinterpret_cast<NativeFile>(handle);
+}
+
+// Whatever stands under the name (a file, a link) is removed first, unless it is a
+// directory; CREATE_NEW then fails if anything took the name in between, and the reparse
+// flag keeps a link put there from being followed.
+NativeFile create_fresh(std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return kNoFile;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      return kNoFile;
+    DeleteFileW(wide.c_str());
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+}
+
+// In the directory for temporary files, never the current one: a file deleted on close
+// still has a name while it is open. The system deletes it when the last handle goes,
+// also when the process ends without closing it.
+NativeFile open_scratch() {
+  wchar_t directory[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH)
+    return kNoFile;
+  for (int i = 0; i < kScratchNameTries; ++i) {
+    // The performance counter moves on between two calls, so each try has a name of its own.
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    std::wstring name = std::wstring(directory) + L"mqo2srf-scratch-" +
+                        std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(now.QuadPart) + L".tmp";
+    HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+      return reinterpret_cast<NativeFile>(handle);
+    if (GetLastError() != ERROR_FILE_EXISTS)
+      return kNoFile;
+  }
+  return kNoFile;
+}
+
+bool rewind_file(NativeFile file) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(as_handle(file), start, nullptr, FILE_BEGIN) != 0;
+}
+
+bool empty_file(NativeFile file) {
+  return rewind_file(file) && SetEndOfFile(as_handle(file)) != 0;
+}
+
+long read_some(NativeFile file, char* buffer, std::size_t capacity) {
+  DWORD got = 0;
+  auto wanted = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
+  if (!ReadFile(as_handle(file), buffer, wanted, &got, nullptr))
+    return kFailed;
+  return static_cast<long>(got);
+}
+
+long write_some(NativeFile file, const char* bytes, std::size_t length) {
+  DWORD put = 0;
+  auto wanted = static_cast<DWORD>(length < kMaxTransfer ? length : kMaxTransfer);
+  if (!WriteFile(as_handle(file), bytes, wanted, &put, nullptr) || put == 0)
+    return kFailed;
+  return static_cast<long>(put);
+}
+
+bool close_file(NativeFile file) {
+  return CloseHandle(as_handle(file)) != 0;
+}
+
+void remove_name(std::string_view name) {
+  std::wstring wide;
+  if (win32::utf16_from_shift_jis(name, wide))
+    DeleteFileW(wide.c_str());  // DeleteFileW never removes a directory
+}
+
+bool name_exists(std::string_view name) {
+  std::wstring wide;
+  // The attributes of a link are its own, so a dangling link exists too.
+  return win32::utf16_from_shift_jis(name, wide) &&
+         GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A directory under the name itself, not a link to one.
+bool names_directory(std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return false;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// The same file is the same volume serial number and file index.
+bool names_file(NativeFile file, std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(name, wide))
+    return false;
+  BY_HANDLE_FILE_INFORMATION open_info, name_info;
+  if (!GetFileInformationByHandle(as_handle(file), &open_info))
+    return false;
+  HANDLE named = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE)
+    return false;
+  bool got = GetFileInformationByHandle(named, &name_info) != 0;
+  CloseHandle(named);
+  return got && open_info.dwVolumeSerialNumber == name_info.dwVolumeSerialNumber &&
+         open_info.nFileIndexHigh == name_info.nFileIndexHigh &&
+         open_info.nFileIndexLow == name_info.nFileIndexLow;
+}
+
+}  // namespace platform::system_file

@@ -1,0 +1,38 @@
+// platform: the system's own console calls, under console.h. Each system has one
+// implementation (console_posix.cpp, console_win32.cpp); console.cpp builds on them alone.
+#pragma once
+
+#include <cstddef>
+
+namespace platform::system_console {
+
+// How standard output shows the program's Shift_JIS text, decided once per message.
+enum class OutputForm {
+  kBytes,              // the bytes as they are (a file, a pipe, a terminal of another locale)
+  kUtf8,               // converted to UTF-8 (a terminal of a UTF-8 locale)
+  kConsoleCharacters,  // the characters they encode, on a console of wide characters
+};
+
+// A piece of a message: the program's own text, or an argument of %s or a number.
+enum class Piece { kOwnText, kArgument };
+
+OutputForm output_form();
+
+// Writes one piece of a message in the given form.
+void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length);
+
+// Writes out everything written so far.
+void flush_output();
+
+inline constexpr int kNoByte = -1;
+
+// The next byte of standard input, 0..255, or kNoByte at its end or on an error.
+int read_byte();
+
+// Puts back the byte read last, for the next read_byte.
+void unread_byte(int c);
+
+// The final key wait as console_wait_key describes it (output already flushed).
+int wait_key();
+
+}  // namespace platform::system_console

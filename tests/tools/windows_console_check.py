@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Runs the Windows executable under wine on a pseudo-terminal, where wine gives it a real
+console: Japanese text shown as characters, names typed as characters, key events at the
+final key wait. (Wine's console on a terminal delivers no Ctrl-C event, and only the keys
+a terminal can send: never a modifier key alone.)
+
+    windows_console_check.py BUILD_DIR SOURCE_DIR
+
+Each case works in a private temporary directory with the shipped sample model under the
+case's name. Prints one line per case; exits with status 1 when any case fails.
+"""
+
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import tty
+
+WAIT_SECONDS = 30
+ESCAPE_SEQUENCE = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
+UP_ARROW = b"\x1b[A"
+
+
+def message(source_dir, name):
+    """A message of dialog/messages.h as the text it encodes (code page 932)."""
+    with open(os.path.join(source_dir, "dialog", "messages.h"), "rb") as f:
+        header = f.read()
+    found = re.search(rb"\b" + name.encode() + rb'\s*=((?:\s*"(?:[^"\\]|\\.)*")+)\s*;', header)
+    pieces = re.findall(rb'"((?:[^"\\]|\\.)*)"', found.group(1))
+    raw = b"".join(pieces).decode("latin-1").encode("latin-1").decode("unicode_escape")
+    return raw.encode("latin-1").decode("cp932")
+
+
+class Console:
+    """The program on a pseudo-terminal, with what it has shown so far as plain text."""
+
+    def __init__(self, build_dir, directory):
+        env = dict(os.environ, WINEPREFIX=os.path.join(build_dir, "wineprefix"),
+                   WINEDEBUG="-all")
+        wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
+        exe = os.path.join(build_dir, "mqo2srf.exe")
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            # Keys reach wine's console as typed, Enter as a carriage return.
+            tty.setraw(0)
+            os.chdir(directory)
+            os.execve(wine, [wine, exe], env)
+        self.raw = b""
+
+    def text(self):
+        shown = self.raw.decode("utf-8", "replace").replace("\r", "")
+        return ESCAPE_SEQUENCE.sub("", shown)
+
+    def read_some(self, seconds):
+        ready, _, _ = select.select([self.fd], [], [], seconds)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            return False
+        self.raw += chunk
+        return bool(chunk)
+
+    def wait_for(self, text):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while text not in self.text():
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.read_some(left):
+                raise AssertionError("never shown: %r\nshown: %r" % (text, self.text()[-400:]))
+
+    def type(self, data):
+        os.write(self.fd, data)
+
+    def status(self):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            done, status = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                return os.waitstatus_to_exitcode(status)
+            self.read_some(0.1)
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        raise AssertionError("did not end")
+
+
+def last_line(text):
+    return text.rstrip("\n").split("\n")[-1]
+
+
+def run_case(build_dir, source_dir, stem, key, expected_status):
+    """Converts the sample model saved as STEM.mqo into STEM.srf, then presses KEY."""
+    with tempfile.TemporaryDirectory() as directory:
+        shutil.copy(os.path.join(source_dir, "examples", "box.mqo"),
+                    os.path.join(directory, stem + ".mqo"))
+        console = Console(build_dir, directory)
+        typed = stem.encode("utf-8")
+        console.wait_for(last_line(message(source_dir, "kMqoPrompt")))
+        console.type(typed + b"\r")
+        console.wait_for(last_line(message(source_dir, "kSurfPrompt")))
+        console.type(typed + b"\r")
+        console.wait_for(stem + ".srf")  # the summary shows the names as characters
+        console.wait_for(last_line(message(source_dir, "kStartConversion")))
+        console.type(b"ok\r")
+        console.wait_for(last_line(message(source_dir, "kContinueQuestion")))
+        console.type(b"n\r")
+        console.wait_for("Press key to finish")
+        time.sleep(0.5)  # the key wait has begun reading events
+        console.type(key)
+        status = console.status()
+        assert status == expected_status, "exit status %d, expected %d" % (status, expected_status)
+        names = sorted(os.listdir(directory))
+        assert names == sorted([stem + ".mqo", stem + ".srf"]), names
+        with open(os.path.join(directory, stem + ".srf"), "rb") as f:
+            surf = f.read()
+        assert surf.startswith(b"SURF\r\n") and surf.endswith(b"\r\nE"), surf[:40]
+
+
+CASES = [
+    ("EnterGivesThirteen", "box", b"\r", 13),
+    ("SpaceGivesThirtyTwo", "box", b" ", 32),
+    ("CursorKeyGivesZero", "box", UP_ARROW, 0),
+    ("JapaneseNamesTypedAsCharacters", "\u30bd\u30d5\u30c8", b"q", ord("q")),
+]
+
+
+def main():
+    build_dir = os.path.abspath(sys.argv[1])
+    source_dir = os.path.abspath(sys.argv[2])
+    failed = 0
+    for name, stem, key, status in CASES:
+        try:
+            run_case(build_dir, source_dir, stem, key, status)
+            print("passed  console: %s" % name)
+        except AssertionError as e:
+            failed = 1
+            print("FAILED  console: %s: %s" % (name, e))
+    return failed
+
+
+if __name__ == "__main__":
+    sys.exit(main())
