@@ -14,11 +14,22 @@ build: deps
 # library and pkg-config, which finds it); installed only when missing, which needs root.
 DEPS := libspng-dev pkg-config
 deps:
-	@missing=; for p in $(DEPS); do dpkg -s $$p 2>/dev/null | grep -q "^Status: install ok installed" || missing="$$missing $$p"; done; \
+	$(call install_missing,$(DEPS))
+
+# Installs those of the Debian packages $(1) that are missing (as root), refreshing the
+# package lists once when the install cannot find them.
+define install_missing
+	@missing=""; \
+	for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
 	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" -ne 0 ]; then echo "missing Debian packages:$$missing (install them as root)"; exit 1; fi; \
-	  echo "installing$$missing"; apt-get install -y $$missing; \
+	  if [ "$$(id -u)" != 0 ]; then echo "Debian packages missing:$$missing (apt-get install them as root)"; exit 1; fi; \
+	  echo "installing$$missing"; \
+	  export DEBIAN_FRONTEND=noninteractive; \
+	  apt-get install -y $$missing || { apt-get update && apt-get install -y $$missing; }; \
 	fi
+endef
 
 # The converter's exit status is the code of the key that ended it (1 after "finish"),
 # which is no failure of the run.
@@ -44,14 +55,7 @@ WINE ?= /usr/lib/wine/wine64
 WINDOWS_TEST_SHARDS ?= 4
 
 windows-packages:
-	@missing=""; \
-	for p in $(WINDOWS_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	  else echo "Debian packages missing:$$missing (apt-get install them as root)"; exit 1; fi; \
-	fi
+	$(call install_missing,$(WINDOWS_PACKAGES))
 
 windows: windows-packages
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
