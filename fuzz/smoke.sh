@@ -2,8 +2,9 @@
 # Fuzz smoke run: builds the libFuzzer targets with clang in their own build directory, runs
 # every kept regression input once, then fuzzes each target for a bounded time from the
 # committed seeds: fuzz/seeds/text for the text target, the documents of tests/golden and
-# examples for the conversion target. Any finding (crash, sanitizer report, broken invariant, timeout, memory
-# above the limit) fails the script; its input is kept under $FUZZ_BUILD/artifacts/.
+# examples for the conversion target, the SURF files of tests/golden for the srfview target.
+# Any finding (crash, sanitizer report, broken invariant, timeout, memory above the limit)
+# fails the script; its input is kept under $FUZZ_BUILD/artifacts/.
 #
 #   fuzz/smoke.sh                    about a minute in all
 #   FUZZ_SECONDS=600 fuzz/smoke.sh   longer runs
@@ -17,19 +18,26 @@ per_input_timeout=10
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DMQO2SRF_FUZZ=ON -DMQO2SRF_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer routing_fuzzer
+cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer routing_fuzzer \
+  srfview_fuzzer
 
 artifacts="$root/$build/artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts" "$work/conversions" "$work/seeds/conversion"
+mkdir -p "$artifacts" "$work/conversions" "$work/seeds/conversion" "$work/seeds/srfview"
 export MQO2SRF_FUZZ_WORK="$work/conversions"
 cp tests/golden/*.mqo examples/*.mqo "$work/seeds/conversion/"
+cp tests/golden/*.srf "$work/seeds/srfview/"
 seeds_conversion="$work/seeds/conversion"
 seeds_text=fuzz/seeds/text
 seeds_routing="$seeds_conversion"  # the routing target converts MQO files too
+seeds_srfview="$work/seeds/srfview"
+dict_conversion=fuzz/mqo.dict
+dict_text=fuzz/mqo.dict
+dict_routing=fuzz/mqo.dict
+dict_srfview=fuzz/surf.dict
 
-for target in conversion text routing; do
+for target in conversion text routing srfview; do
   fuzzer="$root/$build/${target}_fuzzer"
   common=(-artifact_prefix="$artifacts/${target}-" -rss_limit_mb=$rss_limit_mb
     -timeout=$per_input_timeout)
@@ -41,9 +49,10 @@ for target in conversion text routing; do
     "$fuzzer" "${common[@]}" "${regressions[@]}"
   fi
   seeds_var="seeds_$target"
+  dict_var="dict_$target"
   echo "== $target: fuzzing for $seconds seconds from ${!seeds_var}"
   mkdir "$work/$target"
-  "$fuzzer" "${common[@]}" -dict=fuzz/mqo.dict -max_total_time="$seconds" -print_final_stats=1 \
+  "$fuzzer" "${common[@]}" -dict="${!dict_var}" -max_total_time="$seconds" -print_final_stats=1 \
     "$work/$target" "${!seeds_var}"
 done
 echo "fuzz smoke: no findings"

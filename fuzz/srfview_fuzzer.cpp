@@ -1,0 +1,125 @@
+// fuzz: srfview's SURF reader and renderer on any bytes.
+//
+// One input is a SURF file. It is parsed; a failed parse must name a line of the input. A
+// parsed model is checked for what the renderer relies on (every drawn face's indices name a
+// vertex, the skipped faces counted), then drawn at a small size chosen by the input's length
+// and encoded as PNG in memory; the picture and the PNG must have exactly that size.
+// How to build and run: fuzz/README.md.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "srfview/parse.h"
+#include "srfview/png.h"
+#include "srfview/render.h"
+
+namespace {
+
+constexpr int kSizeSpread = 64;  // picture sizes kMinPictureSize .. kMinPictureSize + 63
+constexpr std::size_t kBytesPerPixel = 3;
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::size_t kIhdrWidthAt = 16;  // after the signature, chunk length and "IHDR"
+constexpr std::size_t kIhdrHeightAt = 20;
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// Lines as the parser counts them: each line feed ends one, and bytes after the last line
+// feed form one more. An empty input is one empty line (the parser reports it as line 1).
+std::size_t line_count(std::string_view text) {
+  std::size_t lines = 0;
+  for (char c : text) {
+    if (c == '\n')
+      ++lines;
+  }
+  if (text.empty() || text.back() != '\n')
+    ++lines;
+  return lines;
+}
+
+void check_failed_parse(const srfview::ParseResult& parsed, std::string_view text) {
+  std::size_t lines = line_count(text);
+  if (parsed.error.empty())
+    fail("failed parse without an error message", "");
+  if (parsed.error_line < 1 || static_cast<std::size_t>(parsed.error_line) > lines)
+    fail("error line outside the input",
+         std::to_string(parsed.error_line) + " of " + std::to_string(lines) + " lines");
+  const srfview::Model& model = parsed.model;
+  if (!model.vertices.empty() || !model.faces.empty() || !model.indices.empty())
+    fail("failed parse keeps a model", parsed.error);
+}
+
+// Every face's indices lie in Model::indices; a face still drawn names only vertices that
+// exist; the faces not drawn are exactly those counted as skipped.
+void check_model(const srfview::ParseResult& parsed) {
+  if (!parsed.error.empty() || parsed.error_line != 0)
+    fail("successful parse with an error", parsed.error);
+  const srfview::Model& model = parsed.model;
+  std::size_t not_drawn = 0;
+  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+    const srfview::Face& face = model.faces[f];
+    std::size_t end = std::size_t{face.first} + face.count;
+    if (face.count == 0 || end > model.indices.size())
+      fail("face indices outside the index list", "face " + std::to_string(f));
+    if (!face.drawn) {
+      ++not_drawn;
+      continue;
+    }
+    for (std::size_t i = face.first; i < end; ++i) {
+      if (model.indices[i] >= model.vertices.size())
+        fail("drawn face names a missing vertex",
+             "face " + std::to_string(f) + " index " + std::to_string(model.indices[i]));
+    }
+  }
+  if (not_drawn != parsed.faces_out_of_range)
+    fail("skipped faces miscounted", std::to_string(not_drawn) + " not drawn, " +
+                                         std::to_string(parsed.faces_out_of_range) + " counted");
+}
+
+std::uint32_t big_endian_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+         std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
+}
+
+void check_picture(const srfview::Model& model, int size) {
+  srfview::Image image = srfview::render_picture(model, size);
+  std::size_t side = static_cast<std::size_t>(size);
+  if (image.width != size || image.height != size ||
+      image.rgb.size() != side * side * kBytesPerPixel)
+    fail("picture of the wrong size", std::to_string(image.width) + " x " +
+                                          std::to_string(image.height) + " for " +
+                                          std::to_string(size));
+  std::vector<std::uint8_t> png;
+  std::string error;
+  if (!srfview::encode_png(image, png, error))
+    fail("PNG encoding failed", error);
+  if (png.size() < kIhdrHeightAt + 4 ||
+      !std::equal(std::begin(kPngSignature), std::end(kPngSignature), png.begin()))
+    fail("PNG without its signature and header", std::to_string(png.size()) + " bytes");
+  std::uint32_t width = big_endian_at(png, kIhdrWidthAt);
+  std::uint32_t height = big_endian_at(png, kIhdrHeightAt);
+  if (width != side || height != side)
+    fail("PNG of the wrong size", std::to_string(width) + " x " + std::to_string(height));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  srfview::ParseResult parsed = srfview::parse_surf(text);
+  if (!parsed.ok) {
+    check_failed_parse(parsed, text);
+    return 0;
+  }
+  check_model(parsed);
+  check_picture(parsed.model, srfview::kMinPictureSize + static_cast<int>(size % kSizeSpread));
+  return 0;
+}
