@@ -227,7 +227,7 @@ bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
     return false;
   }
   if (!readable) {
-    c.error_number = kErrorUnreadable;
+    fail(c, Failure::kUnreadable);
     return false;
   }
   s.files.tmp = reopen_owned_work_file(WorkFile::kTmp);
