@@ -1,5 +1,5 @@
-// fuzz: what both fuzz targets share: a private working directory with the console sent to
-// /dev/null, raw access to the harness's own files, and the report of a broken invariant.
+// fuzz: what the converter's fuzz targets share: a private working directory with the console sent
+// to /dev/null, raw access to the harness's own files, and the report of a broken invariant.
 #pragma once
 
 #include <dirent.h>

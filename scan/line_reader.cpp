@@ -12,58 +12,16 @@ namespace {
 
 constexpr int kLimitOneCharacter = 2;
 static_assert(text::is_chunk_limit(kLimitOneCharacter));
-// More significant digits than any 32-bit count: such a field's number is held at the
-// limit, however many digits follow.
-constexpr std::size_t kSignificantDigits = 11;
 
-// The second field of a text read piece by piece, as the atoi rules read it: white space
-// before it, an optional sign, the digits up to the first other character.
+// The second field of a text read piece by piece, as second_field_number reads it: the
+// characters after the first separator, up to the next, taken by the atoi rules.
 struct SecondField {
-  enum class Phase { kBeforeNumber, kDigits, kDone };
   int separators = 0;
-  Phase phase = Phase::kBeforeNumber;
-  char sign = 0;
-  bool zero_seen = false;
-  std::string digits;  // significant digits, at most kSignificantDigits
+  text::AtoiReader number;
 };
 
 bool is_separator(char c) {
   return c == ' ' || c == '\n';
-}
-
-bool is_space_before_number(char c) {
-  return c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-void take_digit(SecondField& field, char c) {
-  if (field.digits.empty() && c == '0') {
-    field.zero_seen = true;
-  } else if (field.digits.size() < kSignificantDigits) {
-    field.digits.push_back(c);
-  }
-}
-
-void take_field_character(SecondField& field, char c) {
-  if (field.phase == SecondField::Phase::kBeforeNumber) {
-    if (is_space_before_number(c))
-      return;
-    field.phase = SecondField::Phase::kDigits;
-    if (c == '+' || c == '-') {
-      field.sign = c;
-      return;
-    }
-  }
-  if (field.phase == SecondField::Phase::kDigits) {
-    if (is_digit(c)) {
-      take_digit(field, c);
-    } else {
-      field.phase = SecondField::Phase::kDone;
-    }
-  }
 }
 
 void feed(SecondField& field, std::string_view piece) {
@@ -71,22 +29,9 @@ void feed(SecondField& field, std::string_view piece) {
     if (is_separator(c)) {
       ++field.separators;
     } else if (field.separators == 1) {
-      take_field_character(field, c);
+      field.number.take(c);
     }
   }
-}
-
-// A blank, then the field's number as short as it can be written.
-std::string text_of(const SecondField& field) {
-  std::string text = " ";
-  if (field.sign != 0)
-    text += field.sign;
-  if (!field.digits.empty()) {
-    text += field.digits;
-  } else if (field.zero_seen) {
-    text += '0';
-  }
-  return text;
 }
 
 // Blocks: the line's characters from the file up to and with its line feed, handed to
@@ -227,15 +172,15 @@ void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out) {
   stream_rest(reader, [out](std::string_view run) { platform::write_text(out, run); });
 }
 
-std::string second_field_text(LineReader& reader, std::size_t from) {
+std::int32_t second_field_count(LineReader& reader, std::size_t from) {
   if (reader.reading == Reading::kCharacterAtATime)
-    return reader.whole.substr(from);
+    return text::second_field_number(std::string_view(reader.whole).substr(from));
   if (!reader.continues)
-    return std::string(line_head(reader).substr(from));
+    return text::second_field_number(line_head(reader).substr(from));
   SecondField field;
   feed(field, line_head(reader).substr(from));
   stream_rest(reader, [&field](std::string_view run) { feed(field, run); });
-  return text_of(field);
+  return field.number.value();
 }
 
 std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted) {

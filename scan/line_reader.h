@@ -42,10 +42,9 @@ bool read_next_line(LineReader& reader, bool& had_line_feed);
 // Writes the current line from character `from` on to `out`, to its end.
 void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out);
 
-// A text with the same second_field_number as the current line from character `from` on:
-// the text itself when the line fits its head, else one made of the sign and significant
-// digits of its second field. Reads the line to its end.
-std::string second_field_text(LineReader& reader, std::size_t from);
+// second_field_number of the current line from character `from` on, read to the line's
+// end; a line longer than its head is read through in runs, in constant memory.
+std::int32_t second_field_count(LineReader& reader, std::size_t from);
 
 // After the current line: characters one at a time into `out` until `wanted` line feeds
 // have been copied (tested after each character, so at least one is copied) or the file

@@ -194,10 +194,10 @@ void print_count(std::int32_t count, const char* plural, const char* singular) {
   }
 }
 
-// The count on a header line.
-std::int32_t header_count(Scanner& s, std::string_view text) {
+// The count on a header line, from character `from` on.
+std::int32_t header_count(Scanner& s, std::size_t from) {
   remove_stale_search_file(s.conversion.work_files);
-  return text::second_field_number(text);
+  return second_field_count(s.line, from);
 }
 
 // Step 1.
@@ -227,7 +227,7 @@ bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
     return false;
   }
   if (!readable) {
-    c.error_number = kErrorUnreadable;
+    fail(c, Failure::kUnreadable);
     return false;
   }
   s.files.tmp = reopen_owned_work_file(WorkFile::kTmp);
@@ -382,7 +382,7 @@ bool test_face_header(Scanner& s) {
     return false;
   if (!starts_with(head(s), kFaceHeaderLine))
     return false;
-  std::int32_t n = header_count(s, second_field_text(s.line, 0));
+  std::int32_t n = header_count(s, 0);
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
@@ -404,7 +404,7 @@ void copy_material_lines(Scanner& s) {
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
-  s.material_count = header_count(s, second_field_text(s.line, kPieceLength));
+  s.material_count = header_count(s, kPieceLength);
   s.files.mat = create_owned_work_file(WorkFile::kMat, s.conversion.work_files);
   if (!s.files.mat) {
     fail(s.conversion, Failure::kCannotCreateWork);
@@ -423,7 +423,7 @@ bool copy_materials(Scanner& s) {
 
 // Test 9: the chunk is the rest of the vertex header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
-  std::int32_t n = header_count(s, second_field_text(s.line, kPieceLength));
+  std::int32_t n = header_count(s, kPieceLength);
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
   platform::TextFile* vern = s.files.vern.get();
   platform::write_text(vern, " ");
