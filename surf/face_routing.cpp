@@ -153,7 +153,6 @@ bool store_index_text(FaceRouting& r, std::int32_t pass, const std::string& inde
   }
   if (!r.overflow.is_open() && !r.overflow.open())
     return false;
-  r.overflow_used = true;
   std::string line = std::to_string(pass);
   line += ' ';
   r.overflow.write(line);
@@ -359,7 +358,6 @@ void forget_buckets(FaceRouting& r) {
   for (platform::ScratchFile& bucket : r.buckets)
     bucket.close();
   r.overflow.close();
-  r.overflow_used = false;
 }
 
 // The first face pass: "facd.$$$" gets what that pass carries over, the scratch files the
@@ -404,7 +402,7 @@ bool load_round(FaceRouting& r, std::int32_t first) {
       return false;
   }
   r.round_first = first;
-  if (!r.overflow_used)
+  if (!r.overflow.is_open())
     return true;
   if (!r.overflow.start_reading())
     return false;

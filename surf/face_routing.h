@@ -23,7 +23,6 @@ struct FaceRouting {
   std::int32_t round_first = 0;  // pass of bucket 0 in this round
   std::array<platform::ScratchFile, kBucketFiles> buckets;  // index texts, one line per face
   platform::ScratchFile overflow;  // "pass index-text" lines of the passes of later rounds
-  bool overflow_used = false;
 };
 
 }  // namespace surf

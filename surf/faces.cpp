@@ -278,10 +278,6 @@ void copy_back(Stage2State& s, FacePass& p) {
     fail_create(s);
 }
 
-}  // namespace
-
-namespace {
-
 void append_face_head(const Stage2State& s, std::string& out) {
   out += "F\nC ";
   out += s.colour_code_text;

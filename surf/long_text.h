@@ -18,7 +18,6 @@ class LongText {
   void append(std::string_view bytes);
   void append(char c) { append(std::string_view(&c, 1)); }
   void clear();
-  bool empty() const { return head_.empty(); }
   // Writes the whole text to a text file open for writing (each "\n" as CR LF); false
   // when the part in the scratch file could not be made or read back.
   [[nodiscard]] bool write_to(platform::TextFile* file);

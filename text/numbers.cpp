@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-// A magnitude beyond every 32-bit value; larger ones need not be told apart.
-constexpr std::uint64_t kMagnitudeCap = 10'000'000'000ULL;
+constexpr std::uint64_t kMagnitudeCap = AtoiReader::kMagnitudeCap;
 // Exponents beyond this only ever give 0 or a saturated value.
 constexpr int kExponentCap = 100'000;
 constexpr int kThousandthsDigits = 3;
@@ -65,21 +64,6 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(sum);
 }
 
-std::int32_t atoi_saturating(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_c_space(text[i]))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-  std::uint64_t magnitude = 0;
-  while (i < text.size() && is_digit(text[i]))
-    magnitude = append_digit(magnitude, text[i++]);
-  return clamp_signed(negative, magnitude);
-}
-
-static_assert(AtoiReader::kMagnitudeCap == kMagnitudeCap);
-
 void AtoiReader::take_other(char c) {
   if (stage_ == kDone)
     return;
@@ -100,6 +84,13 @@ void AtoiReader::take_other(char c) {
 
 std::int32_t AtoiReader::value() const {
   return clamp_signed(negative_, magnitude_);
+}
+
+std::int32_t atoi_saturating(std::string_view text) {
+  AtoiReader reader;
+  for (char c : text)
+    reader.take(c);
+  return reader.value();
 }
 
 void DecimalReader::take_other(char c) {
