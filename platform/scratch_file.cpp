@@ -27,15 +27,8 @@ bool ScratchFile::open() {
 }
 
 void ScratchFile::flush() {
-  std::size_t done = 0;
-  while (done < held_) {
-    long n = system_file::write_some(file_, buffer_.data() + done, held_ - done);
-    if (n <= 0) {
-      write_failed_ = true;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!system_file::write_all(file_, buffer_.data(), held_))
+    write_failed_ = true;
   held_ = 0;
 }
 

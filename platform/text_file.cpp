@@ -14,15 +14,8 @@ bool valid_name(std::string_view name) {
 }
 
 void flush_buffer(TextFile* file) {
-  std::size_t done = 0;
-  while (done < file->pos) {
-    long n = system_file::write_some(file->native, file->buf + done, file->pos - done);
-    if (n <= 0) {
-      file->write_failed = true;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!system_file::write_all(file->native, file->buf, file->pos))
+    file->write_failed = true;
   file->pos = 0;
 }
 
