@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <iterator>
 
 #include "platform/conversion_guard.h"
 
@@ -12,7 +13,7 @@ namespace platform {
 
 // The signals that end the program and that it catches to clean up first.
 inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-inline constexpr int kEndingSignalCount = 4;
+inline constexpr int kEndingSignalCount = static_cast<int>(std::size(kEndingSignals));
 
 // A signal handler is given nothing but the signal's number, so whatever it must undo has
 // to be reachable without arguments: the terminal settings that the key wait changed, and
