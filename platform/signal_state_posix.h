@@ -39,6 +39,10 @@ extern SignalState g_signal_state;
 // Uses only calls that are safe in a signal handler.
 void end_on_signal(int sig);
 
+// Makes `handler` handle `sig` with no signal held back while it runs (SA_NODEFER); the
+// action before goes to *before unless that is nullptr.
+void catch_signal(int sig, void (*handler)(int), struct sigaction* before);
+
 // Makes end_on_signal handle `sig`, keeping the action before in *before. A signal that the
 // program was started with ignored stays ignored (false then).
 bool catch_ending_signal(int sig, struct sigaction* before);
