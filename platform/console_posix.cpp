@@ -93,14 +93,6 @@ void stop_with_terminal_restored(int sig) {
   errno = saved_errno;
 }
 
-void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_NODEFER;
-  sigaction(sig, &action, before);
-}
-
 // What the key wait changes in the signal actions, to be put back afterwards.
 struct KeyWaitSignals {
   struct sigaction ending[kEndingSignalCount] = {};

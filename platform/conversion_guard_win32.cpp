@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/conversion_guard.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // The exit code of a program that Ctrl-C or Ctrl-Break ends, as the system's own handler
 // gives it.
 constexpr UINT kInterruptedExitCode = 0xC000013A;
-constexpr UINT kShiftJisCodePage = 932;
 constexpr DWORD kLockNameSize = 96;
 
 // The control handler runs on a thread the system starts for it and is given nothing but
@@ -44,7 +44,7 @@ void halt_conversion_thread() {
 void remove_guarded_files(const GuardedFiles& files) {
   for (int i = files.count; i-- > 0;) {
     wchar_t wide[kGuardedNameSize];
-    int n = MultiByteToWideChar(kShiftJisCodePage, 0, files.names[i], -1, wide,
+    int n = MultiByteToWideChar(win32::kShiftJisCodePage, 0, files.names[i], -1, wide,
                                 static_cast<int>(kGuardedNameSize));
     if (n > 0)
       DeleteFileW(wide);

@@ -27,15 +27,8 @@ bool ScratchFile::open() {
 }
 
 void ScratchFile::flush() {
-  std::size_t done = 0;
-  while (done < held_) {
-    long n = system_file::write_some(file_, buffer_.data() + done, held_ - done);
-    if (n <= 0) {
-      write_failed_ = true;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!system_file::write_all(file_, buffer_.data(), held_))
+    write_failed_ = true;
   held_ = 0;
 }
 
@@ -65,6 +58,15 @@ bool ScratchFile::start_reading() {
   return !write_failed_ && system_file::rewind_file(file_);
 }
 
+bool ScratchFile::refill() {
+  long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
+  if (n <= 0)
+    return false;
+  held_ = static_cast<std::size_t>(n);
+  next_ = 0;
+  return true;
+}
+
 std::string_view ScratchFile::read_block() {
   for (;;) {
     if (next_ < held_) {
@@ -72,11 +74,8 @@ std::string_view ScratchFile::read_block() {
       next_ = held_;
       return block;
     }
-    long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
-    if (n <= 0)
+    if (!refill())
       return {};
-    held_ = static_cast<std::size_t>(n);
-    next_ = 0;
   }
 }
 
@@ -84,13 +83,8 @@ bool ScratchFile::read_line(std::string& line) {
   line.clear();
   bool any = false;
   for (;;) {
-    if (next_ == held_) {
-      long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
-      if (n <= 0)
-        return any;
-      held_ = static_cast<std::size_t>(n);
-      next_ = 0;
-    }
+    if (next_ == held_ && !refill())
+      return any;
     any = true;
     const char* start = buffer_.data() + next_;
     const void* end = std::memchr(start, '\n', held_ - next_);

@@ -46,6 +46,8 @@ class ScratchFile {
 
  private:
   void flush();
+  // Reads the next bytes into the buffer; false at the end or on an error.
+  bool refill();
   NativeFile file_ = kNoFile;
   bool reading_ = false;
   bool write_failed_ = false;

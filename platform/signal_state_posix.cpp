@@ -73,17 +73,21 @@ void end_on_signal(int sig) {
   end_now(sig);
 }
 
+void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_NODEFER;
+  sigaction(sig, &action, before);
+}
+
 bool catch_ending_signal(int sig, struct sigaction* before) {
   sigaction(sig, nullptr, before);
   if (before->sa_handler == SIG_IGN)
     return false;
-  struct sigaction action {};
-  action.sa_handler = end_on_signal;
-  sigemptyset(&action.sa_mask);
   // Neither this signal nor another one is held back while the handler runs, so that a
   // second interrupt during the clean-up ends the program at once.
-  action.sa_flags = SA_NODEFER;
-  sigaction(sig, &action, nullptr);
+  catch_signal(sig, end_on_signal, nullptr);
   return true;
 }
 

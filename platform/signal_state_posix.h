@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <iterator>
 
 #include "platform/conversion_guard.h"
 
@@ -12,7 +13,7 @@ namespace platform {
 
 // The signals that end the program and that it catches to clean up first.
 inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-inline constexpr int kEndingSignalCount = 4;
+inline constexpr int kEndingSignalCount = static_cast<int>(std::size(kEndingSignals));
 
 // A signal handler is given nothing but the signal's number, so whatever it must undo has
 // to be reachable without arguments: the terminal settings that the key wait changed, and
@@ -37,6 +38,10 @@ extern SignalState g_signal_state;
 // line when a conversion was guarded, and ends the program with `sig`'s default action.
 // Uses only calls that are safe in a signal handler.
 void end_on_signal(int sig);
+
+// Makes `handler` handle `sig` with no signal held back while it runs (SA_NODEFER); the
+// action before goes to *before unless that is nullptr.
+void catch_signal(int sig, void (*handler)(int), struct sigaction* before);
 
 // Makes end_on_signal handle `sig`, keeping the action before in *before. A signal that the
 // program was started with ignored stays ignored (false then).

@@ -38,6 +38,19 @@ long read_some(NativeFile file, char* buffer, std::size_t capacity);
 // when nothing could be written.
 long write_some(NativeFile file, const char* bytes, std::size_t length);
 
+// Writes all `length` bytes, as many calls of write_some as it takes; false when some of
+// them could not be written.
+inline bool write_all(NativeFile file, const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    long n = write_some(file, bytes + done, length - done);
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // Closes the file; false when the system reports a failure.
 bool close_file(NativeFile file);
 

@@ -14,15 +14,8 @@ bool valid_name(std::string_view name) {
 }
 
 void flush_buffer(TextFile* file) {
-  std::size_t done = 0;
-  while (done < file->pos) {
-    long n = system_file::write_some(file->native, file->buf + done, file->pos - done);
-    if (n <= 0) {
-      file->write_failed = true;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!system_file::write_all(file->native, file->buf, file->pos))
+    file->write_failed = true;
   file->pos = 0;
 }
 
@@ -42,12 +35,8 @@ bool fill_buffer(TextFile* file) {
   return true;
 }
 
-}  // namespace
-
-TextFile* open_text_file(std::string_view name, TextMode mode) {
-  if (!valid_name(name))
-    return nullptr;
-  NativeFile native = system_file::open_file(name, mode);
+// A text file over `native` as the system opened it; nullptr when it did not.
+TextFile* text_file_over(NativeFile native, TextMode mode) {
   if (native == kNoFile)
     return nullptr;
   auto* file = new TextFile;
@@ -56,16 +45,18 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
   return file;
 }
 
+}  // namespace
+
+TextFile* open_text_file(std::string_view name, TextMode mode) {
+  if (!valid_name(name))
+    return nullptr;
+  return text_file_over(system_file::open_file(name, mode), mode);
+}
+
 TextFile* create_fresh_text_file(std::string_view name) {
   if (!valid_name(name))
     return nullptr;
-  NativeFile native = system_file::create_fresh(name);
-  if (native == kNoFile)
-    return nullptr;
-  auto* file = new TextFile;
-  file->native = native;
-  file->mode = TextMode::kWrite;
-  return file;
+  return text_file_over(system_file::create_fresh(name), TextMode::kWrite);
 }
 
 bool close_text_file(TextFile* file) {
