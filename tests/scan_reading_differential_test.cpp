@@ -1,11 +1,8 @@
 // Stage 1 block by block against the literal procedure that reads one character at a time:
 // for every fixture of the project and for generated documents, both give the same work
 // files, SURF header, counts, error number, files left and console output.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -32,49 +29,19 @@ struct Stage1Outcome {
   std::vector<std::string> files;
 };
 
-// Standard output into a file for as long as the object lives.
-class CapturedStdout {
- public:
-  CapturedStdout() {
-    std::fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
-    int fd = ::open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, STDOUT_FILENO);
-    ::close(fd);
-  }
-  ~CapturedStdout() { restore(); }
-  std::string text() {
-    restore();
-    return read_file("console.txt");
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0)
-      return;
-    platform::console_flush();
-    std::fflush(stdout);
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  int saved_ = -1;
-};
-
 Stage1Outcome run_stage1(const std::string& mqo, scan::Reading reading) {
   TempDir dir;
   write_file("m.mqo", mqo);
   Stage1Outcome r;
   scan::Conversion conversion;
-  {
-    CapturedStdout captured;
-    platform::TextFile* in = platform::open_text_file("m.mqo", platform::TextMode::kRead);
-    platform::TextFile* surf = platform::open_text_file("s.srf", platform::TextMode::kWrite);
-    scan::run_stage1(platform::OwnedTextFile(in), surf, conversion, reading);
-    platform::close_text_file(surf);
-    r.console = captured.text();
-  }
-  std::filesystem::remove("console.txt");
+  platform::console_flush();
+  testing::internal::CaptureStdout();
+  platform::TextFile* in = platform::open_text_file("m.mqo", platform::TextMode::kRead);
+  platform::TextFile* surf = platform::open_text_file("s.srf", platform::TextMode::kWrite);
+  scan::run_stage1(platform::OwnedTextFile(in), surf, conversion, reading);
+  platform::close_text_file(surf);
+  platform::console_flush();
+  r.console = testing::internal::GetCapturedStdout();
   r.error_number = conversion.error_number;
   r.material_count = conversion.material_count;
   r.total_face_count = conversion.total_face_count;
