@@ -309,7 +309,9 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
 // is held up where it prints its line: the console is a pipe that the test has filled, so
 // the program's writes wait. By then its files are already gone.
 TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
-  const std::string model = generated_model(3, 80, 0);
+  // Large enough (about 50 MB) that the tab-free copy, which runs while "tmp.$$$" exists and
+  // before the next console line, outlasts the test's filling of the pipe by far.
+  const std::string model = generated_model(3, 400, 0);
   TempDir dir;
   write_file(kModelName, model);
   int in_pipe[2], out_pipe[2];
