@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -408,56 +409,6 @@ bool wait_for_stage1(const Converter& c) {
   return true;
 }
 
-TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
-  std::vector<Reference> solo;
-  for (int i = 0; i < 3; ++i)
-    solo.push_back(solo_run(generated_model(1 + i, 60, i)));
-  for (const Sharing& s : kSharings) {
-    SCOPED_TRACE(s.name);
-    TempDir dir;
-    std::vector<std::string> expected_names;
-    for (int i = 0; i < s.converters; ++i) {
-      write_file(model_name(i), solo[i].model);
-      expected_names.push_back(model_name(i));
-      expected_names.push_back(surf_name(i));
-    }
-    std::sort(expected_names.begin(), expected_names.end());
-    std::vector<Converter> converters;
-    for (int i = 0; i < s.converters; ++i) {
-      std::string answers = "m" + std::to_string(i) + "\ns" + std::to_string(i) + "\nok\nn\n";
-      if (!s.staggered || i == 0) {
-        converters.push_back(start_converter(dir.path(), answers));
-        continue;
-      }
-      // Once the one before has begun its stage 1 (and so holds the lock), the converters
-      // so far are held still until the new one says it waits: a conversion of a few
-      // milliseconds could end before the new one asks.
-      ASSERT_TRUE(wait_for_stage1(converters.back()));
-      for (const Converter& c : converters)
-        kill(c.pid, SIGSTOP);
-      converters.push_back(start_converter(dir.path(), answers));
-      EXPECT_TRUE(wait_for_output(converters.back(), dialog::kWaitingForOtherConversion));
-      for (const Converter& c : converters)
-        kill(c.pid, SIGCONT);
-    }
-    int waited = 0;
-    for (int i = 0; i < s.converters; ++i) {
-      Finished f = finish(converters[i]);
-      ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
-      EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
-      EXPECT_TRUE(read_file(surf_name(i)) == solo[i].surf) << surf_name(i) << " is wrong";
-      if (f.output.find(dialog::kWaitingForOtherConversion) != std::string::npos)
-        ++waited;
-    }
-    EXPECT_EQ(list_dir("."), expected_names);
-    if (s.staggered) {
-      EXPECT_EQ(waited, s.converters - 1);
-    } else {
-      EXPECT_GE(waited, 1);
-    }
-  }
-}
-
 // Holds the lock of the current directory as another conversion would.
 class HeldLock {
  public:
@@ -477,6 +428,62 @@ class HeldLock {
  private:
   int fd_;
 };
+
+TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
+  std::vector<Reference> solo;
+  for (int i = 0; i < 3; ++i)
+    solo.push_back(solo_run(generated_model(1 + i, 60, i)));
+  for (const Sharing& s : kSharings) {
+    SCOPED_TRACE(s.name);
+    TempDir dir;
+    std::vector<std::string> expected_names;
+    for (int i = 0; i < s.converters; ++i) {
+      write_file(model_name(i), solo[i].model);
+      expected_names.push_back(model_name(i));
+      expected_names.push_back(surf_name(i));
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    // Converters started together all find the lock held by the test, so that they meet
+    // even though each conversion takes only milliseconds; they then compete for it at once.
+    std::optional<HeldLock> held;
+    if (!s.staggered)
+      held.emplace();
+    std::vector<Converter> converters;
+    for (int i = 0; i < s.converters; ++i) {
+      std::string answers = "m" + std::to_string(i) + "\ns" + std::to_string(i) + "\nok\nn\n";
+      if (!s.staggered || i == 0) {
+        converters.push_back(start_converter(dir.path(), answers));
+        continue;
+      }
+      // Once the one before has begun its stage 1 (and so holds the lock), the converters
+      // so far are held still until the new one says it waits: a conversion of a few
+      // milliseconds could end before the new one asks.
+      ASSERT_TRUE(wait_for_stage1(converters.back()));
+      for (const Converter& c : converters)
+        kill(c.pid, SIGSTOP);
+      converters.push_back(start_converter(dir.path(), answers));
+      EXPECT_TRUE(wait_for_output(converters.back(), dialog::kWaitingForOtherConversion));
+      for (const Converter& c : converters)
+        kill(c.pid, SIGCONT);
+    }
+    if (held) {
+      for (const Converter& c : converters)
+        EXPECT_TRUE(wait_for_output(c, dialog::kWaitingForOtherConversion));
+      held.reset();
+    }
+    int waited = 0;
+    for (int i = 0; i < s.converters; ++i) {
+      Finished f = finish(converters[i]);
+      ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
+      EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
+      EXPECT_TRUE(read_file(surf_name(i)) == solo[i].surf) << surf_name(i) << " is wrong";
+      if (f.output.find(dialog::kWaitingForOtherConversion) != std::string::npos)
+        ++waited;
+    }
+    EXPECT_EQ(list_dir("."), expected_names);
+    EXPECT_EQ(waited, s.staggered ? s.converters - 1 : s.converters);
+  }
+}
 
 // Waits until the converter's output ends with `text`.
 bool wait_for_output(const Converter& c, const std::string& text) {
