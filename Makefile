@@ -11,8 +11,8 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Debian packages the build needs beyond the compiler, CMake and GoogleTest (srfview's PNG
-# library and pkg-config, which finds it); installed only when missing, which needs root.
-DEPS := libspng-dev pkg-config
+# encoder); installed only when missing, which needs root.
+DEPS := libstb-dev
 deps:
 	$(call install_missing,$(DEPS))
 

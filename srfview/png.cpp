@@ -2,7 +2,6 @@
 #include "srfview/png.h"
 
 #include <fcntl.h>
-#include <spng.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "srfview/stb_image_write_impl.h"
+
 namespace srfview {
 
 namespace {
 
-constexpr int kBitDepth = 8;
+constexpr int kChannels = 3;  // 8-bit RGB
 constexpr int kMaxTemporaryNames = 100;
 
 // The directory part of `path` with its final slash ("" for a bare name).
@@ -51,35 +52,22 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// stb's writer hands the encoded bytes over in pieces.
+void append_bytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
 }  // namespace
 
 bool encode_png(const Image& image, std::vector<std::uint8_t>& png, std::string& error) {
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  if (ctx == nullptr) {
-    error = "out of memory";
-    return false;
-  }
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<std::uint32_t>(image.width);
-  ihdr.height = static_cast<std::uint32_t>(image.height);
-  ihdr.bit_depth = kBitDepth;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  int rc = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  if (rc == 0)
-    rc = spng_set_ihdr(ctx, &ihdr);
-  if (rc == 0)
-    rc = spng_encode_image(ctx, image.rgb.data(), image.rgb.size(), SPNG_FMT_PNG,
-                           SPNG_ENCODE_FINALIZE);
-  std::size_t size = 0;
-  void* buffer = rc == 0 ? spng_get_png_buffer(ctx, &size, &rc) : nullptr;
-  if (buffer != nullptr) {
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    png.assign(bytes, bytes + size);
-    std::free(buffer);
-  }
-  spng_ctx_free(ctx);
-  if (rc != 0 || buffer == nullptr) {
-    error = std::string("PNG encoding failed: ") + spng_strerror(rc);
+  png.clear();
+  int stride = image.width * kChannels;
+  int ok = stbi_write_png_to_func(append_bytes, &png, image.width, image.height, kChannels,
+                                  image.rgb.data(), stride);
+  if (ok == 0) {
+    error = "PNG encoding failed";
     return false;
   }
   return true;

@@ -1,7 +1,10 @@
-// srfview tests: runs of the real srfview executable, and PNG decoding with libspng.
+// srfview tests: runs of the real srfview executable, and PNG decoding with stb_image
+// (Debian's libstb-dev), a decoder that shares no code with the encoder.
 #include "tests/srfview/srfview_support.h"
 
-#include <spng.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 #include "tests/test_support.h"
 
@@ -14,20 +17,18 @@ ToolRun run_srfview(const std::string& dir, const std::vector<std::string>& args
 }
 
 bool decode_png(const std::string& bytes, srfview::Image& image) {
-  spng_ctx* ctx = spng_ctx_new(0);
-  if (ctx == nullptr)
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                            static_cast<int>(bytes.size()), &width, &height, &channels, 3);
+  if (pixels == nullptr)
     return false;
-  spng_ihdr ihdr{};
-  std::size_t size = 0;
-  bool ok = spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 &&
-            spng_get_ihdr(ctx, &ihdr) == 0 &&
-            spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) == 0;
-  if (ok) {
-    image = srfview::Image(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), {});
-    ok = size == image.rgb.size() &&
-         spng_decode_image(ctx, image.rgb.data(), size, SPNG_FMT_RGB8, 0) == 0;
-  }
-  spng_ctx_free(ctx);
+  image = srfview::Image(width, height, {});
+  std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  bool ok = size == image.rgb.size();
+  if (ok)
+    image.rgb.assign(pixels, pixels + size);
+  stbi_image_free(pixels);
   return ok;
 }
 

@@ -1,4 +1,4 @@
-// srfview tests: runs of the real srfview executable, and PNG decoding with libspng.
+// srfview tests: runs of the real srfview executable, and PNG decoding.
 #pragma once
 
 #include <string>
