@@ -69,6 +69,12 @@ const PassCase kPassCases[] = {
      std::string(kHeader) + "Object \"m\" {\n\tmirror 1\n\tvertex 3 {\n\t\t1.0 0.0 0.0\n\x1a"
                             "\t\t0.0 1.0 0.0\n\t}\n}\nEof\n",
      1},
+    // A frozen mirror with nothing to copy keeps its header lines as they stand.
+    {"MirroredEmptyChunks",
+     std::string(kHeader) + "Object \"m\" {\n\tmirror 1\n\tvertex 0 { \n\t}\n"
+                            "\tface 0\n\t}\n}\nObject \"b\" {\n\tmirror 2\n\tBVertex 0  {\n"
+                            "\t\tVector 0 [0]\n\n\t}\n}\nEof\n",
+     2},
     // Raw binary bytes are never read as lines.
     {"BinaryVerticesHoldingLines", std::string(kHeader) + "Object \"b\" {\n" + kTrickyBinaryChunk +
                                        "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n"},

@@ -642,13 +642,18 @@ class Transformer {
     }
   }
 
-  // A header line with a new count, indented and ended as the stored one.
+  // A header line with its count raised by `added`, indented and ended as the stored one;
+  // the stored line itself when nothing is added.
   void emit_header(std::string_view stored, std::int64_t number, std::string_view word,
-                   std::int64_t count, std::string_view after_count) {
+                   std::int64_t count, std::int64_t added, std::string_view after_count) {
     output_.from(number, 1);
+    if (added == 0) {
+      output_.write(stored);
+      return;
+    }
     std::string header(indentation_of(stored));
     header += word;
-    header += decimal(count);
+    header += decimal(count + added);
     header += after_count;
     header += line_end_of(stored);
     output_.write(header);
@@ -674,7 +679,7 @@ class Transformer {
     if (held_.kind == Chunk::kVertices) {
       MirrorLayout& layout = *held_.layout;
       layout.finish();
-      emit_header(held_.header, held_.header_line, kVertexWord, held_.count + layout.added(), " {");
+      emit_header(held_.header, held_.header_line, kVertexWord, held_.count, layout.added(), " {");
       replay_scratch(first_line);
       for (unsigned combination : layout.combinations())
         emit_vertex_copies(layout, combination, first_line);
@@ -684,7 +689,7 @@ class Transformer {
       const MirrorLayout& layout = *object_.layout;
       std::int64_t copies = held_.readable ? held_.faces : 0;
       auto combinations = static_cast<std::int64_t>(layout.combinations().size());
-      emit_header(held_.header, held_.header_line, kFaceWord, held_.count + copies * combinations,
+      emit_header(held_.header, held_.header_line, kFaceWord, held_.count, copies * combinations,
                   " {");
       replay_scratch(first_line);
       if (copies > 0) {
@@ -831,11 +836,13 @@ class Transformer {
       return Step::kSameLine;
     }
     layout.finish();
-    std::int64_t count = static_cast<std::int64_t>(chunk.vertices) + layout.added();
-    emit_header(chunk.header, chunk.header_line, kBinaryWord, count, " {");
+    auto stored = static_cast<std::int64_t>(chunk.vertices);
+    std::int64_t count = stored + layout.added();
+    emit_header(chunk.header, chunk.header_line, kBinaryWord, stored, layout.added(), " {");
     std::string byte_count =
         " [" + decimal(count * static_cast<std::int64_t>(kBytesPerBinaryVertex)) + "]";
-    emit_header(chunk.vector_line, chunk.vector_number, kVectorLineStart, count, byte_count);
+    emit_header(chunk.vector_line, chunk.vector_number, kVectorLineStart, stored, layout.added(),
+                byte_count);
     replay_scratch(chunk.vector_number + 1);
     for (unsigned combination : layout.combinations())
       emit_binary_copies(layout, combination, chunk.vector_number);
