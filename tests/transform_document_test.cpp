@@ -354,8 +354,9 @@ const CopyCase kVertexCopies[] = {
 class VertexCopy : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(VertexCopy, TurnsTheSignsRoundAndKeepsEveryOtherByte) {
-  EXPECT_EQ(transform::mirrored_vertex_line(GetParam().stored, GetParam().combination),
-            GetParam().copy);
+  std::string copy = "before ";
+  transform::append_mirrored_vertex_line(copy, GetParam().stored, GetParam().combination);
+  EXPECT_EQ(copy, "before " + GetParam().copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, VertexCopy, testing::ValuesIn(kVertexCopies),
@@ -384,8 +385,9 @@ TEST_P(FaceCopy, NamesTheCopysVertices) {
   layout.finish();
   transform::FaceLine face;
   ASSERT_TRUE(transform::read_face_line(GetParam().stored, layout.stored(), face));
-  EXPECT_EQ(transform::mirrored_face_line(face, layout, GetParam().combination, "\t\t", "\n"),
-            "\t\t" + GetParam().copy + "\n");
+  std::string copy = "before ";
+  transform::append_mirrored_face_line(copy, face, layout, GetParam().combination, "\t\t", "\n");
+  EXPECT_EQ(copy, "before \t\t" + GetParam().copy + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, FaceCopy, testing::ValuesIn(kFaceCopies),

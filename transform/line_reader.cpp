@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace transform {
 namespace {
@@ -159,19 +160,24 @@ void LineReader::pass_rest(ByteSink* to) {
 }
 
 std::string_view converter_text(std::string_view raw, std::string& storage) {
+  auto invisible = [](char c) { return c == '\r' || c == '\t'; };
   if (!raw.empty() && raw.back() == kLineFeed)
     raw.remove_suffix(1);
-  std::string_view text = raw;
-  if (raw.find_first_of("\r\t") != std::string_view::npos) {
-    storage.clear();
-    for (char c : raw) {
-      if (c != '\r' && c != '\t')
-        storage += c;
-    }
-    text = storage;
-  }
-  std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+  // Indentation and a carriage return before the line feed are the usual invisible bytes;
+  // only a line that holds others inside is built anew.
+  std::size_t first = 0;
+  while (first < raw.size() && (raw[first] == ' ' || invisible(raw[first])))
+    ++first;
+  raw.remove_prefix(first);
+  if (!raw.empty() && raw.back() == '\r')
+    raw.remove_suffix(1);
+  auto inside = std::find_if(raw.begin(), raw.end(), invisible);
+  if (inside == raw.end())
+    return raw;
+  storage.assign(raw.begin(), inside);
+  std::copy_if(inside, raw.end(), std::back_inserter(storage),
+               [&](char c) { return !invisible(c); });
+  return storage;
 }
 
 }  // namespace transform

@@ -36,21 +36,60 @@ bool read_index(std::string_view text, std::int64_t vertex_count, std::int64_t& 
   return index < vertex_count;
 }
 
+// The next blank-separated field of `text` from `pos`; false when there is none.
+bool next_field(std::string_view text, std::size_t& pos, std::string_view& field) {
+  pos = text.find_first_not_of(' ', pos);
+  if (pos == std::string_view::npos) {
+    pos = text.size();
+    return false;
+  }
+  std::size_t end = std::min(text.find(' ', pos), text.size());
+  field = text.substr(pos, end - pos);
+  pos = end;
+  return true;
+}
+
+std::size_t field_count(std::string_view text) {
+  std::size_t count = 0, pos = 0;
+  std::string_view field;
+  while (next_field(text, pos, field))
+    ++count;
+  return count;
+}
+
+// The field that ends before `end`, walking backwards; false when there is none.
+bool previous_field(std::string_view text, std::size_t& end, std::string_view& field) {
+  std::size_t last = end == 0 ? std::string_view::npos : text.find_last_not_of(' ', end - 1);
+  if (last == std::string_view::npos)
+    return false;
+  std::size_t before = text.find_last_of(' ', last);
+  std::size_t first = before == std::string_view::npos ? 0 : before + 1;
+  field = text.substr(first, last + 1 - first);
+  end = first;
+  return true;
+}
+
+constexpr std::size_t kMaxNumbersPerVertex = 2;
+
 // A per-vertex list in the order of the copy's vertices: each vertex's group of `group`
 // numbers, last vertex first. Unchanged when the list does not hold one group per vertex.
-std::string reversed_list(std::string_view body, std::size_t group, std::size_t vertices) {
-  std::vector<std::string_view> numbers = blank_fields(body);
-  if (group == 0 || numbers.size() != group * vertices)
-    return std::string(body);
-  std::string out;
-  for (std::size_t v = vertices; v-- > 0;) {
+void append_reversed_list(std::string& out, std::string_view body, std::size_t group,
+                          std::size_t vertices) {
+  if (group == 0 || field_count(body) != group * vertices) {
+    out += body;
+    return;
+  }
+  std::size_t end = body.size();
+  for (std::size_t v = 0; v < vertices; ++v) {
+    std::string_view numbers[kMaxNumbersPerVertex];
+    for (std::size_t k = group; k-- > 0;)
+      previous_field(body, end, numbers[k]);
     for (std::size_t k = 0; k < group; ++k) {
-      if (!out.empty())
+      if (v > 0 || k > 0)
         out += ' ';
-      out += numbers[v * group + k];
+      out += numbers[k];
     }
   }
-  return out;
 }
 
 std::size_t numbers_per_vertex(std::string_view name) {
@@ -61,59 +100,46 @@ std::size_t numbers_per_vertex(std::string_view name) {
   return 0;
 }
 
-// One "NAME(...)" of what follows a face's index list, with the blanks before it.
-struct FaceAttribute {
-  std::string_view lead;
-  std::string_view name;
-  std::string_view body;
-};
-
-// The attributes after the index list; false when the text is not a row of them.
-bool read_attributes(std::string_view rest, std::vector<FaceAttribute>& attributes,
-                     std::string_view& tail) {
+// What follows a face's index list, for its copy: a row of "NAME(...)", each with the
+// blanks before it. The text stays as it is when it is not such a row.
+void append_mirrored_attributes(std::string& out, std::string_view rest, std::size_t vertices,
+                                bool reverse) {
+  std::size_t kept = out.size();
   std::size_t pos = 0;
   for (;;) {
     std::size_t start = pos;
     pos = rest.find_first_not_of(' ', pos);
     if (pos == std::string_view::npos) {
-      tail = rest.substr(start);
-      return true;
+      out += rest.substr(start);
+      return;
     }
     std::size_t open = rest.find('(', pos);
-    if (open == std::string_view::npos || open == pos)
-      return false;
-    std::string_view name = rest.substr(pos, open - pos);
-    if (name.find_first_of(" )") != std::string_view::npos)
-      return false;
-    std::size_t close = rest.find(')', open + 1);
-    if (close == std::string_view::npos)
-      return false;
-    attributes.push_back(FaceAttribute{rest.substr(start, pos - start), name,
-                                       rest.substr(open + 1, close - open - 1)});
+    std::size_t close = open == std::string_view::npos ? open : rest.find(')', open + 1);
+    std::string_view name =
+        open == std::string_view::npos ? std::string_view() : rest.substr(pos, open - pos);
+    if (close == std::string_view::npos || name.empty() ||
+        name.find_first_of(" )") != std::string_view::npos) {
+      out.resize(kept);
+      out += rest;
+      return;
+    }
+    std::string_view body = rest.substr(open + 1, close - open - 1);
     pos = close + 1;
+    if (name == kFaceId || name == kNormals)
+      continue;
+    out += rest.substr(start, open + 1 - start);
+    if (reverse)
+      append_reversed_list(out, body, numbers_per_vertex(name), vertices);
+    else
+      out += body;
+    out += ')';
   }
 }
 
-std::string mirrored_attributes(std::string_view rest, std::size_t vertices, bool reverse) {
-  std::vector<FaceAttribute> attributes;
-  std::string_view tail;
-  if (!read_attributes(rest, attributes, tail))
-    return std::string(rest);
-  std::string out;
-  for (const FaceAttribute& a : attributes) {
-    if (a.name == kFaceId || a.name == kNormals)
-      continue;
-    out += a.lead;
-    out += a.name;
-    out += '(';
-    if (reverse)
-      out += reversed_list(a.body, numbers_per_vertex(a.name), vertices);
-    else
-      out += a.body;
-    out += ')';
-  }
-  out += tail;
-  return out;
+void append_number(std::string& out, std::int64_t n) {
+  char digits[24];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace
@@ -210,49 +236,41 @@ bool read_decimal(std::string_view text, double& value) {
 }
 
 bool read_vertex_line(std::string_view text, double (&point)[kAxes], bool& is_vertex) {
-  std::vector<std::string_view> fields = blank_fields(text);
-  is_vertex = !fields.empty();
-  if (!is_vertex)
-    return true;
-  if (fields.size() != kAxes)
-    return false;
-  for (std::size_t a = 0; a < kAxes; ++a) {
-    if (!read_decimal(fields[a], point[a]))
+  std::size_t pos = 0, count = 0;
+  std::string_view field;
+  while (next_field(text, pos, field)) {
+    if (count == kAxes || !read_decimal(field, point[count]))
       return false;
+    ++count;
   }
-  return true;
+  is_vertex = count > 0;
+  return count == 0 || count == kAxes;
 }
 
-std::string mirrored_vertex_line(std::string_view raw, unsigned combination) {
-  std::string out;
-  out.reserve(raw.size() + kAxes);
+void append_mirrored_vertex_line(std::string& out, std::string_view raw, unsigned combination) {
   std::size_t field = 0;
   bool in_field = false;
-  for (char c : raw) {
-    if (c == '\r' || c == '\t') {  // the converter does not see them
-      out += c;
+  std::size_t run = 0;  // the first byte not yet appended
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    char c = raw[k];
+    if (c == '\r' || c == '\t')  // the converter does not see them
       continue;
-    }
     if (c == ' ' || c == '\n') {
       if (in_field)
         ++field;
       in_field = false;
-      out += c;
       continue;
     }
-    if (!in_field) {
-      in_field = true;
-      if (field < kAxes && (combination >> field & 1u) != 0) {
-        if (c == '-')
-          continue;
-        out += '-';
-        if (c == '+')
-          continue;
-      }
-    }
-    out += c;
+    if (in_field)
+      continue;
+    in_field = true;
+    if (field >= kAxes || (combination >> field & 1u) == 0)
+      continue;
+    out.append(raw.substr(run, k - run));
+    out += c == '-' ? "" : "-";
+    run = c == '-' || c == '+' ? k + 1 : k;
   }
-  return out;
+  out.append(raw.substr(run));
 }
 
 bool read_face_line(std::string_view text, std::int64_t vertex_count, FaceLine& face) {
@@ -266,7 +284,10 @@ bool read_face_line(std::string_view text, std::int64_t vertex_count, FaceLine& 
   if (close == std::string_view::npos)
     return false;
   face.indices.clear();
-  for (std::string_view field : blank_fields(text.substr(open + 1, close - open - 1))) {
+  std::string_view list = text.substr(open + 1, close - open - 1);
+  std::size_t pos = 0;
+  std::string_view field;
+  while (next_field(list, pos, field)) {
     std::int64_t index = 0;
     if (!read_index(field, vertex_count, index))
       return false;
@@ -276,24 +297,22 @@ bool read_face_line(std::string_view text, std::int64_t vertex_count, FaceLine& 
   return !face.indices.empty();
 }
 
-std::string mirrored_face_line(const FaceLine& face, const MirrorLayout& layout,
+void append_mirrored_face_line(std::string& out, const FaceLine& face, const MirrorLayout& layout,
                                unsigned combination, std::string_view indentation,
                                std::string_view line_end) {
   bool reverse = reverses_faces(combination);
   std::size_t n = face.indices.size();
-  std::string out(indentation);
+  out += indentation;
   out += face.head;
   out += '(';
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0)
       out += ' ';
-    std::int64_t v = face.indices[reverse ? n - 1 - k : k];
-    out += std::to_string(layout.index(v, combination));
+    append_number(out, layout.index(face.indices[reverse ? n - 1 - k : k], combination));
   }
   out += ')';
-  out += mirrored_attributes(face.rest, n, reverse);
+  append_mirrored_attributes(out, face.rest, n, reverse);
   out += line_end;
-  return out;
 }
 
 void read_binary_vertex(const char* bytes, double (&point)[kAxes]) {

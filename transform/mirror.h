@@ -79,9 +79,9 @@ bool read_decimal(std::string_view text, double& value);
 // line is neither.
 bool read_vertex_line(std::string_view text, double (&point)[kAxes], bool& is_vertex);
 
-// The stored vertex line `raw`, with the sign of each coordinate in `combination` turned
-// round; every other byte as stored.
-std::string mirrored_vertex_line(std::string_view raw, unsigned combination);
+// Appends the stored vertex line `raw`, with the sign of each coordinate in `combination`
+// turned round; every other byte as stored.
+void append_mirrored_vertex_line(std::string& out, std::string_view raw, unsigned combination);
 
 // A face line as the converter reads it: what stands before the index list ("4 V"), the
 // indices, and what follows the list (" M(0) UV(...)").
@@ -94,10 +94,10 @@ struct FaceLine {
 // False when the line is no face whose every index names one of `vertex_count` vertices.
 bool read_face_line(std::string_view text, std::int64_t vertex_count, FaceLine& face);
 
-// The copy of a face: `indentation` and `line_end` as the stored line has them. The face
-// keeps its material; per-vertex lists (UV, COL) follow the vertex order, and what
-// belongs to the stored face alone (UID, the normals N) is left out.
-std::string mirrored_face_line(const FaceLine& face, const MirrorLayout& layout,
+// Appends the copy of a face: `indentation` and `line_end` as the stored line has them.
+// The face keeps its material; per-vertex lists (UV, COL) follow the vertex order, and
+// what belongs to the stored face alone (UID, the normals N) is left out.
+void append_mirrored_face_line(std::string& out, const FaceLine& face, const MirrorLayout& layout,
                                unsigned combination, std::string_view indentation,
                                std::string_view line_end);
 

@@ -709,14 +709,15 @@ class Transformer {
     std::string raw, storage;
     bool whole = true;
     std::int64_t vertex = 0;
+    // Every line was read as a vertex line or an empty one when the chunk was held.
     for (std::int64_t number = first_line; lines.next(raw, whole); ++number) {
-      double point[kAxes];
-      bool is_vertex = false;
-      if (!whole || !read_vertex_line(converter_text(raw, storage), point, is_vertex) || !is_vertex)
+      if (converter_text(raw, storage).empty())
         continue;
       if (layout.has_own_vertex(vertex, combination)) {
+        copy_.clear();
+        append_mirrored_vertex_line(copy_, raw, combination);
         output_.from(number, 0);
-        output_.write(mirrored_vertex_line(raw, combination));
+        output_.write(copy_);
       }
       ++vertex;
     }
@@ -731,9 +732,11 @@ class Transformer {
     for (std::int64_t number = first_line; lines.next(raw, whole); ++number) {
       if (!whole || !read_face_line(converter_text(raw, storage), layout.stored(), face_))
         continue;
+      copy_.clear();
+      append_mirrored_face_line(copy_, face_, layout, combination, indentation_of(raw),
+                                line_end_of(raw));
       output_.from(number, 0);
-      output_.write(
-          mirrored_face_line(face_, layout, combination, indentation_of(raw), line_end_of(raw)));
+      output_.write(copy_);
     }
   }
 
@@ -905,6 +908,7 @@ class Transformer {
   bool holding_ = false;
   HeldChunk held_;
   FaceLine face_;
+  std::string copy_;  // the copy of a line being written
 };
 
 }  // namespace
