@@ -4,11 +4,34 @@
 // else passes through byte for byte. Without any option nothing changes, and the notices
 // say what the SURF file will lack.
 //
+// What a frozen mirror is:
+// - The planes are those of "mirror_axis" (1 X, 2 Y, 4 Z, any sum; X when the line is
+//   missing). For each combination of them a copy of the stored vertices is added with
+//   those coordinates negated: 1, 3 or 7 copies. Text coordinates are negated by their sign
+//   alone, binary ones by their sign bit, so every copy is exact.
+// - Each copy's faces keep their materials. A copy made by one or three reflections lists
+//   each face's vertices in reverse order, so that it faces outwards; a copy made by two is
+//   a half turn and keeps the order. UV and COL lists follow the vertices; UID and N, which
+//   belong to the stored face alone, are left out of the copies.
+// - "mirror 2" (connected): a vertex within "mirror_dis" of a plane (exactly on it when the
+//   line is missing) is its own image in that plane, so the copies share it instead of
+//   adding their own. A face that lies in the plane is copied all the same, onto the same
+//   vertices, so each combination adds exactly the stored number of faces.
+// - The planes are the object's own axes. "scale" never moves them, nor do "rotation" and
+//   "translation" lines of zeros. Other rotations and translations, and any "local..."
+//   line, would move them in ways a document does not pin down: such a mirror stays as
+//   stored, and a notice says so. So does a mirror mode other than 1 and 2, a vertex chunk
+//   with a line that is not three numbers, and a binary chunk the converter cannot read.
+// - The "mirror" lines stay in the transformed document, which only the converter reads.
+// An object's attributes (mirror, visible, patch, its frame) are those before its first
+// chunk; a face whose indices are not all vertices of the object gets no copies.
+//
 // The user's document is read once, line by line, in bounded memory. A mirrored object's
 // vertex and face chunks wait in a scratch file until their end, since the counts on their
-// header lines change; the copies are made from there. A connected mirror also keeps the
-// vertices that lie on a mirror plane in memory, a few bytes each, since faces may name any
-// of them.
+// header lines change; the copies are made from there. So do an object's first lines while
+// skip_hidden cannot yet tell whether it is hidden. A connected mirror keeps the vertices
+// that lie on a mirror plane in memory, a few bytes each, since faces may name any of them;
+// the line map grows by a few bytes for each stretch of lines that is not passed through.
 //
 // Line numbers count the line feeds of the bytes as stored, as an editor counts lines;
 // binary vertex data counts the line feeds among its bytes too.
