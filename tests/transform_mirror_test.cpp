@@ -177,7 +177,7 @@ struct Expected {
 };
 
 struct Copy {
-  int vertex;
+  std::size_t vertex;
   unsigned planes;  // negated
 };
 
@@ -208,19 +208,19 @@ Expected reference(const MirrorCase& c) {
   }
   // Every vertex of the frozen object: the stored ones, then each copy's own.
   std::vector<Copy> copies;
-  for (int v = 0; v < static_cast<int>(points.size()); ++v)
+  for (std::size_t v = 0; v < points.size(); ++v)
     copies.push_back({v, 0});
   std::vector<unsigned> combinations;
   for (unsigned planes = 1; planes < 8; ++planes) {
     if ((planes & ~c.axes) != 0)
       continue;
     combinations.push_back(planes);
-    for (int v = 0; v < static_cast<int>(points.size()); ++v) {
+    for (std::size_t v = 0; v < points.size(); ++v) {
       if ((on_planes[v] & planes) == 0)
         copies.push_back({v, planes});
     }
   }
-  auto index_of = [&](int v, unsigned planes) {
+  auto index_of = [&](std::size_t v, unsigned planes) {
     unsigned own = planes & ~on_planes[v];
     for (std::size_t k = 0; k < copies.size(); ++k) {
       if (copies[k].vertex == v && copies[k].planes == own)
@@ -252,7 +252,7 @@ Expected reference(const MirrorCase& c) {
     for (const CaseFace& face : c.faces) {
       std::vector<std::int64_t> indices;
       for (int v : face.indices)
-        indices.push_back(first + index_of(v, planes));
+        indices.push_back(first + index_of(static_cast<std::size_t>(v), planes));
       if (std::popcount(planes) % 2 == 1)
         std::reverse(indices.begin(), indices.end());
       faces.emplace_back(face.material, indices);
