@@ -191,7 +191,7 @@ void run_stages(ConversionDialog& d) {
 
 void show_completion(ConversionDialog& d) {
   platform::console_print(kFinishAll);
-  std::uint32_t now = platform::timeGetTime();
+  std::uint32_t now = platform::milliseconds();
   ElapsedTime time = elapsed_time(static_cast<std::uint32_t>(d.conversion.start_time), now);
   platform::console_print(kElapsedTime, time.minutes, elapsed_text(time).c_str());
   platform::console_print(kConversionComplete);

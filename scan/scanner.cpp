@@ -200,15 +200,15 @@ std::int32_t header_count(Scanner& s, std::size_t from) {
   return second_field_count(s.line, from);
 }
 
-// Step 1.
+// Announces stage 1 and reads the clock that the elapsed time counts from.
 void start_stage1(Conversion& c) {
   platform::console_print(kStage1Start);
-  c.start_time = platform::timeGetTime();
+  c.start_time = platform::milliseconds();
 }
 
-// Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
-// document holds a binary vertex chunk that cannot be read (error number 1: nothing is
-// classified).
+// Copies the document without its tabs into "tmp.$$$" and reads that copy back. False when
+// "tmp.$$$" cannot be created or read back, or when the document holds a binary vertex
+// chunk that cannot be read (error number 1: nothing is classified).
 bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
   Conversion& c = s.conversion;
   platform::OwnedTextFile tmp = create_owned_work_file(WorkFile::kTmp, c.work_files);
@@ -240,7 +240,7 @@ bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
   return true;
 }
 
-// Step 3. Stops at the first work file that cannot be created.
+// Creates "ver.$$$", "vern.$$$" and "face.$$$"; stops at the first that cannot be created.
 bool create_other_work_files(Scanner& s) {
   Conversion& c = s.conversion;
   platform::console_print(kCreatingOthers);
@@ -261,8 +261,8 @@ std::string_view head(const Scanner& s) {
   return line_head(s.line);
 }
 
-// The next chunk for the current read mode; false at the end of "tmp.$$$". Test 1 counts
-// the line feed of each line read through.
+// The next chunk for the current read mode; false at the end of "tmp.$$$". The line feed of
+// each line read through is counted.
 bool next_chunk(Scanner& s) {
   s.piece_capacity = static_cast<std::size_t>(s.read_mode - 1);
   if (s.header_rest_pending) {
@@ -274,7 +274,7 @@ bool next_chunk(Scanner& s) {
   bool had_line_feed = false;
   bool read = read_next_line(s.line, had_line_feed);
   if (had_line_feed)
-    s.line_count = text::saturating_add(s.line_count, 1);  // test 1
+    s.line_count = text::saturating_add(s.line_count, 1);
   if (!read)
     return false;
   s.chunk = s.read_mode == kLimitClassify ? first_piece(head(s)) : head(s);
@@ -305,7 +305,7 @@ bool vertex_header_mode(const Scanner& s) {
   return classifying_first_piece(s) || s.read_mode == kLimitAfterVertexChunk;
 }
 
-// Test 2. A last line "Eof" without a line feed is the end marker as well.
+// "Eof" ends the document; a last line "Eof" without a line feed does as well.
 void test_end_marker(Scanner& s) {
   bool line_is_chunk = !s.line.continues && head(s) == s.chunk;
   if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && line_is_chunk)) {
@@ -314,8 +314,8 @@ void test_end_marker(Scanner& s) {
   }
 }
 
-// Test 3. Only the first "Material N {" line opens the material copy; "MaterialEx2" and
-// any later material chunk are passed over like any unknown chunk.
+// Only the first "Material N {" line opens the material copy; "MaterialEx2" and any later
+// material chunk are passed over like any unknown chunk.
 bool test_material_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kMaterialPiece)
     return false;
@@ -326,7 +326,8 @@ bool test_material_header(Scanner& s) {
   return true;
 }
 
-// Test 4.
+// The document header line: the SURF file gets its own header line, and from here on the
+// document counts as one the converter reads.
 void test_document_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kDocumentHeaderPiece)
     return;
@@ -336,8 +337,8 @@ void test_document_header(Scanner& s) {
   enter(s, Move::kDocumentHeaderSeen);
 }
 
-// Test 5. After a vertex chunk an object line also ends the iteration and brings the
-// classify mode back, since that object's own chunks follow.
+// An "Object" line is counted; right after a vertex chunk it also brings back the classify
+// mode, since that object's own chunks follow.
 bool test_object(Scanner& s) {
   if (classifying_first_piece(s) && s.chunk == kObjectPiece) {
     s.object_count = text::saturating_add(s.object_count, 1);
@@ -362,8 +363,8 @@ void pair_face_groups(Scanner& s) {
   }
 }
 
-// Test 6. Binary vertex chunks reach the classifier as the text chunks the copy made of
-// them.
+// A vertex header line opens a vertex chunk. Binary vertex chunks reach the classifier as the
+// text chunks the copy made of them.
 bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
@@ -376,7 +377,8 @@ bool test_vertex_header(Scanner& s) {
   return true;
 }
 
-// Test 7. The count is read from the whole header line.
+// A face header line opens a face group in "face.$$$"; its count is read from the whole
+// header line.
 bool test_face_header(Scanner& s) {
   if (!(classifying_first_piece(s) || reading_whole_line(s)))
     return false;
@@ -392,15 +394,15 @@ bool test_face_header(Scanner& s) {
   return true;
 }
 
-// Step 5, item 4: the lines after the header into "mat.$$$", never classified, until as
-// many line feeds as the header declares have been copied or the input ends.
+// The lines after the material header into "mat.$$$", never classified, until as many line
+// feeds as the header declares have been copied or the input ends.
 void copy_material_lines(Scanner& s) {
   s.material_line_count = copy_lines(s.line, s.files.mat.get(), s.material_count);
   s.line_count = text::saturating_add(s.line_count, s.material_line_count);
 }
 
-// Step 5 (test 8): the chunk is the rest of the material header line, "al N {\n".
-// False when "mat.$$$" cannot be created.
+// The material chunk into "mat.$$$", then the catch-all material line. The chunk is the rest
+// of the material header line, "al N {\n". False when "mat.$$$" cannot be created.
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
   platform::console_print(kConvertingMaterials);
@@ -421,7 +423,8 @@ bool copy_materials(Scanner& s) {
   return true;
 }
 
-// Test 9: the chunk is the rest of the vertex header line, " N {\n".
+// Records the vertex count of the chunk in "vern.$$$"; the chunk is the rest of the vertex
+// header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
   std::int32_t n = header_count(s, kPieceLength);
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
@@ -443,8 +446,9 @@ void write_chunk(Scanner& s, platform::TextFile* file) {
   }
 }
 
-// Tests 10 and 11. Empty lines are not copied: stage 2 would take an empty vertex line
-// for a vertex and lose the face line after an empty face line.
+// A line inside a vertex or face chunk goes to its work file. Empty lines are not copied:
+// stage 2 would take an empty vertex line for a vertex and lose the face line after an
+// empty face line.
 void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
@@ -457,8 +461,8 @@ void copy_chunk_line(Scanner& s) {
   }
 }
 
-// Test 12. The state decides what a "}" line closes, so an empty chunk is closed by its
-// own closer; the count of copied lines is reported only when there were any.
+// A "}" line closes the open chunk. The state decides what it closes, so an empty chunk is closed
+// by its own closer; the count of copied lines is reported only when there were any.
 void close_chunk(Scanner& s) {
   if (s.chunk != kChunkCloser)
     return;
@@ -480,7 +484,7 @@ void reject_document(Scanner& s) {
 enum class Classified { kNextChunk, kLeaveLoop };
 
 // A face header line read in pieces would give the rest of the line as the next chunk,
-// which test 13 refuses before any header: the document is refused at that rest.
+// which is refused before any document header: the document is refused at that rest.
 Classified reject_header_rest(Scanner& s) {
   s.piece_start = kPieceLength;
   s.piece_capacity = kLimitFaceChunk - 1;
@@ -488,7 +492,7 @@ Classified reject_header_rest(Scanner& s) {
   return Classified::kLeaveLoop;
 }
 
-// Tests 2 to 13 in their order on the current chunk (test 1 counted its line feed).
+// Every keyword test, in its order, on the current chunk (next_chunk counted its line feed).
 Classified classify_chunk(Scanner& s) {
   test_end_marker(s);
   if (test_material_header(s))
@@ -519,8 +523,9 @@ Classified classify_chunk(Scanner& s) {
   return Classified::kNextChunk;
 }
 
-// Step 4. A document that never showed its header line, even one without any line, is
-// refused here, so stage 2 never runs without "mat.$$$" and the SURF header line.
+// Classifies "tmp.$$$" chunk by chunk until it ends or a failure stops it. A document that
+// never showed its header line, even one without any line, is refused here, so stage 2
+// never runs without "mat.$$$" and the SURF header line.
 void run_classifier(Scanner& s) {
   while (s.conversion.error_number == kErrorNone && next_chunk(s)) {
     if (classify_chunk(s) == Classified::kLeaveLoop || s.conversion.error_number != kErrorNone) {
@@ -532,8 +537,9 @@ void run_classifier(Scanner& s) {
     reject_document(s);
 }
 
-// Step 6. A work file the disk did not take whole would give stage 2 part of the model,
-// so it fails the conversion as a work file that cannot be created.
+// Ends the writing of the work files and removes "tmp.$$$". A work file the disk did not
+// take whole would give stage 2 part of the model, so it fails the conversion as a work file
+// that cannot be created.
 void close_work_files(Scanner& s) {
   bool written = s.files.mat.close();
   written = s.files.ver.close() && written;
@@ -545,7 +551,7 @@ void close_work_files(Scanner& s) {
     fail(s.conversion, Failure::kCannotCreateWork);
 }
 
-// Step 7, item 1, with no material chunk: "mat.$$$" holds the catch-all material only.
+// A document without a material chunk: "mat.$$$" holds the catch-all material only.
 void write_single_catch_all(Scanner& s) {
   platform::OwnedTextFile mat = create_owned_work_file(WorkFile::kMat, s.conversion.work_files);
   if (!mat) {
@@ -558,8 +564,9 @@ void write_single_catch_all(Scanner& s) {
     fail(s.conversion, Failure::kCannotCreateWork);
 }
 
-// Step 7. The messages and errors for missing parts need the header; after a work file
-// could not be created they would only hide that failure, so they are left out then.
+// What stage 1 found, and the failures of a document that lacks a part. The messages and
+// errors for missing parts need the header; after a work file could not be created they
+// would only hide that failure, so they are left out then.
 void print_summary(Scanner& s) {
   Conversion& c = s.conversion;
   auto parts_known = [&] { return s.header_flag && c.error_number != kErrorCannotCreateWork; };

@@ -1,5 +1,5 @@
 // surf: the routed face passes of stage 2. The first face pass reads "face.$$$" once with
-// the same character rules as a pass of the procedure and gives every face the pass that
+// the same character rules as a pass-by-pass face pass and gives every face the pass that
 // will take it: the first material line whose tag "M(n)" stands after its index list, or
 // the catch-all pass. Each face's index text waits in the scratch file of its pass; every
 // later pass writes its own faces from there, in file order, with the counts and report

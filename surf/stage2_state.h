@@ -69,8 +69,8 @@ void decode_materials(Stage2State& s);
 // of "face.$$$" (face_routing.cpp) where the face lines allow it, else pass by pass.
 void emit_faces(Stage2State& s);
 
-// The face pass as the procedure runs it: "face.$$$" read from its start, the other faces
-// carried over through "facd.$$$". The reference for the routed passes.
+// The face pass pass by pass: "face.$$$" read from its start, the other faces carried over
+// through "facd.$$$". The reference for the routed passes.
 void emit_faces_pass_by_pass(Stage2State& s);
 
 // One face block of the current material ("F", "C", "B" when bright, "V" with the index

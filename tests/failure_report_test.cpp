@@ -176,7 +176,7 @@ class FailureReportBlockedWorkFile : public testing::TestWithParam<BlockedCase> 
 TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirectory) {
   const BlockedCase& c = GetParam();
   TempDir dir;
-  write_file("name.mqo", scan_fixtures::kWorkedExample);
+  write_file("name.mqo", scan_fixtures::kOneTriangleModel);
   ASSERT_TRUE(std::filesystem::create_directory(c.directory));
   test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
@@ -201,7 +201,7 @@ constexpr uid_t kNobody = 65534;
 TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
   TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  write_file("name.mqo", scan_fixtures::kWorkedExample);
+  write_file("name.mqo", scan_fixtures::kOneTriangleModel);
   bool as_root = geteuid() == 0;
   if (as_root && seteuid(kNobody) != 0) {
     GTEST_SKIP() << "cannot leave root to make tmp.$$$ unreadable";
@@ -237,7 +237,7 @@ std::string summary(const std::string& mqo, const std::string& surf) {
 TEST(FailureReportTranscript, YesAfterAFailureStartsAFreshCycle) {
   TempDir dir;
   write_file("bad.mqo", kDocumentWithoutEnd);
-  write_file("name.mqo", scan_fixtures::kWorkedExample);
+  write_file("name.mqo", scan_fixtures::kOneTriangleModel);
   test_support::Outcome run =
       test_support::launch({.dir = dir.path(), .input = "bad\nout\nok\ny\nname\nout\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);

@@ -84,7 +84,7 @@ TEST(Stage1Reading, BlocksGiveWhatCharactersGiveForEveryFixture) {
   ASSERT_GT(fixtures.size(), 20u);
   for (const auto& path : fixtures)
     expect_same_outcome(read_file(path.string()), path.filename().string());
-  expect_same_outcome(scan_fixtures::kWorkedExample, "worked example");
+  expect_same_outcome(scan_fixtures::kOneTriangleModel, "one-triangle model");
 }
 
 // Random documents built from the pieces the scanner reacts to, and from pieces that

@@ -50,9 +50,9 @@ const std::string kCatchAll3 = "\"mat3\" col(0.000 0.000 1.000 1.000) emi(0.000)
 const std::string kVerTriangle = "0 0 0\n1 0 0\n0 1 0\n";
 const std::string kFaceGroupTriangle = "3 V(0 1 2) M(0)\n}\n";
 
-TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
+TEST(Stage1OneTriangleModel, SplitsTheModelIntoTheFourWorkFiles) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(kWorkedExample);
+  Stage1Result r = run_stage1_on(kOneTriangleModel);
   EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
   EXPECT_EQ(r.conversion.material_count, 1);
   EXPECT_EQ(r.conversion.total_face_count, 1);
@@ -68,9 +68,9 @@ TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
                                                "ver.$$$", "vern.$$$"}));
 }
 
-TEST(Stage1WorkedExample, ReadsCarriageReturnLineEndsAsLineFeeds) {
+TEST(Stage1OneTriangleModel, ReadsCarriageReturnLineEndsAsLineFeeds) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(crlf(kWorkedExample));
+  Stage1Result r = run_stage1_on(crlf(kOneTriangleModel));
   EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
@@ -211,9 +211,9 @@ TEST(Stage1BadInput, EndsInAnOutcomeWhateverTheBytes) {
     int error_number;
     std::size_t ver_size;  // bytes of "ver.$$$" on disk
   } cases[] = {
-      {"ControlBytesAndNul", bytes_up_to_ctrl_z + kWorkedExample, 1, 0},
+      {"ControlBytesAndNul", bytes_up_to_ctrl_z + kOneTriangleModel, 1, 0},
       {"HeaderThenNulBytes", kHeader + std::string("\0\0}\n\0vertex \0\n", 13), 1, 0},
-      {"CutOffInsideTheFaceChunk", kWorkedExample.substr(0, kWorkedExample.find("M(0)")), 1, 70},
+      {"CutOffInsideTheFaceChunk", kOneTriangleModel.substr(0, kOneTriangleModel.find("M(0)")), 1, 70},
       {"CutOffAfterTheVertexKeyword", kHeader + "Object \"o\" {\nvertex ", 1, 0},
       {"MegabyteVertexLine",
        kHeader + "Object \"o\" {\n\tvertex 1 {\n\t\t" + megabyte_line + "\t}\n" + kTriangleFace +
@@ -266,13 +266,13 @@ TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
 
 using scan::WorkFile;
 const BlockedWorkFileCase kBlockedWorkFileCases[] = {
-    {"Tmp", "tmp.$$$", kWorkedExample, {}},
-    {"Ver", "ver.$$$", kWorkedExample, {WorkFile::kTmp}},
-    {"Vern", "vern.$$$", kWorkedExample, {WorkFile::kTmp, WorkFile::kVer}},
-    {"Face", "face.$$$", kWorkedExample, {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern}},
+    {"Tmp", "tmp.$$$", kOneTriangleModel, {}},
+    {"Ver", "ver.$$$", kOneTriangleModel, {WorkFile::kTmp}},
+    {"Vern", "vern.$$$", kOneTriangleModel, {WorkFile::kTmp, WorkFile::kVer}},
+    {"Face", "face.$$$", kOneTriangleModel, {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern}},
     {"MatAtTheMaterialChunk",
      "mat.$$$",
-     kWorkedExample,
+     kOneTriangleModel,
      {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern, WorkFile::kFace}},
     {"MatWithoutMaterialChunk",
      "mat.$$$",

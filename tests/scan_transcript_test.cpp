@@ -95,7 +95,7 @@ const std::string kLongFaceLine = "3 V(0 1 2) M(0) UV(" + std::string(300, '0') 
 const std::string kFacelessObject = "Object \"points\" {\n" + kTriangleVertices + "}\n";
 
 const TranscriptCase kTranscriptCases[] = {
-    {"WorkedExample", kWorkedExample,
+    {"OneTriangleModel", kOneTriangleModel,
      kFilesReady + kMaterialCopied + kTriangleGroup1 +
          "\n\n\nA material has been found\n\nAn object has been found"
          "\n\nA face has been totally found\n\n3 vertexes have been totally found" +
@@ -188,14 +188,14 @@ const TranscriptCase kTranscriptCases[] = {
          "\n\n3 vertexes have been totally found" +
          lines(13) + kCompleted,
      0, nullptr},
-    {"TmpCannotBeCreated", kWorkedExample, kStart + kCannotCreate + lines(0), 2, "tmp.$$$"},
-    {"VerCannotBeCreated", kWorkedExample,
+    {"TmpCannotBeCreated", kOneTriangleModel, kStart + kCannotCreate + lines(0), 2, "tmp.$$$"},
+    {"VerCannotBeCreated", kOneTriangleModel,
      kStart +
          "\n\nCreating temporary file\nFinish creating temporary file"
          "\n\nCreating other temporary files" +
          kCannotCreate + lines(0),
      2, "ver.$$$"},
-    {"MatCannotBeCreated", kWorkedExample,
+    {"MatCannotBeCreated", kOneTriangleModel,
      kFilesReady + "\n\nConverting material datas to temporary data" + kCannotCreate +
          "\n\n\nA material has been found" + lines(4),
      2, "mat.$$$"},
@@ -240,7 +240,7 @@ TEST(Stage1TranscriptRuns, SecondConversionOfTheRunStartsFromZero) {
   test_support::TempDir dir;
   test_support::write_file("first.mqo", kHeader + kOneMaterial + kFacelessObject +
                                             triangle_object("a") + triangle_object("b") + "Eof\n");
-  test_support::write_file("name.mqo", kWorkedExample);
+  test_support::write_file("name.mqo", kOneTriangleModel);
   test_support::Outcome run =
       test_support::launch({.dir = dir.path(), .input = "first\nout\nok\ny\nname\nout2\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);

@@ -56,7 +56,7 @@ struct PassHarness {
   }
 };
 
-TEST(SurfFaces, WorkedExampleTwoPasses) {
+TEST(SurfFaces, TwoMaterialsTwoPasses) {
   TempDir dir;
   test_support::write_file("vern.$$$", " 4\n");
   test_support::write_file("face.$$$",

@@ -20,7 +20,7 @@ void PrintTo(const MaterialCase& c, std::ostream* os) {
 }
 
 const MaterialCase kMaterialCases[] = {
-    {"WorkedExample",
+    {"OrangeTranslucentAndBright",
      "\"mat1\" col(1.000 0.502 0.000 0.750) dif(0.800) amb(0.600) emi(0.250) spc(0.000) "
      "power(5.00)",
      "17376", true, 64},

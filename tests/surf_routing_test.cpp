@@ -62,7 +62,7 @@ TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
       ++fixtures;
     }
   }
-  expect_same_both_ways(scan_fixtures::kWorkedExample, "worked example");
+  expect_same_both_ways(scan_fixtures::kOneTriangleModel, "one-triangle model");
   EXPECT_GT(fixtures, 20);
 }
 
