@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
-#include "tests/whole_conversion.h"
+#include "tests/conversion_runs.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ Result convert(const std::string& input, surf::FaceWay way) {
   int saved = ::dup(STDOUT_FILENO);
   ::dup2(capture, STDOUT_FILENO);
   Result r;
-  r.error_number = whole_conversion::convert_here(kMqoName, kSurfName, way);
+  r.error_number =
+      conversion_runs::convert_here(kMqoName, kSurfName, {.face_way = way}).error_number;
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);

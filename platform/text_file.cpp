@@ -53,10 +53,38 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
   return text_file_over(system_file::open_file(name, mode), mode);
 }
 
-TextFile* create_fresh_text_file(std::string_view name) {
+TextFile* create_private_text_file(std::string_view name) {
   if (!valid_name(name))
     return nullptr;
-  return text_file_over(system_file::create_fresh(name), TextMode::kWrite);
+  TextFile* file = text_file_over(system_file::create_private(name), TextMode::kWrite);
+  if (file != nullptr)
+    file->private_file = true;
+  return file;
+}
+
+bool start_reading_text_file(TextFile* file) {
+  if (file == nullptr || !file->private_file)
+    return false;
+  if (file->mode == TextMode::kWrite)
+    flush_buffer(file);
+  file->mode = TextMode::kRead;
+  file->at_end = false;
+  file->pos = 0;
+  file->len = 0;
+  file->text_end = 0;
+  return system_file::rewind_file(file->native);
+}
+
+bool start_writing_text_file_anew(TextFile* file) {
+  if (file == nullptr || !file->private_file)
+    return false;
+  file->mode = TextMode::kWrite;
+  file->at_end = false;
+  file->write_failed = false;
+  file->pos = 0;
+  file->len = 0;
+  file->text_end = 0;
+  return system_file::empty_file(file->native);
 }
 
 bool close_text_file(TextFile* file) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "convert/messages.h"
 #include "dialog/messages.h"
 #include "platform/conversion_guard.h"
 #include "tests/test_support.h"
@@ -267,11 +268,11 @@ void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& 
     std::erase(left, m.stale);
   }
   if (left == std::vector<std::string>{kModelName}) {
-    EXPECT_TRUE(f.output.ends_with(dialog::kConversionInterrupted)) << f.output;
+    EXPECT_TRUE(f.output.ends_with(convert::kConversionInterrupted)) << f.output;
   } else {
     EXPECT_EQ(left, (std::vector<std::string>{kModelName, kSurfName}));
     EXPECT_TRUE(read_file(kSurfName) == r.surf) << "the SURF file left is not the model";
-    EXPECT_EQ(f.output.find(dialog::kConversionInterrupted), std::string::npos);
+    EXPECT_EQ(f.output.find(convert::kConversionInterrupted), std::string::npos);
   }
   EXPECT_EQ(read_file(kModelName), r.model);
 }
@@ -280,7 +281,7 @@ void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& 
 void expect_next_conversion_works(const Reference& r) {
   test_support::Outcome run = test_support::launch({.dir = ".", .input = "m\ns\ny\nok\nn\n"});
   EXPECT_NE(run.output.find(kCompleted), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(run.output.find(convert::kWaitingForOtherConversion), std::string::npos);
   EXPECT_TRUE(read_file(kSurfName) == r.surf);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
@@ -370,7 +371,7 @@ TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
   for (ssize_t n; (n = read(out_pipe[0], buf, sizeof buf)) > 0;)
     shown.append(buf, static_cast<std::size_t>(n));
   close(out_pipe[0]);
-  EXPECT_EQ(shown.find(dialog::kConversionInterrupted), std::string::npos);
+  EXPECT_EQ(shown.find(convert::kConversionInterrupted), std::string::npos);
 }
 
 // Converters sharing one directory: started together, or each when the one before has
@@ -462,13 +463,13 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
       for (const Converter& c : converters)
         kill(c.pid, SIGSTOP);
       converters.push_back(start_converter(dir.path(), answers));
-      EXPECT_TRUE(wait_for_output(converters.back(), dialog::kWaitingForOtherConversion));
+      EXPECT_TRUE(wait_for_output(converters.back(), convert::kWaitingForOtherConversion));
       for (const Converter& c : converters)
         kill(c.pid, SIGCONT);
     }
     if (held) {
       for (const Converter& c : converters)
-        EXPECT_TRUE(wait_for_output(c, dialog::kWaitingForOtherConversion));
+        EXPECT_TRUE(wait_for_output(c, convert::kWaitingForOtherConversion));
       held.reset();
     }
     int waited = 0;
@@ -477,7 +478,7 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
       ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
       EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
       EXPECT_TRUE(read_file(surf_name(i)) == solo[i].surf) << surf_name(i) << " is wrong";
-      if (f.output.find(dialog::kWaitingForOtherConversion) != std::string::npos)
+      if (f.output.find(convert::kWaitingForOtherConversion) != std::string::npos)
         ++waited;
     }
     EXPECT_EQ(list_dir("."), expected_names);
@@ -497,7 +498,7 @@ bool wait_for_output(const Converter& c, const std::string& text) {
 }
 
 const std::string kUpToTheWait =
-    std::string(dialog::kStartConversion) + dialog::kWaitingForOtherConversion;
+    std::string(dialog::kStartConversion) + convert::kWaitingForOtherConversion;
 
 // While another process holds the directory's lock, a conversion says so once and waits
 // before it creates anything; it converts as soon as the lock is free.
@@ -513,10 +514,10 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   held.release();
   Finished f = finish(c);
   EXPECT_TRUE(WIFEXITED(f.status));
-  std::size_t wait_at = f.output.find(dialog::kWaitingForOtherConversion);
-  EXPECT_EQ(f.output.find(dialog::kWaitingForOtherConversion, wait_at + 1), std::string::npos);
+  std::size_t wait_at = f.output.find(convert::kWaitingForOtherConversion);
+  EXPECT_EQ(f.output.find(convert::kWaitingForOtherConversion, wait_at + 1), std::string::npos);
   EXPECT_EQ(f.output.find("\n\nStarting conversion stage 1/2"),
-            wait_at + std::string(dialog::kWaitingForOtherConversion).size());
+            wait_at + std::string(convert::kWaitingForOtherConversion).size());
   EXPECT_TRUE(read_file(kSurfName) == reference.surf);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
@@ -531,7 +532,7 @@ TEST(SharedDirectory, TheDialogueHoldsNoLock) {
   test_support::Outcome second =
       test_support::launch({.dir = dir.path(), .input = "m\nt\nok\nn\n", .timeout_seconds = 20});
   EXPECT_NE(second.output.find(kCompleted), std::string::npos) << second.output;
-  EXPECT_EQ(second.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(second.output.find(convert::kWaitingForOtherConversion), std::string::npos);
   EXPECT_EQ(read_file("t.srf"), read_file(kSurfName));
   Finished f = finish(first);
   EXPECT_TRUE(WIFEXITED(f.status));
@@ -550,7 +551,7 @@ TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   Finished f = finish(c);
   ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
   EXPECT_EQ(WTERMSIG(f.status), SIGINT);
-  EXPECT_TRUE(f.output.ends_with(kUpToTheWait + dialog::kConversionInterrupted)) << f.output;
+  EXPECT_TRUE(f.output.ends_with(kUpToTheWait + convert::kConversionInterrupted)) << f.output;
   EXPECT_EQ(read_file(kSurfName), kStaleBytes);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }

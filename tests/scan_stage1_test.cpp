@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
-#include "scan/conversion.h"
+#include "core/conversion.h"
+#include "tests/conversion_runs.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
@@ -22,7 +22,7 @@ using test_support::TempDir;
 using test_support::write_file;
 
 struct Stage1Result {
-  scan::Conversion conversion;
+  core::Conversion conversion;
   std::string ver, vern, face, mat, surf;
   std::vector<std::string> names;  // the directory afterwards
 };
@@ -31,10 +31,7 @@ struct Stage1Result {
 Stage1Result run_stage1_on(const std::string& mqo) {
   write_file("model.mqo", mqo);
   Stage1Result r;
-  platform::TextFile* in = platform::open_text_file("model.mqo", platform::TextMode::kRead);
-  platform::TextFile* surf = platform::open_text_file("model.srf", platform::TextMode::kWrite);
-  scan::run_stage1(platform::OwnedTextFile(in), surf, r.conversion);
-  platform::close_text_file(surf);
+  r.conversion = conversion_runs::run_stage1_here("model.mqo", "model.srf");
   r.ver = read_file("ver.$$$");
   r.vern = read_file("vern.$$$");
   r.face = read_file("face.$$$");
@@ -53,9 +50,12 @@ const std::string kFaceGroupTriangle = "3 V(0 1 2) M(0)\n}\n";
 TEST(Stage1OneTriangleModel, SplitsTheModelIntoTheFourWorkFiles) {
   TempDir dir;
   Stage1Result r = run_stage1_on(kOneTriangleModel);
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.conversion.material_count, 1);
   EXPECT_EQ(r.conversion.total_face_count, 1);
+  EXPECT_EQ(r.conversion.object_count, 1);
+  EXPECT_EQ(r.conversion.material_header_line, 4);
+  EXPECT_FALSE(r.conversion.first_failure);
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.face, crlf("fac 1 {\n3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 "
@@ -71,7 +71,7 @@ TEST(Stage1OneTriangleModel, SplitsTheModelIntoTheFourWorkFiles) {
 TEST(Stage1OneTriangleModel, ReadsCarriageReturnLineEndsAsLineFeeds) {
   TempDir dir;
   Stage1Result r = run_stage1_on(crlf(kOneTriangleModel));
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
 }
@@ -82,7 +82,7 @@ TEST(Stage1Counts, FaceTotalSaturatesInsteadOfWrapping) {
       "Object \"o\" {\n" + kTriangleVertices + "\tface 2147483647 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
   Stage1Result r = run_stage1_on(kHeader + huge_faces + "Object \"p\" {\n" + kTriangleVertices +
                                  "\tface 5 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n");
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.conversion.total_face_count, 2147483647);
 }
 
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, Stage1WorkFiles, testing::ValuesIn(kWorkFile
 TEST(Stage1Header, DocumentWithoutHeaderWritesNoSurfLine) {
   TempDir dir;
   Stage1Result r = run_stage1_on("Some text\n" + triangle_object("o") + "Eof\n");
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorUnreadable);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorUnreadable);
   EXPECT_EQ(r.surf, "");
   EXPECT_EQ(r.ver, "");
 }
@@ -213,7 +213,8 @@ TEST(Stage1BadInput, EndsInAnOutcomeWhateverTheBytes) {
   } cases[] = {
       {"ControlBytesAndNul", bytes_up_to_ctrl_z + kOneTriangleModel, 1, 0},
       {"HeaderThenNulBytes", kHeader + std::string("\0\0}\n\0vertex \0\n", 13), 1, 0},
-      {"CutOffInsideTheFaceChunk", kOneTriangleModel.substr(0, kOneTriangleModel.find("M(0)")), 1, 70},
+      {"CutOffInsideTheFaceChunk", kOneTriangleModel.substr(0, kOneTriangleModel.find("M(0)")), 1,
+       70},
       {"CutOffAfterTheVertexKeyword", kHeader + "Object \"o\" {\nvertex ", 1, 0},
       {"MegabyteVertexLine",
        kHeader + "Object \"o\" {\n\tvertex 1 {\n\t\t" + megabyte_line + "\t}\n" + kTriangleFace +
@@ -235,7 +236,7 @@ struct BlockedWorkFileCase {
   const char* name;
   const char* blocked;
   std::string mqo;
-  std::set<scan::WorkFile> created;
+  std::set<core::WorkFile> created;
 };
 
 void PrintTo(const BlockedWorkFileCase& c, std::ostream* os) {
@@ -249,22 +250,23 @@ TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
   TempDir dir;
   ASSERT_TRUE(std::filesystem::create_directory(c.blocked));
   Stage1Result r = run_stage1_on(c.mqo);
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorCannotCreateWork);
-  for (int i = 0; i < scan::kWorkFileCount; ++i) {
-    auto file = static_cast<scan::WorkFile>(i);
-    EXPECT_EQ(r.conversion.work_files.created[i], c.created.count(file) == 1)
-        << scan::work_file_name(file);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorCannotCreateWork);
+  for (int i = 0; i < core::kWorkFileCount; ++i) {
+    auto file = static_cast<core::WorkFile>(i);
+    EXPECT_EQ(r.conversion.work_files.created(file), c.created.count(file) == 1)
+        << core::work_file_name(file);
   }
+  EXPECT_EQ(r.conversion.first_failure_place.file, c.blocked);
   std::set<std::string> expected{"model.mqo", "model.srf", c.blocked};
-  for (scan::WorkFile file : c.created) {
-    if (file != scan::WorkFile::kTmp)
-      expected.insert(std::string(scan::work_file_name(file)));
+  for (core::WorkFile file : c.created) {
+    if (file != core::WorkFile::kTmp)
+      expected.insert(std::string(core::work_file_name(file)));
   }
   EXPECT_EQ(std::set<std::string>(r.names.begin(), r.names.end()), expected);
   EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
 }
 
-using scan::WorkFile;
+using core::WorkFile;
 const BlockedWorkFileCase kBlockedWorkFileCases[] = {
     {"Tmp", "tmp.$$$", kOneTriangleModel, {}},
     {"Ver", "ver.$$$", kOneTriangleModel, {WorkFile::kTmp}},

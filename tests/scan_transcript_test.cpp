@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/messages.h"
 #include "scan/messages.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
@@ -26,11 +27,11 @@ const std::string kTriangleGroup1 =
     "\n\nConverting vertexes group 1 to temporary data\nConverted 3 vertexes"
     "\n\nConverting faces group 1 to temporary data\nConverted a face";
 const std::string kNoMaterial = scan::kNoMaterial;
-const std::string kNoObject = scan::kNoObjectError;
+const std::string kNoObject = core::kNoObjectError;
 const std::string kNoFaces = scan::kNoFaces;
-const std::string kNoVertex = scan::kNoVertexError;
-const std::string kNotMetasequoia = scan::kNotMetasequoiaError;
-const std::string kCannotCreate = scan::kCannotCreateWorkError;
+const std::string kNoVertex = core::kNoVertexError;
+const std::string kNotMetasequoia = core::kNotMetasequoiaError;
+const std::string kCannotCreate = core::kCannotCreateWorkError;
 
 std::string lines(int count) {
   return "\n\n\nFinish converting " + std::to_string(count) + " lines to temporary datas";

@@ -1,12 +1,15 @@
-// scan: the failure table: what each failure prints and which error number it sets.
-#include "scan/failure.h"
+// core: the failure table: what each failure prints and which error number it sets; and the
+// place a failure was found.
+#include "core/failure.h"
 
 #include <iterator>
+#include <string_view>
+#include <utility>
 
-#include "platform/console.h"
-#include "scan/messages.h"
+#include "core/conversion.h"
+#include "core/messages.h"
 
-namespace scan {
+namespace core {
 namespace {
 
 struct FailureEntry {
@@ -37,17 +40,53 @@ constexpr bool table_in_order() {
 static_assert(table_in_order(), "kFailures is indexed by Failure");
 static_assert(std::size(kFailures) <= sizeof(Conversion::failures_printed) * 8);
 
+constexpr std::string_view kShortenedMark = "...";
+
+// The first byte of a two-byte Shift_JIS character.
+bool is_lead_byte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+}
+
+// How many bytes of `text` fit in kPlaceTextMax without splitting a two-byte character.
+std::size_t whole_characters_within_limit(std::string_view text) {
+  std::size_t kept = 0;
+  while (kept < text.size()) {
+    std::size_t width = is_lead_byte(static_cast<unsigned char>(text[kept])) ? 2 : 1;
+    if (kept + width > kPlaceTextMax)
+      break;
+    kept += width;
+  }
+  return kept;
+}
+
 }  // namespace
 
-void fail(Conversion& conversion, Failure failure) {
+FailurePlace place_in(std::string_view file, std::int32_t line, std::string_view text) {
+  FailurePlace place;
+  place.file = file;
+  place.line = line;
+  if (text.ends_with('\n'))
+    text.remove_suffix(1);
+  std::size_t kept = whole_characters_within_limit(text);
+  place.text = text.substr(0, kept);
+  if (kept < text.size())
+    place.text += kShortenedMark;
+  return place;
+}
+
+void fail(Conversion& conversion, Failure failure, FailurePlace place) {
   const FailureEntry& entry = kFailures[static_cast<int>(failure)];
   unsigned bit = 1u << static_cast<int>(failure);
   if (entry.message != nullptr && (conversion.failures_printed & bit) == 0)
-    platform::console_print(entry.message);
+    conversion.console.print(entry.message);
   conversion.failures_printed |= bit;
   conversion.error_number = entry.error_number;
   if (entry.surf_not_whole)
     conversion.surf_write_failed = true;
+  if (!conversion.first_failure) {
+    conversion.first_failure = failure;
+    conversion.first_failure_place = std::move(place);
+  }
 }
 
-}  // namespace scan
+}  // namespace core
