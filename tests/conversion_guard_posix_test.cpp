@@ -21,6 +21,7 @@
 #include "convert/messages.h"
 #include "dialog/messages.h"
 #include "platform/conversion_guard.h"
+#include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -39,48 +40,6 @@ constexpr const char* kSurfName = "s.srf";
 // question for as long as its input stays open.
 constexpr const char* kAnswersUpToTheQuestion = "m\ns\nok\n";
 constexpr const char* kCompleted = "\n\nConversion completed!!";
-constexpr const char* kMaterials =
-    "Material 3 {\n"
-    "\t\"red\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000)\n"
-    "\t\"glass\" col(0.000 0.500 1.000 0.500) dif(0.800) amb(0.600) emi(0.000) spc(0.000)\n"
-    "\t\"lamp\" col(1.000 1.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.900) spc(0.000)\n"
-    "}\n";
-
-// A model of `objects` patches of grid x grid quads over three materials, one of them
-// translucent, so that a conversion makes every work file. `shift` moves the vertices, so
-// that models of one shape still give different SURF files.
-std::string generated_model(int objects, int grid, int shift) {
-  std::string model = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
-  model += kMaterials;
-  char line[160];
-  for (int o = 0; o < objects; ++o) {
-    std::snprintf(line, sizeof line, "Object \"patch%d\" {\n\tvertex %d {\n", o,
-                  (grid + 1) * (grid + 1));
-    model += line;
-    for (int y = 0; y <= grid; ++y) {
-      for (int x = 0; x <= grid; ++x) {
-        std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\n", x * 1.2345 + shift, y * 2.3456,
-                      o * 10.0);
-        model += line;
-      }
-    }
-    std::snprintf(line, sizeof line, "\t}\n\tface %d {\n", grid * grid);
-    model += line;
-    for (int y = 0; y < grid; ++y) {
-      for (int x = 0; x < grid; ++x) {
-        int a = y * (grid + 1) + x;
-        std::snprintf(line, sizeof line,
-                      "\t\t4 V(%d %d %d %d) M(%d) UV(0.00000 0.00000 1.00000 0.00000 1.00000 "
-                      "1.00000 0.00000 1.00000)\n",
-                      a, a + 1, a + grid + 2, a + grid + 1, (x + y + o) % 3);
-        model += line;
-      }
-    }
-    model += "\t}\n}\n";
-  }
-  return model + "Eof\n";
-}
-
 // One run of the executable whose input stays open: it is not waited for until the test
 // says so. Its output goes to an unnamed file outside the directory it converts in.
 struct Converter {
@@ -287,7 +246,7 @@ void expect_next_conversion_works(const Reference& r) {
 }
 
 TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
-  const Reference reference = solo_run(generated_model(4, 100, 0));
+  const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
   for (const Moment& m : kMoments) {
     SCOPED_TRACE(m.name);
     TempDir dir;
@@ -313,7 +272,7 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
 TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
   // Large enough (about 50 MB) that the tab-free copy, which runs while "tmp.$$$" exists and
   // before the next console line, outlasts the test's filling of the pipe by far.
-  const std::string model = generated_model(3, 400, 0);
+  const std::string model = hostile::generated_model(3, 400, 0);
   TempDir dir;
   write_file(kModelName, model);
   int in_pipe[2], out_pipe[2];
@@ -433,7 +392,7 @@ class HeldLock {
 TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   std::vector<Reference> solo;
   for (int i = 0; i < 3; ++i)
-    solo.push_back(solo_run(generated_model(1 + i, 60, i)));
+    solo.push_back(solo_run(hostile::generated_model(1 + i, 60, i)));
   for (const Sharing& s : kSharings) {
     SCOPED_TRACE(s.name);
     TempDir dir;
@@ -503,7 +462,7 @@ const std::string kUpToTheWait =
 // While another process holds the directory's lock, a conversion says so once and waits
 // before it creates anything; it converts as soon as the lock is free.
 TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
-  const std::string model = generated_model(1, 4, 0);
+  const std::string model = hostile::generated_model(1, 4, 0);
   const Reference reference = solo_run(model);
   TempDir dir;
   write_file(kModelName, model);
@@ -526,7 +485,7 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
 // lock: a second one in the directory converts at once.
 TEST(SharedDirectory, TheDialogueHoldsNoLock) {
   TempDir dir;
-  write_file(kModelName, generated_model(1, 4, 0));
+  write_file(kModelName, hostile::generated_model(1, 4, 0));
   Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion);
   EXPECT_TRUE(wait_for_output(first, dialog::kContinueQuestion)) << shown_so_far(first);
   test_support::Outcome second =
@@ -542,7 +501,7 @@ TEST(SharedDirectory, TheDialogueHoldsNoLock) {
 // overwrite.
 TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   TempDir dir;
-  write_file(kModelName, generated_model(1, 4, 0));
+  write_file(kModelName, hostile::generated_model(1, 4, 0));
   write_file(kSurfName, kStaleBytes);
   HeldLock held;
   Converter c = start_converter(dir.path(), "m\ns\ny\nok\n");
