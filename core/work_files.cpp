@@ -65,7 +65,7 @@ void WorkFiles::remove(WorkFile file) {
 }
 
 void WorkFiles::remove_created() {
-  for (int i = 0; i < kWorkFileCount; ++i) {
+  for (std::size_t i = 0; i < kWorkFileCount; ++i) {
     if (created_[i])
       remove(static_cast<WorkFile>(i));
   }

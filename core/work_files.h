@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -19,7 +20,7 @@ enum class WorkFile {
   kSc,     // "sc.$$$": translucency pairs
   kSerch,  // "serch.$$$": no longer written; a stale one of an earlier run is removed
 };
-inline constexpr int kWorkFileCount = 8;
+inline constexpr std::size_t kWorkFileCount = 8;
 
 std::string_view work_file_name(WorkFile file);
 
@@ -72,7 +73,7 @@ class WorkFiles {
   void remove_stale_search_file();
 
  private:
-  static int index(WorkFile file) { return static_cast<int>(file); }
+  static std::size_t index(WorkFile file) { return static_cast<std::size_t>(file); }
 
   std::array<platform::OwnedTextFile, kWorkFileCount> open_;
   std::array<bool, kWorkFileCount> created_{};

@@ -251,7 +251,7 @@ TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
   ASSERT_TRUE(std::filesystem::create_directory(c.blocked));
   Stage1Result r = run_stage1_on(c.mqo);
   EXPECT_EQ(r.conversion.error_number, core::kErrorCannotCreateWork);
-  for (int i = 0; i < core::kWorkFileCount; ++i) {
+  for (std::size_t i = 0; i < core::kWorkFileCount; ++i) {
     auto file = static_cast<core::WorkFile>(i);
     EXPECT_EQ(r.conversion.work_files.created(file), c.created.count(file) == 1)
         << core::work_file_name(file);
