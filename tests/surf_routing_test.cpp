@@ -29,7 +29,7 @@ struct Result {
   std::map<std::string, std::string> files;  // every file left, with its bytes
 };
 
-Result convert(const std::string& mqo, surf::FaceWay way) {
+Result convert_document(const std::string& mqo, surf::FaceWay way) {
   TempDir dir;
   write_file("in.mqo", mqo);
   Result r;
@@ -45,8 +45,8 @@ Result convert(const std::string& mqo, surf::FaceWay way) {
 }
 
 void expect_same_both_ways(const std::string& mqo, const std::string& label) {
-  Result routed = convert(mqo, surf::FaceWay::kRouted);
-  Result reference = convert(mqo, surf::FaceWay::kPassByPass);
+  Result routed = convert_document(mqo, surf::FaceWay::kRouted);
+  Result reference = convert_document(mqo, surf::FaceWay::kPassByPass);
   EXPECT_EQ(routed.error_number, reference.error_number) << label;
   EXPECT_EQ(routed.console, reference.console) << label;
   EXPECT_EQ(routed.files, reference.files) << label;
