@@ -42,9 +42,15 @@ static_assert(std::size(kFailures) <= sizeof(Conversion::failures_printed) * 8);
 
 constexpr std::string_view kShortenedMark = "...";
 
-// The first byte of a two-byte Shift_JIS character.
+// The two ranges of bytes that begin a two-byte Shift_JIS character.
+constexpr unsigned char kLeadBytesFrom = 0x81;
+constexpr unsigned char kLeadBytesTo = 0x9f;
+constexpr unsigned char kUpperLeadBytesFrom = 0xe0;
+constexpr unsigned char kUpperLeadBytesTo = 0xfc;
+
 bool is_lead_byte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+  return (c >= kLeadBytesFrom && c <= kLeadBytesTo) ||
+         (c >= kUpperLeadBytesFrom && c <= kUpperLeadBytesTo);
 }
 
 // How many bytes of `text` fit in kPlaceTextMax without splitting a two-byte character.

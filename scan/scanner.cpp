@@ -363,7 +363,7 @@ void test_document_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kDocumentHeaderPiece)
     return;
   if (s.surf != nullptr)
-    platform::write_text(s.surf, kSurfHeaderLine);  // the caller's
+    platform::write_text(s.surf, kSurfHeaderLine);
   s.header_flag = true;
   enter(s, Move::kDocumentHeaderSeen);
 }
