@@ -35,6 +35,15 @@ bool fill_buffer(TextFile* file) {
   return true;
 }
 
+// The buffer holds nothing and the file is used in `mode` from its start, as if just opened.
+void start_afresh(TextFile* file, TextMode mode) {
+  file->mode = mode;
+  file->at_end = false;
+  file->pos = 0;
+  file->len = 0;
+  file->text_end = 0;
+}
+
 // A text file over `native` as the system opened it; nullptr when it did not.
 TextFile* text_file_over(NativeFile native, TextMode mode) {
   if (native == kNoFile)
@@ -67,23 +76,15 @@ bool start_reading_text_file(TextFile* file) {
     return false;
   if (file->mode == TextMode::kWrite)
     flush_buffer(file);
-  file->mode = TextMode::kRead;
-  file->at_end = false;
-  file->pos = 0;
-  file->len = 0;
-  file->text_end = 0;
+  start_afresh(file, TextMode::kRead);
   return system_file::rewind_file(file->native);
 }
 
 bool start_writing_text_file_anew(TextFile* file) {
   if (file == nullptr || !file->private_file)
     return false;
-  file->mode = TextMode::kWrite;
-  file->at_end = false;
+  start_afresh(file, TextMode::kWrite);
   file->write_failed = false;
-  file->pos = 0;
-  file->len = 0;
-  file->text_end = 0;
   return system_file::empty_file(file->native);
 }
 
