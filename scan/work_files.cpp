@@ -31,7 +31,7 @@ platform::OwnedTextFile create_owned_work_file(WorkFile file, WorkFileLog& log) 
   platform::guard_created_file(work_file_name(file));
   platform::OwnedTextFile stream(platform::create_fresh_text_file(work_file_name(file)));
   if (stream)
-    log.created[static_cast<int>(file)] = true;
+    log.created[static_cast<std::size_t>(file)] = true;
   return stream;
 }
 
@@ -54,7 +54,7 @@ void remove_stale_search_file(WorkFileLog& log) {
 
 void remove_created_work_files(const WorkFileLog& log) {
   for (int i = 0; i < kWorkFileCount; ++i) {
-    if (log.created[i])
+    if (log.created[static_cast<std::size_t>(i)])
       remove_work_file(static_cast<WorkFile>(i));
   }
 }

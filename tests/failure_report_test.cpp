@@ -71,7 +71,7 @@ TEST_P(FailureReportRemoval, RemovesTheFilesOfItsErrorNumberAndTheSurfFile) {
   scan::Conversion conversion;
   conversion.error_number = c.error_number;
   for (WorkFile file : c.created)
-    conversion.work_files.created[static_cast<int>(file)] = true;
+    conversion.work_files.created[static_cast<std::size_t>(file)] = true;
   if (c.translucency_file_open) {
     conversion.translucency_file =
         scan::create_owned_work_file(WorkFile::kSc, conversion.work_files);

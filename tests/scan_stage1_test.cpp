@@ -252,7 +252,8 @@ TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
   EXPECT_EQ(r.conversion.error_number, scan::kErrorCannotCreateWork);
   for (int i = 0; i < scan::kWorkFileCount; ++i) {
     auto file = static_cast<scan::WorkFile>(i);
-    EXPECT_EQ(r.conversion.work_files.created[i], c.created.count(file) == 1)
+    EXPECT_EQ(r.conversion.work_files.created[static_cast<std::size_t>(i)],
+              c.created.count(file) == 1)
         << scan::work_file_name(file);
   }
   std::set<std::string> expected{"model.mqo", "model.srf", c.blocked};

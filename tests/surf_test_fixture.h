@@ -61,7 +61,7 @@ inline Stage2Run run_stage2_here(const WorkFileTexts& w) {
   for (scan::WorkFile f :
        {scan::WorkFile::kVer, scan::WorkFile::kVern, scan::WorkFile::kFace, scan::WorkFile::kMat}) {
     if (test_support::file_exists(std::string(scan::work_file_name(f))))
-      run.conversion.work_files.created[static_cast<int>(f)] = true;
+      run.conversion.work_files.created[static_cast<std::size_t>(f)] = true;
   }
   platform::TextFile* surf = platform::open_text_file(kSurfName, platform::TextMode::kWrite);
   EXPECT_NE(surf, nullptr);
