@@ -8,25 +8,18 @@ endif()
 
 if(WIN32)
   install(TARGETS ${MQO2SRF_PROGRAMS} RUNTIME DESTINATION .)
-  # README.txt and LICENSE.txt with CR LF line ends, for the editors every Windows has. The
-  # README is doc/README-windows.txt, with the paragraph on srfview when it is built.
-  set(MQO2SRF_WINDOWS_README_PARTS doc/README-windows.txt)
+  # README.txt and LICENSE.txt with CR LF line ends, for the editors every Windows has, made
+  # at configure time from doc/README-windows.txt (with the paragraph on srfview when it is
+  # built) and LICENSE.
+  set(MQO2SRF_WINDOWS_README_SRFVIEW "")
   if(TARGET srfview)
-    list(APPEND MQO2SRF_WINDOWS_README_PARTS doc/README-windows-srfview.txt)
+    file(READ doc/README-windows-srfview.txt MQO2SRF_WINDOWS_README_SRFVIEW)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/README-windows-srfview.txt)
   endif()
-  set(readme "")
-  foreach(part IN LISTS MQO2SRF_WINDOWS_README_PARTS)
-    file(READ ${part} text)
-    string(APPEND readme "${text}")
-  endforeach()
-  file(READ LICENSE license)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${MQO2SRF_WINDOWS_README_PARTS} LICENSE)
   set(MQO2SRF_WINDOWS_DOCS ${PROJECT_BINARY_DIR}/windows)
-  file(CONFIGURE OUTPUT ${MQO2SRF_WINDOWS_DOCS}/README.txt CONTENT "${readme}" @ONLY
+  configure_file(doc/README-windows.txt ${MQO2SRF_WINDOWS_DOCS}/README.txt @ONLY
     NEWLINE_STYLE CRLF)
-  file(CONFIGURE OUTPUT ${MQO2SRF_WINDOWS_DOCS}/LICENSE.txt CONTENT "${license}" @ONLY
-    NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${MQO2SRF_WINDOWS_DOCS}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${MQO2SRF_WINDOWS_DOCS}/README.txt ${MQO2SRF_WINDOWS_DOCS}/LICENSE.txt
     DESTINATION .)
 else()
