@@ -4,9 +4,9 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the mqo2srf authors")
 set(CPACK_PACKAGE_CONTACT "the mqo2srf authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-  "mqo2srf asks in a console dialogue for an MQO model document and the name of a SURF file, \
-and converts the one into the other. srfview draws a SURF file as a PNG picture of four views.")
+set(CPACK_PACKAGE_DESCRIPTION "mqo2srf asks in a console dialogue for an MQO model document and
+the name of a SURF file, and converts the one into the other.
+srfview draws a SURF file as a PNG picture of four views.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

@@ -77,8 +77,8 @@ same_conversion() {
 
 # crlf_text FILE: a text with at least one line, every line ended by CR LF.
 crlf_text() {
-  [ -s "$1" ] && ! tr -d '\r' <"$1" | cmp -s - "$1" &&
-    [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && [ "$(tail -c 2 "$1")" = $'\r\n' ]
+  [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] &&
+    [ "$(tail -c 2 "$1" | od -A n -t x1 | tr -d ' ')" = 0d0a ]
 }
 
 # stripped_elf FILE: no symbol table and no debug information.
