@@ -14,7 +14,10 @@ SRFVIEW_PACKAGES := libstb-dev
 # dpkg-shlibdeps, which gives the Debian package its Depends line
 DEB_PACKAGES := dpkg-dev
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix
-WINDOWS_TEST_PACKAGES := googletest wine64
+WINDOWS_TEST_PACKAGES := googletest
+WINE_PACKAGES := wine64
+# what tests/tools/check_packages.sh uses beyond the builds' own tools
+CHECK_PACKAGES := $(WINE_PACKAGES) man-db
 
 # Installs those of the Debian packages $(1) that are missing (as root), refreshing the
 # package lists once when the install cannot find them.
@@ -67,7 +70,7 @@ package-windows:
 	cpack --preset windows-package
 
 check-packages: package
-	$(call install_missing,wine64)
+	$(call install_missing,$(CHECK_PACKAGES))
 	tests/tools/check_packages.sh
 
 clean:
@@ -86,5 +89,6 @@ windows:
 	cmake --build --preset windows -j $(JOBS)
 
 test-windows: windows
+	$(call install_missing,$(WINE_PACKAGES))
 	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS)
 # --- Windows build (end) ---
