@@ -143,7 +143,7 @@ std::int32_t pass_of(const Stage2State& s, const FaceScan& f) {
 
 bool store_index_text(FaceRouting& r, std::int32_t pass, const std::string& index_text) {
   if (pass < kBucketFiles) {
-    platform::ScratchFile& bucket = r.buckets[pass];
+    platform::ScratchFile& bucket = r.buckets[static_cast<std::size_t>(pass)];
     if (!bucket.is_open() && !bucket.open())
       return false;
     bucket.write(index_text);
@@ -407,7 +407,7 @@ bool load_round(FaceRouting& r, std::int32_t first) {
     std::int64_t pass = text::atoi_saturating(std::string_view(line).substr(0, blank));
     if (pass < first || pass >= static_cast<std::int64_t>(first) + kBucketFiles)
       continue;
-    platform::ScratchFile& bucket = r.buckets[pass - first];
+    platform::ScratchFile& bucket = r.buckets[static_cast<std::size_t>(pass - first)];
     if (!bucket.is_open() && !bucket.open())
       return false;
     bucket.write(std::string_view(line).substr(blank + 1));
@@ -423,7 +423,7 @@ void emit_routed_pass(Stage2State& s, FaceRouting& r, std::int32_t pass) {
       fail_create(s);
       return;
     }
-    platform::ScratchFile& bucket = r.buckets[pass - r.round_first];
+    platform::ScratchFile& bucket = r.buckets[static_cast<std::size_t>(pass - r.round_first)];
     if (bucket.is_open()) {
       if (!bucket.start_reading()) {
         fail_create(s);

@@ -178,7 +178,7 @@ bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
         seen = seen || file_exists(m.file);
         break;
       case When::kSizeAtLeast:
-        if (file_size(m.file) >= static_cast<long>(m.amount * full_size(m, r)))
+        if (file_size(m.file) >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
           return true;
         break;
       case When::kTimeFraction:
@@ -398,7 +398,7 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
     TempDir dir;
     std::vector<std::string> expected_names;
     for (int i = 0; i < s.converters; ++i) {
-      write_file(model_name(i), solo[i].model);
+      write_file(model_name(i), solo[static_cast<std::size_t>(i)].model);
       expected_names.push_back(model_name(i));
       expected_names.push_back(surf_name(i));
     }
@@ -433,10 +433,11 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
     }
     int waited = 0;
     for (int i = 0; i < s.converters; ++i) {
-      Finished f = finish(converters[i]);
+      Finished f = finish(converters[static_cast<std::size_t>(i)]);
       ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
       EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
-      EXPECT_TRUE(read_file(surf_name(i)) == solo[i].surf) << surf_name(i) << " is wrong";
+      EXPECT_TRUE(read_file(surf_name(i)) == solo[static_cast<std::size_t>(i)].surf)
+          << surf_name(i) << " is wrong";
       if (f.output.find(convert::kWaitingForOtherConversion) != std::string::npos)
         ++waited;
     }

@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each layer and the folders it may include from, itself among them.
+// Each layer and the folders it may include from, itself among them. "generated" is the
+// build's own header of the project's version.
 const std::map<std::string, std::set<std::string>> kAllowedIncludes = {
     {"platform", {"platform"}},
     {"text", {"platform", "text"}},
@@ -24,8 +25,8 @@ const std::map<std::string, std::set<std::string>> kAllowedIncludes = {
     {"surf", {"platform", "text", "core", "surf"}},
     {"convert", {"platform", "text", "core", "scan", "surf", "convert"}},
     {"dialog", {"platform", "text", "core", "convert", "dialog"}},
-    {"app", {"platform", "dialog", "app"}},
-    {"srfview", {"srfview"}},  // the picture program, beside the converter
+    {"app", {"platform", "dialog", "app", "generated"}},
+    {"srfview", {"srfview", "generated"}},  // the picture program, beside the converter
 };
 
 // Folders that hold sources but are no part of the programs: they may include anything.
