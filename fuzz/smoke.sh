@@ -17,8 +17,7 @@ seconds=${FUZZ_SECONDS:-30}
 rss_limit_mb=512
 per_input_timeout=10
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DMQO2SRF_FUZZ=ON -DMQO2SRF_TESTS=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer routing_fuzzer \
   srfview_fuzzer transform_fuzzer
 

@@ -78,7 +78,7 @@ const Glyph& glyph_for(char c) {
 void draw_glyph(Image& image, int x, int y, const Glyph& glyph, int scale, Rgb colour) {
   for (int row = 0; row < kGlyphHeight; ++row) {
     for (int column = 0; column < kGlyphWidth; ++column) {
-      if (glyph.rows[row] & (1u << (kGlyphWidth - 1 - column)))
+      if (glyph.rows[static_cast<std::size_t>(row)] & (1u << (kGlyphWidth - 1 - column)))
         image.fill({x + column * scale, y + row * scale, scale, scale}, colour);
     }
   }

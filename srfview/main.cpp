@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generated/mqo2srf_version.h"
 #include "srfview/parse.h"
 #include "srfview/png.h"
 #include "srfview/render.h"
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "  -o PICTURE.png   the picture to write (default: the model's name with .png)\n"
     "  --size PIXELS    width and height of the picture, 64 to 4096 (default 1024)\n"
     "  --help           this text\n"
+    "  --version        the version of srfview\n"
     "\n"
     "Exit status: 0 done, 1 usage error, 2 a file that cannot be read, is not a SURF file\n"
     "or cannot be written. Nothing is written when it fails.\n";
@@ -36,6 +38,7 @@ struct Options {
   std::string picture;
   int size = srfview::kDefaultPictureSize;
   bool help = false;
+  bool version = false;
 };
 
 void report(const std::string& line) {
@@ -66,6 +69,9 @@ bool parse_arguments(int argc, char** argv, Options& options) {
       only_names = true;
     } else if (!only_names && (arg == "--help" || arg == "-h")) {
       options.help = true;
+      return true;
+    } else if (!only_names && arg == "--version") {
+      options.version = true;
       return true;
     } else if (!only_names && arg == "-o") {
       if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
@@ -146,6 +152,10 @@ int main(int argc, char** argv) {
     return kExitUsage;
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return kExitSuccess;
+  }
+  if (options.version) {
+    std::printf("srfview (mqo2srf) %s\n", mqo2srf::kVersion);
     return kExitSuccess;
   }
   if (options.picture.empty())

@@ -320,10 +320,12 @@ void draw_triangle(Samples& s, Triangle t) {
        e_ab = make_edge(ax, ay, bx, by);
   // Nearness as a plane over sample positions, from the barycentric weights.
   double inv = 1.0 / static_cast<double>(area);
-  double dz_dx =
-      (t.a.nearness * e_bc.step_x + t.b.nearness * e_ca.step_x + t.c.nearness * e_ab.step_x) * inv;
-  double dz_dy =
-      (t.a.nearness * e_bc.step_y + t.b.nearness * e_ca.step_y + t.c.nearness * e_ab.step_y) * inv;
+  double dz_dx = (t.a.nearness * double(e_bc.step_x) + t.b.nearness * double(e_ca.step_x) +
+                  t.c.nearness * double(e_ab.step_x)) *
+                 inv;
+  double dz_dy = (t.a.nearness * double(e_bc.step_y) + t.b.nearness * double(e_ca.step_y) +
+                  t.c.nearness * double(e_ab.step_y)) *
+                 inv;
   double z_origin = (t.a.nearness * double(e_bc.at_origin) + t.b.nearness * double(e_ca.at_origin) +
                      t.c.nearness * double(e_ab.at_origin)) *
                     inv;
@@ -402,7 +404,8 @@ void resolve(const Samples& s, const Rect& cell, Image& image) {
       std::uint32_t sum[3] = {2, 2, 2};
       for (int sy = 0; sy < kSupersample; ++sy) {
         for (int sx = 0; sx < kSupersample; ++sx) {
-          std::uint32_t c = s.colour[static_cast<std::size_t>(y * kSupersample + sy) * s.width +
+          std::uint32_t c = s.colour[static_cast<std::size_t>(y * kSupersample + sy) *
+                                         static_cast<std::size_t>(s.width) +
                                      static_cast<std::size_t>(x * kSupersample + sx)];
           sum[0] += c & 0xff;
           sum[1] += (c >> 8) & 0xff;
@@ -437,8 +440,8 @@ Camera camera_for(int view, const Model& model, const std::vector<bool>& used,
 void render_view(int view, const Scene& scene, const Layout& layout, Image& image) {
   const Model& model = scene.model;
   const std::vector<bool>& used = scene.used;
-  const Rect& cell = layout.cells[view];
-  const Rect& area = layout.drawable[view];
+  const Rect& cell = layout.cells[static_cast<std::size_t>(view)];
+  const Rect& area = layout.drawable[static_cast<std::size_t>(view)];
   Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
   Camera camera = camera_for(view, model, used, in_cell);
 
@@ -489,7 +492,7 @@ Layout picture_layout(int size) {
   layout.cells = {Rect{0, 0, left, top}, Rect{left, 0, size - left, top},
                   Rect{0, top, left, grid_height - top},
                   Rect{left, top, size - left, grid_height - top}};
-  for (int v = 0; v < kViewCount; ++v) {
+  for (std::size_t v = 0; v < layout.cells.size(); ++v) {
     const Rect& c = layout.cells[v];
     layout.labels[v] = {c.x + pad, c.y + pad, text_width(kViewNames[v], layout.font_scale),
                         kGlyphHeight * layout.font_scale};
@@ -526,7 +529,7 @@ Image render_picture(const Model& model, int size) {
   for (std::thread& worker : workers)
     worker.join();
   draw_rules(layout, image);
-  for (int v = 0; v < kViewCount; ++v)
+  for (std::size_t v = 0; v < layout.labels.size(); ++v)
     draw_text(image, layout.labels[v].x, layout.labels[v].y, kViewNames[v], layout.font_scale,
               kInk);
   int pad = kLabelPadding * layout.font_scale;

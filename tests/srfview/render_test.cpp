@@ -69,7 +69,7 @@ TEST(Render, CubeShowsTheSideEachViewFaces) {
   EXPECT_EQ(channels(centre_of(image, area[srfview::kPerspectiveView], step, step)), "-g-");
   EXPECT_EQ(channels(centre_of(image, area[srfview::kPerspectiveView], 0, -step)), "--b");
   for (int v = 0; v < srfview::kViewCount; ++v) {
-    const srfview::Rect& r = area[v];
+    const srfview::Rect& r = area[static_cast<std::size_t>(v)];
     for (auto [x, y] :
          {std::pair{r.x + 2, r.y + 2}, std::pair{r.x + r.width - 3, r.y + 2},
           std::pair{r.x + 2, r.y + r.height - 3}, std::pair{r.x + r.width - 3, r.y + r.height - 3}})
@@ -84,7 +84,9 @@ TEST(Render, BrightFacesKeepTheirExactColourInEveryView) {
   srfview::Image image = srfview::render_picture(parsed(cube(faces)), kSize);
   srfview::Layout layout = srfview::picture_layout(kSize);
   for (int v = 0; v < srfview::kViewCount; ++v)
-    EXPECT_EQ(show(centre_of(image, layout.drawable[v])), "(255, 132, 41)") << "view " << v;
+    EXPECT_EQ(show(centre_of(image, layout.drawable[static_cast<std::size_t>(v)])),
+              "(255, 132, 41)")
+        << "view " << v;
 }
 
 struct Square {

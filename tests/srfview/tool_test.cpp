@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/mqo2srf_version.h"
 #include "srfview/image.h"
 #include "srfview/render.h"
 #include "tests/srfview/srfview_support.h"
@@ -160,13 +161,30 @@ TEST_P(Tool, StatusErrorLineAndFiles) {
 INSTANTIATE_TEST_SUITE_P(Srfview, Tool, ::testing::ValuesIn(kToolCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST(Srfview, HelpGoesToStandardOutput) {
-  TempDir dir;
-  srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.rfind("usage: srfview MODEL.srf [-o PICTURE.png] [--size PIXELS]\n", 0), 0u);
-  EXPECT_TRUE(list_dir(dir.path()).empty());
+TEST(Srfview, HelpAndVersionGoToStandardOutput) {
+  const std::string version_line = std::string("srfview (mqo2srf) ") + mqo2srf::kVersion + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out_start;
+    bool whole;  // out_start is the whole of standard output
+  } cases[] = {
+      {{"--help"}, "usage: srfview MODEL.srf [-o PICTURE.png] [--size PIXELS]\n", false},
+      {{"--version"}, version_line, true},
+      {{"--version", "none.srf"}, version_line, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    if (c.whole) {
+      EXPECT_EQ(run.out, c.out_start);
+    } else {
+      EXPECT_EQ(run.out.rfind(c.out_start, 0), 0u) << run.out;
+    }
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
 }
 
 TEST(Srfview, ShippedSampleConvertedAndDrawn) {
@@ -186,7 +204,7 @@ TEST(Srfview, ShippedSampleConvertedAndDrawn) {
   ASSERT_EQ(image.height, kSize);
   srfview::Layout layout = srfview::picture_layout(kSize);
   for (int v = 0; v < srfview::kViewCount; ++v) {
-    const srfview::Rect& r = layout.drawable[v];
+    const srfview::Rect& r = layout.drawable[static_cast<std::size_t>(v)];
     int covered = 0;
     for (int y = r.y; y < r.y + r.height; ++y) {
       for (int x = r.x; x < r.x + r.width; ++x)
