@@ -2,6 +2,7 @@
 // against a second conversion in the same directory.
 #include "convert/convert.h"
 
+#include <new>
 #include <utility>
 
 #include "convert/clean_up.h"
@@ -17,52 +18,104 @@ namespace {
 // conversion holds the lock of the current directory, whose work files have fixed names.
 class GuardedConversion {
  public:
-  explicit GuardedConversion(const core::Conversion& conversion) {
+  GuardedConversion(const core::Conversion& conversion, std::chrono::milliseconds reminder) {
     platform::begin_guarded_conversion(files_, kConversionInterrupted);
-    take_directory_lock(conversion);
+    take_directory_lock(conversion, reminder);
   }
   ~GuardedConversion() {
-    platform::end_guarded_conversion();
-    platform::unlock_directory(lock_);
+    if (!guarding_)
+      return;
+    platform::hold_interrupts();
+    end_while_interrupts_held();
+    platform::release_interrupts();
   }
   GuardedConversion(const GuardedConversion&) = delete;
   GuardedConversion& operator=(const GuardedConversion&) = delete;
 
+  // Ends the guard and lets the lock go, with interrupts held back (hold_interrupts): an
+  // interrupt that comes meanwhile then ends the program without removing anything, and
+  // finds neither the lock file left behind nor the guard still removing it after another
+  // conversion may have made it anew.
+  void end_while_interrupts_held() {
+    if (!guarding_)
+      return;
+    platform::end_guarded_conversion();
+    platform::unlock_directory(lock_);
+    guarding_ = false;
+  }
+
  private:
-  // A second conversion in the same directory waits here until the first has finished. A
-  // directory that cannot be locked is converted in as before.
-  void take_directory_lock(const core::Conversion& conversion) {
+  // A second conversion in the same directory waits here until the first has finished,
+  // saying so at the start and again after each `reminder` of waiting. A directory that
+  // cannot be locked is converted in as before.
+  void take_directory_lock(const core::Conversion& conversion, std::chrono::milliseconds reminder) {
     if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
       return;
     conversion.console.print(kWaitingForOtherConversion);
-    platform::wait_for_directory_lock(lock_);
+    while (platform::wait_for_directory_lock(lock_, reminder) == platform::LockAttempt::kBusy)
+      conversion.console.print(kStillWaitingForOtherConversion);
   }
 
   platform::GuardedFiles files_;
   platform::DirectoryLock lock_;
+  bool guarding_ = true;
 };
 
-// Creating the SURF file under the model's own name would empty the model before stage 1
-// reads it, so that counts as a SURF file that cannot be created.
-platform::OwnedTextFile create_surf_file(const Model& model, std::string_view surf_name) {
-  if (platform::names_open_file(model.file.get(), surf_name))
-    return {};
-  platform::OwnedTextFile surf =
-      platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
-  if (surf)
-    platform::guard_created_file(surf_name);
-  return surf;
+NameCheck name_check_of(platform::TargetCheck check) {
+  switch (check) {
+    case platform::TargetCheck::kTaken:
+      return NameCheck::kTaken;
+    case platform::TargetCheck::kChanged:
+      return NameCheck::kChanged;
+    default:
+      return NameCheck::kAsAllowed;
+  }
 }
 
-void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view surf_name,
+// Creating the SURF file under the model's own name would put the SURF file in the model's
+// place, so that counts as a SURF file that cannot be created.
+platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& target,
+                                       platform::OutputFile& surf) {
+  if (platform::names_open_file(model.file.get(), target.name))
+    return platform::TargetCheck::kRefused;
+  return surf.create(target);
+}
+
+void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
                 core::Conversion& conversion, const Options& options) {
   scan::run_stage1(std::move(model.file), surf.get(), conversion, options.stage1_reading);
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion, options.face_way);
-  bool written = surf.close();
+  bool written = platform::flush_text_file(surf.get());
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && conversion.error_number == core::kErrorNone)
     fail(conversion, core::Failure::kSurfNotWhole, core::place_in(surf_name));
+}
+
+// Puts the complete SURF file under its name and ends the guarded conversion in one step that
+// no interrupt cuts short: an interrupt that comes meanwhile then ends the program with the
+// SURF file in place, or, when it could not be put there, cleans up as before.
+NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
+                          std::string_view surf_name, core::Conversion& conversion) {
+  platform::hold_interrupts();
+  platform::Placement placement = surf.place();
+  if (placement == platform::Placement::kPlaced)
+    guard.end_while_interrupts_held();
+  platform::release_interrupts();
+  switch (placement) {
+    case platform::Placement::kPlaced:
+      return NameCheck::kAsAllowed;
+    case platform::Placement::kTaken:
+      return NameCheck::kTaken;
+    case platform::Placement::kChanged:
+      return NameCheck::kChanged;
+    case platform::Placement::kNotWhole:
+      fail(conversion, core::Failure::kSurfNotWhole, core::place_in(surf_name));
+      return NameCheck::kAsAllowed;
+    case platform::Placement::kFailed:
+      break;
+  }
+  return NameCheck::kNotPlaced;
 }
 
 Result result_of(const core::Conversion& conversion) {
@@ -79,24 +132,44 @@ Result result_of(const core::Conversion& conversion) {
   return result;
 }
 
+// The stages, the SURF file put in place and the clean-up of a failure. Memory that runs out
+// on the way is a failure of the conversion like any other, cleaned up as any other.
+NameCheck convert_guarded(Model& model, const SurfTarget& target, platform::OutputFile& surf,
+                          GuardedConversion& guard, core::Conversion& conversion,
+                          const Options& options) {
+  NameCheck check = NameCheck::kAsAllowed;
+  try {
+    run_stages(model, surf, target.name, conversion, options);
+    if (conversion.error_number == core::kErrorNone)
+      check = place_surf_file(guard, surf, target.name, conversion);
+  } catch (const std::bad_alloc&) {
+    fail(conversion, core::Failure::kOutOfMemory);
+  }
+  if (conversion.error_number > core::kErrorNone)
+    remove_failed_conversion(conversion, surf);
+  conversion.work_files.close_all();
+  return check;
+}
+
 }  // namespace
 
-Result convert(Model model, std::string_view surf_name, const Options& options) {
+Result convert(Model model, const SurfTarget& target, const Options& options) {
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
-  GuardedConversion guard(conversion);
-  platform::OwnedTextFile surf = create_surf_file(model, surf_name);
-  if (!surf) {
+  GuardedConversion guard(conversion, options.still_waiting_interval);
+  platform::OutputFile surf;
+  platform::TargetCheck check = create_surf_file(model, target, surf);
+  if (check != platform::TargetCheck::kReady) {
     Result refused;
     refused.surf_not_created = true;
+    refused.name_check = name_check_of(check);
     return refused;
   }
-  run_stages(model, std::move(surf), surf_name, conversion, options);
-  if (conversion.error_number > core::kErrorNone)
-    remove_failed_conversion(conversion, surf_name);
-  conversion.work_files.close_all();
-  return result_of(conversion);
+  NameCheck placed = convert_guarded(model, target, surf, guard, conversion, options);
+  Result result = result_of(conversion);
+  result.name_check = placed;
+  return result;
 }
 
 }  // namespace convert

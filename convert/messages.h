@@ -7,6 +7,11 @@ namespace convert {
 inline constexpr const char* kWaitingForOtherConversion =
     "\n\nAnother conversion is running in this directory; waiting for it to finish";
 
+// After each further stretch of that wait.
+inline constexpr const char* kStillWaitingForOtherConversion =
+    "\n\nThe other conversion in this directory is still running; still waiting for it to "
+    "finish";
+
 // Printed when an interrupt ends a conversion, after its files have been removed; the
 // program ends right after it, so it ends its line for the shell's prompt.
 inline constexpr const char* kConversionInterrupted =

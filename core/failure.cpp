@@ -28,6 +28,9 @@ constexpr FailureEntry kFailures[] = {
     {Failure::kCannotOpenWork, kCannotOpenWorkError, kErrorCannotOpenWork, false},
     {Failure::kBadMaterialValue, kTooMuchMaterialValueError, kErrorBadMaterialValue, false},
     {Failure::kSurfNotWhole, nullptr, kErrorCannotCreateWork, true},
+    // Like a work file that cannot be made, for want of what the system has to give: nothing
+    // of the conversion stays.
+    {Failure::kOutOfMemory, kOutOfMemoryError, kErrorCannotCreateWork, false},
 };
 
 constexpr bool table_in_order() {

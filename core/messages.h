@@ -15,5 +15,6 @@ inline constexpr const char* kCannotCreateWorkError = "\n\nError!!\n\nCan't crea
 inline constexpr const char* kCannotOpenWorkError = "\n\nError!!\n\nCan't open temporary file.";
 inline constexpr const char* kTooMuchMaterialValueError =
     "\n\nError!!\n\nToo much material value!!";
+inline constexpr const char* kOutOfMemoryError = "\n\nError!!\n\nNot enough memory to convert";
 
 }  // namespace core

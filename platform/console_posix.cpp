@@ -95,21 +95,20 @@ void stop_with_terminal_restored(int sig) {
 
 // What the key wait changes in the signal actions, to be put back afterwards.
 struct KeyWaitSignals {
-  struct sigaction ending[kEndingSignalCount] = {};
+  SavedActions ending;
   struct sigaction stop {};
   struct sigaction resume {};
 };
 
+// Every signal that would end the program restores the terminal first.
 void catch_key_wait_signals(KeyWaitSignals& before) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    catch_ending_signal(kEndingSignals[i], &before.ending[i]);
+  catch_ending_signals(before.ending);
   catch_signal(SIGTSTP, stop_with_terminal_restored, &before.stop);
   catch_signal(SIGCONT, resume_raw_mode, &before.resume);
 }
 
 void release_key_wait_signals(const KeyWaitSignals& before) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    sigaction(kEndingSignals[i], &before.ending[i], nullptr);
+  restore_ending_signals(before.ending);
   sigaction(SIGTSTP, &before.stop, nullptr);
   sigaction(SIGCONT, &before.resume, nullptr);
 }

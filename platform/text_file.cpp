@@ -62,6 +62,10 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
   return text_file_over(system_file::open_file(name, mode), mode);
 }
 
+TextFile* adopt_native_file(NativeFile native, TextMode mode) {
+  return text_file_over(native, mode);
+}
+
 TextFile* create_private_text_file(std::string_view name) {
   if (!valid_name(name))
     return nullptr;

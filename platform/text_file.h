@@ -133,6 +133,11 @@ class OwnedTextFile {
   TextFile* file_ = nullptr;
 };
 
+// A text file over a handle that the system layer of another module has opened (an output
+// file made beside its name): it owns the handle from now on and closes it when it is closed.
+// nullptr for kNoFile.
+TextFile* adopt_native_file(NativeFile native, TextMode mode);
+
 // open_text_file, owned.
 inline OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode) {
   return OwnedTextFile(open_text_file(name, mode));

@@ -1,11 +1,15 @@
 // A conversion guarded against interrupts and against a second conversion in its directory,
 // through the real executable on generated models of some megabytes. An interrupt at any
-// moment leaves the model and at most the complete SURF file; converters started together
-// in one directory take turns and each writes what it writes alone.
+// moment, by any signal that would end the program, leaves the model and at most the
+// complete SURF file, and a crash leaves no partial SURF file under its name; converters
+// started together in one directory take turns and each writes what it writes alone, and a
+// user who may only read the directory cannot hold them back.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +67,9 @@ Converter start_converter(const std::string& dir, const std::string& answers) {
     // Started from a test runner, the interrupts must reach the program as from a shell.
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
       signal(sig, SIG_DFL);
+    // The signals that dump core must leave no core file in the directory.
+    struct rlimit no_core {};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (chdir(dir.c_str()) != 0)
       _exit(127);
     execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
@@ -112,13 +119,44 @@ long file_size(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+constexpr std::string_view kSurfStart = "SURF\r\n";
+
+// The SURF file while the converter writes it has no name yet: it is the open file of the
+// converter that has no name and begins like a SURF file. Its size, or -1 while there is none.
+long unnamed_surf_size(pid_t pid) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* dir = opendir(fds.c_str());
+  if (dir == nullptr)
+    return -1;
+  long size = -1;
+  while (dirent* entry = readdir(dir)) {
+    std::string path = fds + entry->d_name;
+    struct stat st;
+    if (entry->d_name[0] == '.' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_nlink != 0)
+      continue;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char start[8] = {};
+    bool surf = fd >= 0 &&
+                read(fd, start, kSurfStart.size()) == static_cast<ssize_t>(kSurfStart.size()) &&
+                kSurfStart == std::string_view(start, kSurfStart.size());
+    if (fd >= 0)
+      close(fd);
+    if (surf)
+      size = std::max(size, static_cast<long>(st.st_size));
+  }
+  closedir(dir);
+  return size;
+}
+
 // A moment of a conversion, told by the work files on disk or by the time since its start.
 enum class When { kExists, kGoneAfterExisting, kSizeAtLeast, kTimeFraction };
 
 struct Moment {
   const char* name;
   When when;
-  const char* file;  // the file watched; for kSizeAtLeast tmp.$$$ or the SURF file
+  const char* file;  // the file watched; for kSizeAtLeast tmp.$$$ or the SURF file (which is
+                     // watched where it is written, since it has no name before it is whole)
   double amount;     // kSizeAtLeast: part of its full size; kTimeFraction: part of a solo run
   int signal;
   const char* stale;  // a work file left by an earlier run before the conversion starts
@@ -177,10 +215,15 @@ bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
           return true;
         seen = seen || file_exists(m.file);
         break;
-      case When::kSizeAtLeast:
-        if (file_size(m.file) >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
+      case When::kSizeAtLeast: {
+        // Once whole, the SURF file is under its name.
+        long size = file_size(m.file);
+        if (std::string(m.file) == kSurfName)
+          size = std::max(size, unnamed_surf_size(c.pid));
+        if (size >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
           return true;
         break;
+      }
       case When::kTimeFraction:
         if (start != deadline && std::chrono::steady_clock::now() - start >= m.amount * r.duration)
           return true;
@@ -214,6 +257,7 @@ const Moment kMoments[] = {
     {"StaleFileOfAnotherRun", When::kExists, "ver.$$$", 0, SIGINT, "sc.$$$", false},
     // A crash removes nothing, but it must not keep the next conversion from working.
     {"Crash", When::kExists, "facd.$$$", 0, SIGKILL, nullptr, true},
+    {"CrashWithTheSurfFileNearlyWhole", When::kSizeAtLeast, kSurfName, 0.9, SIGKILL, nullptr, true},
 };
 
 // What an interrupted conversion leaves: the model and either nothing else, with the
@@ -259,8 +303,11 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
     kill(c.pid, m.signal);
     Finished f = finish(c);
     ASSERT_TRUE(came) << "the moment never came";
-    if (m.signal != SIGKILL)
+    if (m.signal != SIGKILL) {
       expect_nothing_broken(m, f, reference);
+    } else if (file_exists(kSurfName)) {
+      EXPECT_TRUE(read_file(kSurfName) == reference.surf) << "a partial SURF file is left";
+    }
     if (m.convert_again)
       expect_next_conversion_works(reference);
   }
@@ -369,10 +416,11 @@ bool wait_for_stage1(const Converter& c) {
   return true;
 }
 
-// Holds the lock of the current directory as another conversion would.
+// Holds the lock of the current directory as another conversion would: its lock file, made
+// private and locked, and removed as the lock is let go.
 class HeldLock {
  public:
-  HeldLock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  HeldLock() : fd_(open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
     EXPECT_GE(fd_, 0);
     EXPECT_EQ(flock(fd_, LOCK_EX), 0);
   }
@@ -380,8 +428,10 @@ class HeldLock {
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
   void release() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+      unlink(platform::kDirectoryLockName);
       close(fd_);
+    }
     fd_ = -1;
   }
 
@@ -470,7 +520,7 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   HeldLock held;
   Converter c = start_converter(dir.path(), "m\ns\nok\nn\n");
   EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
-  EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, kModelName}));
   held.release();
   Finished f = finish(c);
   EXPECT_TRUE(WIFEXITED(f.status));
@@ -513,7 +563,9 @@ TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   EXPECT_EQ(WTERMSIG(f.status), SIGINT);
   EXPECT_TRUE(f.output.ends_with(kUpToTheWait + convert::kConversionInterrupted)) << f.output;
   EXPECT_EQ(read_file(kSurfName), kStaleBytes);
-  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+  // The lock file is the holder's: a conversion that never took the lock leaves it alone.
+  EXPECT_EQ(list_dir("."),
+            (std::vector<std::string>{platform::kDirectoryLockName, kModelName, kSurfName}));
 }
 
 }  // namespace

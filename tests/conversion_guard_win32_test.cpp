@@ -66,7 +66,7 @@ TEST(DirectoryLockWindows, BusyWhileHeldElsewhereAndTakenOnceFree) {
     release = true;
     changed.notify_all();
   }
-  EXPECT_TRUE(platform::wait_for_directory_lock(mine));
+  EXPECT_EQ(platform::wait_for_directory_lock(mine, std::chrono::minutes(1)), LockAttempt::kTaken);
   holder.join();
   EXPECT_TRUE(released);
   platform::unlock_directory(mine);

@@ -80,7 +80,9 @@ struct ChildEnds {
     rlim_t bytes = static_cast<rlim_t>(how.file_size_limit);
     rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+    // As a shell starts a program: a write past the limit would end it, unless it ignores
+    // the signal itself.
+    ::signal(SIGXFSZ, SIG_DFL);
   }
   std::string path = how.program.empty() ? std::string(MQO2SRF_EXE) : how.program;
   int program = open_program(path.c_str());

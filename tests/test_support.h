@@ -62,7 +62,7 @@ struct Launch {
   std::string sample_memory_at = "";
   bool capture_errors = false;  // standard error into Outcome::errors, not the tests' own
   // When above 0: no file the program writes may grow beyond this many bytes, as on a disk
-  // that is full; a write past it fails. POSIX only.
+  // that is full; a write past it raises SIGXFSZ, with its default action. POSIX only.
   long file_size_limit = 0;
 };
 
