@@ -132,13 +132,21 @@ Result result_of(const core::Conversion& conversion) {
   return result;
 }
 
-// The stages, the SURF file put in place and the clean-up of a failure. Memory that runs out
-// on the way is a failure of the conversion like any other, cleaned up as any other.
-NameCheck convert_guarded(Model& model, const SurfTarget& target, platform::OutputFile& surf,
-                          GuardedConversion& guard, core::Conversion& conversion,
-                          const Options& options) {
+// The SURF file made beside its name, the stages, the SURF file put in place and the clean-up
+// of a failure. Memory that runs out on the way is a failure of the conversion like any
+// other, cleaned up as any other.
+Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion& guard,
+                       core::Conversion& conversion, const Options& options) {
+  platform::OutputFile surf;
   NameCheck check = NameCheck::kAsAllowed;
   try {
+    platform::TargetCheck created = create_surf_file(model, target, surf);
+    if (created != platform::TargetCheck::kReady) {
+      Result refused;
+      refused.surf_not_created = true;
+      refused.name_check = name_check_of(created);
+      return refused;
+    }
     run_stages(model, surf, target.name, conversion, options);
     if (conversion.error_number == core::kErrorNone)
       check = place_surf_file(guard, surf, target.name, conversion);
@@ -148,7 +156,9 @@ NameCheck convert_guarded(Model& model, const SurfTarget& target, platform::Outp
   if (conversion.error_number > core::kErrorNone)
     remove_failed_conversion(conversion, surf);
   conversion.work_files.close_all();
-  return check;
+  Result result = result_of(conversion);
+  result.name_check = check;
+  return result;
 }
 
 }  // namespace
@@ -158,18 +168,7 @@ Result convert(Model model, const SurfTarget& target, const Options& options) {
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
   GuardedConversion guard(conversion, options.still_waiting_interval);
-  platform::OutputFile surf;
-  platform::TargetCheck check = create_surf_file(model, target, surf);
-  if (check != platform::TargetCheck::kReady) {
-    Result refused;
-    refused.surf_not_created = true;
-    refused.name_check = name_check_of(check);
-    return refused;
-  }
-  NameCheck placed = convert_guarded(model, target, surf, guard, conversion, options);
-  Result result = result_of(conversion);
-  result.name_check = placed;
-  return result;
+  return convert_guarded(model, target, guard, conversion, options);
 }
 
 }  // namespace convert

@@ -140,7 +140,9 @@ bool OutputFile::make_file() {
   }
   own_ = identity_of(st);
   file_ = OwnedTextFile(adopt_native_file(fd, TextMode::kWrite));
-  return true;
+  if (!file_)
+    discard();
+  return static_cast<bool>(file_);
 }
 
 namespace {

@@ -184,7 +184,9 @@ bool OutputFile::make_file() {
         own_ = identity_of(info);
       file_ =
           OwnedTextFile(adopt_native_file(reinterpret_cast<NativeFile>(handle), TextMode::kWrite));
-      return true;
+      if (!file_)
+        discard();
+      return static_cast<bool>(file_);
     }
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
       return false;
@@ -238,10 +240,11 @@ void OutputFile::remove_target() {
 // The temporary file is marked for deletion through its handle, so that the file removed is
 // the one written; its name is removed only where that cannot be done.
 void OutputFile::discard() {
-  if (file_ && !temporary_.empty()) {
+  if (!temporary_.empty()) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    bool marked = SetFileInformationByHandle(as_handle(file_.get()->native), FileDispositionInfo,
-                                             &disposition, sizeof disposition) != 0;
+    bool marked = file_ && SetFileInformationByHandle(as_handle(file_.get()->native),
+                                                      FileDispositionInfo, &disposition,
+                                                      sizeof disposition) != 0;
     file_.discard();
     if (!marked)
       DeleteFileW(wide_name(temporary_).c_str());

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/system_file.h"
 
@@ -44,14 +46,17 @@ void start_afresh(TextFile* file, TextMode mode) {
   file->text_end = 0;
 }
 
-// A text file over `native` as the system opened it; nullptr when it did not.
-TextFile* text_file_over(NativeFile native, TextMode mode) {
-  if (native == kNoFile)
+// A text file over the file that `open` gives: its buffer is had first, so that a file is
+// never made on disk that no text file then holds (which no clean-up would know of) when
+// memory runs out. nullptr when the system did not open it.
+template <typename Open>
+TextFile* text_file_from(Open open, TextMode mode) {
+  auto file = std::make_unique<TextFile>();
+  file->native = open();
+  if (file->native == kNoFile)
     return nullptr;
-  auto* file = new TextFile;
-  file->native = native;
   file->mode = mode;
-  return file;
+  return file.release();
 }
 
 }  // namespace
@@ -59,17 +64,25 @@ TextFile* text_file_over(NativeFile native, TextMode mode) {
 TextFile* open_text_file(std::string_view name, TextMode mode) {
   if (!valid_name(name))
     return nullptr;
-  return text_file_over(system_file::open_file(name, mode), mode);
+  return text_file_from([&] { return system_file::open_file(name, mode); }, mode);
 }
 
 TextFile* adopt_native_file(NativeFile native, TextMode mode) {
-  return text_file_over(native, mode);
+  auto* file = new (std::nothrow) TextFile;
+  if (file == nullptr) {
+    system_file::close_file(native);
+    return nullptr;
+  }
+  file->native = native;
+  file->mode = mode;
+  return file;
 }
 
 TextFile* create_private_text_file(std::string_view name) {
   if (!valid_name(name))
     return nullptr;
-  TextFile* file = text_file_over(system_file::create_private(name), TextMode::kWrite);
+  TextFile* file =
+      text_file_from([&] { return system_file::create_private(name); }, TextMode::kWrite);
   if (file != nullptr)
     file->private_file = true;
   return file;

@@ -135,7 +135,7 @@ class OwnedTextFile {
 
 // A text file over a handle that the system layer of another module has opened (an output
 // file made beside its name): it owns the handle from now on and closes it when it is closed.
-// nullptr for kNoFile.
+// nullptr, with the handle closed, when there is no memory for it.
 TextFile* adopt_native_file(NativeFile native, TextMode mode);
 
 // open_text_file, owned.

@@ -25,6 +25,7 @@
 #include "convert/messages.h"
 #include "dialog/messages.h"
 #include "platform/conversion_guard.h"
+#include "tests/converter_process_posix.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -36,84 +37,21 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr std::chrono::seconds kPatience{60};
-constexpr std::chrono::milliseconds kPollStep{1};
+using converter_process::Converter;
+using converter_process::finish;
+using converter_process::Finished;
+using converter_process::kPatience;
+using converter_process::kPollStep;
+using converter_process::shown_so_far;
+using converter_process::start_converter;
+using converter_process::wait_for_output;
+
 constexpr const char* kModelName = "m.mqo";
 constexpr const char* kSurfName = "s.srf";
 // Converts m.mqo into s.srf; without the final "n" the program then waits at the continue
 // question for as long as its input stays open.
 constexpr const char* kAnswersUpToTheQuestion = "m\ns\nok\n";
 constexpr const char* kCompleted = "\n\nConversion completed!!";
-// One run of the executable whose input stays open: it is not waited for until the test
-// says so. Its output goes to an unnamed file outside the directory it converts in.
-struct Converter {
-  pid_t pid = -1;
-  int input = -1;
-  std::FILE* output = nullptr;
-};
-
-Converter start_converter(const std::string& dir, const std::string& answers) {
-  Converter c;
-  int in_pipe[2];
-  c.output = std::tmpfile();
-  if (c.output == nullptr || pipe(in_pipe) != 0)
-    return c;
-  c.pid = fork();
-  if (c.pid == 0) {
-    dup2(in_pipe[0], STDIN_FILENO);
-    dup2(fileno(c.output), STDOUT_FILENO);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    // Started from a test runner, the interrupts must reach the program as from a shell.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-      signal(sig, SIG_DFL);
-    // The signals that dump core must leave no core file in the directory.
-    struct rlimit no_core {};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (chdir(dir.c_str()) != 0)
-      _exit(127);
-    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  c.input = in_pipe[1];
-  signal(SIGPIPE, SIG_IGN);
-  if (write(c.input, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
-    close(c.input);
-    c.input = -1;
-  }
-  return c;
-}
-
-struct Finished {
-  int status = -1;  // the wait status
-  std::string output;
-};
-
-// Closes the converter's input and waits for it to end; kills it when it does not end.
-Finished finish(Converter& c) {
-  Finished f;
-  if (c.input >= 0)
-    close(c.input);
-  c.input = -1;
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (waitpid(c.pid, &f.status, WNOHANG) != c.pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(c.pid, SIGKILL);
-      waitpid(c.pid, &f.status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kPollStep);
-  }
-  std::rewind(c.output);
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, c.output)) > 0;)
-    f.output.append(buf, n);
-  std::fclose(c.output);
-  c.output = nullptr;
-  return f;
-}
-
 long file_size(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
@@ -187,11 +125,6 @@ Reference solo_run(const std::string& model) {
 long full_size(const Moment& m, const Reference& r) {
   return std::string(m.file) == kSurfName ? static_cast<long>(r.surf.size())
                                           : static_cast<long>(r.model.size());
-}
-
-// What the converter has printed so far, while it runs.
-std::string shown_so_far(const Converter& c) {
-  return read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
 }
 
 constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
@@ -313,6 +246,70 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
   }
 }
 
+// Any signal that would end the program ends a conversion as an interrupt does, whatever its
+// kind: one a user sends, a timer's, a fault's, a real-time one. Those whose default action
+// is to go on, and the two the program ignores itself (a reader that went away, a file past
+// the size limit, which make the write fail instead), leave it converting.
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool ends;
+};
+
+const SignalCase kSignalCases[] = {
+    {"Quit", SIGQUIT, true},
+    {"User1", SIGUSR1, true},
+    {"User2", SIGUSR2, true},
+    {"Alarm", SIGALRM, true},
+    {"VirtualAlarm", SIGVTALRM, true},
+    {"Profiling", SIGPROF, true},
+    {"CpuLimit", SIGXCPU, true},
+    {"Poll", SIGPOLL, true},
+    {"Power", SIGPWR, true},
+    {"StackFault", SIGSTKFLT, true},
+    {"Abort", SIGABRT, true},
+    {"SegmentationFault", SIGSEGV, true},
+    {"BusError", SIGBUS, true},
+    {"FloatingPoint", SIGFPE, true},
+    {"IllegalInstruction", SIGILL, true},
+    {"Trap", SIGTRAP, true},
+    {"BadSystemCall", SIGSYS, true},
+    {"FirstRealTime", SIGRTMIN, true},
+    {"LastRealTime", SIGRTMAX, true},
+    {"BrokenPipe", SIGPIPE, false},
+    {"FileSizeLimit", SIGXFSZ, false},
+    {"ChildEnded", SIGCHLD, false},
+    {"WindowChanged", SIGWINCH, false},
+    {"Urgent", SIGURG, false},
+};
+
+TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
+  const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
+  const Moment first_face_pass{"FirstFacePass", When::kExists, "facd.$$$", 0, 0, nullptr, false};
+  for (const SignalCase& c : kSignalCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(kModelName, reference.model);
+    Converter converter = start_converter(dir.path(), kAnswersUpToTheQuestion);
+    ASSERT_GT(converter.pid, 0);
+    ASSERT_TRUE(wait_for(first_face_pass, reference, converter));
+    kill(converter.pid, c.signal);
+    Finished f = finish(converter);
+    if (c.ends) {
+      ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
+      EXPECT_EQ(WTERMSIG(f.status), c.signal);
+      EXPECT_TRUE(f.output.ends_with(convert::kConversionInterrupted)) << f.output;
+      EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+    } else {
+      ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
+      EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
+      EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+      EXPECT_TRUE(read_file(kSurfName) == reference.surf);
+    }
+    EXPECT_EQ(read_file(kModelName), reference.model);
+  }
+}
+
 // A second interrupt while the first one cleans up ends the program at once. The clean-up
 // is held up where it prints its line: the console is a pipe that the test has filled, so
 // the program's writes wait. By then its files are already gone.
@@ -403,8 +400,6 @@ std::string surf_name(int i) {
   return "s" + std::to_string(i) + ".srf";
 }
 
-bool wait_for_output(const Converter& c, const std::string& text);
-
 // Waits until the converter has said that its stage 1 begins.
 bool wait_for_stage1(const Converter& c) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -494,17 +489,6 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
     EXPECT_EQ(list_dir("."), expected_names);
     EXPECT_EQ(waited, s.staggered ? s.converters - 1 : s.converters);
   }
-}
-
-// Waits until the converter's output ends with `text`.
-bool wait_for_output(const Converter& c, const std::string& text) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!shown_so_far(c).ends_with(text)) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return true;
 }
 
 const std::string kUpToTheWait =
