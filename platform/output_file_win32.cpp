@@ -242,9 +242,9 @@ void OutputFile::remove_target() {
 void OutputFile::discard() {
   if (!temporary_.empty()) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    bool marked = file_ && SetFileInformationByHandle(as_handle(file_.get()->native),
-                                                      FileDispositionInfo, &disposition,
-                                                      sizeof disposition) != 0;
+    bool marked =
+        file_ && SetFileInformationByHandle(as_handle(file_.get()->native), FileDispositionInfo,
+                                            &disposition, sizeof disposition) != 0;
     file_.discard();
     if (!marked)
       DeleteFileW(wide_name(temporary_).c_str());
