@@ -25,7 +25,8 @@ const std::map<std::string, std::set<std::string>> kAllowedIncludes = {
     {"surf", {"platform", "text", "core", "surf"}},
     {"convert", {"platform", "text", "core", "scan", "surf", "convert"}},
     {"dialog", {"platform", "text", "core", "convert", "dialog"}},
-    {"app", {"platform", "dialog", "app", "generated"}},
+    {"cli", {"platform", "text", "core", "convert", "cli", "generated"}},
+    {"app", {"platform", "dialog", "cli", "app", "generated"}},
     {"srfview", {"srfview", "generated"}},  // the picture program, beside the converter
 };
 
