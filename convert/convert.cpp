@@ -57,10 +57,10 @@ platform::OwnedTextFile create_surf_file(const Model& model, std::string_view su
   int error = platform::kNoFileError;
   platform::OwnedTextFile surf =
       platform::open_owned_text_file(surf_name, platform::TextMode::kWrite, &error);
-  if (surf)
-    platform::guard_created_file(surf_name);
-  else
+  if (!surf)
     why = platform::file_error_text(error);
+  else if (!platform::names_special_file(surf_name))
+    platform::guard_created_file(surf_name);  // a device under the name is never removed
   return surf;
 }
 

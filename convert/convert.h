@@ -72,10 +72,11 @@ struct Result {
 // has created, and it holds the lock of the current directory (waiting, with a line on the
 // console, while another conversion holds it). The SURF file is created, or emptied, with
 // the user's file creation mask; a name that names the open model itself counts as one that
-// cannot be created. When the SURF file does not reach the disk whole, the failure's place
-// is the SURF file with the system's reason. Stage 1 and, when it succeeds, stage 2 run and the
-// SURF file is closed. When the conversion fails, the translucency work file, the work files that
-// go with its error number and the SURF file are removed. The model is closed in every outcome.
+// cannot be created. Stage 1 and, when it succeeds, stage 2 run and the SURF file is closed;
+// when it did not reach the disk whole, the failure's place is the SURF file with the
+// system's reason. When the conversion fails, the translucency work file, the work files
+// that go with its error number and the SURF file are removed (a SURF name that is itself a
+// device or a FIFO, such as /dev/null, never is). The model is closed in every outcome.
 Result convert(Model model, std::string_view surf_name, const Options& options = {});
 
 }  // namespace convert

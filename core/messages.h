@@ -24,7 +24,8 @@ inline constexpr const char* kNotMetasequoiaDescription =
     "not an MQO document: no \"Metasequoia Document\" header line";
 inline constexpr const char* kNoObjectDescription = "no object in the document";
 inline constexpr const char* kNoVertexDescription = "no vertex in the document";
-inline constexpr const char* kCannotCreateWorkDescription = "work file cannot be written";
+inline constexpr const char* kCannotCreateWorkDescription =
+    "work file cannot be created or written";
 inline constexpr const char* kCannotOpenWorkDescription = "work file cannot be read back";
 inline constexpr const char* kBadMaterialValueDescription =
     "colour value of more than 4 characters (decimal point aside)";

@@ -268,6 +268,10 @@ bool names_directory(std::string_view name) {
   return valid_name(name) && system_file::names_directory(name);
 }
 
+bool names_special_file(std::string_view name) {
+  return valid_name(name) && system_file::names_special_file(name);
+}
+
 bool names_open_file(const TextFile* open_file, std::string_view name) {
   return open_file != nullptr && valid_name(name) &&
          system_file::names_file(open_file->native, name);

@@ -102,13 +102,15 @@ bool take_vector_line(Lookahead& in, std::int64_t& vertices, std::int64_t& bytes
   return in.c == '\n';
 }
 
-// The line end right after the raw bytes, then the closer "}" with its indentation, up to
-// its line feed (or the end of the document right after it), which stays the current
-// character.
-bool take_closer(Lookahead& in) {
+// The line end right after the raw bytes.
+bool take_line_end_after_bytes(Lookahead& in) {
   in.advance();
-  if (!take(in, '\n'))
-    return false;
+  return take(in, '\n');
+}
+
+// The closer "}" with its indentation, up to its line feed (or the end of the document right
+// after it), which stays the current character.
+bool take_closer(Lookahead& in) {
   skip_blanks(in);
   if (!take(in, '}'))
     return false;
@@ -203,10 +205,11 @@ BinaryChunkCopy copy_binary_vertex_chunk(platform::TextFile* mqo, platform::Text
   copy_vertex_lines(mqo, tmp, copy);
   if (!copy.copied())
     return failed_at(copy, copy.problem, 1);
-  // The line end after the raw bytes, then the closer on the line after it.
-  if (!take_closer(in))
-    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read + 1);
+  if (!take_line_end_after_bytes(in))
+    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read);
   copy.line_feeds_read += 1;
+  if (!take_closer(in))
+    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read);
   platform::write_text(tmp, kChunkCloser);
   if (in.c == '\n') {
     platform::write_text(tmp, kLineEnd);
