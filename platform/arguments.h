@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,5 +20,10 @@ struct Argument {
 // line the system keeps, not from argv, which the C runtime has already converted to the
 // system's code page, losing what that lacks.
 std::vector<Argument> program_arguments(int argc, char** argv);
+
+#ifdef _WIN32
+// One argument as the system holds it, spelled in Shift_JIS.
+Argument argument_from_utf16(std::wstring_view wide);
+#endif
 
 }  // namespace platform

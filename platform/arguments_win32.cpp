@@ -9,11 +9,10 @@
 #include "platform/text_win32.h"
 
 namespace platform {
-namespace {
 
-// The argument in Shift_JIS; not representable when the conversion needed its default
-// character or does not give the argument back.
-Argument argument_of(std::wstring_view wide) {
+// Not representable when the conversion put its default character in or does not give the
+// argument back (a "best fit" such as e for é).
+Argument argument_from_utf16(std::wstring_view wide) {
   Argument argument;
   argument.text = win32::shift_jis_from_utf16(wide);
   std::wstring back;
@@ -22,8 +21,6 @@ Argument argument_of(std::wstring_view wide) {
   return argument;
 }
 
-}  // namespace
-
 std::vector<Argument> program_arguments(int, char**) {
   std::vector<Argument> arguments;
   int count = 0;
@@ -31,7 +28,7 @@ std::vector<Argument> program_arguments(int, char**) {
   if (words == nullptr)
     return arguments;
   for (int i = 1; i < count; ++i)
-    arguments.push_back(argument_of(words[i]));
+    arguments.push_back(argument_from_utf16(words[i]));
   LocalFree(words);
   return arguments;
 }
