@@ -1,7 +1,8 @@
-// srfview: reading a SURF file into a Model.
+// srfview: reading a SURF file into a Model, piece by piece as the file is read.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,30 @@ struct ParseResult {
   std::size_t pairs_out_of_range = 0;  // translucency pairs naming no face block
 };
 
-// Parses a whole SURF text: line ends CR LF or LF, any run of blanks or tabs between fields.
-ParseResult parse_surf(std::string_view text);
+// Reads a SURF text given in pieces of any size: line ends CR LF or LF, any run of blanks or
+// tabs between fields. Nothing after the end line is read, and a text whose first line is
+// not SURF is refused as soon as its first bytes show it.
+class SurfReader {
+ public:
+  SurfReader();
+  ~SurfReader();
+  SurfReader(const SurfReader&) = delete;
+  SurfReader& operator=(const SurfReader&) = delete;
 
-// The whole content of a regular file; false with `error` set when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& content, std::string& error);
+  // Takes the next piece of the text; false once no more is needed (the end line has been
+  // read, or a fault found).
+  bool feed(std::string_view piece);
+
+  // The model read, or the fault; called once, after the last piece.
+  ParseResult finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole SURF text at once.
+ParseResult parse_surf(std::string_view text);
 
 // "srfview: FILE: WHAT", the form of every message about a file.
 std::string file_message(const std::string& path, const std::string& what);
