@@ -46,11 +46,12 @@ clean:
 	rm -rf build build-sanitize build-fuzz build-windows
 
 # --- Windows build (begin) ---
-# `make windows` cross-compiles mqo2srf.exe and mqo2srf_tests.exe into build-windows/ with
-# Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a wine prefix of
-# the build directory's own (created at the first run, kept for the next).
+# `make windows` cross-compiles mqo2srf.exe, srfview.exe and their test programs into
+# build-windows/ with Debian's MinGW-w64; `make test-windows` runs the tests under wine, in
+# a wine prefix of the build directory's own (created at the first run, kept for the next),
+# then checks that srfview.exe writes the same PNG bytes as the Linux build.
 WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 googletest
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 googletest libstb-dev
 WINE ?= /usr/lib/wine/wine64
 WINDOWS_TEST_SHARDS ?= 4
 
@@ -60,8 +61,9 @@ windows-packages:
 windows: windows-packages
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target mqo2srf mqo2srf_tests
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target mqo2srf mqo2srf_tests srfview srfview_tests
 
-test-windows: windows
+test-windows: windows build
 	WINE=$(WINE) tests/tools/run_windows_tests.sh $(WINDOWS_BUILD) $(WINDOWS_TEST_SHARDS)
+	WINE=$(WINE) tests/tools/compare_srfview_windows.sh $(BUILD) $(WINDOWS_BUILD)
 # --- Windows build (end) ---
