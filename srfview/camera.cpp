@@ -2,10 +2,12 @@
 #include "srfview/camera.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <limits>
 
 #include "srfview/layout.h"
+#include "srfview/parallel.h"
 
 namespace srfview {
 
@@ -28,7 +30,7 @@ struct Bounds {
 };
 
 // Bounds of the used vertices along the three axes of a basis.
-Bounds bounds_along(const Model& model, const std::vector<bool>& used, Vec3 a, Vec3 b, Vec3 c) {
+Bounds bounds_along(const Model& model, const UsedVertices& used, Vec3 a, Vec3 b, Vec3 c) {
   Bounds bounds;
   for (std::size_t i = 0; i < model.vertices.size(); ++i) {
     if (!used[i])
@@ -55,7 +57,7 @@ void set_view_centre(Camera& camera, const Rect& drawable) {
   camera.centre_y = (drawable.y + drawable.height / 2.0) * kSupersample;
 }
 
-Camera orthographic_camera(const Model& model, const std::vector<bool>& used, Vec3 right, Vec3 up,
+Camera orthographic_camera(const Model& model, const UsedVertices& used, Vec3 right, Vec3 up,
                            const Rect& drawable) {
   Camera camera;
   camera.right = right;
@@ -83,7 +85,7 @@ Camera orthographic_camera(const Model& model, const std::vector<bool>& used, Ve
 
 // Looks at the centre of the used vertices from the +x +y +z side, far enough that the
 // sphere around them fits the drawable area.
-Camera perspective_camera(const Model& model, const std::vector<bool>& used, const Rect& drawable) {
+Camera perspective_camera(const Model& model, const UsedVertices& used, const Rect& drawable) {
   Camera camera;
   camera.perspective = true;
   camera.toward = normalized({1, 0.8, 1});
@@ -127,18 +129,25 @@ std::int32_t to_fixed(double v) {
 
 }  // namespace
 
-std::vector<bool> used_vertices(const Model& model) {
-  std::vector<bool> used(model.vertices.size(), false);
-  for (const Face& face : model.faces) {
-    if (!drawable(face))
-      continue;
-    for (std::uint32_t i = 0; i < face.count; ++i)
-      used[model.indices[face.first + i]] = true;
-  }
+UsedVertices used_vertices(const Model& model) {
+  UsedVertices used(model.vertices.size(), 0);
+  std::size_t parts = worker_count();
+  // Faces of different parts may share a vertex; each marks it alike.
+  run_parallel(parts, [&](std::size_t part) {
+    auto [first, end] = share(model.faces.size(), part, parts);
+    for (std::size_t f = first; f < end; ++f) {
+      const Face& face = model.faces[f];
+      if (!drawable(face))
+        continue;
+      for (std::uint32_t i = 0; i < face.count; ++i)
+        std::atomic_ref<std::uint8_t>(used[model.indices[face.first + i]])
+            .store(1, std::memory_order_relaxed);
+    }
+  });
   return used;
 }
 
-Camera view_camera(std::size_t view, const Model& model, const std::vector<bool>& used,
+Camera view_camera(std::size_t view, const Model& model, const UsedVertices& used,
                    const Rect& drawable) {
   switch (view) {
     case kFrontView:

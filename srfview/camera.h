@@ -36,12 +36,13 @@ struct Projected {
   float nearness;
 };
 
-// The vertices that drawable faces use; the views are fitted to these alone.
-std::vector<bool> used_vertices(const Model& model);
+// 1 for each vertex that a drawable face uses, else 0; the views are fitted to these alone.
+using UsedVertices = std::vector<std::uint8_t>;
+UsedVertices used_vertices(const Model& model);
 
 // The camera of view `view` (kFrontView...), fitted to the used vertices within `drawable`,
 // a rectangle of the view's cell in pixels.
-Camera view_camera(std::size_t view, const Model& model, const std::vector<bool>& used,
+Camera view_camera(std::size_t view, const Model& model, const UsedVertices& used,
                    const Rect& drawable);
 
 Projected project(const Camera& camera, const Vertex& vertex);

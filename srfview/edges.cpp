@@ -2,11 +2,17 @@
 //
 // Every edge of every drawable face is listed under the lower of its two vertex numbers
 // (a counting sort), so that the faces sharing an edge meet in one short list; each edge is
-// then judged by how many faces share it and how they meet.
+// then judged by how many faces share it and how they meet. Both steps are spread over
+// threads; each list is sorted before it is judged, so the result does not depend on them.
 #include "srfview/edges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "srfview/parallel.h"
 
 namespace srfview {
 
@@ -26,15 +32,20 @@ struct Side {
   std::uint32_t face;
   std::uint32_t face_number() const { return face & ~kRisingBit; }
   bool rising() const { return (face & kRisingBit) != 0; }
-  // By edge, then by face, so that the sides of one face along one edge lie together.
+  // By edge, then by face (the sides of one face along one edge together), then by
+  // direction.
   bool operator<(const Side& s) const {
-    return other != s.other ? other < s.other : face_number() < s.face_number();
+    if (other != s.other)
+      return other < s.other;
+    return face_number() != s.face_number() ? face_number() < s.face_number() : face < s.face;
   }
 };
 
+// Calls visit(a, b, face) for each edge of the drawable faces in part `part` of `parts`.
 template <typename Visit>
-void for_each_edge(const Model& model, Visit visit) {
-  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+void for_each_edge(const Model& model, std::size_t part, std::size_t parts, Visit visit) {
+  auto [first, end] = share(model.faces.size(), part, parts);
+  for (std::size_t f = first; f < end; ++f) {
     const Face& face = model.faces[f];
     if (!drawable(face))
       continue;
@@ -49,27 +60,34 @@ void for_each_edge(const Model& model, Visit visit) {
   }
 }
 
+std::uint32_t add_one(std::uint32_t& counter) {
+  return std::atomic_ref<std::uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
+}
+
 // Every edge side, grouped by lower vertex: the group of vertex v is
-// sides[start[v] .. start[v + 1]).
+// sides[start[v] .. start[v + 1]), in no particular order.
 struct EdgeLists {
   std::vector<std::uint32_t> start;
-  std::vector<Side> sides;
+  std::unique_ptr<Side[]> sides;  // written once each, by the threads that fill them
 };
 
-EdgeLists list_edges(const Model& model) {
+EdgeLists list_edges(const Model& model, std::size_t parts) {
   EdgeLists lists;
-  std::size_t vertices = model.vertices.size();
-  lists.start.assign(vertices + 2, 0);
-  for_each_edge(model, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
-    ++lists.start[std::min(a, b) + 2];
+  lists.start.assign(model.vertices.size() + 2, 0);
+  run_parallel(parts, [&](std::size_t part) {
+    for_each_edge(model, part, parts, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
+      add_one(lists.start[std::min(a, b) + 2]);
+    });
   });
   for (std::size_t v = 2; v < lists.start.size(); ++v)
     lists.start[v] += lists.start[v - 1];
-  lists.sides.resize(lists.start.back());
+  lists.sides = std::make_unique_for_overwrite<Side[]>(lists.start.back());
   // start[v + 1] serves as the fill position of group v; once filled it is the group's end.
-  for_each_edge(model, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    std::uint32_t low = std::min(a, b);
-    lists.sides[lists.start[low + 1]++] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
+  run_parallel(parts, [&](std::size_t part) {
+    for_each_edge(model, part, parts, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+      std::uint32_t slot = add_one(lists.start[std::min(a, b) + 1]);
+      lists.sides[slot] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
+    });
   });
   lists.start.pop_back();
   return lists;
@@ -130,22 +148,34 @@ void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uin
 }  // namespace
 
 std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals) {
-  std::vector<FeatureEdge> edges;
   if (model.faces.size() >= kMaxFaces)
-    return edges;
-  EdgeLists lists = list_edges(model);
-  for (std::uint32_t v = 0; v + 1 < lists.start.size(); ++v) {
-    Side* group = lists.sides.data() + lists.start[v];
-    Side* group_end = lists.sides.data() + lists.start[v + 1];
-    sort_group(group, group_end);
-    for (Side* first = group; first < group_end;) {
-      Side* last = first + 1;
-      while (last < group_end && last->other == first->other)
-        ++last;
-      judge_edge(model, normals, v, first, last, edges);
-      first = last;
+    return {};
+  std::size_t parts = worker_count();
+  EdgeLists lists = list_edges(model, parts);
+  std::vector<std::vector<FeatureEdge>> found(parts);
+  run_parallel(parts, [&](std::size_t part) {
+    auto [first, end] = share(model.vertices.size(), part, parts);
+    for (std::size_t v = first; v < end; ++v) {
+      Side* group = lists.sides.get() + lists.start[v];
+      Side* group_end = lists.sides.get() + lists.start[v + 1];
+      sort_group(group, group_end);
+      for (Side* side = group; side < group_end;) {
+        Side* last = side + 1;
+        while (last < group_end && last->other == side->other)
+          ++last;
+        judge_edge(model, normals, static_cast<std::uint32_t>(v), side, last, found[part]);
+        side = last;
+      }
     }
-  }
+  });
+  lists = EdgeLists();
+  std::vector<FeatureEdge> edges;
+  std::size_t total = 0;
+  for (const std::vector<FeatureEdge>& part : found)
+    total += part.size();
+  edges.reserve(total);
+  for (const std::vector<FeatureEdge>& part : found)
+    edges.insert(edges.end(), part.begin(), part.end());
   return edges;
 }
 

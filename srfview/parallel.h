@@ -1,11 +1,12 @@
 // srfview: work spread over threads, with any exception a thread throws (such as
 // std::bad_alloc) thrown again in the thread that waits for it. Where the system gives no
-// more threads, the work runs on the calling thread instead.
+// more threads, the work runs on the calling thread instead. The results never depend on
+// how many threads there are.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -13,44 +14,18 @@
 
 namespace srfview {
 
-// Work that runs on a thread of its own while the caller goes on.
-class Background {
- public:
-  explicit Background(std::function<void()> work) : work_(std::move(work)) {
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-      run();
-    }
-  }
-  ~Background() {
-    if (thread_.joinable())
-      thread_.join();
-  }
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
+constexpr std::size_t kMaxWorkers = 16;
 
-  // Waits for the work to end; throws what it threw.
-  void wait() {
-    if (thread_.joinable())
-      thread_.join();
-    if (failure_)
-      std::rethrow_exception(failure_);
-  }
+// How many threads to spread work over: the system's count, 1 to kMaxWorkers.
+inline std::size_t worker_count() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+}
 
- private:
-  void run() {
-    try {
-      work_();
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
-  }
-
-  std::function<void()> work_;
-  std::exception_ptr failure_;
-  std::thread thread_;
-};
+// Part `part` of `parts` of the range [0, count).
+inline std::pair<std::size_t, std::size_t> share(std::size_t count, std::size_t part,
+                                                 std::size_t parts) {
+  return {count * part / parts, count * (part + 1) / parts};
+}
 
 // Runs task(i) for each i in [0, count), each on a thread of its own, and waits for all of
 // them; throws the first exception one of them threw.

@@ -29,12 +29,13 @@ constexpr const char* kBadPairs =
 constexpr const char* kBadColour = "malformed colour line (needs one code from 0 to 32767)";
 constexpr const char* kBadIndices = "malformed vertex index line (needs decimal indices)";
 
+// A blank, a tab, CR, VT or FF: the characters from tab to CR but the line feed.
 bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  return c == ' ' || (static_cast<unsigned char>(c - '\t') <= '\r' - '\t' && c != '\n');
 }
 
 bool is_digit(char c) {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // What is left of one line, read field by field. The line runs to its line feed, which is
@@ -62,27 +63,36 @@ struct Cursor {
   bool field_ended() const { return *at == '\n' || is_blank(*at); }
 };
 
-// A decimal integer with an optional minus sign, a whole field; its magnitude saturates at
-// kSaturated.
+// A decimal integer with an optional minus sign, a whole field; a magnitude of twenty digits
+// or more reads as kSaturated.
 struct Integer {
   std::uint64_t magnitude = 0;
   bool negative = false;
 };
 
+constexpr int kExactDigits = 19;  // any 19 digits fit 64 bits
+
 bool read_integer(Cursor& c, Integer& value) {
   c.skip_blanks();
-  value = Integer{};
-  if (*c.at == '-') {
-    value.negative = true;
-    ++c.at;
-  }
+  value.negative = *c.at == '-';
+  c.at += value.negative ? 1 : 0;
   const char* digits = c.at;
-  constexpr std::uint64_t kLastSafe = (kSaturated - 9) / 10;
-  while (is_digit(*c.at)) {
-    std::uint64_t digit = static_cast<std::uint64_t>(*c.at - '0');
-    value.magnitude = value.magnitude <= kLastSafe ? value.magnitude * 10 + digit : kSaturated;
+  while (*c.at == '0')
+    ++c.at;  // leading zeros
+  const char* significant = c.at;
+  std::uint64_t magnitude = 0;
+  while (is_digit(*c.at) && c.at - significant < kExactDigits) {
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(*c.at - '0');
     ++c.at;
   }
+  // Twenty significant digits or more: past every count a file can hold, so one saturated
+  // value.
+  if (is_digit(*c.at)) {
+    magnitude = kSaturated;
+    while (is_digit(*c.at))
+      ++c.at;
+  }
+  value.magnitude = magnitude;
   return c.at > digits && c.field_ended();
 }
 

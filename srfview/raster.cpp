@@ -123,12 +123,14 @@ void paint_sample(Samples& s, std::size_t i, float depth, const Triangle& t) {
 
 }  // namespace
 
-Samples::Samples(int w, int h, std::uint32_t background)
-    : width(w),
-      height(h),
-      colour(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), background),
-      nearness(colour.size(), -std::numeric_limits<float>::infinity()),
-      face(colour.size(), kNoFace) {}
+void Samples::reset(int w, int h, std::uint32_t background) {
+  width = w;
+  height = h;
+  std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  colour.assign(count, background);
+  nearness.assign(count, -std::numeric_limits<float>::infinity());
+  face.assign(count, kNoFace);
+}
 
 std::uint32_t pack(Rgb c) {
   return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |

@@ -20,7 +20,9 @@ struct Samples {
   std::vector<float> nearness;
   std::vector<std::uint32_t> face;  // kNoFace where no opaque face is seen
 
-  Samples(int w, int h, std::uint32_t background);
+  // Sized to w x h samples, every one the background seen at no nearness; the memory of
+  // earlier use is kept.
+  void reset(int w, int h, std::uint32_t background);
   std::size_t at(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);

@@ -46,17 +46,16 @@ constexpr int kRedWeight = 299, kGreenWeight = 587, kBlueWeight = 114, kWeightSu
 
 constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side; each has its samples
 constexpr std::size_t kMaxBands = 8;     // per view
-constexpr std::size_t kNormalChunks = 8;
 
 // What every view shares.
 struct Scene {
   const Model& model;
-  std::vector<bool> used;       // the vertices the views are fitted to
+  UsedVertices used;            // the vertices the views are fitted to
   std::vector<Normal> normals;  // per face
   std::vector<FeatureEdge> edges;
 };
 
-// One view being drawn.
+// One view being drawn. Its memory serves the next view drawn in its place.
 struct View {
   const Scene& scene;
   Camera camera;
@@ -68,11 +67,6 @@ struct View {
   std::vector<std::vector<std::vector<std::uint32_t>>> opaque_by_band;
   std::vector<std::uint32_t> translucent;  // translucent faces, farthest first
 };
-
-// Part `b` of `parts` of the range [0, count).
-std::pair<std::size_t, std::size_t> share(std::size_t count, std::size_t b, std::size_t parts) {
-  return {count * b / parts, count * (b + 1) / parts};
-}
 
 // Flat shading, lit on whichever side faces the viewer; bright faces keep their colour.
 Rgb shaded_colour(const View& view, std::uint32_t f) {
@@ -246,18 +240,15 @@ void draw_edges(View& view, const Band& band) {
     draw_edge(view, band, edge, tolerance);
 }
 
-// A view's camera and samples, fitted to its cell.
-View make_view(std::size_t v, const Scene& scene, const Layout& layout) {
+// Fits a view to cell `v`: its camera, its samples all background.
+void prepare_view(View& view, std::size_t v, const Layout& layout) {
   const Rect& cell = layout.cells[v];
   const Rect& area = layout.drawable[v];
   Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
-  return View{scene,
-              view_camera(v, scene.model, scene.used, in_cell),
-              std::make_unique_for_overwrite<Projected[]>(scene.model.vertices.size()),
-              Samples(cell.width * kSupersample, cell.height * kSupersample, pack(kBackground)),
-              {},
-              {},
-              {}};
+  view.camera = view_camera(v, view.scene.model, view.scene.used, in_cell);
+  view.samples.reset(cell.width * kSupersample, cell.height * kSupersample, pack(kBackground));
+  view.bands.clear();
+  view.translucent.clear();
 }
 
 void project_vertices(View& view, std::size_t b, std::size_t parts) {
@@ -303,28 +294,23 @@ void choose_bands(View& view, std::size_t count) {
 }
 
 std::size_t bands_per_view() {
-  std::size_t threads = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(threads / kViewsAtOnce, 1, kMaxBands);
+  return std::clamp<std::size_t>(worker_count() / kViewsAtOnce, 1, kMaxBands);
 }
 
-// Draws views [first, first + kViewsAtOnce) into their cells. `edges` is waited for before
-// the first edge is drawn.
-void draw_views(std::size_t first, const Scene& scene, const Layout& layout, Background& edges,
+// Draws views [first, first + kViewsAtOnce) into their cells.
+void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const Layout& layout,
                 Image& image) {
   std::size_t bands = bands_per_view();
-  std::array<std::unique_ptr<View>, kViewsAtOnce> views;
-  run_parallel(kViewsAtOnce, [&](std::size_t k) {
-    views[k] = std::make_unique<View>(make_view(first + k, scene, layout));
-  });
+  run_parallel(kViewsAtOnce, [&](std::size_t k) { prepare_view(views[k], first + k, layout); });
   run_parallel(kViewsAtOnce * bands, [&](std::size_t task) {
-    project_vertices(*views[task / bands], task % bands, bands);
+    project_vertices(views[task / bands], task % bands, bands);
   });
   run_parallel(kViewsAtOnce, [&](std::size_t k) {
-    choose_bands(*views[k], bands);
-    views[k]->opaque_by_band.resize(bands);
+    choose_bands(views[k], bands);
+    views[k].opaque_by_band.resize(bands);
   });
   run_parallel(kViewsAtOnce * (bands + 1), [&](std::size_t task) {
-    View& view = *views[task / (bands + 1)];
+    View& view = views[task / (bands + 1)];
     std::size_t part = task % (bands + 1);
     if (part == bands)
       sort_translucent_faces(view);
@@ -332,10 +318,9 @@ void draw_views(std::size_t first, const Scene& scene, const Layout& layout, Bac
       sort_into_bands(view, part, bands);
   });
   run_parallel(kViewsAtOnce * bands,
-               [&](std::size_t task) { draw_opaque_faces(*views[task / bands], task % bands); });
-  edges.wait();
+               [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
   run_parallel(kViewsAtOnce * bands, [&](std::size_t task) {
-    View& view = *views[task / bands];
+    View& view = views[task / bands];
     const Band& band = view.bands[task % bands];
     draw_edges(view, band);
     draw_translucent_faces(view, band);
@@ -377,19 +362,23 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
   Layout layout = picture_layout(size, model.vertices.size(), model.faces.size());
   Image image(size, size, kBackground);
   Scene scene{model, used_vertices(model), std::vector<Normal>(model.faces.size()), {}};
-  run_parallel(kNormalChunks, [&](std::size_t b) {
-    auto [first, end] = share(model.faces.size(), b, kNormalChunks);
+  std::size_t parts = worker_count();
+  run_parallel(parts, [&](std::size_t b) {
+    auto [first, end] = share(model.faces.size(), b, parts);
     for (std::size_t f = first; f < end; ++f)
       scene.normals[f] = face_normal(model, model.faces[f]);
   });
-  // The feature edges are found while the first views draw their faces, which do not need
-  // them.
-  Background edges([&] {
-    if (options.edges)
-      scene.edges = feature_edges(model, scene.normals);
-  });
+  // Found before any view's samples exist, so that the memory of the search is back first.
+  if (options.edges)
+    scene.edges = feature_edges(model, scene.normals);
+  auto make_view = [&] {
+    return View{scene, {}, std::make_unique_for_overwrite<Projected[]>(model.vertices.size()),
+                {},    {}, {},
+                {}};
+  };
+  std::array<View, kViewsAtOnce> views{make_view(), make_view()};
   for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce)
-    draw_views(first, scene, layout, edges, image);
+    draw_views(first, views, layout, image);
   draw_rules(layout, image);
   for (const PlacedText& label : layout.labels)
     draw_placed(image, label);

@@ -78,6 +78,10 @@ const GoodCase kGoodCases[] = {
     {"PairsNamingNoFaceAreSkipped", "SURF\nV 0 0 0 R\nF\nC 5\nV 0 0 0\nE\nZA 0 9 1 100 7 1\nE",
      "V1 F1 (0, 0, 0); C5 T9 0,0,0",
      "srfview: m.srf: warning: 2 translucency pair(s) skipped: face number out of range\n"},
+    {"LeadingZerosAreNoDigitsOfTheValue",
+     "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 00000000000000000000000031\nV 0 "
+     "0000000000000000000000000001 002\nE\nZA 000000000000000000000000000 0255\nE",
+     "V3 F1; C31 T255 0,1,2", ""},
     {"PairForAFaceNumberPast64Bits",
      "SURF\nV 0 0 0 R\nF\nC 5\nV 0 0 0\nE\nZA 99999999999999999999999 9\nE",
      "V1 F1 (0, 0, 0); C5 0,0,0",
