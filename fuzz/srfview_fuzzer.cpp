@@ -1,7 +1,8 @@
 // fuzz: srfview's SURF reader and renderer on any bytes.
 //
-// One input is a SURF file. It is parsed whole, and again in pieces of a size chosen by the
-// input's length, as a file is read; both must give the same model or the same fault. A
+// One input is a SURF file. It is parsed whole, in order, and again in pieces of a size
+// chosen by the input's length, as a file is read, both with the reader's own plan and in
+// small rounds read in parts side by side; all must give the same model or the same fault. A
 // failed parse must name a line of the input. A parsed model is checked for what the
 // renderer relies on (every drawn face's indices name a vertex, the skipped faces counted),
 // then drawn at a small size chosen by the input's length, with edge lines or without, and
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int kSizeSpread = 64;           // picture sizes kMinPictureSize .. kMinPictureSize + 63
 constexpr std::size_t kPieceSpread = 17;  // pieces of 1 .. 17 bytes
+constexpr std::size_t kRoundSpread = 29;  // rounds of reading of 1 .. 29 bytes
+constexpr std::size_t kPartSpread = 5;    // in 2 .. 6 parts
 constexpr std::size_t kBytesPerPixel = 3;
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t kIhdrWidthAt = 16;  // after the signature, chunk length and "IHDR"
@@ -97,9 +100,10 @@ bool same_face(const srfview::Face& a, const srfview::Face& b) {
          a.translucency == b.translucency && a.bright == b.bright && a.drawn == b.drawn;
 }
 
-// The text read in pieces of `piece` bytes gives what the whole text gave.
-void check_pieces(const srfview::ParseResult& whole, std::string_view text, std::size_t piece) {
-  srfview::SurfReader reader;
+// The text read in pieces of `piece` bytes with `plan` gives what the whole text gave.
+void check_pieces(const srfview::ParseResult& whole, std::string_view text, std::size_t piece,
+                  const srfview::ReadingPlan& plan) {
+  srfview::SurfReader reader(plan);
   for (std::size_t at = 0; at < text.size(); at += piece) {
     if (!reader.feed(text.substr(at, piece)))
       break;
@@ -148,8 +152,10 @@ void check_picture(const srfview::Model& model, int size, bool edges) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  srfview::ParseResult parsed = srfview::parse_surf(text);
-  check_pieces(parsed, text, 1 + size % kPieceSpread);
+  srfview::ParseResult parsed = srfview::parse_surf(text, srfview::kInOrder);
+  check_pieces(parsed, text, 1 + size % kPieceSpread, {});
+  check_pieces(parsed, text, 1 + size % kPieceSpread,
+               {1 + size % kRoundSpread, 2 + size % kPartSpread, 0});
   if (!parsed.ok) {
     check_failed_parse(parsed, text);
     return 0;

@@ -31,6 +31,10 @@ inline std::pair<std::size_t, std::size_t> share(std::size_t count, std::size_t 
 // them; throws the first exception one of them threw.
 template <typename Task>
 void run_parallel(std::size_t count, const Task& task) {
+  if (count == 1) {
+    task(0);
+    return;
+  }
   std::vector<std::exception_ptr> failures(count);
   auto run_one = [&task, &failures](std::size_t i) {
     try {

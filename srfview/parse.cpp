@@ -1,6 +1,7 @@
 // srfview: reading a SURF file into a Model, piece by piece as the file is read.
 #include "srfview/parse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "srfview/parallel.h"
 
 namespace srfview {
 
@@ -19,6 +22,8 @@ constexpr std::uint32_t kOutOfRange = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
 constexpr long kExponentCap = 1'000'000'000;  // far past any float's exponent
 constexpr std::string_view kHeader = "SURF";
+// How far past an even cut of a text the reading looks for the start of a face block.
+constexpr std::size_t kLookForFaceBlock = 64 << 10;
 
 constexpr const char* kNotSurf = "not a SURF file (the first line is not SURF)";
 constexpr const char* kBadVertex = "malformed vertex line (needs three coordinates)";
@@ -155,17 +160,24 @@ struct OpenFace {
   bool has_indices = false;
 };
 
-}  // namespace
-
-struct SurfReader::State {
+// Reads whole lines in order: the header line, then the lines of vertices, face blocks and
+// translucency pairs. A reader can also start after the header, outside any face block, to
+// read a part of a file; what it read is then appended to the reader of the lines before.
+struct LineReader {
   ParseResult result;
-  int line_number = 0;
+  std::int64_t line_number = 0;
   bool in_face = false;
   bool ended = false;
   bool failed = false;
   OpenFace open;
   std::vector<std::pair<std::uint64_t, std::uint8_t>> pairs;  // face number, translucency
-  std::string carry;  // the start of a line that the next piece goes on with
+
+  // A reader for the lines after the header.
+  static LineReader after_header() {
+    LineReader reader;
+    reader.line_number = 1;
+    return reader;
+  }
 
   bool fail(const char* what) {
     result.error_line = line_number;
@@ -299,37 +311,7 @@ struct SurfReader::State {
     return c.at;
   }
 
-  // Whether the start of the first line, its line feed not read yet, can still be a header
-  // line: blanks, then a beginning of SURF, and only blanks after the whole of it.
-  static bool header_still_possible(std::string_view start) {
-    std::size_t key_start = 0;
-    while (key_start < start.size() && is_blank(start[key_start]))
-      ++key_start;
-    std::size_t key_end = key_start;
-    while (key_end < start.size() && !is_blank(start[key_end]))
-      ++key_end;
-    std::string_view key = start.substr(key_start, key_end - key_start);
-    for (std::size_t i = key_end; i < start.size(); ++i) {
-      if (!is_blank(start[i]))
-        return false;
-    }
-    if (key_end == start.size())
-      return kHeader.substr(0, key.size()) == key;
-    return key == kHeader;
-  }
-
   bool done() const { return failed || ended; }
-
-  // Keeps the unfinished last line of a piece for the next one.
-  void keep(std::string_view rest) {
-    if (rest.empty())
-      return;
-    carry.append(rest);
-    if (line_number == 0 && !header_still_possible(carry)) {
-      line_number = 1;
-      fail(kNotSurf);
-    }
-  }
 
   // Reads the whole lines from `text` to the line feed `last_feed`, until done.
   void read_lines(const char* text, const char* last_feed) {
@@ -337,43 +319,250 @@ struct SurfReader::State {
       text = read_line(text, last_feed + 1) + 1;
   }
 
-  void feed(std::string_view piece) {
-    const void* found = std::memchr(piece.data(), '\n', piece.size());
-    if (found == nullptr) {
-      keep(piece);
-      return;
+  // Appends what `part`, a reader after the header, read from where this one stands outside
+  // any face block.
+  void append(LineReader& part) {
+    Model& model = result.model;
+    Model& more = part.result.model;
+    auto base = static_cast<std::uint32_t>(model.indices.size());
+    model.vertices.insert(model.vertices.end(), more.vertices.begin(), more.vertices.end());
+    model.indices.insert(model.indices.end(), more.indices.begin(), more.indices.end());
+    model.faces.reserve(model.faces.size() + more.faces.size());
+    for (Face face : more.faces) {
+      face.first += base;
+      model.faces.push_back(face);
     }
-    const char* first_feed = static_cast<const char*>(found);
-    const char* rest = piece.data();
-    if (!carry.empty()) {
-      carry.append(rest, static_cast<std::size_t>(first_feed - rest) + 1);
-      read_lines(carry.data(), carry.data() + carry.size() - 1);
-      carry.clear();
-      rest = first_feed + 1;
+    pairs.insert(pairs.end(), part.pairs.begin(), part.pairs.end());
+    std::int64_t before = line_number - 1;  // the part counted its lines after a header
+    line_number = before + part.line_number;
+    in_face = part.in_face;
+    open = part.open;
+    if (open.has_indices)
+      open.face.first += base;
+    ended = part.ended;
+    failed = part.failed;
+    if (failed) {
+      result.error = std::move(part.result.error);
+      result.error_line = before + part.result.error_line;
     }
-    const char* last_feed = first_feed;
-    const char* end = piece.data() + piece.size();
-    for (const char* p = end; p > last_feed + 1; --p) {
-      if (p[-1] == '\n') {
-        last_feed = p - 1;
+    part = LineReader();
+  }
+};
+
+// Room for `size` elements, growing by at least half as a vector does on its own.
+template <typename T>
+void grow_for(std::vector<T>& v, std::size_t size) {
+  if (size > v.capacity())
+    v.reserve(std::max(size, v.capacity() + v.capacity() / 2));
+}
+
+// Whether the start of the first line, its line feed not read yet, can still be a header
+// line: blanks, then a beginning of SURF, and only blanks after the whole of it.
+bool header_still_possible(std::string_view start) {
+  std::size_t key_start = 0;
+  while (key_start < start.size() && is_blank(start[key_start]))
+    ++key_start;
+  std::size_t key_end = key_start;
+  while (key_end < start.size() && !is_blank(start[key_end]))
+    ++key_end;
+  std::string_view key = start.substr(key_start, key_end - key_start);
+  for (std::size_t i = key_end; i < start.size(); ++i) {
+    if (!is_blank(start[i]))
+      return false;
+  }
+  if (key_end == start.size())
+    return kHeader.substr(0, key.size()) == key;
+  return key == kHeader;
+}
+
+// The line after the one that holds `at`, or `end` past the last one.
+const char* next_line(const char* at, const char* end) {
+  const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  return feed == nullptr ? end : static_cast<const char*>(feed) + 1;
+}
+
+// Whether the line at `line` is an F line, the start of a face block.
+bool starts_face_block(const char* line) {
+  Cursor c{line};
+  return c.field() == "F" && c.at_end();
+}
+
+// Where to cut the whole lines [text, end) into at most `parts` parts of about one size: at
+// the start of a line, and where one is near, at the start of a face block, where the reading
+// surely stands outside any block.
+std::vector<const char*> cuts_into_parts(const char* text, const char* end, std::size_t parts) {
+  std::vector<const char*> cuts{text};
+  std::size_t size = static_cast<std::size_t>(end - text);
+  for (std::size_t k = 1; k < parts; ++k) {
+    const char* at = text + size * k / parts;
+    if (at <= cuts.back())
+      continue;
+    at = next_line(at - 1, end);
+    const char* look_end =
+        at + std::min<std::size_t>(kLookForFaceBlock, static_cast<std::size_t>(end - at));
+    for (const char* line = at; line < look_end; line = next_line(line, end)) {
+      if (starts_face_block(line)) {
+        at = line;
         break;
       }
     }
-    if (rest <= last_feed)
-      read_lines(rest, last_feed);
+    if (at < end && at > cuts.back())
+      cuts.push_back(at);
+  }
+  cuts.push_back(end);
+  return cuts;
+}
+
+}  // namespace
+
+struct SurfReader::State {
+  explicit State(const ReadingPlan& reading) : plan(reading) {
+    if (plan.parts == 0)
+      plan.parts = worker_count();
+  }
+
+  ReadingPlan plan;
+  LineReader lines;
+  std::string first_line;     // the start of the header line, until its line feed comes
+  std::string pending;        // text after the header not read yet
+  std::size_t whole_end = 0;  // pending[0, whole_end) is whole lines
+
+  bool done() const { return lines.done(); }
+
+  // Keeps the start of the header line, refusing the file as soon as it cannot be one.
+  void keep_first_line(std::string_view start) {
+    first_line.append(start);
+    if (!header_still_possible(first_line)) {
+      lines.line_number = 1;
+      lines.fail(kNotSurf);
+    }
+  }
+
+  // Reads the header line once it is whole; what follows it waits in `pending`.
+  void feed_header(std::string_view piece) {
+    const void* found = std::memchr(piece.data(), '\n', piece.size());
+    if (found == nullptr) {
+      keep_first_line(piece);
+      return;
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
+    first_line.append(piece.substr(0, length + 1));
+    lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
+    first_line = std::string();
     if (!done())
-      keep({last_feed + 1, static_cast<std::size_t>(end - last_feed - 1)});
+      add_pending(piece.substr(length + 1));
+  }
+
+  void add_pending(std::string_view piece) {
+    std::size_t before = pending.size();
+    pending.append(piece);
+    for (std::size_t i = pending.size(); i > before; --i) {
+      if (pending[i - 1] == '\n') {
+        whole_end = i;
+        break;
+      }
+    }
+  }
+
+  // Reads the whole lines [text, end), which ends in a line feed: in order, or in parts side
+  // by side, each part read from outside any face block, then joined in order. A part that
+  // follows lines ending inside a face block was read from the wrong state, so it is read
+  // again, in order, after what came before it.
+  void read_text(const char* text, const char* end) {
+    std::size_t size = static_cast<std::size_t>(end - text);
+    if (plan.parts <= 1 || size < plan.side_by_side_from) {
+      lines.read_lines(text, end - 1);
+      return;
+    }
+    std::vector<const char*> cuts = cuts_into_parts(text, end, plan.parts);
+    std::vector<LineReader> parts(cuts.size() - 1);
+    run_parallel(parts.size(), [&](std::size_t k) {
+      parts[k] = LineReader::after_header();
+      parts[k].read_lines(cuts[k], cuts[k + 1] - 1);
+    });
+    std::size_t k = 0;
+    while (k < parts.size() && !done()) {
+      if (lines.in_face) {
+        lines.read_lines(cuts[k], cuts[k + 1] - 1);
+        ++k;
+        continue;
+      }
+      // The parts that each begin where the one before leaves off, outside any face block.
+      std::size_t run_end = k + 1;
+      while (run_end < parts.size() && !parts[run_end - 1].in_face && !parts[run_end - 1].done())
+        ++run_end;
+      join(parts, k, run_end);
+      k = run_end;
+    }
+  }
+
+  // Appends parts [first, end) to the lines read before them, with room made once.
+  void join(std::vector<LineReader>& parts, std::size_t first, std::size_t end) {
+    Model& model = lines.result.model;
+    std::size_t vertices = model.vertices.size(), faces = model.faces.size();
+    std::size_t indices = model.indices.size(), pairs = lines.pairs.size();
+    for (std::size_t k = first; k < end; ++k) {
+      vertices += parts[k].result.model.vertices.size();
+      faces += parts[k].result.model.faces.size();
+      indices += parts[k].result.model.indices.size();
+      pairs += parts[k].pairs.size();
+    }
+    grow_for(model.vertices, vertices);
+    grow_for(model.faces, faces);
+    grow_for(model.indices, indices);
+    grow_for(lines.pairs, pairs);
+    for (std::size_t k = first; k < end; ++k)
+      lines.append(parts[k]);
+  }
+
+  // The whole lines waiting, up to the last face block that begins near their end, so that
+  // the next round begins outside any face block.
+  std::size_t round_end() const {
+    std::size_t look = std::min(whole_end, kLookForFaceBlock);
+    const char* end = pending.data() + whole_end;
+    const char* last_block = nullptr;
+    for (const char* line = next_line(end - look, end); line < end; line = next_line(line, end)) {
+      if (starts_face_block(line))
+        last_block = line;
+    }
+    return last_block == nullptr ? whole_end
+                                 : static_cast<std::size_t>(last_block - pending.data());
+  }
+
+  // Reads a round of the whole lines waiting; with `to_the_end`, all that is left, the
+  // unfinished last line too.
+  void read_pending(bool to_the_end) {
+    std::size_t end = to_the_end ? whole_end : round_end();
+    if (end > 0) {
+      read_text(pending.data(), pending.data() + end);
+      pending.erase(0, end);
+      whole_end -= end;
+    }
+    if (to_the_end && !pending.empty() && !done()) {
+      pending += '\n';
+      lines.read_lines(pending.data(), pending.data() + pending.size() - 1);
+    }
+  }
+
+  void feed(std::string_view piece) {
+    if (lines.line_number == 0) {
+      feed_header(piece);
+    } else {
+      add_pending(piece);
+    }
+    if (!done() && pending.size() >= plan.round)
+      read_pending(false);
   }
 
   // Faces whose indices name no vertex are kept (face numbers stay as in the file) but not
   // drawn.
   void mark_faces_out_of_range() {
-    Model& model = result.model;
+    Model& model = lines.result.model;
     for (Face& face : model.faces) {
       for (std::uint32_t i = 0; i < face.count; ++i) {
         if (model.indices[face.first + i] >= model.vertices.size()) {
           face.drawn = false;
-          ++result.faces_out_of_range;
+          ++lines.result.faces_out_of_range;
           break;
         }
       }
@@ -381,40 +570,43 @@ struct SurfReader::State {
   }
 
   void apply_pairs() {
-    Model& model = result.model;
-    for (const auto& [face, value] : pairs) {
+    Model& model = lines.result.model;
+    for (const auto& [face, value] : lines.pairs) {
       if (face < model.faces.size())
         model.faces[face].translucency = value;
       else
-        ++result.pairs_out_of_range;
+        ++lines.result.pairs_out_of_range;
     }
   }
 
   ParseResult finish() {
-    if (!done() && !carry.empty()) {
-      carry += '\n';
-      read_lines(carry.data(), carry.data() + carry.size() - 1);
+    if (!done() && lines.line_number == 0 && !first_line.empty()) {
+      first_line += '\n';
+      lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
     }
-    if (!failed && line_number == 0) {
-      line_number = 1;
-      fail(kNotSurf);
+    if (!done())
+      read_pending(true);
+    pending = std::string();
+    if (!lines.failed && lines.line_number == 0) {
+      lines.line_number = 1;
+      lines.fail(kNotSurf);
     }
-    if (!failed && in_face)
-      fail("file ends inside a face block");
-    if (!failed && !ended)
-      fail("file ends without the end line E");
-    if (failed) {
-      result.model = Model{};
+    if (!lines.failed && lines.in_face)
+      lines.fail("file ends inside a face block");
+    if (!lines.failed && !lines.ended)
+      lines.fail("file ends without the end line E");
+    if (lines.failed) {
+      lines.result.model = Model{};
     } else {
       mark_faces_out_of_range();
       apply_pairs();
     }
-    result.ok = !failed;
-    return std::move(result);
+    lines.result.ok = !lines.failed;
+    return std::move(lines.result);
   }
 };
 
-SurfReader::SurfReader() : state_(std::make_unique<State>()) {}
+SurfReader::SurfReader(const ReadingPlan& plan) : state_(std::make_unique<State>(plan)) {}
 
 SurfReader::~SurfReader() = default;
 
@@ -428,8 +620,8 @@ ParseResult SurfReader::finish() {
   return state_->finish();
 }
 
-ParseResult parse_surf(std::string_view text) {
-  SurfReader reader;
+ParseResult parse_surf(std::string_view text, const ReadingPlan& plan) {
+  SurfReader reader(plan);
   reader.feed(text);
   return reader.finish();
 }

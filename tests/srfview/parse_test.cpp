@@ -195,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Parse, BadSurf, ::testing::ValuesIn(kBadCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // What a reader gives for a text fed in pieces of `size` bytes (the last one shorter).
-std::string read_in_pieces(std::string_view text, std::size_t size) {
-  srfview::SurfReader reader;
+std::string read_in_pieces(std::string_view text, std::size_t size,
+                           const srfview::ReadingPlan& plan) {
+  srfview::SurfReader reader(plan);
   for (std::size_t at = 0; at < text.size(); at += size) {
     if (!reader.feed(text.substr(at, size)))
       break;
@@ -206,18 +207,83 @@ std::string read_in_pieces(std::string_view text, std::size_t size) {
               : srfview::parse_error_line("m.srf", r);
 }
 
-// Lines split anywhere (inside a number, between CR and LF, inside the header) read as when
-// the text comes whole, for every good and bad text above.
-TEST(Parse, PiecesOfAnySizeReadAsTheWholeText) {
+// Every good and bad text above, and the same texts joined by many face blocks (so that
+// faults come late, past many cuts).
+std::vector<std::string> texts_to_read() {
+  std::string blocks;
+  for (int i = 0; i < 40; ++i)
+    blocks += "F\nC " + std::to_string(i) + "\n" + (i % 3 == 0 ? "B\n" : "") + "V 0 0 0\nE\n";
   std::vector<std::string> texts;
   for (const GoodCase& c : kGoodCases)
     texts.push_back(c.text);
-  for (const BadCase& c : kBadCases)
+  for (const BadCase& c : kBadCases) {
     texts.push_back(c.text);
-  for (const std::string& text : texts) {
-    std::string whole = read_in_pieces(text, text.size() + 1);
-    for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 13u})
-      EXPECT_EQ(read_in_pieces(text, size), whole) << "pieces of " << size << " of " << text;
+    std::size_t header_end = c.text.find('\n');
+    if (header_end != std::string::npos && c.text.compare(0, 4, "SURF") == 0)
+      texts.push_back("SURF\nV 0 0 0 R\n" + blocks + "ZA 1 2\n" + c.text.substr(header_end + 1));
+  }
+  return texts;
+}
+
+// Lines split anywhere (inside a number, between CR and LF, inside the header), and read in
+// rounds of parts side by side, cut inside face blocks and between them, read as the whole
+// text read in order.
+TEST(Parse, AnyPiecesAndAnyPlanReadAsTheWholeTextInOrder) {
+  const srfview::ReadingPlan plans[] = {{},         {1, 3, 0},  {7, 2, 0},
+                                        {16, 5, 0}, {64, 4, 1}, {100, 16, 0}};
+  for (const std::string& text : texts_to_read()) {
+    std::string whole = read_in_pieces(text, text.size() + 1, srfview::kInOrder);
+    for (const srfview::ReadingPlan& plan : plans) {
+      for (std::size_t size : {1u, 3u, 8u, 1000u})
+        EXPECT_EQ(read_in_pieces(text, size, plan), whole)
+            << "pieces of " << size << ", rounds of " << plan.round << " in " << plan.parts
+            << " parts, of " << text;
+    }
+  }
+}
+
+// A model of many vertices and face blocks, large enough to be read in parts side by side
+// with the reader's own plan, with a fault put in at `fault_at` (a share of its lines) when
+// `fault` is not empty.
+std::string large_model(const std::string& fault, double fault_at) {
+  constexpr int kSide = 160;
+  std::vector<std::string> lines{"SURF"};
+  for (int i = 0; i < kSide * kSide; ++i)
+    lines.push_back("V " + std::to_string(i % kSide) + ".250 " + std::to_string(i / kSide) +
+                    ".500 -1.125 R");
+  for (int i = 0; i + kSide + 1 < kSide * kSide; ++i) {
+    lines.push_back("F");
+    lines.push_back("C " + std::to_string(i % 32768));
+    if (i % 7 == 0)
+      lines.push_back("B");
+    lines.push_back("V " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+                    std::to_string(i + kSide + 1) + " " + std::to_string(i + kSide));
+    lines.push_back("E");
+  }
+  lines.push_back("ZA 3 100 5 200");
+  lines.push_back("E");
+  if (!fault.empty())
+    lines.insert(lines.begin() + static_cast<long>(fault_at * static_cast<double>(lines.size())),
+                 fault);
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\r\n";
+  return text;
+}
+
+// The reader's own plan, with pieces as the file gives them, reads a large model as the
+// plain reading in order does, faults and their line numbers too.
+TEST(Parse, LargeModelReadsAsInOrder) {
+  const std::pair<const char*, double> faults[] = {
+      {"", 0}, {"V 1 x 3 R", 0.1}, {"V 1 2 3 R", 0.5}, {"F", 0.7}, {"C 1", 0.9}, {"X", 0.999}};
+  for (auto [fault, at] : faults) {
+    std::string text = large_model(fault, at);
+    ASSERT_GT(text.size(), srfview::ReadingPlan{}.side_by_side_from * 4);
+    std::string in_order = read_in_pieces(text, text.size(), srfview::kInOrder);
+    EXPECT_EQ(read_in_pieces(text, std::size_t{1} << 20, {}), in_order) << fault;
+    EXPECT_EQ(read_in_pieces(text, 4096, {.round = std::size_t{1} << 16, .side_by_side_from = 0}),
+              in_order)
+        << fault;
   }
 }
 
@@ -249,8 +315,12 @@ const FirstPieceCase kFirstPieceCases[] = {
 class FirstPiece : public ::testing::TestWithParam<FirstPieceCase> {};
 
 TEST_P(FirstPiece, DecidesWhetherToReadOn) {
-  srfview::SurfReader reader;
+  srfview::SurfReader reader(srfview::kInOrder);
   EXPECT_EQ(reader.feed(GetParam().piece), GetParam().wants_more);
+  // Reading in rounds decides alike on the first line; only the end line waits for a round.
+  if (GetParam().name != std::string("HeaderThenEndLine")) {
+    EXPECT_EQ(srfview::SurfReader().feed(GetParam().piece), GetParam().wants_more);
+  }
   srfview::ParseResult r = reader.finish();
   if (!GetParam().wants_more && !r.ok) {
     EXPECT_EQ(srfview::parse_error_line("m.srf", r),
@@ -264,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Parse, FirstPiece, ::testing::ValuesIn(kFirstPieceCases
 // Nothing after the end line is looked at: the reader asks for no more, and what follows
 // is not read even when it would be a fault.
 TEST(Parse, NothingPastTheEndLineIsRead) {
-  srfview::SurfReader reader;
+  srfview::SurfReader reader(srfview::kInOrder);
   EXPECT_FALSE(reader.feed("SURF\nV 0 0 0 R\nE\nnot SURF at all\n"));
   EXPECT_FALSE(reader.feed("more\n"));
   srfview::ParseResult r = reader.finish();

@@ -1,5 +1,6 @@
 // srfview: reading a model from its file stops as soon as the rest cannot matter: after the
-// first bytes of a file that is no SURF file, and after the end line of one that is.
+// first bytes of a file that is no SURF file, and after the round of reading that holds the
+// end line of one that is.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -57,14 +58,16 @@ TEST(Reading, FileThatIsNoSurfFileIsLeftAfterItsFirstBytes) {
   }
 }
 
-TEST(Reading, NothingAfterTheEndLineIsRead) {
+// The end line is found in the first round of reading, and none follows.
+TEST(Reading, NothingPastTheRoundOfTheEndLineIsRead) {
   test_support::TempDir dir;
   write_large_file(
       "SURF\r\nV 0 0 0 R\r\nV 1 0 0 R\r\nV 0 1 0 R\r\nF\r\nC 1\r\nV 0 1 2\r\nE\r\nE\r\n");
   Read read = read_model("m.srf");
   ASSERT_TRUE(read.result.ok) << srfview::parse_error_line("m.srf", read.result);
   EXPECT_EQ(read.result.model.faces.size(), 1u);
-  EXPECT_LE(read.bytes, kOneMiB);
+  // A round is read once that much waits after the header's piece, at most a piece more.
+  EXPECT_LE(read.bytes, srfview::ReadingPlan{}.round + 2 * kOneMiB);
 }
 
 }  // namespace
