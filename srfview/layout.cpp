@@ -56,6 +56,12 @@ std::string compact_count(std::size_t n) {
   return digits + kThousandPowers[power];
 }
 
+// The caption's longest form, "N VERTICES, M FACES".
+std::string caption_text(std::size_t vertices, std::size_t faces) {
+  return std::to_string(vertices) + (vertices == 1 ? " VERTEX, " : " VERTICES, ") +
+         std::to_string(faces) + (faces == 1 ? " FACE" : " FACES");
+}
+
 // The caption's forms, longest first.
 std::vector<std::string> caption_forms(std::size_t vertices, std::size_t faces) {
   std::string v = std::to_string(vertices), f = std::to_string(faces);
@@ -105,11 +111,6 @@ Layout picture_layout(int size, std::size_t vertices, std::size_t faces) {
   layout.caption.box.x = pad;
   layout.caption.box.y = grid_height + pad;
   return layout;
-}
-
-std::string caption_text(std::size_t vertices, std::size_t faces) {
-  return std::to_string(vertices) + (vertices == 1 ? " VERTEX, " : " VERTICES, ") +
-         std::to_string(faces) + (faces == 1 ? " FACE" : " FACES");
 }
 
 }  // namespace srfview

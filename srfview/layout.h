@@ -46,7 +46,4 @@ struct Layout {
 // these counts. Each name and the caption take the longest of their forms that fits.
 Layout picture_layout(int size, std::size_t vertices, std::size_t faces);
 
-// The caption's longest form, "N VERTICES, M FACES".
-std::string caption_text(std::size_t vertices, std::size_t faces);
-
 }  // namespace srfview

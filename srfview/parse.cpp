@@ -20,7 +20,7 @@ constexpr std::uint64_t kMaxColourCode = 32767;
 constexpr std::uint64_t kMaxTranslucency = 255;
 constexpr std::uint32_t kOutOfRange = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
-constexpr long kExponentCap = 1'000'000'000;  // far past any float's exponent
+constexpr std::int64_t kExponentCap = 1'000'000'000;  // far past any float's exponent
 constexpr std::string_view kHeader = "SURF";
 // How far past an even cut of a text the reading looks for the start of a face block.
 constexpr std::size_t kLookForFaceBlock = 64 << 10;
@@ -105,7 +105,7 @@ bool read_integer(Cursor& c, Integer& value) {
 // small that it is zero): the decimal order of its first significant digit.
 bool too_large_for_float(std::string_view text) {
   std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
-  long integer_digits = 0, leading_fraction_zeros = 0;
+  std::int64_t integer_digits = 0, leading_fraction_zeros = 0;
   bool significant = false;
   for (; i < text.size() && is_digit(text[i]); ++i) {
     significant = significant || text[i] != '0';
@@ -117,7 +117,7 @@ bool too_large_for_float(std::string_view text) {
       leading_fraction_zeros += significant ? 0 : 1;
     }
   }
-  long exponent = 0;
+  std::int64_t exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     bool minus = ++i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -126,7 +126,8 @@ bool too_large_for_float(std::string_view text) {
       exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentCap);
     exponent = minus ? -exponent : exponent;
   }
-  long order = integer_digits > 0 ? integer_digits + exponent : exponent - leading_fraction_zeros;
+  std::int64_t order =
+      integer_digits > 0 ? integer_digits + exponent : exponent - leading_fraction_zeros;
   return order > 0;
 }
 

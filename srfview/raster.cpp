@@ -137,12 +137,6 @@ std::uint32_t pack(Rgb c) {
          static_cast<std::uint32_t>(c.b) << 16;
 }
 
-Rgb unpack(std::uint32_t c) {
-  return {static_cast<std::uint8_t>(c & kChannelMask),
-          static_cast<std::uint8_t>((c >> 8) & kChannelMask),
-          static_cast<std::uint8_t>((c >> 16) & kChannelMask)};
-}
-
 std::uint32_t blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha) {
   std::uint32_t out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {

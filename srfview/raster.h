@@ -30,13 +30,13 @@ struct Samples {
 };
 
 std::uint32_t pack(Rgb c);
-Rgb unpack(std::uint32_t c);
 
 // `over` with opacity alpha / 255 over `under`, each channel rounded.
 std::uint32_t blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha);
 
 // Opaque triangles keep the nearest colour of each sample and write its nearness and face;
-// blended ones are mixed over what lies nearer than they are not.
+// blended ones are mixed into the colour where no opaque face lies nearer, and write
+// nothing else.
 enum class Paint { kOpaque, kBlended };
 
 // Exact coverage takes the samples whose centre lies inside (those on a shared edge belong to
@@ -50,7 +50,7 @@ struct Band {
 };
 
 struct Triangle {
-  Projected a, b, c;
+  Projected a{}, b{}, c{};
   std::uint32_t colour = 0;
   std::uint32_t alpha = 255;
   std::uint32_t face = kNoFace;

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,6 +66,23 @@ struct View {
   std::vector<std::vector<std::vector<std::uint32_t>>> opaque_by_band;
   std::vector<std::uint32_t> translucent;  // translucent faces, farthest first
 };
+
+// The 8-bit colour of a 15-bit code (green x 1024 + red x 32 + blue).
+Rgb colour_of_code(std::uint16_t code) {
+  auto eight_bits = [](unsigned five) { return static_cast<std::uint8_t>((five * 255 + 15) / 31); };
+  return {eight_bits((code >> 5) & 31u), eight_bits((code >> 10) & 31u), eight_bits(code & 31u)};
+}
+
+// The colour of an edge line over a face of colour `face`: darker, or lighter on a dark face.
+Rgb edge_colour(Rgb face) {
+  int luminance = (kRedWeight * face.r + kGreenWeight * face.g + kBlueWeight * face.b) / kWeightSum;
+  auto channel = [luminance](std::uint8_t c) {
+    int value = luminance >= kDarkFaceLuminance ? c * kDarkening / kShare
+                                                : c + (kFullChannel - c) * kLightening / kShare;
+    return static_cast<std::uint8_t>(value);
+  };
+  return {channel(face.r), channel(face.g), channel(face.b)};
+}
 
 // Flat shading, lit on whichever side faces the viewer; bright faces keep their colour.
 Rgb shaded_colour(const View& view, std::uint32_t f) {
@@ -342,21 +358,6 @@ void draw_placed(Image& image, const PlacedText& text) {
 }
 
 }  // namespace
-
-Rgb colour_of_code(std::uint16_t code) {
-  auto eight_bits = [](unsigned five) { return static_cast<std::uint8_t>((five * 255 + 15) / 31); };
-  return {eight_bits((code >> 5) & 31u), eight_bits((code >> 10) & 31u), eight_bits(code & 31u)};
-}
-
-Rgb edge_colour(Rgb face) {
-  int luminance = (kRedWeight * face.r + kGreenWeight * face.g + kBlueWeight * face.b) / kWeightSum;
-  auto channel = [luminance](std::uint8_t c) {
-    int value = luminance >= kDarkFaceLuminance ? c * kDarkening / kShare
-                                                : c + (kFullChannel - c) * kLightening / kShare;
-    return static_cast<std::uint8_t>(value);
-  };
-  return {channel(face.r), channel(face.g), channel(face.b)};
-}
 
 Image render_picture(const Model& model, int size, const RenderOptions& options) {
   Layout layout = picture_layout(size, model.vertices.size(), model.faces.size());
