@@ -68,6 +68,7 @@ Camera orthographic_camera(const Model& model, const UsedVertices& used, Vec3 ri
   if (!b.empty) {
     camera.offset_right = (b.low.x + b.high.x) / 2;
     camera.offset_up = (b.low.y + b.high.y) / 2;
+    camera.offset_toward = (b.low.z + b.high.z) / 2;
     double room_x = drawable.width * kSupersample * (1 - 2 * kMargin);
     double room_y = drawable.height * kSupersample * (1 - 2 * kMargin);
     double extent_x = b.high.x - b.low.x, extent_y = b.high.y - b.low.y;
@@ -173,7 +174,7 @@ Projected project(const Camera& camera, const Vertex& vertex) {
   } else {
     x = camera.centre_x + camera.scale * (dot(p, camera.right) - camera.offset_right);
     y = camera.centre_y - camera.scale * (dot(p, camera.up) - camera.offset_up);
-    nearness = dot(p, camera.toward);
+    nearness = dot(p, camera.toward) - camera.offset_toward;
   }
   return {to_fixed(x), to_fixed(y), static_cast<float>(nearness)};
 }

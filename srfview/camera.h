@@ -23,10 +23,12 @@ struct Camera {
   Vec3 right, up, toward;
   Vec3 eye;          // perspective only
   double scale = 1;  // samples per model unit (orthographic) or focal length in samples
-  double offset_right = 0, offset_up = 0;  // model coordinates at the centre (orthographic)
-  double centre_x = 0, centre_y = 0;       // sample coordinates of the drawable centre
-  Vec3 light;                              // direction toward the light, in model space
-  double nearness_span = 0;                // from the farthest used vertex to the nearest
+  // Model coordinates at the centre (orthographic); nearness is counted from the middle of
+  // the model's depth, where single precision is finest.
+  double offset_right = 0, offset_up = 0, offset_toward = 0;
+  double centre_x = 0, centre_y = 0;  // sample coordinates of the drawable centre
+  Vec3 light;                         // direction toward the light, in model space
+  double nearness_span = 0;           // from the farthest used vertex to the nearest
 };
 
 // A vertex in a view: sample coordinates in fixed point (kSubpixelBits fraction bits). No
