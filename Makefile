@@ -1,20 +1,23 @@
-# Thin wrapper over CMake. `make run` converts the shipped sample, `make test` runs every test.
-BUILD ?= build
+# Thin wrapper over the CMake presets of CMakePresets.json. `make run` builds the converter
+# alone and starts it on the shipped sample, `make test` builds and runs every test, `make`
+# builds everything.
 JOBS ?= $(shell nproc)
+PRESET ?= default
 
-.PHONY: all build deps run test sanitize clean windows test-windows windows-packages
+.PHONY: all run test sanitize package package-linux package-windows check-packages \
+  windows test-windows clean
 
-all: build
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-
-# Debian packages the build needs beyond the compiler, CMake and GoogleTest (srfview's PNG
-# encoder); installed only when missing, which needs root.
-DEPS := libstb-dev
-deps:
-	$(call install_missing,$(DEPS))
+# Debian packages beyond the compiler and CMake, for each part of the build. Each target
+# installs those it needs when they are missing, which needs root.
+TEST_PACKAGES := libgtest-dev
+SRFVIEW_PACKAGES := libstb-dev
+# dpkg-shlibdeps, which gives the Debian package its Depends line
+DEB_PACKAGES := dpkg-dev
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix
+WINDOWS_TEST_PACKAGES := googletest
+WINE_PACKAGES := wine64
+# what tests/tools/check_packages.sh uses beyond the builds' own tools
+CHECK_PACKAGES := $(WINE_PACKAGES) man-db
 
 # Installs those of the Debian packages $(1) that are missing (as root), refreshing the
 # package lists once when the install cannot find them.
@@ -31,39 +34,64 @@ define install_missing
 	fi
 endef
 
+# The converter, srfview and the tests of both.
+all:
+	$(call install_missing,$(TEST_PACKAGES) $(SRFVIEW_PACKAGES))
+	cmake --preset $(PRESET) -DMQO2SRF_TESTS=ON -DMQO2SRF_SRFVIEW=ON $(CMAKE_FLAGS)
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
 # The converter's exit status is the code of the key that ended it (1 after "finish"),
 # which is no failure of the run.
-run: build
-	@cd examples && ../$(BUILD)/mqo2srf; echo "(mqo2srf ended with status $$?: the key's code, or 1 after finish)"
+run:
+	cmake --preset default $(CMAKE_FLAGS)
+	cmake --build --preset default -j $(JOBS) --target mqo2srf
+	@cd examples && ../build/mqo2srf; echo "(mqo2srf ended with status $$?: the key's code, or 1 after finish)"
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test: all
+	ctest --preset $(PRESET) -j $(JOBS)
 
 sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DMQO2SRF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
+	$(MAKE) test PRESET=sanitize
+
+# Packages into build-package/packages (.deb, .tar.gz) and build-windows-package/packages
+# (.zip); tests/tools/check_packages.sh installs and tries them.
+package: package-linux package-windows
+
+package-linux:
+	$(call install_missing,$(SRFVIEW_PACKAGES) $(DEB_PACKAGES))
+	cmake --preset package $(CMAKE_FLAGS)
+	cmake --build --preset package -j $(JOBS)
+	cpack --preset package
+
+package-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES) $(SRFVIEW_PACKAGES))
+	cmake --preset windows-package $(CMAKE_FLAGS)
+	cmake --build --preset windows-package -j $(JOBS)
+	cpack --preset windows-package
+
+check-packages: package
+	$(call install_missing,$(CHECK_PACKAGES))
+	tests/tools/check_packages.sh
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-windows
+	rm -rf build build-sanitize build-fuzz build-windows build-package build-windows-package
 
 # --- Windows build (begin) ---
 # `make windows` cross-compiles mqo2srf.exe, srfview.exe and their test programs into
-# build-windows/ with Debian's MinGW-w64; `make test-windows` runs the tests under wine, in
-# a wine prefix of the build directory's own (created at the first run, kept for the next),
+# build-windows/ with Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a
+# wine prefix of the build directory's own (created at the first run, kept for the next),
 # then checks that srfview.exe writes the same PNG bytes as the Linux build.
-WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 googletest libstb-dev
 WINE ?= /usr/lib/wine/wine64
 WINDOWS_TEST_SHARDS ?= 4
 
-windows-packages:
-	$(call install_missing,$(WINDOWS_PACKAGES))
+windows:
+	$(call install_missing,$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(SRFVIEW_PACKAGES))
+	cmake --preset windows -DMQO2SRF_TESTS=ON -DMQO2SRF_SRFVIEW=ON $(CMAKE_FLAGS)
+	cmake --build --preset windows -j $(JOBS)
 
-windows: windows-packages
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target mqo2srf mqo2srf_tests srfview srfview_tests
-
-test-windows: windows build
-	WINE=$(WINE) tests/tools/run_windows_tests.sh $(WINDOWS_BUILD) $(WINDOWS_TEST_SHARDS)
-	WINE=$(WINE) tests/tools/compare_srfview_windows.sh $(BUILD) $(WINDOWS_BUILD)
+test-windows: windows
+	$(call install_missing,$(WINE_PACKAGES))
+	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS)
+	$(MAKE) all PRESET=default
+	WINE=$(WINE) tests/tools/compare_srfview_windows.sh build build-windows
 # --- Windows build (end) ---

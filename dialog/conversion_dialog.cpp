@@ -1,5 +1,5 @@
 // dialog: the conversion dialogue. One cycle asks for the two names, checks them,
-// confirms, runs both stages, reports a failure, shows the elapsed time and asks whether
+// confirms, runs the conversion, reports a failure, shows the elapsed time and asks whether
 // to go on.
 #include "dialog/conversion_dialog.h"
 
@@ -10,8 +10,6 @@
 #include "dialog/messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "scan/failure.h"
-#include "surf/stage2.h"
 
 namespace dialog {
 namespace {
@@ -37,14 +35,9 @@ enum class Flow {
   kEndProgram,        // the program ends at once with status 1
 };
 
-void close_open_files(ConversionDialog& d) {
-  d.mqo_file.discard();
-  d.surf_file.discard();
-}
-
 void start_cycle(ConversionDialog& d) {
   d.overwrite_mark = 0;
-  d.conversion = scan::Conversion{};
+  d.result = convert::Result{};
 }
 
 // Reads a name token and composes the name; false asks the prompt again.
@@ -139,60 +132,22 @@ Flow confirm(ConversionDialog& d) {
   }
 }
 
-// The conversion's work files have fixed names: a second conversion in the same directory
-// waits here until the first has finished. A directory that cannot be locked is converted
-// in as before.
-void take_directory_lock(ConversionDialog& d) {
-  if (platform::try_lock_current_directory(d.directory_lock) != platform::LockAttempt::kBusy)
-    return;
-  platform::console_print(kWaitingForOtherConversion);
-  platform::wait_for_directory_lock(d.directory_lock);
-}
-
-// From here to end_conversion an interrupt removes what the conversion has created.
-void begin_conversion(ConversionDialog& d) {
-  platform::begin_guarded_conversion(d.guarded_files, kConversionInterrupted);
-  take_directory_lock(d);
-}
-
-void end_conversion(ConversionDialog& d) {
-  platform::end_guarded_conversion();
-  platform::unlock_directory(d.directory_lock);
-}
-
-// Creating the SURF file under the MQO file's own name would empty the model before
-// stage 1 reads it, so that counts as a SURF file that cannot be created.
-Flow create_surf_file(ConversionDialog& d) {
-  if (!platform::names_open_file(d.mqo_file.get(), d.surf_name)) {
-    d.surf_file = platform::open_owned_text_file(d.surf_name, platform::TextMode::kWrite);
-  }
-  if (!d.surf_file) {
+// The conversion after "ok": its stages print their own lines; a SURF file that cannot be
+// created starts the cycle over, a failure is reported.
+Flow run_conversion(ConversionDialog& d) {
+  d.result = convert::convert({std::move(d.mqo_file), d.mqo_name}, d.surf_name);
+  if (d.result.surf_not_created) {
     platform::console_print(kSurfCannotCreate);
-    d.mqo_file.discard();
     return Flow::kStartOver;
   }
-  platform::guard_created_file(d.surf_name);
+  report_failure(d.result);
   return Flow::kGoOn;
-}
-
-void run_stages(ConversionDialog& d) {
-  scan::run_stage1(std::move(d.mqo_file), d.surf_file.get(), d.conversion);
-  if (d.conversion.error_number == scan::kErrorNone)
-    surf::run_stage2(d.surf_file.get(), d.conversion);
-  bool written = d.surf_file.close();
-  // A SURF file the disk did not take whole is no conversion: it is reported and removed.
-  if (!written && d.conversion.error_number == scan::kErrorNone)
-    fail(d.conversion, scan::Failure::kSurfNotWhole);
-  if (d.conversion.surf_write_failed)
-    platform::console_print(kSurfCannotCreate);
-  if (d.conversion.error_number > scan::kErrorNone)
-    report_failure(d.conversion, d.surf_name);
 }
 
 void show_completion(ConversionDialog& d) {
   platform::console_print(kFinishAll);
-  std::uint32_t now = platform::timeGetTime();
-  ElapsedTime time = elapsed_time(static_cast<std::uint32_t>(d.conversion.start_time), now);
+  std::uint32_t now = platform::milliseconds();
+  ElapsedTime time = elapsed_time(d.result.start_time, now);
   platform::console_print(kElapsedTime, time.minutes, elapsed_text(time).c_str());
   platform::console_print(kConversionComplete);
   platform::console_print(kContinueQuestion);
@@ -236,11 +191,7 @@ Flow run_cycle(ConversionDialog& d) {
   flow = confirm(d);
   if (flow != Flow::kGoOn)
     return flow;
-  begin_conversion(d);
-  flow = create_surf_file(d);
-  if (flow == Flow::kGoOn)
-    run_stages(d);
-  end_conversion(d);
+  flow = run_conversion(d);
   if (flow != Flow::kGoOn)
     return flow;
   show_completion(d);
@@ -277,7 +228,7 @@ int run_conversion_dialog(ConversionDialog& d) {
     if (flow == Flow::kStartOver)
       continue;
     if (flow == Flow::kEndProgram) {
-      close_open_files(d);
+      d.mqo_file.discard();
       return kExitFinish;
     }
     platform::console_print(kPressKey);

@@ -1,13 +1,13 @@
-// dialog: the conversion dialogue, the program's only control flow above the two stages.
+// dialog: the conversion dialogue, a front end over the one conversion entry point.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "convert/convert.h"
 #include "platform/conversion_guard.h"
 #include "platform/text_file.h"
-#include "scan/conversion.h"
 
 namespace dialog {
 
@@ -26,16 +26,13 @@ struct ConversionDialog {
   std::string surf_name;
   std::string overwrite_answer;
   std::string confirmation_answer;
-  platform::OwnedTextFile mqo_file;  // moved into stage 1, which closes it
-  platform::OwnedTextFile surf_file;
+  platform::OwnedTextFile mqo_file;  // moved into the conversion, which closes it
   int overwrite_mark = 0;
-  scan::Conversion conversion;
-  // Held from the creation of the SURF file to the end of stage 2 or of the failure report.
-  platform::DirectoryLock directory_lock;
-  platform::GuardedFiles guarded_files;  // what an interrupt of the conversion removes
+  convert::Result result;  // of the cycle's conversion
 };
 
-static_assert(kNameMax < platform::kGuardedNameSize, "a SURF name fits the guarded files");
+static_assert(kNameMax < platform::kGuardedNameSize,
+              "a SURF name fits the table of files an interrupt removes");
 
 // Runs cycles until the user finishes; returns the program's exit status.
 int run_conversion_dialog(ConversionDialog& dialog);

@@ -1,15 +1,13 @@
-// dialog: the failure report, run after a conversion left an error number above 0.
+// dialog: the failure report, the dialogue's lines after a conversion that failed.
 #pragma once
 
-#include <string_view>
-
-#include "scan/conversion.h"
+#include "convert/convert.h"
 
 namespace dialog {
 
-// Closes and removes the translucency work file if stage 2 created it, prints the error
-// number and its line, removes the work files that belong to the failure and the SURF
-// file (closed by the caller beforehand), and says so.
-void report_failure(scan::Conversion& conversion, std::string_view surf_name);
+// After a conversion the SURF file of which was created: when it failed, says so (that the
+// SURF file could not be written whole, the error number and its line) and that the SURF
+// file, which the conversion has removed, is gone. Prints nothing after a success.
+void report_failure(const convert::Result& result);
 
 }  // namespace dialog

@@ -136,14 +136,4 @@ inline constexpr const char* kNewMark = "(New)\n";
 inline constexpr const char* kErrorHeader = "\n\n\nError!!\n\nError number %d";
 inline constexpr const char* kSurfRemoved = "\n\n\nSurf file has been removed";
 
-// Before a conversion that finds another one holding the current directory waits for it.
-inline constexpr const char* kWaitingForOtherConversion =
-    "\n\nAnother conversion is running in this directory; waiting for it to finish";
-
-// Printed when an interrupt ends a conversion, after its files have been removed; the
-// program ends right after it, so it ends its line for the shell's prompt.
-inline constexpr const char* kConversionInterrupted =
-    "\n\n\nConversion interrupted!! Its work files and the unfinished SURF file have been "
-    "removed\n";
-
 }  // namespace dialog

@@ -1,16 +1,18 @@
-// fuzz: a whole conversion (stage 1, stage 2, failure report) on the input as an MQO file.
+// fuzz: a whole conversion (stage 1, stage 2, the clean-up of a failure) on the input as an
+// MQO file.
 //
-// The conversion runs as the dialogue runs it, in a private directory that is emptied after
-// every input. Beyond "no crash", it checks what the converter promises for any input:
-// the error number is 0 to 4; with 0 the SURF file starts with "SURF" CR LF and ends with
-// the end line E; the MQO file is left as it was; and nothing else is left in the directory
-// but what the outcome allows (the face work files when the SURF file holds fewer or more
-// faces than the face chunks declared, "facd.$$$" after a stage 2 failure).
-// Stage 1 then runs again one character at a time, the literal procedure, and must leave
-// the same files. Then the input's first bytes become the raw bytes of a binary vertex chunk in a
-// small model: converted, it must give the SURF file of its text form, where every number is
-// written with four decimals, or error number 1 when one of its numbers is not finite.
-// How to build and run: fuzz/README.md.
+// The conversion runs through the one conversion entry point, as the dialogue runs it, in a
+// private directory that is emptied after every input. Beyond "no crash", it checks what
+// the converter promises for any input: the error number is 0 to 4; with 0 the SURF file
+// starts with "SURF" CR LF and ends with the end line E; the MQO file is left as it was; and
+// nothing else is left in the directory but what the outcome allows (the face work files
+// when the SURF file holds fewer or more faces than the face chunks declared, "facd.$$$"
+// after a stage 2 failure). Stage 1 then runs alone, block by block and one character at a
+// time (the plain reading), and both must leave the same files, counts and failure, all
+// that stage 2 starts from. Then the input's first bytes become the raw bytes of a binary
+// vertex chunk in a small model: converted, it must give the SURF file of its text form,
+// where every number is written with four decimals, or error number 1 when one of its
+// numbers is not finite. How to build and run: fuzz/README.md.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -20,11 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialog/failure_report.h"
 #include "fuzz/harness.h"
-#include "platform/text_file.h"
-#include "scan/conversion.h"
-#include "surf/stage2.h"
+#include "tests/conversion_runs.h"
 
 namespace {
 
@@ -36,11 +35,13 @@ constexpr int kHighestErrorNumber = 4;
 constexpr std::size_t kBytesPerVertex = 12;
 constexpr std::size_t kMaxTwinVertices = 16;
 
-struct Outcome {
-  int stage1_error = 0;
+// What stage 1 alone leaves: everything stage 2 starts from.
+struct Stage1Outcome {
   int error_number = 0;
+  std::int32_t material_count = 0;
   std::int32_t total_face_count = 0;
-  std::string stage1_files;  // names and bytes of the directory right after stage 1
+  std::string failure;  // the first failure and its place
+  std::string files;    // names and bytes of the directory
 };
 
 // Every file of the directory with its bytes, in the order of the listing.
@@ -54,26 +55,32 @@ std::string directory_snapshot() {
   return snapshot;
 }
 
-// The same order of steps as the dialogue's run of the two stages.
-Outcome convert(scan::Reading reading = scan::Reading::kBlocks) {
-  Outcome outcome;
-  platform::TextFile* mqo = platform::open_text_file(kMqoName, platform::TextMode::kRead);
-  platform::TextFile* surf_file = platform::open_text_file(kSurfName, platform::TextMode::kWrite);
-  if (mqo == nullptr || surf_file == nullptr)
-    fuzz::fail("cannot open the conversion's files", "");
-  scan::Conversion conversion;
-  scan::run_stage1(platform::OwnedTextFile(mqo), surf_file, conversion, reading);
-  outcome.stage1_error = conversion.error_number;
-  platform::flush_text_file(surf_file);
-  outcome.stage1_files = directory_snapshot();
-  if (conversion.error_number == scan::kErrorNone)
-    surf::run_stage2(surf_file, conversion);
-  platform::close_text_file(surf_file);
-  if (conversion.error_number > scan::kErrorNone)
-    dialog::report_failure(conversion, kSurfName);
+// Stage 1 alone on the input, in the emptied directory.
+Stage1Outcome run_stage1(const std::string& input, scan::Reading reading) {
+  fuzz::empty_directory();
+  fuzz::write_raw(kMqoName, input);
+  core::Conversion conversion = conversion_runs::run_stage1_here(kMqoName, kSurfName, reading);
+  Stage1Outcome outcome;
   outcome.error_number = conversion.error_number;
+  outcome.material_count = conversion.material_count;
   outcome.total_face_count = conversion.total_face_count;
+  if (conversion.first_failure) {
+    const core::FailurePlace& place = conversion.first_failure_place;
+    outcome.failure = std::to_string(static_cast<int>(*conversion.first_failure)) + " " +
+                      place.file + ":" + std::to_string(place.line) + ":" + place.text;
+  }
+  outcome.files = directory_snapshot();
   return outcome;
+}
+
+// The whole conversion of the input, in the emptied directory.
+convert::Result convert_input(const std::string& input) {
+  fuzz::empty_directory();
+  fuzz::write_raw(kMqoName, input);
+  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName);
+  if (result.surf_not_created)
+    fuzz::fail("cannot create the SURF file", "");
+  return result;
 }
 
 std::int64_t count_face_blocks(const std::string& surf) {
@@ -84,55 +91,59 @@ std::int64_t count_face_blocks(const std::string& surf) {
   return count;
 }
 
-std::set<std::string> allowed_leftovers(const Outcome& outcome, const std::string& surf) {
+std::set<std::string> allowed_leftovers(const convert::Result& result, const Stage1Outcome& stage1,
+                                        const std::string& surf) {
   std::set<std::string> allowed = {kMqoName};
-  if (outcome.error_number == scan::kErrorNone) {
+  if (result.error_number == core::kErrorNone) {
     allowed.insert(kSurfName);
-    if (count_face_blocks(surf) != outcome.total_face_count) {
+    if (count_face_blocks(surf) != stage1.total_face_count) {
       allowed.insert("face.$$$");
       allowed.insert("facd.$$$");
       allowed.insert("vern.$$$");
     }
-  } else if (outcome.stage1_error == scan::kErrorNone &&
-             (outcome.error_number == scan::kErrorUnreadable ||
-              outcome.error_number == scan::kErrorBadMaterialValue)) {
+  } else if (stage1.error_number == core::kErrorNone &&
+             (result.error_number == core::kErrorUnreadable ||
+              result.error_number == core::kErrorBadMaterialValue)) {
     allowed.insert("facd.$$$");
   }
   return allowed;
 }
 
-void check_outcome(const Outcome& outcome, const std::string& input) {
-  if (outcome.error_number < 0 || outcome.error_number > kHighestErrorNumber)
-    fuzz::fail("error number out of range:", std::to_string(outcome.error_number));
+void check_outcome(const convert::Result& result, const Stage1Outcome& stage1,
+                   const std::string& input) {
+  if (result.error_number < 0 || result.error_number > kHighestErrorNumber)
+    fuzz::fail("error number out of range:", std::to_string(result.error_number));
+  if ((result.error_number == core::kErrorNone) != !result.failure)
+    fuzz::fail("a failure without an error number, or the other way round", "");
   std::string surf = fuzz::read_raw(kSurfName);
-  if (outcome.error_number == scan::kErrorNone) {
+  if (result.error_number == core::kErrorNone) {
     if (surf.compare(0, kSurfHeader.size(), kSurfHeader) != 0)
       fuzz::fail("SURF file does not start with the header line", "");
     if (surf.back() != 'E')
       fuzz::fail("SURF file does not end with the end line", "");
+    if (count_face_blocks(surf) != result.counts.faces)
+      fuzz::fail("the face count differs from the SURF file's face blocks", "");
   }
   if (fuzz::read_raw(kMqoName) != input)
     fuzz::fail("the MQO file was changed", "");
-  std::set<std::string> allowed = allowed_leftovers(outcome, surf);
+  std::set<std::string> allowed = allowed_leftovers(result, stage1, surf);
   for (const std::string& name : fuzz::directory_entries()) {
     if (allowed.count(name) == 0)
       fuzz::fail("file left after the conversion:",
-                 name + " (error number " + std::to_string(outcome.error_number) + ")");
+                 name + " (error number " + std::to_string(result.error_number) + ")");
   }
 }
 
-// Stage 1 one character at a time, the literal procedure, must leave what the block-wise
-// reading left, and the whole conversion must end alike.
-void check_reading_procedures(const Outcome& blocks, const std::string& input) {
-  std::string after_blocks = directory_snapshot();
-  fuzz::empty_directory();
-  fuzz::write_raw(kMqoName, input);
-  Outcome reference = convert(scan::Reading::kCharacterAtATime);
-  if (reference.stage1_files != blocks.stage1_files)
+// Stage 1 one character at a time, the plain reading, must leave what the block-wise reading
+// left. Stage 2 starts from nothing else, so the whole conversion then ends alike.
+void check_stage1_readings(const Stage1Outcome& blocks, const std::string& input) {
+  Stage1Outcome reference = run_stage1(input, scan::Reading::kCharacterAtATime);
+  if (reference.files != blocks.files)
     fuzz::fail("stage 1 block by block left other files than character by character", "");
-  if (reference.error_number != blocks.error_number || directory_snapshot() != after_blocks)
-    fuzz::fail("the conversion ended otherwise after stage 1 character by character", "");
-  fuzz::empty_directory();
+  if (reference.error_number != blocks.error_number ||
+      reference.material_count != blocks.material_count ||
+      reference.total_face_count != blocks.total_face_count || reference.failure != blocks.failure)
+    fuzz::fail("stage 1 block by block ended otherwise than character by character", "");
 }
 
 // The single-precision number of four little-endian bytes.
@@ -155,10 +166,8 @@ struct TwinResult {
 };
 
 TwinResult convert_model(const std::string& mqo) {
-  fuzz::empty_directory();
-  fuzz::write_raw(kMqoName, mqo);
-  Outcome outcome = convert();
-  TwinResult result{outcome.error_number, fuzz::read_raw(kSurfName)};
+  convert::Result converted = convert_input(mqo);
+  TwinResult result{converted.error_number, fuzz::read_raw(kSurfName)};
   fuzz::empty_directory();
   return result;
 }
@@ -187,7 +196,7 @@ void check_binary_twin(std::string_view input) {
   text += "\t}" + e;
   TwinResult from_binary = convert_model(twin_model(binary, e));
   if (!finite) {
-    if (from_binary.error_number != scan::kErrorUnreadable)
+    if (from_binary.error_number != core::kErrorUnreadable)
       fuzz::fail("a binary vertex that is not finite was not refused with error 1", "");
     return;
   }
@@ -203,10 +212,11 @@ void check_binary_twin(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::InPrivateDirectory private_directory;
   std::string input(reinterpret_cast<const char*>(data), size);
-  fuzz::write_raw(kMqoName, input);
-  Outcome outcome = convert();
-  check_outcome(outcome, input);
-  check_reading_procedures(outcome, input);
+  Stage1Outcome stage1 = run_stage1(input, scan::Reading::kBlocks);
+  check_stage1_readings(stage1, input);
+  convert::Result result = convert_input(input);
+  check_outcome(result, stage1, input);
+  fuzz::empty_directory();
   check_binary_twin(input);
   return 0;
 }

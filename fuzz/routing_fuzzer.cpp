@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
-#include "tests/whole_conversion.h"
+#include "tests/conversion_runs.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Result {
 
 // The console goes to an unnamed file outside the private directory while the conversion
 // runs, then back to /dev/null.
-Result convert(const std::string& input, surf::FaceWay way) {
+Result convert_input(const std::string& input, surf::FaceWay way) {
   fuzz::empty_directory();
   fuzz::write_raw(kMqoName, input);
   int capture = ::open("/tmp", O_TMPFILE | O_RDWR, 0600);
@@ -36,7 +36,8 @@ Result convert(const std::string& input, surf::FaceWay way) {
   int saved = ::dup(STDOUT_FILENO);
   ::dup2(capture, STDOUT_FILENO);
   Result r;
-  r.error_number = whole_conversion::convert_here(kMqoName, kSurfName, way);
+  r.error_number =
+      conversion_runs::convert_here(kMqoName, kSurfName, {.face_way = way}).error_number;
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);
@@ -56,8 +57,8 @@ Result convert(const std::string& input, surf::FaceWay way) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::InPrivateDirectory private_directory;
   std::string input(reinterpret_cast<const char*>(data), size);
-  Result routed = convert(input, surf::FaceWay::kRouted);
-  Result reference = convert(input, surf::FaceWay::kPassByPass);
+  Result routed = convert_input(input, surf::FaceWay::kRouted);
+  Result reference = convert_input(input, surf::FaceWay::kPassByPass);
   if (routed.error_number != reference.error_number)
     fuzz::fail("error numbers differ:",
                std::to_string(routed.error_number) + " " + std::to_string(reference.error_number));

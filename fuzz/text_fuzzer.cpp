@@ -103,14 +103,16 @@ std::int32_t reference_thousandths(std::string_view s) {
   long cut = point + 3;  // digits of the value in thousandths before its own point
   std::string whole;
   for (long k = static_cast<long>(first); k < cut; ++k) {
-    whole.push_back(k < static_cast<long>(digits.size()) ? digits[k] : '0');
+    whole.push_back(k < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(k)]
+                                                         : '0');
     if (whole.size() > kSaturatedDigits)
       return negative ? static_cast<std::int32_t>(kInt32Min) : static_cast<std::int32_t>(kInt32Max);
   }
   std::int64_t magnitude = 0;
   for (char d : whole)
     magnitude = magnitude * 10 + (d - '0');
-  if (cut >= 0 && cut < static_cast<long>(digits.size()) && digits[cut] >= '5')
+  if (cut >= 0 && cut < static_cast<long>(digits.size()) &&
+      digits[static_cast<std::size_t>(cut)] >= '5')
     ++magnitude;
   return clamp32(negative ? -magnitude : magnitude);
 }

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-std::uint32_t timeGetTime() {
+std::uint32_t milliseconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +

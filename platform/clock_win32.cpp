@@ -7,7 +7,7 @@
 
 namespace platform {
 
-std::uint32_t timeGetTime() {
+std::uint32_t milliseconds() {
   return static_cast<std::uint32_t>(::timeGetTime());
 }
 

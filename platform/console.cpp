@@ -38,9 +38,14 @@ bool console_wants_utf8() {
 }
 
 void console_print(const char* format, ...) {
-  system_console::OutputForm form = system_console::output_form();
   va_list args;
   va_start(args, format);
+  console_vprint(format, args);
+  va_end(args);
+}
+
+void console_vprint(const char* format, va_list args) {
+  system_console::OutputForm form = system_console::output_form();
   const char* run = format;
   const char* p = format;
   while (*p != '\0') {
@@ -71,7 +76,6 @@ void console_print(const char* format, ...) {
     run = p;
   }
   write_own_text(form, run, static_cast<std::size_t>(p - run));
-  va_end(args);
   // Each message reaches the console whole and at once, so that a line printed by an
   // interrupt handler follows everything printed before it.
   console_flush();

@@ -2,6 +2,7 @@
 // final key wait.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 
@@ -16,6 +17,9 @@ void console_start();
 // typed) always pass through unchanged. Understands %d, %s, %.2f and %%; numbers are
 // formatted as in the C locale whatever the user's locale is.
 void console_print(const char* format, ...);
+
+// console_print with its arguments in a va_list.
+void console_vprint(const char* format, va_list args);
 
 // Writes out everything printed so far.
 void console_flush();

@@ -14,12 +14,15 @@ namespace {
 
 constexpr const char* kFallbackDirectory = "/tmp";
 constexpr const char* kNameTemplate = "/mqo2srf-scratch-XXXXXX";
+// Read and write for the owner alone: work files and scratch files hold the user's model.
+constexpr mode_t kPrivateMode = 0600;
 
 int unnamed_file_in(const std::string& directory) {
-  return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
 }
 
-// Where O_TMPFILE is not supported: a file made under a fresh name and unlinked at once.
+// Where O_TMPFILE is not supported: a file made under a fresh name and unlinked at once
+// (mkostemp makes it with mode 0600).
 int unlinked_file_in(const std::string& directory) {
   std::string name = directory + kNameTemplate;
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -56,7 +59,7 @@ NativeFile open_file(std::string_view name, TextMode mode) {
   return fd;
 }
 
-NativeFile create_fresh(std::string_view name) {
+NativeFile create_private(std::string_view name) {
   std::string path(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
@@ -64,7 +67,7 @@ NativeFile create_fresh(std::string_view name) {
       return kNoFile;
     ::unlink(path.c_str());
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
   return fd < 0 ? kNoFile : fd;
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/system_file.h"
 #include "platform/text_win32.h"
@@ -21,6 +22,50 @@ constexpr int kScratchNameTries = 100;
 HANDLE as_handle(NativeFile file) {
   return reinterpret_cast<HANDLE>(file);
 }
+
+// A security descriptor whose access list admits the user running the program alone, and
+// that inherits nothing from the directory: files made with it are private to the user,
+// as mode 0600 makes them on POSIX. A file made without one takes the access list of its
+// directory, which in a shared folder lets other users read it.
+class PrivateSecurity {
+ public:
+  PrivateSecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+      return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    bool have_user = size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+    CloseHandle(token);
+    if (!have_user)
+      return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+    acl_.resize(acl_size);
+    auto* acl = reinterpret_cast<PACL>(acl_.data());
+    ready_ = InitializeAcl(acl, acl_size, ACL_REVISION) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+             InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+             SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+  }
+  PrivateSecurity(const PrivateSecurity&) = delete;
+  PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+
+  // nullptr when the descriptor could not be made.
+  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<unsigned char> user_;
+  std::vector<unsigned char> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
+};
 
 // Reading takes only a file on a disk: a device such as NUL or COM1, or a pipe, has no
 // end to read to. Writing also takes a character device (NUL), never a pipe, and never a
@@ -67,10 +112,12 @@ NativeFile open_file(std::string_view name, TextMode mode) {
 
 // Whatever stands under the name (a file, a link) is removed first, unless it is a
 // directory; CREATE_NEW then fails if anything took the name in between, and the reparse
-// flag keeps a link put there from being followed.
-NativeFile create_fresh(std::string_view name) {
+// flag keeps a link put there from being followed. A file that could not be made private
+// is not made at all.
+NativeFile create_private(std::string_view name) {
   std::wstring wide;
-  if (!win32::utf16_from_shift_jis(name, wide))
+  PrivateSecurity security;
+  if (!win32::utf16_from_shift_jis(name, wide) || security.attributes() == nullptr)
     return kNoFile;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -78,15 +125,21 @@ NativeFile create_fresh(std::string_view name) {
       return kNoFile;
     DeleteFileW(wide.c_str());
   }
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle =
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, security.attributes(),
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
 }
 
 // In the directory for temporary files, never the current one: a file deleted on close
 // still has a name while it is open. The system deletes it when the last handle goes,
-// also when the process ends without closing it.
+// also when the process ends without closing it. The user's directory for temporary files
+// is private to the user already; the file is made private all the same, since TMP may
+// name a shared directory.
 NativeFile open_scratch() {
+  PrivateSecurity security;
+  if (security.attributes() == nullptr)
+    return kNoFile;
   wchar_t directory[MAX_PATH + 1];
   DWORD length = GetTempPathW(MAX_PATH + 1, directory);
   if (length == 0 || length > MAX_PATH)
@@ -98,9 +151,9 @@ NativeFile open_scratch() {
     std::wstring name = std::wstring(directory) + L"mqo2srf-scratch-" +
                         std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(now.QuadPart) + L".tmp";
-    HANDLE handle =
-        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                security.attributes(), CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE)
       return reinterpret_cast<NativeFile>(handle);
     if (GetLastError() != ERROR_FILE_EXISTS)

@@ -17,9 +17,9 @@ inline constexpr long kFailed = -1;
 // kNoFile when it cannot.
 NativeFile open_file(std::string_view name, TextMode mode);
 
-// Creates `name` anew for writing as create_fresh_text_file describes it; kNoFile when it
-// cannot.
-NativeFile create_fresh(std::string_view name);
+// Creates `name` anew, private and open for reading and writing, as create_private_text_file
+// describes it; kNoFile when it cannot.
+NativeFile create_private(std::string_view name);
 
 // A scratch file as scratch_file.h describes it, open for reading and writing; kNoFile
 // when none can be made.

@@ -35,6 +35,15 @@ bool fill_buffer(TextFile* file) {
   return true;
 }
 
+// The buffer holds nothing and the file is used in `mode` from its start, as if just opened.
+void start_afresh(TextFile* file, TextMode mode) {
+  file->mode = mode;
+  file->at_end = false;
+  file->pos = 0;
+  file->len = 0;
+  file->text_end = 0;
+}
+
 // A text file over `native` as the system opened it; nullptr when it did not.
 TextFile* text_file_over(NativeFile native, TextMode mode) {
   if (native == kNoFile)
@@ -53,10 +62,30 @@ TextFile* open_text_file(std::string_view name, TextMode mode) {
   return text_file_over(system_file::open_file(name, mode), mode);
 }
 
-TextFile* create_fresh_text_file(std::string_view name) {
+TextFile* create_private_text_file(std::string_view name) {
   if (!valid_name(name))
     return nullptr;
-  return text_file_over(system_file::create_fresh(name), TextMode::kWrite);
+  TextFile* file = text_file_over(system_file::create_private(name), TextMode::kWrite);
+  if (file != nullptr)
+    file->private_file = true;
+  return file;
+}
+
+bool start_reading_text_file(TextFile* file) {
+  if (file == nullptr || !file->private_file)
+    return false;
+  if (file->mode == TextMode::kWrite)
+    flush_buffer(file);
+  start_afresh(file, TextMode::kRead);
+  return system_file::rewind_file(file->native);
+}
+
+bool start_writing_text_file_anew(TextFile* file) {
+  if (file == nullptr || !file->private_file)
+    return false;
+  start_afresh(file, TextMode::kWrite);
+  file->write_failed = false;
+  return system_file::empty_file(file->native);
 }
 
 bool close_text_file(TextFile* file) {

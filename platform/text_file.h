@@ -25,6 +25,7 @@ inline constexpr NativeFile kNoFile = -1;
 struct TextFile {
   NativeFile native = kNoFile;
   TextMode mode = TextMode::kRead;
+  bool private_file = false;  // made by create_private_text_file: it can be read back
   bool at_end = false;        // reading: end of input or a byte 26 has been met
   bool write_failed = false;  // writing: a write to the disk did not complete
   std::size_t pos = 0;        // reading: next byte in buf; writing: bytes held in buf
@@ -39,11 +40,25 @@ struct TextFile {
 // A name holding a NUL byte is never opened. Returns nullptr on failure.
 TextFile* open_text_file(std::string_view name, TextMode mode);
 
-// Creates `name` anew for writing, never through a link: whatever stands under the name (a
-// file, a link, a FIFO) is removed first, unless it is a directory, which makes this fail.
-// The file is then created exclusively without following links, so that anything put under
-// the name in between makes it fail too. Returns nullptr on failure.
-TextFile* create_fresh_text_file(std::string_view name);
+// Creates `name` anew, never through a link: whatever stands under the name (a file, a link,
+// a FIFO) is removed first, unless it is a directory, which makes this fail. The file is then
+// created exclusively without following links, so that anything put under the name in
+// between makes it fail too. Only its owner may read or write it: mode 0600 on POSIX (less
+// what the file creation mask takes away), on Windows a security descriptor that admits the
+// owner alone. It is open for writing, and is read back and written again through the same
+// handle (start_reading_text_file, start_writing_text_file_anew), so that nothing put under
+// its name later is ever read or written. Returns nullptr on failure.
+TextFile* create_private_text_file(std::string_view name);
+
+// A file of create_private_text_file: writes out what it holds (a failure shows in
+// flush_text_file and close_text_file) and goes back to its start for reading. False when the
+// file is no such file or the system cannot go back to its start.
+[[nodiscard]] bool start_reading_text_file(TextFile* file);
+
+// A file of create_private_text_file: empties it and writes anew from its start; what was
+// held for writing is dropped and earlier write failures are forgotten. False when the file
+// is no such file or cannot be emptied.
+[[nodiscard]] bool start_writing_text_file_anew(TextFile* file);
 
 // Flushes (when writing) and closes; nullptr is allowed. Returns false when the file was
 // written and some of its bytes did not reach the disk.

@@ -96,7 +96,7 @@ bool read_whole(LineReader& reader) {
   return true;
 }
 
-// The literal procedure of the material copy: one character per read.
+// The material copy one character per read, the plain way.
 std::int32_t copy_lines_character_at_a_time(LineReader& reader, platform::TextFile* out,
                                             std::int32_t wanted) {
   std::int32_t copied = 0;

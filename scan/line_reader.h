@@ -1,8 +1,8 @@
 // scan: the lines of "tmp.$$$" as the classifier sees them. Block by block, a line is held
 // only up to its head, enough for every keyword test and for every chunk limit; the rest is
 // streamed where it goes (a work file, a header count, nowhere), so that memory stays
-// bounded whatever the line's length. One character at a time, the reference procedure
-// reads each line whole.
+// bounded whatever the line's length. One character at a time, the plain reading that the
+// block-wise one is checked against reads each line whole.
 #pragma once
 
 #include <cstddef>

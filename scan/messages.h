@@ -1,5 +1,5 @@
-// scan: the console texts of stage 1, and the failure messages of both stages (the failure
-// table of scan/failure.cpp prints them).
+// scan: the console texts of stage 1. Its failure messages are those of the failure table
+// (core/messages.h).
 #pragma once
 
 namespace scan {
@@ -16,7 +16,6 @@ inline constexpr const char* kMaterialsConverted = "\n%d material datas have bee
 inline constexpr const char* kMaterialConverted = "\nA material data has been converted";
 inline constexpr const char* kConvertingVertexes =
     "\n\nConverting vertexes group %d to temporary data";
-inline constexpr const char* kVertexesConverted = "\nConverted %d vertexes";
 inline constexpr const char* kVertexConverted = "\nConverted a vertex";
 inline constexpr const char* kConvertingFaces = "\n\nConverting faces group %d to temporary data";
 inline constexpr const char* kFacesConverted = "\nConverted %d faces";
@@ -36,14 +35,4 @@ inline constexpr const char* kVertexFound = "\n\nA vertex has been totally found
 inline constexpr const char* kLinesConverted =
     "\n\n\nFinish converting %d lines to temporary datas";
 inline constexpr const char* kStage1Completed = "\n\n\n\nConversion stage 1/2 completed!!";
-
-// Failures.
-inline constexpr const char* kNotMetasequoiaError = "\n\nError!!\n\nIt is not Metasequoia file!!";
-inline constexpr const char* kNoObjectError = "\n\nError!!\n\nNo object have been found!!";
-inline constexpr const char* kNoVertexError = "\n\nError!!\n\nNo vertex has been found!!";
-inline constexpr const char* kCannotCreateWorkError = "\n\nError!!\n\nCan't create temporary file";
-inline constexpr const char* kCannotOpenWorkError = "\n\nError!!\n\nCan't open temporary file.";
-inline constexpr const char* kTooMuchMaterialValueError =
-    "\n\nError!!\n\nToo much material value!!";
-
 }  // namespace scan

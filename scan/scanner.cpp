@@ -1,23 +1,29 @@
 // scan: stage 1, the MQO scanner. Copies the MQO document without tabs into "tmp.$$$",
 // classifies that copy line by line and splits it into the work files "mat.$$$",
 // "ver.$$$", "vern.$$$" and "face.$$$".
+#include "scan/scanner.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "core/conversion.h"
+#include "core/messages.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "scan/conversion.h"
-#include "scan/failure.h"
 #include "scan/line_reader.h"
 #include "scan/messages.h"
-#include "scan/tab_free_copy.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
 namespace scan {
 namespace {
+
+using core::Conversion;
+using core::Failure;
+using core::kErrorCannotCreateWork;
+using core::kErrorNone;
+using core::WorkFile;
 
 // Read modes. The chunk limit of the next read on "tmp.$$$" names what the classifier
 // looks at next. Lines are read whole in every mode (their head held, the rest streamed),
@@ -60,19 +66,20 @@ constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
 constexpr std::string_view kSurfHeaderLine = "SURF\n";
 
+// The work files stage 1 writes, held by the conversion; none until created.
 struct OpenWorkFiles {
-  platform::OwnedTextFile tmp;
-  platform::OwnedTextFile ver;
-  platform::OwnedTextFile vern;
-  platform::OwnedTextFile face;
-  platform::OwnedTextFile mat;
+  platform::TextFile* tmp = nullptr;  // read back once the copy is written
+  platform::TextFile* ver = nullptr;
+  platform::TextFile* vern = nullptr;
+  platform::TextFile* face = nullptr;
+  platform::TextFile* mat = nullptr;
 };
 
 struct Scanner {
   Scanner(Conversion& c, platform::TextFile* surf_file, Reading how)
       : conversion(c), surf(surf_file), reading(how) {}
 
-  Conversion& conversion;    // receives the error number and the work-file log
+  Conversion& conversion;    // receives the error number and holds the work files
   platform::TextFile* surf;  // the caller's
   Reading reading;
   OpenWorkFiles files;
@@ -186,83 +193,107 @@ void write_group_header(platform::TextFile* face, std::int32_t group, const char
 }
 
 // Printed for a count of 2 or more, or of exactly 1; nothing for less.
-void print_count(std::int32_t count, const char* plural, const char* singular) {
+void print_count(const Scanner& s, std::int32_t count, const char* plural, const char* singular) {
   if (count >= 2) {
-    platform::console_print(plural, static_cast<int>(count));
+    s.conversion.console.print(plural, static_cast<int>(count));
   } else if (count == 1) {
-    platform::console_print(singular);
+    s.conversion.console.print(singular);
   }
 }
 
 // The count on a header line, from character `from` on.
 std::int32_t header_count(Scanner& s, std::size_t from) {
-  remove_stale_search_file(s.conversion.work_files);
+  s.conversion.work_files.remove_stale_search_file();
   return second_field_count(s.line, from);
-}
-
-// Step 1.
-void start_stage1(Conversion& c) {
-  platform::console_print(kStage1Start);
-  c.start_time = platform::timeGetTime();
-}
-
-// Step 2. False when "tmp.$$$" cannot be created or opened again for reading, or when the
-// document holds a binary vertex chunk that cannot be read (error number 1: nothing is
-// classified).
-bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
-  Conversion& c = s.conversion;
-  platform::OwnedTextFile tmp = create_owned_work_file(WorkFile::kTmp, c.work_files);
-  if (!tmp) {
-    fail(c, Failure::kCannotCreateWork);
-    mqo.discard();
-    return false;
-  }
-  platform::console_print(kCreatingTmp);
-  bool readable = copy_without_tabs(mqo.get(), tmp.get(), s.reading);
-  platform::console_print(kFinishTmp);
-  bool copied = tmp.close();
-  mqo.discard();
-  if (!copied) {
-    fail(c, Failure::kCannotCreateWork);  // the disk took only part of the copy
-    return false;
-  }
-  if (!readable) {
-    fail(c, Failure::kUnreadable);
-    return false;
-  }
-  s.files.tmp = reopen_owned_work_file(WorkFile::kTmp);
-  s.line.file = s.files.tmp.get();
-  s.line.reading = s.reading;
-  if (!s.files.tmp) {
-    fail(c, Failure::kCannotOpenWork);
-    return false;
-  }
-  return true;
-}
-
-// Step 3. Stops at the first work file that cannot be created.
-bool create_other_work_files(Scanner& s) {
-  Conversion& c = s.conversion;
-  platform::console_print(kCreatingOthers);
-  s.files.ver = create_owned_work_file(WorkFile::kVer, c.work_files);
-  if (s.files.ver)
-    s.files.vern = create_owned_work_file(WorkFile::kVern, c.work_files);
-  if (s.files.vern)
-    s.files.face = create_owned_work_file(WorkFile::kFace, c.work_files);
-  if (!s.files.face) {
-    fail(c, Failure::kCannotCreateWork);
-    return false;
-  }
-  platform::console_print(kFinishOthers);
-  return true;
 }
 
 std::string_view head(const Scanner& s) {
   return line_head(s.line);
 }
 
-// The next chunk for the current read mode; false at the end of "tmp.$$$". Test 1 counts
-// the line feed of each line read through.
+// The number of the line being classified, from 1: the lines before it have been counted.
+std::int32_t line_number(const Scanner& s) {
+  return text::saturating_add(s.line_count, 1);
+}
+
+// A failure found on the line being classified. Its number is the line's in the tab-free
+// copy, which is the model's own up to the first binary vertex chunk.
+core::FailurePlace place_of_line(const Scanner& s) {
+  return core::place_in(s.conversion.model_name, line_number(s), head(s));
+}
+
+// A failure of the model as a whole.
+core::FailurePlace place_of_model(const Scanner& s) {
+  return core::place_in(s.conversion.model_name);
+}
+
+core::FailurePlace place_of_work_file(WorkFile file) {
+  return core::place_in(core::work_file_name(file));
+}
+
+void fail_to_create(Scanner& s, WorkFile file) {
+  fail(s.conversion, Failure::kCannotCreateWork, place_of_work_file(file));
+}
+
+// Announces stage 1 and reads the clock that the elapsed time counts from.
+void start_stage1(Conversion& c) {
+  c.console.print(kStage1Start);
+  c.start_time = platform::milliseconds();
+}
+
+// Copies the document without its tabs into "tmp.$$$" and reads that copy back. False when
+// "tmp.$$$" cannot be created or read back, or when the document holds a binary vertex
+// chunk that cannot be read (error number 1: nothing is classified).
+bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
+  Conversion& c = s.conversion;
+  platform::TextFile* tmp = c.work_files.create(WorkFile::kTmp);
+  if (tmp == nullptr) {
+    fail_to_create(s, WorkFile::kTmp);
+    mqo.discard();
+    return false;
+  }
+  c.console.print(kCreatingTmp);
+  bool readable = copy_without_tabs(mqo.get(), tmp, s.reading);
+  c.console.print(kFinishTmp);
+  bool copied = c.work_files.finish_writing(WorkFile::kTmp);
+  mqo.discard();
+  if (!copied) {
+    fail_to_create(s, WorkFile::kTmp);  // the disk took only part of the copy
+    return false;
+  }
+  if (!readable) {
+    fail(c, Failure::kUnreadable, place_of_model(s));
+    return false;
+  }
+  s.files.tmp = c.work_files.read_back(WorkFile::kTmp);
+  s.line.file = s.files.tmp;
+  s.line.reading = s.reading;
+  if (s.files.tmp == nullptr) {
+    fail(c, Failure::kCannotOpenWork, place_of_work_file(WorkFile::kTmp));
+    return false;
+  }
+  return true;
+}
+
+// Creates "ver.$$$", "vern.$$$" and "face.$$$"; stops at the first that cannot be created.
+bool create_other_work_files(Scanner& s) {
+  Conversion& c = s.conversion;
+  c.console.print(kCreatingOthers);
+  for (auto [file, held] :
+       {std::pair{WorkFile::kVer, &s.files.ver}, std::pair{WorkFile::kVern, &s.files.vern},
+        std::pair{WorkFile::kFace, &s.files.face}}) {
+    *held = c.work_files.create(file);
+    if (*held == nullptr) {
+      fail_to_create(s, file);
+      return false;
+    }
+  }
+  c.console.print(kFinishOthers);
+  return true;
+}
+
+// The next chunk for the current read mode; false at the end of "tmp.$$$". The line feed of
+// each line read through is counted.
 bool next_chunk(Scanner& s) {
   s.piece_capacity = static_cast<std::size_t>(s.read_mode - 1);
   if (s.header_rest_pending) {
@@ -274,7 +305,7 @@ bool next_chunk(Scanner& s) {
   bool had_line_feed = false;
   bool read = read_next_line(s.line, had_line_feed);
   if (had_line_feed)
-    s.line_count = text::saturating_add(s.line_count, 1);  // test 1
+    s.line_count = text::saturating_add(s.line_count, 1);
   if (!read)
     return false;
   s.chunk = s.read_mode == kLimitClassify ? first_piece(head(s)) : head(s);
@@ -305,7 +336,7 @@ bool vertex_header_mode(const Scanner& s) {
   return classifying_first_piece(s) || s.read_mode == kLimitAfterVertexChunk;
 }
 
-// Test 2. A last line "Eof" without a line feed is the end marker as well.
+// "Eof" ends the document; a last line "Eof" without a line feed does as well.
 void test_end_marker(Scanner& s) {
   bool line_is_chunk = !s.line.continues && head(s) == s.chunk;
   if (s.chunk == kEndMarker || (s.chunk == kEndMarkerAtEndOfInput && line_is_chunk)) {
@@ -314,8 +345,8 @@ void test_end_marker(Scanner& s) {
   }
 }
 
-// Test 3. Only the first "Material N {" line opens the material copy; "MaterialEx2" and
-// any later material chunk are passed over like any unknown chunk.
+// Only the first "Material N {" line opens the material copy; "MaterialEx2" and any later
+// material chunk are passed over like any unknown chunk.
 bool test_material_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kMaterialPiece)
     return false;
@@ -326,7 +357,8 @@ bool test_material_header(Scanner& s) {
   return true;
 }
 
-// Test 4.
+// The document header line: the SURF file gets its own header line, and from here on the
+// document counts as one the converter reads.
 void test_document_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kDocumentHeaderPiece)
     return;
@@ -336,8 +368,8 @@ void test_document_header(Scanner& s) {
   enter(s, Move::kDocumentHeaderSeen);
 }
 
-// Test 5. After a vertex chunk an object line also ends the iteration and brings the
-// classify mode back, since that object's own chunks follow.
+// An "Object" line is counted; right after a vertex chunk it also brings back the classify
+// mode, since that object's own chunks follow.
 bool test_object(Scanner& s) {
   if (classifying_first_piece(s) && s.chunk == kObjectPiece) {
     s.object_count = text::saturating_add(s.object_count, 1);
@@ -358,25 +390,26 @@ void pair_face_groups(Scanner& s) {
     return;
   while (s.file_group_count < s.vertex_group_number) {
     s.file_group_count = text::saturating_add(s.file_group_count, 1);
-    write_group_header(s.files.face.get(), s.file_group_count, " {\n}\n");
+    write_group_header(s.files.face, s.file_group_count, " {\n}\n");
   }
 }
 
-// Test 6. Binary vertex chunks reach the classifier as the text chunks the copy made of
-// them.
+// A vertex header line opens a vertex chunk. Binary vertex chunks reach the classifier as the
+// text chunks the copy made of them.
 bool test_vertex_header(Scanner& s) {
   if (!vertex_header_mode(s))
     return false;
   if (!starts_with(head(s), kVertexHeaderLine))
     return false;
   if (s.object_count == 0)
-    fail(s.conversion, Failure::kUnreadable);
+    fail(s.conversion, Failure::kUnreadable, place_of_line(s));
   pair_face_groups(s);
   enter(s, Move::kVertexHeader);
   return true;
 }
 
-// Test 7. The count is read from the whole header line.
+// A face header line opens a face group in "face.$$$"; its count is read from the whole
+// header line.
 bool test_face_header(Scanner& s) {
   if (!(classifying_first_piece(s) || reading_whole_line(s)))
     return false;
@@ -386,52 +419,54 @@ bool test_face_header(Scanner& s) {
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
-  write_group_header(s.files.face.get(), s.file_group_count, " {\n");
-  platform::console_print(kConvertingFaces, static_cast<int>(s.face_group_number));
+  write_group_header(s.files.face, s.file_group_count, " {\n");
+  s.conversion.console.print(kConvertingFaces, static_cast<int>(s.face_group_number));
   enter(s, Move::kFaceChunk);
   return true;
 }
 
-// Step 5, item 4: the lines after the header into "mat.$$$", never classified, until as
-// many line feeds as the header declares have been copied or the input ends.
+// The lines after the material header into "mat.$$$", never classified, until as many line
+// feeds as the header declares have been copied or the input ends.
 void copy_material_lines(Scanner& s) {
-  s.material_line_count = copy_lines(s.line, s.files.mat.get(), s.material_count);
+  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
   s.line_count = text::saturating_add(s.line_count, s.material_line_count);
 }
 
-// Step 5 (test 8): the chunk is the rest of the material header line, "al N {\n".
-// False when "mat.$$$" cannot be created.
+// The material chunk into "mat.$$$", then the catch-all material line. The chunk is the rest
+// of the material header line, "al N {\n". False when "mat.$$$" cannot be created.
 bool copy_materials(Scanner& s) {
   s.material_line_count = 0;
-  platform::console_print(kConvertingMaterials);
+  s.conversion.console.print(kConvertingMaterials);
+  s.conversion.material_header_line = line_number(s);
   s.material_count = header_count(s, kPieceLength);
-  s.files.mat = create_owned_work_file(WorkFile::kMat, s.conversion.work_files);
-  if (!s.files.mat) {
-    fail(s.conversion, Failure::kCannotCreateWork);
+  s.files.mat = s.conversion.work_files.create(WorkFile::kMat);
+  if (s.files.mat == nullptr) {
+    fail_to_create(s, WorkFile::kMat);
     return false;
   }
   copy_material_lines(s);
   std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
-  platform::TextFile* mat = s.files.mat.get();
+  platform::TextFile* mat = s.files.mat;
   platform::write_text(mat, "\"mat");
   platform::write_text(mat, decimal(catch_all));
   platform::write_text(mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
-  print_count(s.material_count, kMaterialsConverted, kMaterialConverted);
+  print_count(s, s.material_count, kMaterialsConverted, kMaterialConverted);
   enter(s, Move::kMaterialsCopied);
   return true;
 }
 
-// Test 9: the chunk is the rest of the vertex header line, " N {\n".
+// Records the vertex count of the chunk in "vern.$$$"; the chunk is the rest of the vertex
+// header line, " N {\n".
 void open_vertex_chunk(Scanner& s) {
   std::int32_t n = header_count(s, kPieceLength);
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
-  platform::TextFile* vern = s.files.vern.get();
+  platform::TextFile* vern = s.files.vern;
   platform::write_text(vern, " ");
   platform::write_text(vern, decimal(n));
   platform::write_text(vern, "\n");
   enter(s, Move::kVertexChunk);
   s.vertex_group_number = text::saturating_add(s.vertex_group_number, 1);
-  platform::console_print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
+  s.conversion.console.print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
 }
 
 // The chunk into a work file: in the whole-line modes the line to its end.
@@ -443,44 +478,46 @@ void write_chunk(Scanner& s, platform::TextFile* file) {
   }
 }
 
-// Tests 10 and 11. Empty lines are not copied: stage 2 would take an empty vertex line
-// for a vertex and lose the face line after an empty face line.
+// A line inside a vertex or face chunk goes to its work file. Empty lines are not copied:
+// stage 2 would take an empty vertex line for a vertex and lose the face line after an
+// empty face line.
 void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    write_chunk(s, s.files.ver.get());
+    write_chunk(s, s.files.ver);
     s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
   } else if (s.state == ScannerState::kFaceChunk) {
-    write_chunk(s, s.files.face.get());
+    write_chunk(s, s.files.face);
     s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
   }
 }
 
-// Test 12. The state decides what a "}" line closes, so an empty chunk is closed by its
-// own closer; the count of copied lines is reported only when there were any.
+// A "}" line closes the open chunk. The state decides what it closes, so an empty chunk is closed
+// by its own closer; the count of copied lines is reported only when there were any.
 void close_chunk(Scanner& s) {
   if (s.chunk != kChunkCloser)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    print_count(s.vertex_chunk_line_count, kVertexesConverted, kVertexConverted);
+    print_count(s, s.vertex_chunk_line_count, core::kVertexesConverted, kVertexConverted);
     enter(s, Move::kVertexChunkClosed);
   } else if (s.state == ScannerState::kFaceChunk) {
-    print_count(s.face_chunk_line_count, kFacesConverted, kFaceConverted);
+    print_count(s, s.face_chunk_line_count, kFacesConverted, kFaceConverted);
     enter(s, Move::kFaceChunkClosed);
-    platform::write_text(s.files.face.get(), kChunkCloser);
+    platform::write_text(s.files.face, kChunkCloser);
   }
 }
 
+// The line that showed the document is none the converter reads.
 void reject_document(Scanner& s) {
-  fail(s.conversion, Failure::kNotMetasequoia);
+  fail(s.conversion, Failure::kNotMetasequoia, place_of_line(s));
 }
 
 // What one iteration of the classifier loop does after its next chunk.
 enum class Classified { kNextChunk, kLeaveLoop };
 
 // A face header line read in pieces would give the rest of the line as the next chunk,
-// which test 13 refuses before any header: the document is refused at that rest.
+// which is refused before any document header: the document is refused at that rest.
 Classified reject_header_rest(Scanner& s) {
   s.piece_start = kPieceLength;
   s.piece_capacity = kLimitFaceChunk - 1;
@@ -488,7 +525,7 @@ Classified reject_header_rest(Scanner& s) {
   return Classified::kLeaveLoop;
 }
 
-// Tests 2 to 13 in their order on the current chunk (test 1 counted its line feed).
+// Every keyword test, in its order, on the current chunk (next_chunk counted its line feed).
 Classified classify_chunk(Scanner& s) {
   test_end_marker(s);
   if (test_material_header(s))
@@ -519,8 +556,9 @@ Classified classify_chunk(Scanner& s) {
   return Classified::kNextChunk;
 }
 
-// Step 4. A document that never showed its header line, even one without any line, is
-// refused here, so stage 2 never runs without "mat.$$$" and the SURF header line.
+// Classifies "tmp.$$$" chunk by chunk until it ends or a failure stops it. A document that
+// never showed its header line, even one without any line, is refused here, so stage 2
+// never runs without "mat.$$$" and the SURF header line.
 void run_classifier(Scanner& s) {
   while (s.conversion.error_number == kErrorNone && next_chunk(s)) {
     if (classify_chunk(s) == Classified::kLeaveLoop || s.conversion.error_number != kErrorNone) {
@@ -529,57 +567,61 @@ void run_classifier(Scanner& s) {
     }
   }
   if (!s.header_flag && s.conversion.error_number == kErrorNone)
-    reject_document(s);
+    fail(s.conversion, Failure::kNotMetasequoia, place_of_model(s));
 }
 
-// Step 6. A work file the disk did not take whole would give stage 2 part of the model,
-// so it fails the conversion as a work file that cannot be created.
+// Ends the writing of the work files and removes "tmp.$$$". A work file the disk did not
+// take whole would give stage 2 part of the model, so it fails the conversion as a work file
+// that cannot be created.
 void close_work_files(Scanner& s) {
-  bool written = s.files.mat.close();
-  written = s.files.ver.close() && written;
-  written = s.files.vern.close() && written;
-  written = s.files.face.close() && written;
-  s.files.tmp.discard();
-  remove_work_file(WorkFile::kTmp);
-  if (!written)
-    fail(s.conversion, Failure::kCannotCreateWork);
+  core::WorkFiles& files = s.conversion.work_files;
+  std::pair<WorkFile, platform::TextFile*> written_by_stage1[] = {{WorkFile::kMat, s.files.mat},
+                                                                  {WorkFile::kVer, s.files.ver},
+                                                                  {WorkFile::kVern, s.files.vern},
+                                                                  {WorkFile::kFace, s.files.face}};
+  for (auto [file, held] : written_by_stage1) {
+    if (held != nullptr && !files.finish_writing(file))
+      fail_to_create(s, file);
+  }
+  files.remove(WorkFile::kTmp);
 }
 
-// Step 7, item 1, with no material chunk: "mat.$$$" holds the catch-all material only.
+// A document without a material chunk: "mat.$$$" holds the catch-all material only.
 void write_single_catch_all(Scanner& s) {
-  platform::OwnedTextFile mat = create_owned_work_file(WorkFile::kMat, s.conversion.work_files);
-  if (!mat) {
-    fail(s.conversion, Failure::kCannotCreateWork);
+  platform::TextFile* mat = s.conversion.work_files.create(WorkFile::kMat);
+  if (mat == nullptr) {
+    fail_to_create(s, WorkFile::kMat);
     return;
   }
-  platform::console_print(kNoMaterial);
-  platform::write_text(mat.get(), "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
-  if (!mat.close())
-    fail(s.conversion, Failure::kCannotCreateWork);
+  s.conversion.console.print(kNoMaterial);
+  platform::write_text(mat, "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
+  if (!s.conversion.work_files.finish_writing(WorkFile::kMat))
+    fail_to_create(s, WorkFile::kMat);
 }
 
-// Step 7. The messages and errors for missing parts need the header; after a work file
-// could not be created they would only hide that failure, so they are left out then.
+// What stage 1 found, and the failures of a document that lacks a part. The messages and
+// errors for missing parts need the header; after a work file could not be created they
+// would only hide that failure, so they are left out then.
 void print_summary(Scanner& s) {
   Conversion& c = s.conversion;
   auto parts_known = [&] { return s.header_flag && c.error_number != kErrorCannotCreateWork; };
-  print_count(s.material_count, kMaterialsFound, kMaterialFound);
+  print_count(s, s.material_count, kMaterialsFound, kMaterialFound);
   if (s.material_count == 0 && parts_known())
     write_single_catch_all(s);
-  print_count(s.object_count, kObjectsFound, kObjectFound);
+  print_count(s, s.object_count, kObjectsFound, kObjectFound);
   if (s.object_count == 0 && parts_known())
-    fail(c, Failure::kNoObject);
-  print_count(s.total_face_count, kFacesFound, kFaceFound);
+    fail(c, Failure::kNoObject, place_of_model(s));
+  print_count(s, s.total_face_count, kFacesFound, kFaceFound);
   if (s.total_face_count == 0 && parts_known())
-    platform::console_print(kNoFaces);
-  print_count(s.total_vertex_count, kVertexesFound, kVertexFound);
+    c.console.print(kNoFaces);
+  print_count(s, s.total_vertex_count, kVertexesFound, kVertexFound);
   if (s.total_vertex_count == 0 && parts_known())
-    fail(c, Failure::kNoVertex);
+    fail(c, Failure::kNoVertex, place_of_model(s));
   if (!s.end_flag && parts_known())
-    fail(c, Failure::kUnreadable);
-  platform::console_print(kLinesConverted, static_cast<int>(s.line_count));
+    fail(c, Failure::kUnreadable, place_of_model(s));  // no end line
+  c.console.print(kLinesConverted, static_cast<int>(s.line_count));
   if (c.error_number == kErrorNone)
-    platform::console_print(kStage1Completed);
+    c.console.print(kStage1Completed);
 }
 
 }  // namespace
@@ -594,6 +636,7 @@ void run_stage1(platform::OwnedTextFile mqo, platform::TextFile* surf, Conversio
   print_summary(s);
   conversion.material_count = s.material_count;
   conversion.total_face_count = s.total_face_count;
+  conversion.object_count = s.object_count;
 }
 
 }  // namespace scan

@@ -47,7 +47,7 @@ bool copy_binary_chunk(CopyState& state, platform::TextFile* mqo, platform::Text
   return copy_binary_vertex_chunk(mqo, tmp);
 }
 
-// The literal procedure: one read_chunk of one character per character.
+// The plain way: one read_chunk of one character per character.
 bool copy_character_at_a_time(platform::TextFile* mqo, platform::TextFile* tmp) {
   text::ChunkBuffer character;
   CopyState state;

@@ -6,7 +6,7 @@
 namespace scan {
 
 // How stage 1 walks through its files: block by block (what the converter does), or one
-// character at a time, the literal procedure that the block-wise one is checked against.
+// character at a time, the plain reading that the block-wise one is checked against.
 enum class Reading { kBlocks, kCharacterAtATime };
 
 // Copies the document without its tabs and without the blanks that indent a line, so that

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generated/mqo2srf_version.h"
 #include "srfview/options.h"
 #include "srfview/parse.h"
 #include "srfview/png.h"
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     srfview::system::write_output(srfview::kUsage);
+    return kExitSuccess;
+  }
+  if (options.version) {
+    srfview::system::write_output(std::string("srfview (mqo2srf) ") + mqo2srf::kVersion + "\n");
     return kExitSuccess;
   }
   if (options.picture.empty())

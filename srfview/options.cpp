@@ -27,6 +27,7 @@ const char* const kUsage =
     "  --size=PIXELS             width and height of the picture, 64 to 4096 (default 1024)\n"
     "  --no-edges                faces only, without the lines\n"
     "  -h, --help                this text\n"
+    "  --version                 the version of srfview\n"
     "\n"
     "A long option may be shortened to any beginning that names it alone, and takes its\n"
     "value after = or as the next argument.\n"
@@ -43,7 +44,7 @@ constexpr int kDecimalBase = 10;
 
 enum class Takes { kNothing, kValue };
 
-enum class OptionId { kHelp, kOutput, kSize, kNoEdges };
+enum class OptionId { kHelp, kVersion, kOutput, kSize, kNoEdges };
 
 struct LongOption {
   std::string_view name;
@@ -53,6 +54,7 @@ struct LongOption {
 
 constexpr LongOption kLongOptions[] = {
     {"help", OptionId::kHelp, Takes::kNothing},
+    {"version", OptionId::kVersion, Takes::kNothing},
     {"output", OptionId::kOutput, Takes::kValue},
     {"size", OptionId::kSize, Takes::kValue},
     {"no-edges", OptionId::kNoEdges, Takes::kNothing},
@@ -151,6 +153,8 @@ bool read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
       return fail(error, spelled + " takes no value");
     if (option->id == OptionId::kHelp)
       options.help = true;
+    else if (option->id == OptionId::kVersion)
+      options.version = true;
     else
       options.edges = false;
     return true;
@@ -209,7 +213,7 @@ bool read_options(const std::vector<std::string>& arguments, Options& options, s
       ok = read_short_options(arguments, i, options, error);
     if (!ok)
       return false;
-    if (options.help)
+    if (options.help || options.version)
       return true;
   }
   if (options.model.empty())

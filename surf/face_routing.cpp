@@ -1,5 +1,5 @@
 // surf: the routed face passes of stage 2. The first face pass reads "face.$$$" once with
-// the same character rules as a pass of the procedure and gives every face the pass that
+// the same character rules as a pass-by-pass face pass and gives every face the pass that
 // will take it: the first material line whose tag "M(n)" stands after its index list, or
 // the catch-all pass. Each face's index text waits in the scratch file of its pass; every
 // later pass writes its own faces from there, in file order, with the counts and report
@@ -20,7 +20,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
@@ -116,9 +115,9 @@ struct FaceScan {
   bool routing = false;
   std::int32_t keep_from = 1;
   platform::TextFile* sink = nullptr;
-  platform::OwnedTextFile vern;  // read at the closers while routing
-  bool simple = true;            // no line found that takes the pass-by-pass way
-  bool stopped = false;          // "vern.$$$" could not be opened
+  platform::TextFile* vern = nullptr;  // read at the closers while routing
+  bool simple = true;                  // no line found that takes the pass-by-pass way
+  bool stopped = false;                // "vern.$$$" could not be opened
 
   int mode = kModeLine;
   std::string record;
@@ -144,7 +143,7 @@ std::int32_t pass_of(const Stage2State& s, const FaceScan& f) {
 
 bool store_index_text(FaceRouting& r, std::int32_t pass, const std::string& index_text) {
   if (pass < kBucketFiles) {
-    platform::ScratchFile& bucket = r.buckets[pass];
+    platform::ScratchFile& bucket = r.buckets[static_cast<std::size_t>(pass)];
     if (!bucket.is_open() && !bucket.open())
       return false;
     bucket.write(index_text);
@@ -193,15 +192,15 @@ void object_boundary(Stage2State& s, FaceScan& f) {
   f.record_is_closer = true;
   if (!f.routing)
     return;
-  if (!f.vern) {
-    f.vern = reopen_or_fail(s, scan::WorkFile::kVern);
-    if (!f.vern) {
+  if (f.vern == nullptr) {
+    f.vern = read_back_or_fail(s, core::WorkFile::kVern);
+    if (f.vern == nullptr) {
       f.stopped = true;
       return;
     }
   }
   text::ChunkBuffer line;
-  if (text::read_chunk(line, kLimitVertexCounts, f.vern.get()))
+  if (text::read_chunk(line, kLimitVertexCounts, f.vern))
     f.offset = text::saturating_add(f.offset, text::second_field_number(line.view()));
 }
 
@@ -366,21 +365,17 @@ void forget_buckets(FaceRouting& r) {
 bool route_faces(Stage2State& s, FaceRouting& r) {
   if (s.conversion->material_count < 0)
     return false;
-  platform::OwnedTextFile facd = create_or_fail(s, scan::WorkFile::kFacd);
-  if (!facd)
+  platform::TextFile* facd = write_anew_or_fail(s, core::WorkFile::kFacd);
+  if (facd == nullptr)
     return true;
-  platform::OwnedTextFile face = reopen_or_fail(s, scan::WorkFile::kFace);
-  if (!face) {
-    facd.discard();
+  platform::TextFile* face = read_back_or_fail(s, core::WorkFile::kFace);
+  if (face == nullptr)
     return true;
-  }
   FaceScan f;
   f.routing = true;
-  f.sink = facd.get();
-  scan_faces(s, r, f, face.get());
-  face.discard();
-  f.vern.discard();
-  bool written = facd.close();
+  f.sink = facd;
+  scan_faces(s, r, f, face);
+  bool written = s.conversion->work_files.finish_writing(core::WorkFile::kFacd);
   if (failed(s))
     return true;
   if (!f.simple || !buckets_written(r)) {
@@ -388,7 +383,7 @@ bool route_faces(Stage2State& s, FaceRouting& r) {
     return false;
   }
   if (!written) {
-    fail_create(s);
+    fail_create(s, core::WorkFile::kFacd);
     return true;
   }
   r.active = true;
@@ -412,7 +407,7 @@ bool load_round(FaceRouting& r, std::int32_t first) {
     std::int64_t pass = text::atoi_saturating(std::string_view(line).substr(0, blank));
     if (pass < first || pass >= static_cast<std::int64_t>(first) + kBucketFiles)
       continue;
-    platform::ScratchFile& bucket = r.buckets[pass - first];
+    platform::ScratchFile& bucket = r.buckets[static_cast<std::size_t>(pass - first)];
     if (!bucket.is_open() && !bucket.open())
       return false;
     bucket.write(std::string_view(line).substr(blank + 1));
@@ -428,7 +423,7 @@ void emit_routed_pass(Stage2State& s, FaceRouting& r, std::int32_t pass) {
       fail_create(s);
       return;
     }
-    platform::ScratchFile& bucket = r.buckets[pass - r.round_first];
+    platform::ScratchFile& bucket = r.buckets[static_cast<std::size_t>(pass - r.round_first)];
     if (bucket.is_open()) {
       if (!bucket.start_reading()) {
         fail_create(s);
@@ -451,19 +446,17 @@ void emit_routed_pass(Stage2State& s, FaceRouting& r, std::int32_t pass) {
   end_face_pass(s, face_count);
 }
 
-void copy_work_file(Stage2State& s, scan::WorkFile from, scan::WorkFile to) {
-  platform::OwnedTextFile in = reopen_or_fail(s, from);
-  if (!in)
+void copy_work_file(Stage2State& s, core::WorkFile from, core::WorkFile to) {
+  platform::TextFile* in = read_back_or_fail(s, from);
+  if (in == nullptr)
     return;
-  platform::OwnedTextFile out = create_or_fail(s, to);
-  if (!out)
+  platform::TextFile* out = write_anew_or_fail(s, to);
+  if (out == nullptr)
     return;
-  for (std::string_view block = platform::read_text_block(in.get()); !block.empty();
-       block = platform::read_text_block(in.get()))
-    platform::write_text(out.get(), block);
-  in.discard();
-  if (!out.close())
-    fail_create(s);
+  for (std::string_view block = platform::read_text_block(in); !block.empty();
+       block = platform::read_text_block(in))
+    platform::write_text(out, block);
+  static_cast<void>(finish_writing_or_fail(s, to));
 }
 
 // "face.$$$" and "facd.$$$" as the pass before `next_pass` leaves them: what the first
@@ -472,25 +465,22 @@ void settle(Stage2State& s, FaceRouting& r) {
   r.active = false;
   forget_buckets(r);
   if (r.next_pass <= 1) {
-    copy_work_file(s, scan::WorkFile::kFacd, scan::WorkFile::kFace);
+    copy_work_file(s, core::WorkFile::kFacd, core::WorkFile::kFace);
     return;
   }
-  platform::OwnedTextFile in = reopen_or_fail(s, scan::WorkFile::kFacd);
-  if (!in)
+  platform::TextFile* in = read_back_or_fail(s, core::WorkFile::kFacd);
+  if (in == nullptr)
     return;
-  platform::OwnedTextFile out = create_or_fail(s, scan::WorkFile::kFace);
-  if (!out)
+  platform::TextFile* out = write_anew_or_fail(s, core::WorkFile::kFace);
+  if (out == nullptr)
     return;
   FaceScan f;
   f.keep_from = r.next_pass;
-  f.sink = out.get();
-  scan_faces(s, r, f, in.get());
-  in.discard();
-  if (!out.close()) {
-    fail_create(s);
+  f.sink = out;
+  scan_faces(s, r, f, in);
+  if (!finish_writing_or_fail(s, core::WorkFile::kFace))
     return;
-  }
-  copy_work_file(s, scan::WorkFile::kFace, scan::WorkFile::kFacd);
+  copy_work_file(s, core::WorkFile::kFace, core::WorkFile::kFacd);
 }
 
 }  // namespace
@@ -527,8 +517,8 @@ void settle_face_routing(Stage2State& s) {
   if (!s.routing || !s.routing->active)
     return;
   int error = s.conversion->error_number;
-  if (error == scan::kErrorCannotCreateWork || error == scan::kErrorCannotOpenWork)
-    return;  // the failure report removes the face work files
+  if (error == core::kErrorCannotCreateWork || error == core::kErrorCannotOpenWork)
+    return;  // the clean-up removes the face work files
   settle(s, *s.routing);
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
 #include "surf/long_text.h"
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
@@ -66,10 +65,12 @@ struct TagMatch {
   }
 };
 
+// The work files of a pass are the conversion's: "face.$$$" read from its start, "facd.$$$"
+// written anew, "vern.$$$" read from its start at the first closer.
 struct FacePass {
-  platform::OwnedTextFile face;
-  platform::OwnedTextFile facd;
-  platform::OwnedTextFile vern;  // opened at the first closer
+  platform::TextFile* face = nullptr;
+  platform::TextFile* facd = nullptr;
+  platform::TextFile* vern = nullptr;
   int mode = kModeLine;
   LongText record;  // the line (or closer and header) read since the record began
   bool record_is_closer = false;
@@ -84,13 +85,6 @@ struct FacePass {
   bool catch_all = false;
 };
 
-// False when "facd.$$$" did not reach the disk whole.
-bool close_pass_files(FacePass& p) {
-  p.face.discard();
-  p.vern.discard();
-  return p.facd.close();
-}
-
 // The tag and the catch-all test use the zero-based material number.
 bool set_up(Stage2State& s, FacePass& p) {
   std::int32_t lowered = s.material_number - 1;
@@ -98,30 +92,26 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.tag.tag += std::to_string(lowered);
   p.tag.tag += ')';
   p.catch_all = s.conversion->material_count == lowered;
-  p.facd = create_or_fail(s, scan::WorkFile::kFacd);
-  if (!p.facd)
+  p.facd = write_anew_or_fail(s, core::WorkFile::kFacd);
+  if (p.facd == nullptr)
     return false;
-  p.face = reopen_or_fail(s, scan::WorkFile::kFace);
-  if (!p.face) {
-    p.facd.discard();
-    return false;
-  }
-  return true;
+  p.face = read_back_or_fail(s, core::WorkFile::kFace);
+  return p.face != nullptr;
 }
 
 // After the m-th closer the offset is the vertex count of the first m objects: the sum of
-// the first m lines of "vern.$$$", which stays open through the pass and gives one more
+// the first m lines of "vern.$$$", which is read on through the pass and gives one more
 // line at every closer.
 void object_boundary(Stage2State& s, FacePass& p) {
   p.record_is_closer = true;
   p.objects_passed = text::saturating_add(p.objects_passed, 1);
-  if (!p.vern) {
-    p.vern = reopen_or_fail(s, scan::WorkFile::kVern);
-    if (!p.vern)
+  if (p.vern == nullptr) {
+    p.vern = read_back_or_fail(s, core::WorkFile::kVern);
+    if (p.vern == nullptr)
       return;
   }
   text::ChunkBuffer line;
-  if (text::read_chunk(line, kLimitVertexCounts, p.vern.get()))
+  if (text::read_chunk(line, kLimitVertexCounts, p.vern))
     p.offset = text::saturating_add(p.offset, text::second_field_number(line.view()));
 }
 
@@ -168,7 +158,7 @@ void write_face(Stage2State& s, FacePass& p) {
 }
 
 void carry_over(Stage2State& s, FacePass& p) {
-  if (!p.record.write_to(p.facd.get()))
+  if (!p.record.write_to(p.facd))
     fail_create(s);
 }
 
@@ -217,7 +207,7 @@ void begin_record(FacePass& p) {
 bool take_rest_of_line(FacePass& p) {
   bool any = false;
   text::ChunkBuffer piece;
-  while (text::read_chunk(piece, kLimitLinePiece, p.face.get())) {
+  while (text::read_chunk(piece, kLimitLinePiece, p.face)) {
     any = true;
     p.record.append(piece.view());
     if (p.mode == kModeRestOfLine)
@@ -231,7 +221,7 @@ bool take_rest_of_line(FacePass& p) {
 // One read of the pass; false at the end of "face.$$$".
 bool take_next(Stage2State& s, FacePass& p) {
   if (p.mode == kModeCharacter) {
-    int c = platform::read_text_char(p.face.get());
+    int c = platform::read_text_char(p.face);
     if (c == platform::kEndOfText)
       return false;
     begin_record(p);
@@ -259,23 +249,19 @@ bool take_next(Stage2State& s, FacePass& p) {
 
 // "face.$$$" becomes what this pass carried over. What the record still holds, the closer
 // of the last group, is dropped.
-void copy_back(Stage2State& s, FacePass& p) {
-  if (!close_pass_files(p)) {
-    fail_create(s);
+void copy_back(Stage2State& s) {
+  if (!finish_writing_or_fail(s, core::WorkFile::kFacd))
     return;
-  }
-  platform::OwnedTextFile in = reopen_or_fail(s, scan::WorkFile::kFacd);
-  if (!in)
+  platform::TextFile* in = read_back_or_fail(s, core::WorkFile::kFacd);
+  if (in == nullptr)
     return;
-  platform::OwnedTextFile out = create_or_fail(s, scan::WorkFile::kFace);
-  if (!out)
+  platform::TextFile* out = write_anew_or_fail(s, core::WorkFile::kFace);
+  if (out == nullptr)
     return;
   text::ChunkBuffer chunk;
-  while (text::read_chunk(chunk, kLimitCopyBack, in.get()))
-    platform::write_text(out.get(), chunk.view());
-  in.discard();
-  if (!out.close())
-    fail_create(s);
+  while (text::read_chunk(chunk, kLimitCopyBack, in))
+    platform::write_text(out, chunk.view());
+  static_cast<void>(finish_writing_or_fail(s, core::WorkFile::kFace));
 }
 
 void append_face_head(const Stage2State& s, std::string& out) {
@@ -289,7 +275,7 @@ void append_face_head(const Stage2State& s, std::string& out) {
 
 void count_face(Stage2State& s) {
   if (s.translucency_state == kTranslucencyTranslucent) {
-    platform::TextFile* sc = s.conversion->translucency_file.get();
+    platform::TextFile* sc = s.translucency_file;
     if (s.pair_counter == 0)
       platform::write_text(sc, "\nZA");
     std::string pair = " ";
@@ -329,21 +315,21 @@ void end_face_pass(Stage2State& s, std::int32_t face_count) {
   int t = static_cast<int>(face_count);
   if (s.material_number > s.conversion->material_count) {
     if (t == 1)
-      platform::console_print(kCatchAllFace);
+      s.conversion->console.print(kCatchAllFace);
     else
-      platform::console_print(kCatchAllFaces, t);
+      s.conversion->console.print(kCatchAllFaces, t);
   } else if (t == 0) {
-    platform::console_print(kMaterialNoFace, n);
+    s.conversion->console.print(kMaterialNoFace, n);
   } else if (t == 1) {
-    platform::console_print(kMaterialFace, n);
+    s.conversion->console.print(kMaterialFace, n);
   } else {
-    platform::console_print(kMaterialFaces, n, t);
+    s.conversion->console.print(kMaterialFaces, n, t);
   }
   double q = static_cast<double>(s.faces_written) /
              static_cast<double>(s.conversion->total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
-  platform::console_print(kFaceShare, static_cast<int>(s.faces_written),
-                          static_cast<int>(s.conversion->total_face_count), share);
+  s.conversion->console.print(kFaceShare, static_cast<int>(s.faces_written),
+                              static_cast<int>(s.conversion->total_face_count), share);
   s.bright = false;
   if (s.translucency_state == kTranslucencyTranslucent)
     s.translucency_state = kTranslucencyOpaque;
@@ -355,13 +341,11 @@ void emit_faces_pass_by_pass(Stage2State& s) {
     return;
   for (;;) {
     if (!take_next(s, p)) {
-      copy_back(s, p);
+      copy_back(s);
       break;
     }
-    if (failed(s)) {
-      close_pass_files(p);
+    if (failed(s))
       return;
-    }
   }
   if (failed(s))
     return;

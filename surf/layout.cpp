@@ -1,6 +1,5 @@
 // surf: the finishing step of stage 2, the translucency section and the end line of the
 // SURF file.
-#include "platform/console.h"
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/primitives.h"
@@ -13,20 +12,16 @@ static_assert(text::is_chunk_limit(kLimitTranslucencyCopy));
 
 // The pairs gathered in "sc.$$$", between two empty lines above and one below.
 void append_translucency_section(Stage2State& s) {
-  scan::Conversion& c = *s.conversion;
-  if (!scan::close_translucency_file(c)) {
-    fail_create(s);
+  if (!finish_writing_or_fail(s, core::WorkFile::kSc))
     return;
-  }
-  platform::OwnedTextFile sc = reopen_or_fail(s, scan::WorkFile::kSc);
-  if (!sc)
+  platform::TextFile* sc = read_back_or_fail(s, core::WorkFile::kSc);
+  if (sc == nullptr)
     return;
   platform::write_text(s.surf_file, "\n");
   text::ChunkBuffer chunk;
-  while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc.get()))
+  while (text::read_chunk(chunk, kLimitTranslucencyCopy, sc))
     platform::write_text(s.surf_file, chunk.view());
-  sc.discard();
-  scan::remove_work_file(scan::WorkFile::kSc);
+  s.conversion->work_files.remove(core::WorkFile::kSc);
   platform::write_text(s.surf_file, "\n\n");
 }
 
@@ -40,12 +35,12 @@ void finish_surf(Stage2State& s) {
   }
   platform::write_text(s.surf_file, "E");
   if (!platform::flush_text_file(s.surf_file)) {
-    // Not a conversion: the dialogue reports the SURF file and the failure removes it.
-    fail(*s.conversion, scan::Failure::kSurfNotWhole);
+    // Not a conversion: the front end reports the SURF file and the clean-up removes it.
+    fail(*s.conversion, core::Failure::kSurfNotWhole);
     return;
   }
-  platform::console_print(kStage2Completed);
-  platform::console_print(kConversionCompleted);
+  s.conversion->console.print(kStage2Completed);
+  s.conversion->console.print(kConversionCompleted);
 }
 
 }  // namespace surf

@@ -15,9 +15,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <string_view>
 
-#include "platform/console.h"
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
@@ -90,10 +89,10 @@ void open_material(Stage2State& s, MaterialLine& line) {
   s.material_number = text::saturating_add(s.material_number, 1);
   std::int32_t count = s.conversion->material_count;
   if (s.material_number <= count)
-    platform::console_print(kConvertingMaterialFaces, static_cast<int>(s.material_number),
-                            static_cast<int>(count));
+    s.conversion->console.print(kConvertingMaterialFaces, static_cast<int>(s.material_number),
+                                static_cast<int>(count));
   else
-    platform::console_print(kConvertingCatchAllFaces);
+    s.conversion->console.print(kConvertingCatchAllFaces);
 }
 
 void run_face_pass(Stage2State& s, MaterialLine& line) {
@@ -132,6 +131,17 @@ bool word_is(const Word& word, const char* keyword) {
          std::memcmp(word.text, keyword, kKeywordLength) == 0;
 }
 
+// A failure on the current material's line of the model, at the value `value_text`. The
+// materials are the lines after the material header line, in their order; the catch-all
+// material that stage 1 adds stands on no line of the model.
+core::FailurePlace place_of_value(const Stage2State& s, std::string_view value_text) {
+  const core::Conversion& c = *s.conversion;
+  bool on_a_line = c.material_header_line > 0 && s.material_number <= c.material_count;
+  std::int32_t line =
+      on_a_line ? text::saturating_add(c.material_header_line, s.material_number) : 0;
+  return core::place_in(c.model_name, line, value_text);
+}
+
 // 8-bit value of a colour value; false with error number 1 when it is above 255.
 bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& eight_bit) {
   double thousandths = text::decimal_thousandths(value_text);
@@ -139,7 +149,7 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
       text::to_surf_coordinate(thousandths * kThousandthsToTenThousandths) * kColourScale;
   std::int32_t value = text::round_biased(scaled);
   if (value > kFullIntensity) {
-    fail(*s.conversion, scan::Failure::kUnreadable);
+    fail(*s.conversion, core::Failure::kUnreadable, place_of_value(s, value_text));
     return false;
   }
   eight_bit = value < 0 ? 0 : value;
@@ -149,7 +159,7 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
 bool too_many_value_characters(Stage2State& s, const ColourList& colour) {
   if (colour.value_characters <= kMaxValueCharacters)
     return false;
-  fail(*s.conversion, scan::Failure::kBadMaterialValue);
+  fail(*s.conversion, core::Failure::kBadMaterialValue, place_of_value(s, colour.value_text));
   return true;
 }
 
@@ -182,13 +192,11 @@ bool alpha_of(Stage2State& s, ColourList& colour, std::int32_t& alpha) {
 // An alpha below full intensity makes the material translucent; "sc.$$$" is created at
 // the first translucent material of the conversion.
 void make_translucent(Stage2State& s, std::int32_t alpha) {
-  scan::Conversion& c = *s.conversion;
   if (s.translucency_state == kTranslucencyNoFile) {
-    platform::OwnedTextFile sc = create_or_fail(s, scan::WorkFile::kSc);
-    if (!sc)
+    s.translucency_file = create_or_fail(s, core::WorkFile::kSc);
+    if (s.translucency_file == nullptr)
       return;
-    c.translucency_file = std::move(sc);
-    c.translucency_file_flag = true;
+    s.conversion->translucency_file_flag = true;
     s.translucency_state = kTranslucencyOpaque;
   }
   s.translucency_value = kFullIntensity - alpha;
@@ -335,29 +343,29 @@ void step(Stage2State& s, MaterialLine& line, char c) {
   }
 }
 
-void end_material_loop(Stage2State& s, platform::OwnedTextFile mat) {
-  mat.discard();
-  scan::remove_work_file(scan::WorkFile::kMat);
+void end_material_loop(Stage2State& s) {
+  core::WorkFiles& files = s.conversion->work_files;
+  files.remove(core::WorkFile::kMat);
   if (!s.stop) {
     settle_face_routing(s);
     return;
   }
-  scan::remove_work_file(scan::WorkFile::kFacd);
-  scan::remove_work_file(scan::WorkFile::kFace);
-  scan::remove_work_file(scan::WorkFile::kVern);
+  files.remove(core::WorkFile::kFacd);
+  files.remove(core::WorkFile::kFace);
+  files.remove(core::WorkFile::kVern);
 }
 
 }  // namespace
 
 void decode_materials(Stage2State& s) {
-  platform::OwnedTextFile mat = reopen_or_fail(s, scan::WorkFile::kMat);
-  if (!mat)
+  platform::TextFile* mat = read_back_or_fail(s, core::WorkFile::kMat);
+  if (mat == nullptr)
     return;
   s.faces_written = 0;
   MaterialLine line;
   begin_line(s, line);
   for (;;) {
-    int c = platform::read_text_char(mat.get());
+    int c = platform::read_text_char(mat);
     bool at_end = c == platform::kEndOfText;
     if (at_end) {
       if (!line.pending)
@@ -376,7 +384,7 @@ void decode_materials(Stage2State& s) {
   // every face written then, the face work files go as after any other last pass.
   if (!failed(s) && s.faces_written == s.conversion->total_face_count)
     s.stop = true;
-  end_material_loop(s, std::move(mat));
+  end_material_loop(s);
 }
 
 }  // namespace surf

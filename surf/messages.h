@@ -1,5 +1,5 @@
 // surf: the console texts of stage 2. Its failure messages are those of the failure table,
-// and the vertex count line is stage 1's (scan/messages.h).
+// and its vertex count line is the one both stages print (core/messages.h).
 #pragma once
 
 namespace surf {

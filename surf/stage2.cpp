@@ -1,43 +1,18 @@
-// surf: stage 2, the SURF generation: its opening and the order of its passes.
+// surf: stage 2, the SURF generation: its opening, the order of its passes, and its use of
+// the conversion's work files.
 #include "surf/stage2.h"
 
-#include "platform/console.h"
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
 
 namespace surf {
+namespace {
 
-bool failed(const Stage2State& s) {
-  return s.conversion->error_number != scan::kErrorNone;
+core::FailurePlace place_of(core::WorkFile file) {
+  return core::place_in(core::work_file_name(file));
 }
 
-platform::OwnedTextFile reopen_or_fail(Stage2State& s, scan::WorkFile file) {
-  platform::OwnedTextFile opened = scan::reopen_owned_work_file(file);
-  if (!opened)
-    fail(*s.conversion, scan::Failure::kCannotOpenWork);
-  return opened;
-}
-
-platform::OwnedTextFile create_or_fail(Stage2State& s, scan::WorkFile file) {
-  platform::OwnedTextFile created = scan::create_owned_work_file(file, s.conversion->work_files);
-  if (!created)
-    fail_create(s);
-  return created;
-}
-
-void fail_create(Stage2State& s) {
-  fail(*s.conversion, scan::Failure::kCannotCreateWork);
-}
-
-void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion, FaceWay face_way) {
-  Stage2State s;
-  s.face_way = face_way;
-  s.surf_file = surf_file;
-  s.conversion = &conversion;
-  conversion.translucency_file_flag = false;
-  conversion.translucency_file = platform::OwnedTextFile{};
-  platform::console_print(kStage2Start);
-
+void run_passes(Stage2State& s) {
   emit_vertices(s);
   if (failed(s))
     return;
@@ -45,6 +20,59 @@ void run_stage2(platform::TextFile* surf_file, scan::Conversion& conversion, Fac
   if (failed(s))
     return;
   finish_surf(s);
+}
+
+}  // namespace
+
+bool failed(const Stage2State& s) {
+  return s.conversion->error_number != core::kErrorNone;
+}
+
+platform::TextFile* read_back_or_fail(Stage2State& s, core::WorkFile file) {
+  platform::TextFile* held = s.conversion->work_files.read_back(file);
+  if (held == nullptr)
+    fail(*s.conversion, core::Failure::kCannotOpenWork, place_of(file));
+  return held;
+}
+
+platform::TextFile* create_or_fail(Stage2State& s, core::WorkFile file) {
+  platform::TextFile* created = s.conversion->work_files.create(file);
+  if (created == nullptr)
+    fail_create(s, file);
+  return created;
+}
+
+platform::TextFile* write_anew_or_fail(Stage2State& s, core::WorkFile file) {
+  platform::TextFile* emptied = s.conversion->work_files.write_anew(file);
+  if (emptied == nullptr)
+    fail_create(s, file);
+  return emptied;
+}
+
+bool finish_writing_or_fail(Stage2State& s, core::WorkFile file) {
+  if (s.conversion->work_files.finish_writing(file))
+    return true;
+  fail_create(s, file);
+  return false;
+}
+
+void fail_create(Stage2State& s) {
+  fail(*s.conversion, core::Failure::kCannotCreateWork);
+}
+
+void fail_create(Stage2State& s, core::WorkFile file) {
+  fail(*s.conversion, core::Failure::kCannotCreateWork, place_of(file));
+}
+
+void run_stage2(platform::TextFile* surf_file, core::Conversion& conversion, FaceWay face_way) {
+  Stage2State s;
+  s.face_way = face_way;
+  s.surf_file = surf_file;
+  s.conversion = &conversion;
+  conversion.translucency_file_flag = false;
+  conversion.console.print(kStage2Start);
+  run_passes(s);
+  conversion.faces_written = s.faces_written;
 }
 
 }  // namespace surf

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/conversion.h"
 #include "platform/text_file.h"
-#include "scan/conversion.h"
-#include "scan/failure.h"
 #include "surf/face_routing.h"
 
 namespace surf {
@@ -29,14 +28,15 @@ inline constexpr std::int32_t kPairsPerLine = 10;
 // hand one another. Cleared when stage 2 begins.
 struct Stage2State {
   platform::TextFile* surf_file = nullptr;
-  scan::Conversion* conversion = nullptr;
+  core::Conversion* conversion = nullptr;
 
   // The current material, as the material loop hands it to the face pass.
   std::int32_t material_number = 0;  // 1-based line number in "mat.$$$"
   std::string colour_code_text = kWhiteColourCode;
   bool bright = false;
   int translucency_state = kTranslucencyNoFile;
-  std::int32_t translucency_value = 0;  // 255 minus the alpha, while translucent
+  std::int32_t translucency_value = 0;              // 255 minus the alpha, while translucent
+  platform::TextFile* translucency_file = nullptr;  // "sc.$$$", held by the conversion
 
   std::int32_t faces_written = 0;  // face blocks written to the SURF file so far
   std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
@@ -48,13 +48,22 @@ struct Stage2State {
 
 bool failed(const Stage2State& s);
 
-// The work file opened again for reading; none, with the conversion failed, when it cannot
-// be.
-platform::OwnedTextFile reopen_or_fail(Stage2State& s, scan::WorkFile file);
-// The work file created for writing; none, with the conversion failed, when it cannot be.
-platform::OwnedTextFile create_or_fail(Stage2State& s, scan::WorkFile file);
-// Fails the conversion for a work file that cannot be created or did not reach the disk.
+// The work files stage 2 reads and writes are the conversion's, each through the handle that
+// created it. Each of these gives none, with the conversion failed, when the file cannot be
+// used.
+// The work file from its start, for reading.
+platform::TextFile* read_back_or_fail(Stage2State& s, core::WorkFile file);
+// The work file created anew for writing.
+platform::TextFile* create_or_fail(Stage2State& s, core::WorkFile file);
+// The work file emptied for writing anew (created when stage 2 has not made it yet).
+platform::TextFile* write_anew_or_fail(Stage2State& s, core::WorkFile file);
+// False, with the conversion failed, when what was written to the work file did not reach
+// the disk whole.
+[[nodiscard]] bool finish_writing_or_fail(Stage2State& s, core::WorkFile file);
+// Fails the conversion for a scratch file that cannot be made or did not reach the disk.
 void fail_create(Stage2State& s);
+// Fails the conversion for a work file that cannot be created or did not reach the disk.
+void fail_create(Stage2State& s, core::WorkFile file);
 
 // The vertex pass: "ver.$$$" into the vertex lines of the SURF file; removes "ver.$$$".
 void emit_vertices(Stage2State& s);
@@ -69,8 +78,8 @@ void decode_materials(Stage2State& s);
 // of "face.$$$" (face_routing.cpp) where the face lines allow it, else pass by pass.
 void emit_faces(Stage2State& s);
 
-// The face pass as the procedure runs it: "face.$$$" read from its start, the other faces
-// carried over through "facd.$$$". The reference for the routed passes.
+// The face pass pass by pass: "face.$$$" read from its start, the other faces carried over
+// through "facd.$$$". The reference for the routed passes.
 void emit_faces_pass_by_pass(Stage2State& s);
 
 // One face block of the current material ("F", "C", "B" when bright, "V" with the index

@@ -2,8 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "scan/messages.h"
+#include "core/messages.h"
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
@@ -62,13 +61,13 @@ void collect(VertexPass& pass, char c) {
 }  // namespace
 
 void emit_vertices(Stage2State& s) {
-  platform::OwnedTextFile ver = reopen_or_fail(s, scan::WorkFile::kVer);
-  if (!ver)
+  platform::TextFile* ver = read_back_or_fail(s, core::WorkFile::kVer);
+  if (ver == nullptr)
     return;
-  platform::console_print(kConvertingVertexes);
+  s.conversion->console.print(kConvertingVertexes);
   VertexPass pass;
-  for (std::string_view block = platform::read_text_block(ver.get()); !block.empty();
-       block = platform::read_text_block(ver.get())) {
+  for (std::string_view block = platform::read_text_block(ver); !block.empty();
+       block = platform::read_text_block(ver)) {
     for (char c : block) {
       if (c == ' ')
         end_number(s, pass);
@@ -80,9 +79,9 @@ void emit_vertices(Stage2State& s) {
   }
   end_line(s, pass);  // a last line without its line feed
   write_out(s, pass);
-  ver.discard();
-  scan::remove_work_file(scan::WorkFile::kVer);
-  platform::console_print(scan::kVertexesConverted, static_cast<int>(pass.converted));
+  s.conversion->work_files.remove(core::WorkFile::kVer);
+  s.conversion->vertices_written = pass.converted;
+  s.conversion->console.print(core::kVertexesConverted, static_cast<int>(pass.converted));
 }
 
 }  // namespace surf

@@ -18,8 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "convert/messages.h"
 #include "dialog/messages.h"
 #include "platform/conversion_guard.h"
+#include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -38,48 +40,6 @@ constexpr const char* kSurfName = "s.srf";
 // question for as long as its input stays open.
 constexpr const char* kAnswersUpToTheQuestion = "m\ns\nok\n";
 constexpr const char* kCompleted = "\n\nConversion completed!!";
-constexpr const char* kMaterials =
-    "Material 3 {\n"
-    "\t\"red\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000)\n"
-    "\t\"glass\" col(0.000 0.500 1.000 0.500) dif(0.800) amb(0.600) emi(0.000) spc(0.000)\n"
-    "\t\"lamp\" col(1.000 1.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.900) spc(0.000)\n"
-    "}\n";
-
-// A model of `objects` patches of grid x grid quads over three materials, one of them
-// translucent, so that a conversion makes every work file. `shift` moves the vertices, so
-// that models of one shape still give different SURF files.
-std::string generated_model(int objects, int grid, int shift) {
-  std::string model = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
-  model += kMaterials;
-  char line[160];
-  for (int o = 0; o < objects; ++o) {
-    std::snprintf(line, sizeof line, "Object \"patch%d\" {\n\tvertex %d {\n", o,
-                  (grid + 1) * (grid + 1));
-    model += line;
-    for (int y = 0; y <= grid; ++y) {
-      for (int x = 0; x <= grid; ++x) {
-        std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\n", x * 1.2345 + shift, y * 2.3456,
-                      o * 10.0);
-        model += line;
-      }
-    }
-    std::snprintf(line, sizeof line, "\t}\n\tface %d {\n", grid * grid);
-    model += line;
-    for (int y = 0; y < grid; ++y) {
-      for (int x = 0; x < grid; ++x) {
-        int a = y * (grid + 1) + x;
-        std::snprintf(line, sizeof line,
-                      "\t\t4 V(%d %d %d %d) M(%d) UV(0.00000 0.00000 1.00000 0.00000 1.00000 "
-                      "1.00000 0.00000 1.00000)\n",
-                      a, a + 1, a + grid + 2, a + grid + 1, (x + y + o) % 3);
-        model += line;
-      }
-    }
-    model += "\t}\n}\n";
-  }
-  return model + "Eof\n";
-}
-
 // One run of the executable whose input stays open: it is not waited for until the test
 // says so. Its output goes to an unnamed file outside the directory it converts in.
 struct Converter {
@@ -218,7 +178,7 @@ bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
         seen = seen || file_exists(m.file);
         break;
       case When::kSizeAtLeast:
-        if (file_size(m.file) >= static_cast<long>(m.amount * full_size(m, r)))
+        if (file_size(m.file) >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
           return true;
         break;
       case When::kTimeFraction:
@@ -267,11 +227,11 @@ void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& 
     std::erase(left, m.stale);
   }
   if (left == std::vector<std::string>{kModelName}) {
-    EXPECT_TRUE(f.output.ends_with(dialog::kConversionInterrupted)) << f.output;
+    EXPECT_TRUE(f.output.ends_with(convert::kConversionInterrupted)) << f.output;
   } else {
     EXPECT_EQ(left, (std::vector<std::string>{kModelName, kSurfName}));
     EXPECT_TRUE(read_file(kSurfName) == r.surf) << "the SURF file left is not the model";
-    EXPECT_EQ(f.output.find(dialog::kConversionInterrupted), std::string::npos);
+    EXPECT_EQ(f.output.find(convert::kConversionInterrupted), std::string::npos);
   }
   EXPECT_EQ(read_file(kModelName), r.model);
 }
@@ -280,13 +240,13 @@ void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& 
 void expect_next_conversion_works(const Reference& r) {
   test_support::Outcome run = test_support::launch({.dir = ".", .input = "m\ns\ny\nok\nn\n"});
   EXPECT_NE(run.output.find(kCompleted), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(run.output.find(convert::kWaitingForOtherConversion), std::string::npos);
   EXPECT_TRUE(read_file(kSurfName) == r.surf);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
 
 TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
-  const Reference reference = solo_run(generated_model(4, 100, 0));
+  const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
   for (const Moment& m : kMoments) {
     SCOPED_TRACE(m.name);
     TempDir dir;
@@ -312,7 +272,7 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
 TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
   // Large enough (about 50 MB) that the tab-free copy, which runs while "tmp.$$$" exists and
   // before the next console line, outlasts the test's filling of the pipe by far.
-  const std::string model = generated_model(3, 400, 0);
+  const std::string model = hostile::generated_model(3, 400, 0);
   TempDir dir;
   write_file(kModelName, model);
   int in_pipe[2], out_pipe[2];
@@ -370,7 +330,7 @@ TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
   for (ssize_t n; (n = read(out_pipe[0], buf, sizeof buf)) > 0;)
     shown.append(buf, static_cast<std::size_t>(n));
   close(out_pipe[0]);
-  EXPECT_EQ(shown.find(dialog::kConversionInterrupted), std::string::npos);
+  EXPECT_EQ(shown.find(convert::kConversionInterrupted), std::string::npos);
 }
 
 // Converters sharing one directory: started together, or each when the one before has
@@ -432,13 +392,13 @@ class HeldLock {
 TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   std::vector<Reference> solo;
   for (int i = 0; i < 3; ++i)
-    solo.push_back(solo_run(generated_model(1 + i, 60, i)));
+    solo.push_back(solo_run(hostile::generated_model(1 + i, 60, i)));
   for (const Sharing& s : kSharings) {
     SCOPED_TRACE(s.name);
     TempDir dir;
     std::vector<std::string> expected_names;
     for (int i = 0; i < s.converters; ++i) {
-      write_file(model_name(i), solo[i].model);
+      write_file(model_name(i), solo[static_cast<std::size_t>(i)].model);
       expected_names.push_back(model_name(i));
       expected_names.push_back(surf_name(i));
     }
@@ -462,22 +422,23 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
       for (const Converter& c : converters)
         kill(c.pid, SIGSTOP);
       converters.push_back(start_converter(dir.path(), answers));
-      EXPECT_TRUE(wait_for_output(converters.back(), dialog::kWaitingForOtherConversion));
+      EXPECT_TRUE(wait_for_output(converters.back(), convert::kWaitingForOtherConversion));
       for (const Converter& c : converters)
         kill(c.pid, SIGCONT);
     }
     if (held) {
       for (const Converter& c : converters)
-        EXPECT_TRUE(wait_for_output(c, dialog::kWaitingForOtherConversion));
+        EXPECT_TRUE(wait_for_output(c, convert::kWaitingForOtherConversion));
       held.reset();
     }
     int waited = 0;
     for (int i = 0; i < s.converters; ++i) {
-      Finished f = finish(converters[i]);
+      Finished f = finish(converters[static_cast<std::size_t>(i)]);
       ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
       EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
-      EXPECT_TRUE(read_file(surf_name(i)) == solo[i].surf) << surf_name(i) << " is wrong";
-      if (f.output.find(dialog::kWaitingForOtherConversion) != std::string::npos)
+      EXPECT_TRUE(read_file(surf_name(i)) == solo[static_cast<std::size_t>(i)].surf)
+          << surf_name(i) << " is wrong";
+      if (f.output.find(convert::kWaitingForOtherConversion) != std::string::npos)
         ++waited;
     }
     EXPECT_EQ(list_dir("."), expected_names);
@@ -497,12 +458,12 @@ bool wait_for_output(const Converter& c, const std::string& text) {
 }
 
 const std::string kUpToTheWait =
-    std::string(dialog::kStartConversion) + dialog::kWaitingForOtherConversion;
+    std::string(dialog::kStartConversion) + convert::kWaitingForOtherConversion;
 
 // While another process holds the directory's lock, a conversion says so once and waits
 // before it creates anything; it converts as soon as the lock is free.
 TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
-  const std::string model = generated_model(1, 4, 0);
+  const std::string model = hostile::generated_model(1, 4, 0);
   const Reference reference = solo_run(model);
   TempDir dir;
   write_file(kModelName, model);
@@ -513,10 +474,10 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   held.release();
   Finished f = finish(c);
   EXPECT_TRUE(WIFEXITED(f.status));
-  std::size_t wait_at = f.output.find(dialog::kWaitingForOtherConversion);
-  EXPECT_EQ(f.output.find(dialog::kWaitingForOtherConversion, wait_at + 1), std::string::npos);
+  std::size_t wait_at = f.output.find(convert::kWaitingForOtherConversion);
+  EXPECT_EQ(f.output.find(convert::kWaitingForOtherConversion, wait_at + 1), std::string::npos);
   EXPECT_EQ(f.output.find("\n\nStarting conversion stage 1/2"),
-            wait_at + std::string(dialog::kWaitingForOtherConversion).size());
+            wait_at + std::string(convert::kWaitingForOtherConversion).size());
   EXPECT_TRUE(read_file(kSurfName) == reference.surf);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
@@ -525,13 +486,13 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
 // lock: a second one in the directory converts at once.
 TEST(SharedDirectory, TheDialogueHoldsNoLock) {
   TempDir dir;
-  write_file(kModelName, generated_model(1, 4, 0));
+  write_file(kModelName, hostile::generated_model(1, 4, 0));
   Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion);
   EXPECT_TRUE(wait_for_output(first, dialog::kContinueQuestion)) << shown_so_far(first);
   test_support::Outcome second =
       test_support::launch({.dir = dir.path(), .input = "m\nt\nok\nn\n", .timeout_seconds = 20});
   EXPECT_NE(second.output.find(kCompleted), std::string::npos) << second.output;
-  EXPECT_EQ(second.output.find(dialog::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(second.output.find(convert::kWaitingForOtherConversion), std::string::npos);
   EXPECT_EQ(read_file("t.srf"), read_file(kSurfName));
   Finished f = finish(first);
   EXPECT_TRUE(WIFEXITED(f.status));
@@ -541,7 +502,7 @@ TEST(SharedDirectory, TheDialogueHoldsNoLock) {
 // overwrite.
 TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   TempDir dir;
-  write_file(kModelName, generated_model(1, 4, 0));
+  write_file(kModelName, hostile::generated_model(1, 4, 0));
   write_file(kSurfName, kStaleBytes);
   HeldLock held;
   Converter c = start_converter(dir.path(), "m\ns\ny\nok\n");
@@ -550,7 +511,7 @@ TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   Finished f = finish(c);
   ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
   EXPECT_EQ(WTERMSIG(f.status), SIGINT);
-  EXPECT_TRUE(f.output.ends_with(kUpToTheWait + dialog::kConversionInterrupted)) << f.output;
+  EXPECT_TRUE(f.output.ends_with(kUpToTheWait + convert::kConversionInterrupted)) << f.output;
   EXPECT_EQ(read_file(kSurfName), kStaleBytes);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }

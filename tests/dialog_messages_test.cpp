@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "convert/messages.h"
 #include "dialog/messages.h"
 #include "tests/test_support.h"
 
@@ -57,9 +58,9 @@ const MessageCase kMessages[] = {
     {"surf removed", dialog::kSurfRemoved, "\n\n\nSurf file has been removed"},
     {"surf removed japanese", dialog::kSurfRemovedJapanese,
      "\n\nエラーが発生したため、SURFファイルを削除しました"},
-    {"waiting for other conversion", dialog::kWaitingForOtherConversion,
+    {"waiting for other conversion", convert::kWaitingForOtherConversion,
      "\n\nAnother conversion is running in this directory; waiting for it to finish"},
-    {"conversion interrupted", dialog::kConversionInterrupted,
+    {"conversion interrupted", convert::kConversionInterrupted,
      "\n\n\nConversion interrupted!! Its work files and the unfinished SURF file have been "
      "removed\n"},
 };

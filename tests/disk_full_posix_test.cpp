@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "dialog/messages.h"
-#include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
@@ -40,7 +40,7 @@ void PrintTo(const DiskFullCase& c, std::ostream* os) {
 }
 
 const DiskFullCase kCases[] = {
-    {"TabFreeCopy", nullptr, kSmallDisk, "m\ns\nok\nn\n", scan::kCannotCreateWorkError},
+    {"TabFreeCopy", nullptr, kSmallDisk, "m\ns\nok\nn\n", core::kCannotCreateWorkError},
     {"SurfFile", "s.srf", 0, "m\ns\ny\nok\nn\n", dialog::kSurfCannotCreate},
 };
 

@@ -1,12 +1,8 @@
-// The failure report: what it removes for each error number (in-process), and what a
-// failed conversion prints and leaves on disk through the real executable.
+// A failed conversion: what its clean-up removes for each error number (in-process), and
+// what the dialogue prints and leaves on disk through the real executable.
 #include "dialog/failure_report.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <ostream>
@@ -14,16 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "convert/clean_up.h"
+#include "core/conversion.h"
 #include "dialog/messages.h"
 #include "platform/text_file.h"
-#include "scan/conversion.h"
 #include "scan/messages.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
 namespace {
 
-using scan::WorkFile;
+using core::WorkFile;
 using test_support::list_dir;
 using test_support::TempDir;
 using test_support::write_file;
@@ -48,7 +45,7 @@ struct RemovalCase {
   const char* name;
   int error_number;
   bool translucency_file_open;  // stage 2 created "sc.$$$" and holds it open
-  std::set<WorkFile> created;   // what the conversion's log says it created
+  std::set<WorkFile> created;   // what the conversion created
   std::set<std::string> removed;
 };
 
@@ -60,55 +57,56 @@ std::string case_name(const testing::TestParamInfo<RemovalCase>& param_info) {
   return param_info.param.name;
 }
 
-class FailureReportRemoval : public testing::TestWithParam<RemovalCase> {};
+class FailedConversionCleanUp : public testing::TestWithParam<RemovalCase> {};
 
-TEST_P(FailureReportRemoval, RemovesTheFilesOfItsErrorNumberAndTheSurfFile) {
+// Every work file stands in the directory, some left by an earlier run, the others
+// created by this conversion.
+TEST_P(FailedConversionCleanUp, RemovesTheFilesOfItsErrorNumberAndTheSurfFile) {
   const RemovalCase& c = GetParam();
   TempDir dir;
   for (const std::string& name : kEveryWorkFile)
-    write_file(name, "left by the conversion\n");
+    write_file(name, "left by an earlier conversion\n");
   write_file(kSurfName, "SURF\r\n");
-  scan::Conversion conversion;
+  core::Conversion conversion;
   conversion.error_number = c.error_number;
   for (WorkFile file : c.created)
-    conversion.work_files.created[static_cast<int>(file)] = true;
+    ASSERT_NE(conversion.work_files.create(file), nullptr);
   if (c.translucency_file_open) {
-    conversion.translucency_file =
-        scan::create_owned_work_file(WorkFile::kSc, conversion.work_files);
-    ASSERT_TRUE(conversion.translucency_file);
-    platform::write_text(conversion.translucency_file.get(), "\nZA 0 128");
+    platform::TextFile* sc = conversion.work_files.create(WorkFile::kSc);
+    ASSERT_NE(sc, nullptr);
+    platform::write_text(sc, "\nZA 0 128");
     conversion.translucency_file_flag = true;
   }
-  dialog::report_failure(conversion, kSurfName);
+  convert::remove_failed_conversion(conversion, kSurfName);
   EXPECT_EQ(names_in(dir.path()), without(kEveryWorkFile, c.removed));
-  EXPECT_FALSE(conversion.translucency_file);
+  EXPECT_FALSE(conversion.work_files.holds(WorkFile::kSc));
 }
 
 const RemovalCase kRemovalCases[] = {
     {"UnreadableDocument",
-     scan::kErrorUnreadable,
+     core::kErrorUnreadable,
      false,
      {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern, WorkFile::kFace, WorkFile::kMat},
      {"ver.$$$", "vern.$$$", "face.$$$", "mat.$$$"}},
     {"UnreadableColourAfterTranslucency",
-     scan::kErrorUnreadable,
+     core::kErrorUnreadable,
      true,
      {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern, WorkFile::kFace, WorkFile::kMat},
      {"ver.$$$", "vern.$$$", "face.$$$", "mat.$$$", "sc.$$$"}},
     {"WorkFileCannotBeCreated",
-     scan::kErrorCannotCreateWork,
+     core::kErrorCannotCreateWork,
      false,
      {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern},
      {"tmp.$$$", "ver.$$$", "vern.$$$"}},
-    {"TmpCannotBeOpenedAgain", scan::kErrorCannotOpenWork, false, {WorkFile::kTmp}, {"tmp.$$$"}},
+    {"TmpCannotBeReadBack", core::kErrorCannotOpenWork, false, {WorkFile::kTmp}, {"tmp.$$$"}},
     {"BadMaterialValue",
-     scan::kErrorBadMaterialValue,
+     core::kErrorBadMaterialValue,
      true,
      {WorkFile::kVer, WorkFile::kVern, WorkFile::kFace, WorkFile::kMat, WorkFile::kFacd},
      {"ver.$$$", "vern.$$$", "face.$$$", "sc.$$$"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(ErrorNumbers, FailureReportRemoval, testing::ValuesIn(kRemovalCases),
+INSTANTIATE_TEST_SUITE_P(ErrorNumbers, FailedConversionCleanUp, testing::ValuesIn(kRemovalCases),
                          case_name);
 
 // Through the executable.
@@ -176,7 +174,7 @@ class FailureReportBlockedWorkFile : public testing::TestWithParam<BlockedCase> 
 TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirectory) {
   const BlockedCase& c = GetParam();
   TempDir dir;
-  write_file("name.mqo", scan_fixtures::kWorkedExample);
+  write_file("name.mqo", scan_fixtures::kOneTriangleModel);
   ASSERT_TRUE(std::filesystem::create_directory(c.directory));
   test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
   ASSERT_FALSE(run.timed_out);
@@ -192,40 +190,6 @@ const BlockedCase kBlockedCases[] = {
 INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::ValuesIn(kBlockedCases),
                          blocked_case_name);
 
-#ifndef _WIN32
-constexpr uid_t kNobody = 65534;
-
-// "tmp.$$$" that the program can create but not read back: the program runs with a file
-// creation mask that takes every read permission away, so its files only allow writing. Root
-// reads them all the same, so a root test runs the program as "nobody".
-TEST(FailureReportTranscript, TmpThatCannotBeReadBackLeavesNothing) {
-  TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  write_file("name.mqo", scan_fixtures::kWorkedExample);
-  bool as_root = geteuid() == 0;
-  if (as_root && seteuid(kNobody) != 0) {
-    GTEST_SKIP() << "cannot leave root to make tmp.$$$ unreadable";
-  }
-  mode_t mask = umask(S_IRUSR | S_IRGRP | S_IROTH);
-  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = kAnswers});
-  umask(mask);
-  if (as_root) {
-    ASSERT_EQ(seteuid(0), 0);
-  }
-  ASSERT_FALSE(run.timed_out);
-  std::string masked = test_support::mask_elapsed(run.output);
-  std::size_t start = masked.find(kStage1Start);
-  ASSERT_NE(start, std::string::npos);
-  EXPECT_EQ(masked.substr(start), kStage1Start + scan::kCreatingTmp + scan::kFinishTmp +
-                                      scan::kCannotOpenWorkError +
-                                      "\n\n\nFinish converting 0 lines to temporary datas" +
-                                      report_and_completion(3) + dialog::kPressKey);
-  EXPECT_EQ(test_support::cp932_to_utf8(dialog::kErrorLine3),
-            "\n\n\nテンポラリファイルの読み取りができません");
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"name.mqo"});
-}
-#endif
-
 // The summary of one cycle for a new SURF file, as the dialogue prints it.
 std::string summary(const std::string& mqo, const std::string& surf) {
   std::string text = dialog::kSummary;
@@ -237,7 +201,7 @@ std::string summary(const std::string& mqo, const std::string& surf) {
 TEST(FailureReportTranscript, YesAfterAFailureStartsAFreshCycle) {
   TempDir dir;
   write_file("bad.mqo", kDocumentWithoutEnd);
-  write_file("name.mqo", scan_fixtures::kWorkedExample);
+  write_file("name.mqo", scan_fixtures::kOneTriangleModel);
   test_support::Outcome run =
       test_support::launch({.dir = dir.path(), .input = "bad\nout\nok\ny\nname\nout\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);

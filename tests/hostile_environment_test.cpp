@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "dialog/messages.h"
 #include "scan/messages.h"
 #include "tests/hostile_support.h"
@@ -57,7 +58,7 @@ test_support::Outcome run(const std::string& dir, const std::string& input, bool
 
 // Expects the failure report of a work file that could not be created.
 void expect_error_two(const test_support::Outcome& outcome) {
-  EXPECT_TRUE(holds(outcome.output, scan::kCannotCreateWorkError)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, core::kCannotCreateWorkError)) << outcome.output;
   EXPECT_TRUE(holds(outcome.output, test_support::error_header(2))) << outcome.output;
   EXPECT_TRUE(holds(outcome.output, dialog::kErrorLine2));
   EXPECT_TRUE(holds(outcome.output, dialog::kSurfRemoved));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "dialog/messages.h"
-#include "scan/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -24,9 +24,9 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr const char* kNotMetasequoia = scan::kNotMetasequoiaError;
-constexpr const char* kNoObject = scan::kNoObjectError;
-constexpr const char* kNoVertex = scan::kNoVertexError;
+constexpr const char* kNotMetasequoia = core::kNotMetasequoiaError;
+constexpr const char* kNoObject = core::kNoObjectError;
+constexpr const char* kNoVertex = core::kNoVertexError;
 constexpr std::size_t kHugeLineBytes = 25u << 20;
 constexpr std::size_t kHugeFaceLineBytes = 4u << 20;
 constexpr int kHugeTimeoutSeconds = 240;

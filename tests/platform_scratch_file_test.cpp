@@ -11,17 +11,17 @@
 namespace {
 
 // More than stage 2 ever holds open (a bucket per pass of a round, and the overflow).
-constexpr int kOpenAtOnce = 200;
+constexpr std::size_t kOpenAtOnce = 200;
 
 TEST(PlatformScratchFile, ManyOpenAtOnceKeepTheirOwnBytes) {
   test_support::TempDir dir;
   std::vector<platform::ScratchFile> files(kOpenAtOnce);
-  for (int i = 0; i < kOpenAtOnce; ++i) {
+  for (std::size_t i = 0; i < kOpenAtOnce; ++i) {
     ASSERT_TRUE(files[i].open()) << i;
     files[i].write("file " + std::to_string(i) + "\nline two\n");
   }
   EXPECT_TRUE(test_support::list_dir(dir.path()).empty());
-  for (int i = 0; i < kOpenAtOnce; ++i) {
+  for (std::size_t i = 0; i < kOpenAtOnce; ++i) {
     ASSERT_TRUE(files[i].start_reading()) << i;
     std::string line;
     ASSERT_TRUE(files[i].read_line(line)) << i;

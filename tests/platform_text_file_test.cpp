@@ -3,6 +3,7 @@
 // are opened, tested and removed as the dialogue and the stages expect.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -249,5 +250,68 @@ TEST(PlatformTextFile, NamesOfTheOpenFileThemselves) {
   EXPECT_FALSE(platform::names_open_file(nullptr, "box.mqo"));
   platform::close_text_file(box);
 }
+
+// The characters a file open for reading gives from where it stands to its end.
+std::string read_rest(platform::TextFile* file) {
+  std::string text;
+  for (std::string_view block = platform::read_text_block(file); !block.empty();
+       block = platform::read_text_block(file))
+    text += block;
+  return text;
+}
+
+// A private file is written, read back and written anew through the one handle it was
+// made with, across the edges of the file buffer; a file opened by name is not read back so.
+TEST(PlatformTextFile, PrivateFileIsReadBackAndWrittenAnewThroughItsHandle) {
+  test_support::TempDir dir;
+  std::string text;
+  for (int i = 0; text.size() < 2 * platform::kTextFileBufferSize; ++i)
+    text += "V " + std::to_string(i) + "\n";
+  platform::TextFile* file = platform::create_private_text_file("work.$$$");
+  ASSERT_NE(file, nullptr);
+  platform::write_text(file, text);
+  ASSERT_TRUE(platform::start_reading_text_file(file));
+  EXPECT_EQ(read_rest(file), text);
+  ASSERT_TRUE(platform::start_reading_text_file(file));
+  EXPECT_EQ(platform::read_text_char(file), 'V');
+  ASSERT_TRUE(platform::start_writing_text_file_anew(file));
+  platform::write_text(file, "short\n");
+  EXPECT_TRUE(platform::flush_text_file(file));
+  EXPECT_EQ(test_support::read_file("work.$$$"), "short\r\n");
+  ASSERT_TRUE(platform::start_reading_text_file(file));
+  EXPECT_EQ(read_rest(file), "short\n");
+  EXPECT_TRUE(platform::close_text_file(file));
+
+  platform::TextFile* by_name = platform::open_text_file("out.srf", TextMode::kWrite);
+  ASSERT_NE(by_name, nullptr);
+  EXPECT_FALSE(platform::start_reading_text_file(by_name));
+  EXPECT_FALSE(platform::start_writing_text_file_anew(by_name));
+  EXPECT_FALSE(platform::start_reading_text_file(nullptr));
+  platform::close_text_file(by_name);
+}
+
+#ifndef _WIN32
+// Whatever is put under the name of a private file afterwards, its handle reads and writes
+// the file it made; under a file creation mask that allows everything it is its owner's alone.
+TEST(PlatformTextFile, PrivateFileKeepsToItsOwnBytes) {
+  test_support::TempDir dir;
+  mode_t mask_before = umask(0);
+  platform::TextFile* file = platform::create_private_text_file("work.$$$");
+  umask(mask_before);
+  ASSERT_NE(file, nullptr);
+  struct stat st;
+  ASSERT_EQ(lstat("work.$$$", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  platform::write_text(file, "mine\n");
+  test_support::write_file("other", "not mine\n");
+  ASSERT_EQ(rename("other", "work.$$$"), 0);
+  ASSERT_TRUE(platform::start_reading_text_file(file));
+  EXPECT_EQ(read_rest(file), "mine\n");
+  ASSERT_TRUE(platform::start_writing_text_file_anew(file));
+  platform::write_text(file, "again\n");
+  EXPECT_TRUE(platform::close_text_file(file));
+  EXPECT_EQ(test_support::read_file("work.$$$"), "not mine\n");
+}
+#endif
 
 }  // namespace

@@ -1,4 +1,8 @@
-// Text files on Windows: device names, the read-only attribute, and names in Japanese.
+// Text files on Windows: device names, the read-only attribute, names in Japanese, and the
+// access list of a private file.
+#include <windows.h>
+// aclapi.h needs the types of windows.h before it.
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +65,58 @@ TEST(PlatformTextFileWindows, ShiftJisNamesAreOneNameEach) {
   platform::remove_file(names[0]);
   EXPECT_FALSE(platform::name_exists(names[0]));
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{names[1]});
+}
+
+// The SID of the user running the tests, in `buffer`.
+PSID current_user(std::vector<unsigned char>& buffer) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    return nullptr;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  buffer.resize(size);
+  bool got = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  CloseHandle(token);
+  return got ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid : nullptr;
+}
+
+bool is_well_known(PSID sid, WELL_KNOWN_SID_TYPE type) {
+  unsigned char known[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof known;
+  return CreateWellKnownSid(type, nullptr, known, &size) && EqualSid(sid, known);
+}
+
+// A private file lets its owner in, and neither everyone nor the users of the machine, whatever
+// the access list of its directory would give it.
+TEST(PlatformTextFileWindows, PrivateFileAdmitsNoOtherUser) {
+  test_support::TempDir dir;
+  platform::TextFile* file = platform::create_private_text_file("work.$$$");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(platform::close_text_file(file));
+  std::vector<unsigned char> user_buffer;
+  PSID user = current_user(user_buffer);
+  ASSERT_NE(user, nullptr);
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(L"work.$$$", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &dacl, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_NE(dacl, nullptr);  // no access list at all would let everyone in
+  int owner_entries = 0;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACE_HEADER* header = nullptr;
+    ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&header)));
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+      continue;
+    PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(header)->SidStart;
+    EXPECT_FALSE(is_well_known(sid, WinWorldSid)) << "everyone is let in";
+    EXPECT_FALSE(is_well_known(sid, WinBuiltinUsersSid)) << "the machine's users are let in";
+    EXPECT_FALSE(is_well_known(sid, WinAuthenticatedUserSid)) << "every signed-in user is let in";
+    if (EqualSid(sid, user))
+      ++owner_entries;
+  }
+  LocalFree(descriptor);
+  EXPECT_GT(owner_entries, 0);
 }
 
 }  // namespace

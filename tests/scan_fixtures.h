@@ -16,7 +16,7 @@ inline std::string triangle_object(const std::string& name) {
 }
 
 // One material, one object of three vertices and one face: 17 lines.
-inline const std::string kWorkedExample =
+inline const std::string kOneTriangleModel =
     "Metasequoia Document\n"
     "Format Text Ver 1.0\n"
     "\n"

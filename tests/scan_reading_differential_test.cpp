@@ -1,4 +1,4 @@
-// Stage 1 block by block against the literal procedure that reads one character at a time:
+// Stage 1 block by block against the plain reading of one character at a time:
 // for every fixture of the project and for generated documents, both give the same work
 // files, SURF header, counts, error number, files left and console output.
 #include <gtest/gtest.h>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/text_file.h"
-#include "scan/conversion.h"
+#include "tests/conversion_runs.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
@@ -25,6 +24,8 @@ struct Stage1Outcome {
   int error_number = 0;
   std::int32_t material_count = 0;
   std::int32_t total_face_count = 0;
+  std::int32_t object_count = 0;
+  std::string place;  // where the first failure was found, as file:line:text
   std::string console, ver, vern, face, mat, surf;
   std::vector<std::string> files;
 };
@@ -33,18 +34,17 @@ Stage1Outcome run_stage1(const std::string& mqo, scan::Reading reading) {
   TempDir dir;
   write_file("m.mqo", mqo);
   Stage1Outcome r;
-  scan::Conversion conversion;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  platform::TextFile* in = platform::open_text_file("m.mqo", platform::TextMode::kRead);
-  platform::TextFile* surf = platform::open_text_file("s.srf", platform::TextMode::kWrite);
-  scan::run_stage1(platform::OwnedTextFile(in), surf, conversion, reading);
-  platform::close_text_file(surf);
+  core::Conversion conversion = conversion_runs::run_stage1_here("m.mqo", "s.srf", reading);
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   r.error_number = conversion.error_number;
   r.material_count = conversion.material_count;
   r.total_face_count = conversion.total_face_count;
+  r.object_count = conversion.object_count;
+  const core::FailurePlace& place = conversion.first_failure_place;
+  r.place = place.file + ":" + std::to_string(place.line) + ":" + place.text;
   r.ver = read_file("ver.$$$");
   r.vern = read_file("vern.$$$");
   r.face = read_file("face.$$$");
@@ -61,6 +61,8 @@ void expect_same_outcome(const std::string& mqo, const std::string& what) {
   EXPECT_EQ(blocks.error_number, reference.error_number);
   EXPECT_EQ(blocks.material_count, reference.material_count);
   EXPECT_EQ(blocks.total_face_count, reference.total_face_count);
+  EXPECT_EQ(blocks.object_count, reference.object_count);
+  EXPECT_EQ(blocks.place, reference.place);
   EXPECT_EQ(blocks.console, reference.console);
   EXPECT_EQ(blocks.ver, reference.ver);
   EXPECT_EQ(blocks.vern, reference.vern);
@@ -84,7 +86,7 @@ TEST(Stage1Reading, BlocksGiveWhatCharactersGiveForEveryFixture) {
   ASSERT_GT(fixtures.size(), 20u);
   for (const auto& path : fixtures)
     expect_same_outcome(read_file(path.string()), path.filename().string());
-  expect_same_outcome(scan_fixtures::kWorkedExample, "worked example");
+  expect_same_outcome(scan_fixtures::kOneTriangleModel, "one-triangle model");
 }
 
 // Random documents built from the pieces the scanner reacts to, and from pieces that

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
-#include "scan/conversion.h"
+#include "core/conversion.h"
+#include "tests/conversion_runs.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
 
@@ -22,7 +22,7 @@ using test_support::TempDir;
 using test_support::write_file;
 
 struct Stage1Result {
-  scan::Conversion conversion;
+  core::Conversion conversion;
   std::string ver, vern, face, mat, surf;
   std::vector<std::string> names;  // the directory afterwards
 };
@@ -31,10 +31,7 @@ struct Stage1Result {
 Stage1Result run_stage1_on(const std::string& mqo) {
   write_file("model.mqo", mqo);
   Stage1Result r;
-  platform::TextFile* in = platform::open_text_file("model.mqo", platform::TextMode::kRead);
-  platform::TextFile* surf = platform::open_text_file("model.srf", platform::TextMode::kWrite);
-  scan::run_stage1(platform::OwnedTextFile(in), surf, r.conversion);
-  platform::close_text_file(surf);
+  r.conversion = conversion_runs::run_stage1_here("model.mqo", "model.srf");
   r.ver = read_file("ver.$$$");
   r.vern = read_file("vern.$$$");
   r.face = read_file("face.$$$");
@@ -50,12 +47,15 @@ const std::string kCatchAll3 = "\"mat3\" col(0.000 0.000 1.000 1.000) emi(0.000)
 const std::string kVerTriangle = "0 0 0\n1 0 0\n0 1 0\n";
 const std::string kFaceGroupTriangle = "3 V(0 1 2) M(0)\n}\n";
 
-TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
+TEST(Stage1OneTriangleModel, SplitsTheModelIntoTheFourWorkFiles) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(kWorkedExample);
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  Stage1Result r = run_stage1_on(kOneTriangleModel);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.conversion.material_count, 1);
   EXPECT_EQ(r.conversion.total_face_count, 1);
+  EXPECT_EQ(r.conversion.object_count, 1);
+  EXPECT_EQ(r.conversion.material_header_line, 4);
+  EXPECT_FALSE(r.conversion.first_failure);
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.face, crlf("fac 1 {\n3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 "
@@ -68,10 +68,10 @@ TEST(Stage1WorkedExample, SplitsTheModelIntoTheFourWorkFiles) {
                                                "ver.$$$", "vern.$$$"}));
 }
 
-TEST(Stage1WorkedExample, ReadsCarriageReturnLineEndsAsLineFeeds) {
+TEST(Stage1OneTriangleModel, ReadsCarriageReturnLineEndsAsLineFeeds) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(crlf(kWorkedExample));
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  Stage1Result r = run_stage1_on(crlf(kOneTriangleModel));
+  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
 }
@@ -82,7 +82,7 @@ TEST(Stage1Counts, FaceTotalSaturatesInsteadOfWrapping) {
       "Object \"o\" {\n" + kTriangleVertices + "\tface 2147483647 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
   Stage1Result r = run_stage1_on(kHeader + huge_faces + "Object \"p\" {\n" + kTriangleVertices +
                                  "\tface 5 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n");
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorNone);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.conversion.total_face_count, 2147483647);
 }
 
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, Stage1WorkFiles, testing::ValuesIn(kWorkFile
 TEST(Stage1Header, DocumentWithoutHeaderWritesNoSurfLine) {
   TempDir dir;
   Stage1Result r = run_stage1_on("Some text\n" + triangle_object("o") + "Eof\n");
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorUnreadable);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorUnreadable);
   EXPECT_EQ(r.surf, "");
   EXPECT_EQ(r.ver, "");
 }
@@ -211,9 +211,10 @@ TEST(Stage1BadInput, EndsInAnOutcomeWhateverTheBytes) {
     int error_number;
     std::size_t ver_size;  // bytes of "ver.$$$" on disk
   } cases[] = {
-      {"ControlBytesAndNul", bytes_up_to_ctrl_z + kWorkedExample, 1, 0},
+      {"ControlBytesAndNul", bytes_up_to_ctrl_z + kOneTriangleModel, 1, 0},
       {"HeaderThenNulBytes", kHeader + std::string("\0\0}\n\0vertex \0\n", 13), 1, 0},
-      {"CutOffInsideTheFaceChunk", kWorkedExample.substr(0, kWorkedExample.find("M(0)")), 1, 70},
+      {"CutOffInsideTheFaceChunk", kOneTriangleModel.substr(0, kOneTriangleModel.find("M(0)")), 1,
+       70},
       {"CutOffAfterTheVertexKeyword", kHeader + "Object \"o\" {\nvertex ", 1, 0},
       {"MegabyteVertexLine",
        kHeader + "Object \"o\" {\n\tvertex 1 {\n\t\t" + megabyte_line + "\t}\n" + kTriangleFace +
@@ -235,7 +236,7 @@ struct BlockedWorkFileCase {
   const char* name;
   const char* blocked;
   std::string mqo;
-  std::set<scan::WorkFile> created;
+  std::set<core::WorkFile> created;
 };
 
 void PrintTo(const BlockedWorkFileCase& c, std::ostream* os) {
@@ -249,30 +250,31 @@ TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
   TempDir dir;
   ASSERT_TRUE(std::filesystem::create_directory(c.blocked));
   Stage1Result r = run_stage1_on(c.mqo);
-  EXPECT_EQ(r.conversion.error_number, scan::kErrorCannotCreateWork);
-  for (int i = 0; i < scan::kWorkFileCount; ++i) {
-    auto file = static_cast<scan::WorkFile>(i);
-    EXPECT_EQ(r.conversion.work_files.created[i], c.created.count(file) == 1)
-        << scan::work_file_name(file);
+  EXPECT_EQ(r.conversion.error_number, core::kErrorCannotCreateWork);
+  for (std::size_t i = 0; i < core::kWorkFileCount; ++i) {
+    auto file = static_cast<core::WorkFile>(i);
+    EXPECT_EQ(r.conversion.work_files.created(file), c.created.count(file) == 1)
+        << core::work_file_name(file);
   }
+  EXPECT_EQ(r.conversion.first_failure_place.file, c.blocked);
   std::set<std::string> expected{"model.mqo", "model.srf", c.blocked};
-  for (scan::WorkFile file : c.created) {
-    if (file != scan::WorkFile::kTmp)
-      expected.insert(std::string(scan::work_file_name(file)));
+  for (core::WorkFile file : c.created) {
+    if (file != core::WorkFile::kTmp)
+      expected.insert(std::string(core::work_file_name(file)));
   }
   EXPECT_EQ(std::set<std::string>(r.names.begin(), r.names.end()), expected);
   EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
 }
 
-using scan::WorkFile;
+using core::WorkFile;
 const BlockedWorkFileCase kBlockedWorkFileCases[] = {
-    {"Tmp", "tmp.$$$", kWorkedExample, {}},
-    {"Ver", "ver.$$$", kWorkedExample, {WorkFile::kTmp}},
-    {"Vern", "vern.$$$", kWorkedExample, {WorkFile::kTmp, WorkFile::kVer}},
-    {"Face", "face.$$$", kWorkedExample, {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern}},
+    {"Tmp", "tmp.$$$", kOneTriangleModel, {}},
+    {"Ver", "ver.$$$", kOneTriangleModel, {WorkFile::kTmp}},
+    {"Vern", "vern.$$$", kOneTriangleModel, {WorkFile::kTmp, WorkFile::kVer}},
+    {"Face", "face.$$$", kOneTriangleModel, {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern}},
     {"MatAtTheMaterialChunk",
      "mat.$$$",
-     kWorkedExample,
+     kOneTriangleModel,
      {WorkFile::kTmp, WorkFile::kVer, WorkFile::kVern, WorkFile::kFace}},
     {"MatWithoutMaterialChunk",
      "mat.$$$",

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/messages.h"
 #include "scan/messages.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
@@ -26,11 +27,11 @@ const std::string kTriangleGroup1 =
     "\n\nConverting vertexes group 1 to temporary data\nConverted 3 vertexes"
     "\n\nConverting faces group 1 to temporary data\nConverted a face";
 const std::string kNoMaterial = scan::kNoMaterial;
-const std::string kNoObject = scan::kNoObjectError;
+const std::string kNoObject = core::kNoObjectError;
 const std::string kNoFaces = scan::kNoFaces;
-const std::string kNoVertex = scan::kNoVertexError;
-const std::string kNotMetasequoia = scan::kNotMetasequoiaError;
-const std::string kCannotCreate = scan::kCannotCreateWorkError;
+const std::string kNoVertex = core::kNoVertexError;
+const std::string kNotMetasequoia = core::kNotMetasequoiaError;
+const std::string kCannotCreate = core::kCannotCreateWorkError;
 
 std::string lines(int count) {
   return "\n\n\nFinish converting " + std::to_string(count) + " lines to temporary datas";
@@ -95,7 +96,7 @@ const std::string kLongFaceLine = "3 V(0 1 2) M(0) UV(" + std::string(300, '0') 
 const std::string kFacelessObject = "Object \"points\" {\n" + kTriangleVertices + "}\n";
 
 const TranscriptCase kTranscriptCases[] = {
-    {"WorkedExample", kWorkedExample,
+    {"OneTriangleModel", kOneTriangleModel,
      kFilesReady + kMaterialCopied + kTriangleGroup1 +
          "\n\n\nA material has been found\n\nAn object has been found"
          "\n\nA face has been totally found\n\n3 vertexes have been totally found" +
@@ -188,14 +189,14 @@ const TranscriptCase kTranscriptCases[] = {
          "\n\n3 vertexes have been totally found" +
          lines(13) + kCompleted,
      0, nullptr},
-    {"TmpCannotBeCreated", kWorkedExample, kStart + kCannotCreate + lines(0), 2, "tmp.$$$"},
-    {"VerCannotBeCreated", kWorkedExample,
+    {"TmpCannotBeCreated", kOneTriangleModel, kStart + kCannotCreate + lines(0), 2, "tmp.$$$"},
+    {"VerCannotBeCreated", kOneTriangleModel,
      kStart +
          "\n\nCreating temporary file\nFinish creating temporary file"
          "\n\nCreating other temporary files" +
          kCannotCreate + lines(0),
      2, "ver.$$$"},
-    {"MatCannotBeCreated", kWorkedExample,
+    {"MatCannotBeCreated", kOneTriangleModel,
      kFilesReady + "\n\nConverting material datas to temporary data" + kCannotCreate +
          "\n\n\nA material has been found" + lines(4),
      2, "mat.$$$"},
@@ -240,7 +241,7 @@ TEST(Stage1TranscriptRuns, SecondConversionOfTheRunStartsFromZero) {
   test_support::TempDir dir;
   test_support::write_file("first.mqo", kHeader + kOneMaterial + kFacelessObject +
                                             triangle_object("a") + triangle_object("b") + "Eof\n");
-  test_support::write_file("name.mqo", kWorkedExample);
+  test_support::write_file("name.mqo", kOneTriangleModel);
   test_support::Outcome run =
       test_support::launch({.dir = dir.path(), .input = "first\nout\nok\ny\nname\nout2\nok\nn\n"});
   ASSERT_FALSE(run.timed_out);

@@ -12,9 +12,9 @@ using test_support::read_file;
 using test_support::TempDir;
 
 // Single face passes of the pass-by-pass way (the reference for the routed passes) run by
-// hand, as the material loop runs them, on the work files in the current directory.
+// hand, as the material loop runs them, on the work files handed to the conversion.
 struct PassHarness {
-  scan::Conversion conversion;
+  core::Conversion conversion;
   surf::Stage2State state;
 
   PassHarness(std::int32_t material_count, std::int32_t total_face_count) {
@@ -27,10 +27,13 @@ struct PassHarness {
   PassHarness(const PassHarness&) = delete;
   PassHarness& operator=(const PassHarness&) = delete;
 
+  void hand_over(core::WorkFile file, const std::string& text) {
+    surf_test::hand_over(conversion, file, text);
+  }
+
   void make_translucent(std::int32_t value) {
-    if (!conversion.translucency_file) {
-      conversion.translucency_file =
-          scan::create_owned_work_file(scan::WorkFile::kSc, conversion.work_files);
+    if (state.translucency_file == nullptr) {
+      state.translucency_file = conversion.work_files.create(core::WorkFile::kSc);
       conversion.translucency_file_flag = true;
     }
     state.translucency_state = surf::kTranslucencyTranslucent;
@@ -56,12 +59,12 @@ struct PassHarness {
   }
 };
 
-TEST(SurfFaces, WorkedExampleTwoPasses) {
+TEST(SurfFaces, TwoMaterialsTwoPasses) {
   TempDir dir;
-  test_support::write_file("vern.$$$", " 4\n");
-  test_support::write_file("face.$$$",
-                           "fac 1 {\n3 V(0 1 2) M(0) UV(0 0 1 0 1 1)\n4 V(0 2 3 1) M(1)\n}\n");
   PassHarness h(2, 2);
+  h.hand_over(core::WorkFile::kVern, " 4\n");
+  h.hand_over(core::WorkFile::kFace,
+              "fac 1 {\n3 V(0 1 2) M(0) UV(0 0 1 0 1 1)\n4 V(0 2 3 1) M(1)\n}\n");
 
   std::string first = h.pass(1, "992", false);
   EXPECT_EQ(first,
@@ -80,7 +83,7 @@ TEST(SurfFaces, WorkedExampleTwoPasses) {
   EXPECT_EQ(h.state.translucency_state, surf::kTranslucencyOpaque);
 
   EXPECT_EQ(h.surf_bytes(), crlf("F\nC 992\nV 0 1 2\nE\nF\nC 31\nB\nV 0 2 3 1\nE\n"));
-  EXPECT_TRUE(scan::close_translucency_file(h.conversion));
+  EXPECT_TRUE(h.conversion.work_files.finish_writing(core::WorkFile::kSc));
   EXPECT_EQ(read_file("sc.$$$"), crlf("\nZA 1 127"));
 }
 
@@ -99,9 +102,9 @@ TEST(SurfFaces, LongLinesAreCarriedWholeAndTheirTagFound) {
   std::string tagged_late = "4 V(0 1 2 3) " + uv + " M(1)\n";
   std::string many_vertices = "40 V(" + indices + ") M(0) " + uv + "\n";
   ASSERT_GT(tagged_late.size(), 600u);
-  test_support::write_file("vern.$$$", " 4\n");
-  test_support::write_file("face.$$$", "fac 1 {\n" + tagged_late + many_vertices + "}\n");
   PassHarness h(2, 2);
+  h.hand_over(core::WorkFile::kVern, " 4\n");
+  h.hand_over(core::WorkFile::kFace, "fac 1 {\n" + tagged_late + many_vertices + "}\n");
 
   h.pass(1, "992", false);
   EXPECT_EQ(read_file("face.$$$"), crlf("fac 1 {\n" + tagged_late));

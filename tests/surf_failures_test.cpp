@@ -1,10 +1,9 @@
-// Failures of stage 2 and what the failure report leaves of them: bad colour values after
-// an earlier face pass, and work files that cannot be opened or created.
+// Failures of stage 2 and what the clean-up leaves of them: bad colour values after an
+// earlier face pass, work files that cannot be created, and work files the conversion does
+// not hold.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include "scan/messages.h"
+#include "core/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -24,8 +23,8 @@ void PrintTo(const ValueFailureCase& c, std::ostream* os) {
 
 const ValueFailureCase kValueFailureCases[] = {
     {"TooManyCharacters", "\"b\" col(1.0000 0.000 0.000 1.000) emi(0.000)",
-     scan::kErrorBadMaterialValue},
-    {"AboveFullIntensity", "\"b\" col(1.002 0.000 0.000 1.000) emi(0.000)", scan::kErrorUnreadable},
+     core::kErrorBadMaterialValue},
+    {"AboveFullIntensity", "\"b\" col(1.002 0.000 0.000 1.000) emi(0.000)", core::kErrorUnreadable},
 };
 
 class SurfValueFailure : public testing::TestWithParam<ValueFailureCase> {};
@@ -46,7 +45,7 @@ TEST_P(SurfValueFailure, LeavesOnlyFacdAfterTheReport) {
   EXPECT_TRUE(run.conversion.translucency_file_flag);
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"facd.$$$", "face.$$$", "out.srf", "sc.$$$", "vern.$$$"}));
-  std::string report = surf_test::report_failure(run);
+  std::string report = surf_test::clean_up_and_report(run);
   EXPECT_NE(report.find(test_support::error_header(c.error_number)), std::string::npos);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"facd.$$$"});
 }
@@ -58,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SurfValueFailure, testing::ValuesIn(kValueFailur
 
 struct UnusableCase {
   const char* name;
-  const char* file;   // the work file
-  bool as_directory;  // its name taken by a directory; otherwise the file is missing
+  core::WorkFile file;
+  bool as_directory;  // its name taken by a directory; otherwise the conversion does not hold it
   int error_number;
   const char* last_progress;  // the end of what stage 2 printed before its failure message
 };
@@ -68,13 +67,15 @@ void PrintTo(const UnusableCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+using core::WorkFile;
 const UnusableCase kUnusableCases[] = {
-    {"FacdIsADirectory", "facd.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
-    {"ScIsADirectory", "sc.$$$", true, scan::kErrorCannotCreateWork, "having material 1/1"},
-    {"VerMissing", "ver.$$$", false, scan::kErrorCannotOpenWork, "stage 2/2"},
-    {"MatMissing", "mat.$$$", false, scan::kErrorCannotOpenWork, "Converted 3 vertexes"},
-    {"FaceMissing", "face.$$$", false, scan::kErrorCannotOpenWork, "having material 1/1"},
-    {"VernMissing", "vern.$$$", false, scan::kErrorCannotOpenWork, "having material 1/1"},
+    {"FacdIsADirectory", WorkFile::kFacd, true, core::kErrorCannotCreateWork,
+     "having material 1/1"},
+    {"ScIsADirectory", WorkFile::kSc, true, core::kErrorCannotCreateWork, "having material 1/1"},
+    {"VerNotHeld", WorkFile::kVer, false, core::kErrorCannotOpenWork, "stage 2/2"},
+    {"MatNotHeld", WorkFile::kMat, false, core::kErrorCannotOpenWork, "Converted 3 vertexes"},
+    {"FaceNotHeld", WorkFile::kFace, false, core::kErrorCannotOpenWork, "having material 1/1"},
+    {"VernNotHeld", WorkFile::kVern, false, core::kErrorCannotOpenWork, "having material 1/1"},
 };
 
 class SurfUnusableWorkFile : public testing::TestWithParam<UnusableCase> {};
@@ -84,24 +85,24 @@ TEST_P(SurfUnusableWorkFile, StopsStage2AndTheReportRemovesItsFiles) {
   TempDir dir;
   surf_test::WorkFileTexts w =
       surf_test::one_face_model("\"glass\" col(1.000 1.000 1.000 0.500) emi(0.000)");
-  surf_test::write_work_files(w);
-  std::remove(c.file);
+  std::string name(core::work_file_name(c.file));
   if (c.as_directory) {
-    ASSERT_TRUE(test_support::make_directory(c.file));
+    ASSERT_TRUE(test_support::make_directory(name));
   }
-  auto run = surf_test::run_stage2_here(w);
+  auto run = c.as_directory ? surf_test::run_stage2_on(w) : surf_test::run_stage2_on(w, {c.file});
   EXPECT_EQ(run.conversion.error_number, c.error_number);
-  const char* message = c.error_number == scan::kErrorCannotCreateWork
-                            ? scan::kCannotCreateWorkError
-                            : scan::kCannotOpenWorkError;
+  const char* message = c.error_number == core::kErrorCannotCreateWork
+                            ? core::kCannotCreateWorkError
+                            : core::kCannotOpenWorkError;
   EXPECT_TRUE(run.console.ends_with(std::string(c.last_progress) + message)) << run.console;
   EXPECT_TRUE(run.console.find(message) != std::string::npos);
   EXPECT_FALSE(run.surf.ends_with("E"));
-  surf_test::report_failure(run);
+  EXPECT_EQ(run.conversion.first_failure_place.file, name);
+  surf_test::clean_up_and_report(run);
   // Nothing of the conversion stays; a directory is never removed.
   std::vector<std::string> left;
   if (c.as_directory)
-    left.push_back(c.file);
+    left.push_back(name);
   EXPECT_EQ(list_dir(dir.path()), left);
 }
 

@@ -46,7 +46,7 @@ TEST(SurfLayout, TranslucentSquareGivesThe19LineFileOf171Bytes) {
   EXPECT_EQ(run.surf, expected);
   EXPECT_EQ(run.surf.size(), 171u);
   EXPECT_EQ(run.conversion.error_number, 0);
-  EXPECT_FALSE(run.conversion.translucency_file);
+  EXPECT_FALSE(run.conversion.work_files.holds(core::WorkFile::kSc));
   EXPECT_EQ(run.console, surf_test::kSquareStage2Console);
   // Every work file is gone; only the SURF file stays.
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{surf_test::kSurfName});

@@ -2,7 +2,7 @@
 // material line, seen in the face block of its one face; and the colour value errors.
 #include <gtest/gtest.h>
 
-#include "scan/messages.h"
+#include "core/messages.h"
 #include "tests/surf_test_fixture.h"
 
 namespace {
@@ -20,7 +20,7 @@ void PrintTo(const MaterialCase& c, std::ostream* os) {
 }
 
 const MaterialCase kMaterialCases[] = {
-    {"WorkedExample",
+    {"OrangeTranslucentAndBright",
      "\"mat1\" col(1.000 0.502 0.000 0.750) dif(0.800) amb(0.600) emi(0.250) spc(0.000) "
      "power(5.00)",
      "17376", true, 64},
@@ -134,6 +134,7 @@ struct ValueErrorCase {
   const char* name;
   const char* line;
   int error_number;
+  const char* value;  // the value the failure names
 };
 
 void PrintTo(const ValueErrorCase& c, std::ostream* os) {
@@ -141,20 +142,22 @@ void PrintTo(const ValueErrorCase& c, std::ostream* os) {
 }
 
 const ValueErrorCase kValueErrorCases[] = {
-    {"Colour1002", "\"a\" col(1.002 0.000 0.000 1.000) emi(0.000)", scan::kErrorUnreadable},
-    {"HugeExponent", "\"a\" col(1 1 1 9e99) emi(0)", scan::kErrorUnreadable},
-    {"FiveDigits", "\"a\" col(1.0000 0.000 0.000 1.000) emi(0.000)", scan::kErrorBadMaterialValue},
-    {"FourDecimals", "\"a\" col(0.5648 0.000 0.000 1.000) emi(0.000)",
-     scan::kErrorBadMaterialValue},
+    {"Colour1002", "\"a\" col(1.002 0.000 0.000 1.000) emi(0.000)", core::kErrorUnreadable,
+     "1.002"},
+    {"HugeExponent", "\"a\" col(1 1 1 9e99) emi(0)", core::kErrorUnreadable, "9e99"},
+    {"FiveDigits", "\"a\" col(1.0000 0.000 0.000 1.000) emi(0.000)", core::kErrorBadMaterialValue,
+     "1.0000"},
+    {"FourDecimals", "\"a\" col(0.5648 0.000 0.000 1.000) emi(0.000)", core::kErrorBadMaterialValue,
+     "0.5648"},
     {"NegativeWithThreeDecimals", "\"a\" col(-0.500 0.000 0.000 1.000) emi(0.000)",
-     scan::kErrorBadMaterialValue},
+     core::kErrorBadMaterialValue, "-0.500"},
     {"FiveDigitAlpha", "\"a\" col(1.000 1.000 1.000 0.5000) emi(0.000)",
-     scan::kErrorBadMaterialValue},
+     core::kErrorBadMaterialValue, "0.5000"},
 };
 
 class SurfMaterialErrors : public testing::TestWithParam<ValueErrorCase> {};
 
-TEST_P(SurfMaterialErrors, EndTheLoopWithTheErrorNumber) {
+TEST_P(SurfMaterialErrors, EndTheLoopWithTheErrorNumberAndNameTheValue) {
   const ValueErrorCase& c = GetParam();
   test_support::TempDir dir;
   auto run = surf_test::convert(surf_test::one_face_model(c.line));
@@ -162,10 +165,11 @@ TEST_P(SurfMaterialErrors, EndTheLoopWithTheErrorNumber) {
   // Nothing is written after the vertex lines, and no face pass ran.
   EXPECT_EQ(run.surf, surf_test::crlf(surf_test::kOneFaceVertexLines));
   EXPECT_EQ(run.console.find("Converted a face"), std::string::npos);
-  bool message = run.console.find(scan::kTooMuchMaterialValueError) != std::string::npos;
-  EXPECT_EQ(message, c.error_number == scan::kErrorBadMaterialValue);
+  bool message = run.console.find(core::kTooMuchMaterialValueError) != std::string::npos;
+  EXPECT_EQ(message, c.error_number == core::kErrorBadMaterialValue);
+  EXPECT_EQ(run.conversion.first_failure_place.text, c.value);
   EXPECT_FALSE(test_support::file_exists("mat.$$$"));
-  surf_test::report_failure(run);
+  surf_test::clean_up_and_report(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfMaterialErrors, testing::ValuesIn(kValueErrorCases),

@@ -1,18 +1,18 @@
 // Stage 2 in bounded memory: a work file line of tens of megabytes (a face line, a group
 // header, a vertex number, a colour value) raises stage 2's peak memory by no more than a
 // small one does. Each case runs in a child process, which writes its work files piece by
-// piece, so that the peak it reads from /proc belongs to stage 2 alone.
+// piece through the conversion's handles, so that the peak it reads from /proc belongs to
+// stage 2 alone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "core/conversion.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
-#include "scan/conversion.h"
 #include "surf/stage2.h"
 #include "tests/test_support.h"
 
@@ -22,9 +22,11 @@ constexpr long kHugeBytes = 20L << 20;
 constexpr long kStage2GrowthLimitKb = 4 * 1024;
 constexpr const char* kRepeatMark = "@";  // stands for the repeated piece in a template
 
+using core::WorkFile;
+
 struct HugeCase {
   const char* name;
-  const char* file;      // the work file holding the long line
+  WorkFile file;         // the work file holding the long line
   const char* text;      // its content; the piece after kRepeatMark's first use repeats
   const char* repeated;  // the piece, repeated to kHugeBytes at the mark
 };
@@ -34,38 +36,49 @@ void PrintTo(const HugeCase& c, std::ostream* os) {
 }
 
 const HugeCase kCases[] = {
-    {"FaceLineRest", "face.$$$", "fac 1 {\n3 V(0 1 2) M(0) UV(@)\n}\n", "0.5 "},
-    {"FaceIndexList", "face.$$$", "fac 1 {\n3 V(0 1 2 @) M(0)\n}\n", "1 2 "},
-    {"FaceLineWithCloser", "face.$$$", "fac 1 {\n3 V(0 }1 2) M(0) UV(@)\n}\n", "0.5 "},
-    {"GroupHeader", "face.$$$", "fac 1 {\n3 V(0 1 2) M(0)\n}\nfac 2 @{\n}\n", "x"},
-    {"VertexNumber", "ver.$$$", "0 0 0\n1 0 0\n0 1 @0\n", "1"},
-    {"ColourValue", "mat.$$$",
+    {"FaceLineRest", WorkFile::kFace, "fac 1 {\n3 V(0 1 2) M(0) UV(@)\n}\n", "0.5 "},
+    {"FaceIndexList", WorkFile::kFace, "fac 1 {\n3 V(0 1 2 @) M(0)\n}\n", "1 2 "},
+    {"FaceLineWithCloser", WorkFile::kFace, "fac 1 {\n3 V(0 }1 2) M(0) UV(@)\n}\n", "0.5 "},
+    {"GroupHeader", WorkFile::kFace, "fac 1 {\n3 V(0 1 2) M(0)\n}\nfac 2 @{\n}\n", "x"},
+    {"VertexNumber", WorkFile::kVer, "0 0 0\n1 0 0\n0 1 @0\n", "1"},
+    {"ColourValue", WorkFile::kMat,
      "\"a\" col(1.@0 1.000 1.000 1.000) emi(0.000)\n"
      "\"mat2\" col(0.000 0.000 1.000 1.000) emi(0.000)\n",
      "."},
 };
 
-constexpr const char* kSmallFiles[][2] = {
-    {"ver.$$$", "0 0 0\n1 0 0\n0 1 0\n"},
-    {"vern.$$$", " 3\n"},
-    {"face.$$$", "fac 1 {\n3 V(0 1 2) M(0)\n}\n"},
-    {"mat.$$$",
+struct SmallFile {
+  WorkFile file;
+  const char* text;
+};
+
+constexpr SmallFile kSmallFiles[] = {
+    {WorkFile::kVer, "0 0 0\n1 0 0\n0 1 0\n"},
+    {WorkFile::kVern, " 3\n"},
+    {WorkFile::kFace, "fac 1 {\n3 V(0 1 2) M(0)\n}\n"},
+    {WorkFile::kMat,
      "\"a\" col(1.000 1.000 1.000 1.000) emi(0.000)\n"
      "\"mat2\" col(0.000 0.000 1.000 1.000) emi(0.000)\n"},
 };
 
-void write_with_repeat(const std::string& name, const std::string& text, const std::string& piece) {
-  std::ofstream out(name, std::ios::binary);
+// The work file for the conversion, `text` with `piece` repeated at its mark.
+void write_with_repeat(core::Conversion& conversion, WorkFile file, const std::string& text,
+                       const std::string& piece) {
+  platform::TextFile* out = conversion.work_files.create(file);
+  if (out == nullptr)
+    ::_exit(1);
   std::size_t mark = text.find(kRepeatMark);
-  out << text.substr(0, mark);
+  platform::write_text(out, text.substr(0, mark));
   if (mark != std::string::npos) {
     std::string block;
     while (block.size() < (1u << 16))
       block += piece;
     for (long written = 0; written < kHugeBytes; written += static_cast<long>(block.size()))
-      out << block;
-    out << text.substr(mark + 1);
+      platform::write_text(out, block);
+    platform::write_text(out, text.substr(mark + 1));
   }
+  if (!conversion.work_files.finish_writing(file))
+    ::_exit(1);
 }
 
 long peak_kb() {
@@ -94,12 +107,14 @@ long stage2_growth_kb(const HugeCase* c, int& error) {
   if (pid == 0) {
     ::close(pipe_fds[0]);
     std::freopen("/dev/null", "w", stdout);
-    for (const auto& file : kSmallFiles)
-      write_with_repeat(file[0], file[1], "");
-    if (c != nullptr)
-      write_with_repeat(c->file, c->text, c->repeated);
+    core::Conversion conversion;
+    for (const SmallFile& small : kSmallFiles) {
+      if (c != nullptr && c->file == small.file)
+        write_with_repeat(conversion, c->file, c->text, c->repeated);
+      else
+        write_with_repeat(conversion, small.file, small.text, "");
+    }
     long before = peak_kb();
-    scan::Conversion conversion;
     conversion.material_count = 1;
     conversion.total_face_count = 1;
     platform::TextFile* surf = platform::open_text_file("out.srf", platform::TextMode::kWrite);
@@ -127,12 +142,12 @@ TEST_P(Stage2Memory, DoesNotGrowWithALongLine) {
   int small_error = -1;
   long small = stage2_growth_kb(nullptr, small_error);
   ASSERT_GE(small, 0);
-  EXPECT_EQ(small_error, scan::kErrorNone);
+  EXPECT_EQ(small_error, core::kErrorNone);
   int error = -1;
   long huge = stage2_growth_kb(&GetParam(), error);
   ASSERT_GE(huge, 0);
   EXPECT_LT(huge, small + kStage2GrowthLimitKb) << "small work files: " << small << " kB";
-  EXPECT_EQ(error, scan::kErrorNone);
+  EXPECT_EQ(error, core::kErrorNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Stage2Memory, testing::ValuesIn(kCases),

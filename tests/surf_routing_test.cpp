@@ -11,10 +11,10 @@
 
 #include "platform/console.h"
 #include "surf/stage2_state.h"
+#include "tests/conversion_runs.h"
 #include "tests/scan_fixtures.h"
 #include "tests/surf_test_fixture.h"
 #include "tests/test_support.h"
-#include "tests/whole_conversion.h"
 
 namespace {
 
@@ -29,13 +29,14 @@ struct Result {
   std::map<std::string, std::string> files;  // every file left, with its bytes
 };
 
-Result convert(const std::string& mqo, surf::FaceWay way) {
+Result convert_document(const std::string& mqo, surf::FaceWay way) {
   TempDir dir;
   write_file("in.mqo", mqo);
   Result r;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  r.error_number = whole_conversion::convert_here("in.mqo", "out.srf", way);
+  r.error_number =
+      conversion_runs::convert_here("in.mqo", "out.srf", {.face_way = way}).error_number;
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   for (const std::string& name : list_dir("."))
@@ -44,8 +45,8 @@ Result convert(const std::string& mqo, surf::FaceWay way) {
 }
 
 void expect_same_both_ways(const std::string& mqo, const std::string& label) {
-  Result routed = convert(mqo, surf::FaceWay::kRouted);
-  Result reference = convert(mqo, surf::FaceWay::kPassByPass);
+  Result routed = convert_document(mqo, surf::FaceWay::kRouted);
+  Result reference = convert_document(mqo, surf::FaceWay::kPassByPass);
   EXPECT_EQ(routed.error_number, reference.error_number) << label;
   EXPECT_EQ(routed.console, reference.console) << label;
   EXPECT_EQ(routed.files, reference.files) << label;
@@ -62,7 +63,7 @@ TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
       ++fixtures;
     }
   }
-  expect_same_both_ways(scan_fixtures::kWorkedExample, "worked example");
+  expect_same_both_ways(scan_fixtures::kOneTriangleModel, "one-triangle model");
   EXPECT_GT(fixtures, 20);
 }
 
@@ -183,10 +184,8 @@ TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
       surf_test::catch_all_line(2);
   w.material_count = 2;
   w.total_face_count = 1000;  // never reached: the face work files stay
-  surf_test::write_work_files(w);
-  scan::Conversion conversion;
-  conversion.material_count = w.material_count;
-  conversion.total_face_count = w.total_face_count;
+  core::Conversion conversion;
+  surf_test::hand_over_work_files(conversion, w);
   surf::Stage2State s;
   s.conversion = &conversion;
   s.surf_file = platform::open_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
@@ -197,7 +196,7 @@ TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
   platform::console_flush();
   testing::internal::GetCapturedStdout();
   platform::close_text_file(s.surf_file);
-  EXPECT_EQ(read_file("face.$$$") == w.face, c.routed);
+  EXPECT_EQ(read_file("face.$$$") == surf_test::crlf(w.face), c.routed);
   EXPECT_NE(read_file("facd.$$$"), "");
 }
 

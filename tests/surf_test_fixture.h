@@ -1,18 +1,21 @@
-// Test support for stage 2: work files written by hand in the current directory (a
-// TempDir), a run of stage 2 on them, and the SURF bytes and console text it gave.
+// Test support for stage 2: the work files as stage 1 leaves them, handed to a conversion
+// in the current directory (a TempDir), a run of stage 2 on them, and the SURF bytes and
+// console text it gave.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "convert/clean_up.h"
+#include "core/conversion.h"
 #include "dialog/failure_report.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
-#include "scan/conversion.h"
-#include "scan/work_files.h"
 #include "surf/messages.h"
 #include "surf/stage2.h"
 #include "tests/test_support.h"
@@ -34,7 +37,7 @@ struct WorkFileTexts {
 struct Stage2Run {
   std::string surf;     // the SURF file's bytes, CR LF line ends
   std::string console;  // everything stage 2 printed
-  scan::Conversion conversion;
+  core::Conversion conversion;
 };
 
 // The line that stage 1 appends to "mat.$$$" after `material_count` materials.
@@ -45,24 +48,44 @@ inline std::string catch_all_line(int material_count) {
 
 using test_support::crlf;
 
-inline void write_work_files(const WorkFileTexts& w) {
-  test_support::write_file("ver.$$$", w.ver);
-  test_support::write_file("vern.$$$", w.vern);
-  test_support::write_file("face.$$$", w.face);
-  test_support::write_file("mat.$$$", w.mat);
+// Creates the work file for the conversion and writes `text` through its handle, as stage 1
+// writes its files.
+inline void hand_over(core::Conversion& conversion, core::WorkFile file, const std::string& text) {
+  platform::TextFile* created = conversion.work_files.create(file);
+  ASSERT_NE(created, nullptr) << core::work_file_name(file);
+  platform::write_text(created, text);
+  ASSERT_TRUE(conversion.work_files.finish_writing(file));
 }
 
-// Runs stage 2 on the work files now in the current directory, after a SURF file holding
-// the header line that stage 1 writes. The work files present count as made by stage 1.
-inline Stage2Run run_stage2_here(const WorkFileTexts& w) {
-  Stage2Run run;
-  run.conversion.material_count = w.material_count;
-  run.conversion.total_face_count = w.total_face_count;
-  for (scan::WorkFile f :
-       {scan::WorkFile::kVer, scan::WorkFile::kVern, scan::WorkFile::kFace, scan::WorkFile::kMat}) {
-    if (test_support::file_exists(std::string(scan::work_file_name(f))))
-      run.conversion.work_files.created[static_cast<int>(f)] = true;
+// The four work files and the two counts of stage 1, handed to the conversion; the files
+// named in `left_out` are not made.
+inline void hand_over_work_files(core::Conversion& conversion, const WorkFileTexts& w,
+                                 std::initializer_list<core::WorkFile> left_out = {}) {
+  conversion.material_count = w.material_count;
+  conversion.total_face_count = w.total_face_count;
+  auto wanted = [&](core::WorkFile file) {
+    for (core::WorkFile out : left_out) {
+      if (out == file)
+        return false;
+    }
+    return true;
+  };
+  const std::pair<core::WorkFile, const std::string*> files[] = {{core::WorkFile::kVer, &w.ver},
+                                                                 {core::WorkFile::kVern, &w.vern},
+                                                                 {core::WorkFile::kFace, &w.face},
+                                                                 {core::WorkFile::kMat, &w.mat}};
+  for (auto [file, text] : files) {
+    if (wanted(file))
+      hand_over(conversion, file, *text);
   }
+}
+
+// Runs stage 2 on the work files of `w` (but those in `left_out`), after a SURF file
+// holding the header line that stage 1 writes.
+inline Stage2Run run_stage2_on(const WorkFileTexts& w,
+                               std::initializer_list<core::WorkFile> left_out = {}) {
+  Stage2Run run;
+  hand_over_work_files(run.conversion, w, left_out);
   platform::TextFile* surf = platform::open_text_file(kSurfName, platform::TextMode::kWrite);
   EXPECT_NE(surf, nullptr);
   platform::write_text(surf, "SURF\n");
@@ -77,16 +100,19 @@ inline Stage2Run run_stage2_here(const WorkFileTexts& w) {
 }
 
 inline Stage2Run convert(const WorkFileTexts& w) {
-  write_work_files(w);
-  return run_stage2_here(w);
+  return run_stage2_on(w);
 }
 
-// The failure report after a failed stage 2, as the dialogue runs it; returns what it
-// printed.
-inline std::string report_failure(Stage2Run& run) {
+// After a failed stage 2: the clean-up of the conversion and the dialogue's failure report;
+// returns what the report printed.
+inline std::string clean_up_and_report(Stage2Run& run) {
+  convert::remove_failed_conversion(run.conversion, kSurfName);
+  convert::Result result;
+  result.error_number = run.conversion.error_number;
+  result.surf_not_whole = run.conversion.surf_write_failed;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  dialog::report_failure(run.conversion, kSurfName);
+  dialog::report_failure(result);
   platform::console_flush();
   return testing::internal::GetCapturedStdout();
 }

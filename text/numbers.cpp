@@ -191,8 +191,8 @@ std::int32_t DecimalReader::value() const {
     if (kept > kMagnitudeCapDigits)
       return clamp_signed(negative, kMagnitudeCap);
     for (long k = 0; k < kept; ++k)
-      magnitude = append_digit(magnitude, digits[k]);
-    if (kept >= 0 && digits[kept] >= '5')
+      magnitude = append_digit(magnitude, digits[static_cast<std::size_t>(k)]);
+    if (kept >= 0 && digits[static_cast<std::size_t>(kept)] >= '5')
       ++magnitude;  // half away from zero
   }
   return clamp_signed(negative, magnitude);

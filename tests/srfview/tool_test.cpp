@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/mqo2srf_version.h"
 #include "srfview/image.h"
 #include "srfview/layout.h"
 #include "srfview/options.h"
@@ -189,13 +190,25 @@ TEST_P(Tool, StatusErrorLineAndFiles) {
 INSTANTIATE_TEST_SUITE_P(Srfview, Tool, ::testing::ValuesIn(kToolCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST(Srfview, HelpGoesToStandardOutput) {
-  TempDir dir;
-  srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, srfview::kUsage);
-  EXPECT_TRUE(list_dir(dir.path()).empty());
+TEST(Srfview, HelpAndVersionGoToStandardOutput) {
+  const std::string version_line = std::string("srfview (mqo2srf) ") + mqo2srf::kVersion + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, srfview::kUsage},
+      {{"--version"}, version_line},
+      {{"--version", "none.srf"}, version_line},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir dir;
+    srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
 }
 
 TEST(Srfview, ShippedSampleConvertedAndDrawn) {

@@ -1,5 +1,5 @@
-// dialog: the program's entry point. No arguments, no configuration: the dialogue runs
-// on the console until the user finishes.
+// app: the program's entry point. Arguments are not read yet: the dialogue runs on the
+// console until the user finishes.
 #include "dialog/conversion_dialog.h"
 #include "platform/console.h"
 

@@ -1,0 +1,102 @@
+// convert: one conversion from the model to the SURF file, guarded against interrupts and
+// against a second conversion in the same directory.
+#include "convert/convert.h"
+
+#include <utility>
+
+#include "convert/clean_up.h"
+#include "convert/messages.h"
+#include "platform/conversion_guard.h"
+#include "scan/scanner.h"
+#include "surf/stage2.h"
+
+namespace convert {
+namespace {
+
+// From its making to its end, an interrupt removes what the conversion has created, and the
+// conversion holds the lock of the current directory, whose work files have fixed names.
+class GuardedConversion {
+ public:
+  explicit GuardedConversion(const core::Conversion& conversion) {
+    platform::begin_guarded_conversion(files_, kConversionInterrupted);
+    take_directory_lock(conversion);
+  }
+  ~GuardedConversion() {
+    platform::end_guarded_conversion();
+    platform::unlock_directory(lock_);
+  }
+  GuardedConversion(const GuardedConversion&) = delete;
+  GuardedConversion& operator=(const GuardedConversion&) = delete;
+
+ private:
+  // A second conversion in the same directory waits here until the first has finished. A
+  // directory that cannot be locked is converted in as before.
+  void take_directory_lock(const core::Conversion& conversion) {
+    if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
+      return;
+    conversion.console.print(kWaitingForOtherConversion);
+    platform::wait_for_directory_lock(lock_);
+  }
+
+  platform::GuardedFiles files_;
+  platform::DirectoryLock lock_;
+};
+
+// Creating the SURF file under the model's own name would empty the model before stage 1
+// reads it, so that counts as a SURF file that cannot be created.
+platform::OwnedTextFile create_surf_file(const Model& model, std::string_view surf_name) {
+  if (platform::names_open_file(model.file.get(), surf_name))
+    return {};
+  platform::OwnedTextFile surf =
+      platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
+  if (surf)
+    platform::guard_created_file(surf_name);
+  return surf;
+}
+
+void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view surf_name,
+                core::Conversion& conversion, const Options& options) {
+  scan::run_stage1(std::move(model.file), surf.get(), conversion, options.stage1_reading);
+  if (conversion.error_number == core::kErrorNone)
+    surf::run_stage2(surf.get(), conversion, options.face_way);
+  bool written = surf.close();
+  // A SURF file the disk did not take whole is no conversion: it is reported and removed.
+  if (!written && conversion.error_number == core::kErrorNone)
+    fail(conversion, core::Failure::kSurfNotWhole, core::place_in(surf_name));
+}
+
+Result result_of(const core::Conversion& conversion) {
+  Result result;
+  result.error_number = conversion.error_number;
+  result.failure = conversion.first_failure;
+  result.place = conversion.first_failure_place;
+  result.surf_not_whole = conversion.surf_write_failed;
+  result.start_time = conversion.start_time;
+  result.counts.vertices = conversion.vertices_written;
+  result.counts.faces = conversion.faces_written;
+  result.counts.materials = conversion.material_count;
+  result.counts.objects = conversion.object_count;
+  return result;
+}
+
+}  // namespace
+
+Result convert(Model model, std::string_view surf_name, const Options& options) {
+  core::Conversion conversion;
+  conversion.console = core::ConsoleSink(options.console);
+  conversion.model_name = model.name;
+  GuardedConversion guard(conversion);
+  platform::OwnedTextFile surf = create_surf_file(model, surf_name);
+  if (!surf) {
+    Result refused;
+    refused.surf_not_created = true;
+    return refused;
+  }
+  run_stages(model, std::move(surf), surf_name, conversion, options);
+  if (conversion.error_number > core::kErrorNone)
+    remove_failed_conversion(conversion, surf_name);
+  conversion.work_files.close_all();
+  return result_of(conversion);
+}
+
+}  // namespace convert

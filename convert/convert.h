@@ -1,0 +1,67 @@
+// convert: the one conversion entry point, which every front end, test and fuzz target runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/conversion.h"
+#include "platform/text_file.h"
+#include "scan/tab_free_copy.h"
+#include "surf/face_routing.h"
+
+namespace convert {
+
+// The model to convert: open for reading, and the name it was opened by. The conversion
+// closes it.
+struct Model {
+  platform::OwnedTextFile file;
+  std::string_view name;
+};
+
+struct Options {
+  // Where the progress lines and failure messages of the stages go.
+  core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole;
+  // The two stages each have a plain way that their fast way is checked against; only the
+  // tests and fuzz targets choose it.
+  scan::Reading stage1_reading = scan::Reading::kBlocks;
+  surf::FaceWay face_way = surf::FaceWay::kRouted;
+};
+
+// What the conversion wrote, for a summary line.
+struct Counts {
+  std::int32_t vertices = 0;   // vertex lines written to the SURF file
+  std::int32_t faces = 0;      // face blocks written to the SURF file
+  std::int32_t materials = 0;  // materials the model's material chunk declares
+  std::int32_t objects = 0;    // objects the model holds
+};
+
+// What a front end needs to report a conversion.
+struct Result {
+  // The SURF file could not be created: nothing was converted, no stage ran, nothing was
+  // printed but the wait for another conversion in the same directory.
+  bool surf_not_created = false;
+  int error_number = core::kErrorNone;
+  // The first failure of the conversion and where it was found (known only where the place
+  // is at hand).
+  std::optional<core::Failure> failure;
+  core::FailurePlace place;
+  // The SURF file did not reach the disk whole (error number 2 with it).
+  bool surf_not_whole = false;
+  std::uint32_t start_time = 0;  // clock reading at the start of stage 1, in milliseconds
+  Counts counts;
+
+  bool converted() const { return !surf_not_created && error_number == core::kErrorNone; }
+};
+
+// Converts the model into a SURF file named `surf_name` in the current directory's work
+// files, as one guarded conversion: from here to its end an interrupt removes the files it
+// has created, and it holds the lock of the current directory (waiting, with a line on the
+// console, while another conversion holds it). The SURF file is created, or emptied, with
+// the user's file creation mask; a name that names the open model itself counts as one that
+// cannot be created. Stage 1 and, when it succeeds, stage 2 run and the SURF file is closed.
+// When the conversion fails, the translucency work file, the work files that go with its
+// error number and the SURF file are removed. The model is closed in every outcome.
+Result convert(Model model, std::string_view surf_name, const Options& options = {});
+
+}  // namespace convert

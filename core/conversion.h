@@ -1,0 +1,49 @@
+// core: what one conversion carries from its start through stage 1 and stage 2 to its
+// clean-up, and what a front end learns of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/console_sink.h"
+#include "core/failure.h"
+#include "core/work_files.h"
+
+namespace core {
+
+// Error numbers of a conversion; 0 lets stage 2 run.
+inline constexpr int kErrorNone = 0;
+inline constexpr int kErrorUnreadable = 1;        // not a document the converter can read
+inline constexpr int kErrorCannotCreateWork = 2;  // a work file cannot be created
+inline constexpr int kErrorCannotOpenWork = 3;    // a work file cannot be read back
+inline constexpr int kErrorBadMaterialValue = 4;  // a colour value too long
+
+struct Conversion {
+  ConsoleSink console;  // every line the conversion prints
+  std::string model_name;
+  int error_number = kErrorNone;
+  std::uint32_t start_time = 0;  // clock reading at the start of stage 1, in milliseconds
+  std::int32_t material_count = 0;
+  std::int32_t total_face_count = 0;
+  std::int32_t object_count = 0;
+  // The line of the model that opens its material chunk, 0 without one: the materials
+  // follow it line by line.
+  std::int32_t material_header_line = 0;
+  std::int32_t vertices_written = 0;
+  std::int32_t faces_written = 0;
+  WorkFiles work_files;
+  // The SURF file did not reach the disk whole (error number 2 with it).
+  bool surf_write_failed = false;
+  // One bit per core::Failure whose message has been printed (core/failure.cpp).
+  unsigned failures_printed = 0;
+  // The first failure of the conversion and where it was found.
+  std::optional<Failure> first_failure;
+  FailurePlace first_failure_place;
+  // The translucency work file "sc.$$$" was created by stage 2 in this conversion, at its
+  // first translucent material; it stays open for writing until the SURF file is finished
+  // or the conversion fails.
+  bool translucency_file_flag = false;
+};
+
+}  // namespace core

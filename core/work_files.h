@@ -1,0 +1,83 @@
+// core: the work files, fixed-name text files in the current directory through which stage 1
+// hands the model to stage 2.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+namespace core {
+
+enum class WorkFile {
+  kTmp,    // "tmp.$$$": the MQO document without tabs
+  kVer,    // "ver.$$$": all vertex lines
+  kVern,   // "vern.$$$": one vertex count per vertex chunk
+  kFace,   // "face.$$$": face lines in groups, one group per face chunk
+  kMat,    // "mat.$$$": one material per line and the catch-all material line
+  kFacd,   // "facd.$$$": the faces a face pass did not take
+  kSc,     // "sc.$$$": translucency pairs
+  kSerch,  // "serch.$$$": no longer written; a stale one of an earlier run is removed
+};
+inline constexpr std::size_t kWorkFileCount = 8;
+
+std::string_view work_file_name(WorkFile file);
+
+// The work files of one conversion. Each is created private and never through a link, and
+// the handle that created it is kept: it is written, read back and written again through
+// that handle alone, never opened by name again, so that whatever another user puts under
+// its name meanwhile is neither read nor written. Which files this conversion created is
+// kept as well, so that a failure can remove exactly those and no file it did not make.
+// The handles are closed when the object goes.
+class WorkFiles {
+ public:
+  // Creates the work file anew for writing: whatever stood under its name is removed first
+  // (a directory of that name makes the creation fail). The name goes into the guarded
+  // conversion's table before the file exists. nullptr when it cannot be created.
+  platform::TextFile* create(WorkFile file);
+
+  // Writes out what the file holds; false when some of what was written to it did not
+  // reach the disk (or the conversion holds no such file).
+  [[nodiscard]] bool finish_writing(WorkFile file);
+
+  // The file from its start, for reading; nullptr when the conversion holds no such file or
+  // it cannot go back to its start.
+  platform::TextFile* read_back(WorkFile file);
+
+  // The file emptied for writing anew, through the handle that created it; a file this
+  // conversion does not hold yet is created. nullptr when neither works.
+  platform::TextFile* write_anew(WorkFile file);
+
+  // Closes the file's handle; the file stays on disk.
+  void close(WorkFile file);
+
+  // Closes the file's handle and removes the name (never a directory); the result is
+  // ignored.
+  void remove(WorkFile file);
+
+  // Removes every work file this conversion created.
+  void remove_created();
+
+  // Closes every handle; the files stay on disk.
+  void close_all();
+
+  bool created(WorkFile file) const { return created_[index(file)]; }
+  // The conversion holds the file's handle.
+  bool holds(WorkFile file) const { return static_cast<bool>(open_[index(file)]); }
+
+  // The second-field search once went through "serch.$$$", which replaced and then removed
+  // whatever stood under that name (a directory aside) at the first count a conversion
+  // read. The search now works on the text itself; this removes such a stale file or link
+  // at that same moment, once per conversion, and leaves a directory alone.
+  void remove_stale_search_file();
+
+ private:
+  static std::size_t index(WorkFile file) { return static_cast<std::size_t>(file); }
+
+  std::array<platform::OwnedTextFile, kWorkFileCount> open_;
+  std::array<bool, kWorkFileCount> created_{};
+  bool stale_search_file_checked_ = false;
+};
+
+}  // namespace core

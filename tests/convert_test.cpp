@@ -1,0 +1,243 @@
+// The one conversion entry point, in-process: what its result tells a front end (the counts,
+// the first failure and where it was found, a SURF file that cannot be created), and its
+// silent console, through which no line of any stage gets out.
+#include "convert/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "scan/messages.h"
+#include "tests/conversion_runs.h"
+#include "tests/scan_fixtures.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using core::Failure;
+using core::WorkFile;
+using scan_fixtures::kHeader;
+using scan_fixtures::kMaterialLine;
+using scan_fixtures::triangle_object;
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr const char* kMqoName = "m.mqo";
+constexpr const char* kSurfName = "s.srf";
+constexpr core::ConsoleSink::Mode kShown = core::ConsoleSink::Mode::kConsole;
+constexpr core::ConsoleSink::Mode kSilent = core::ConsoleSink::Mode::kSilent;
+
+struct ConvertRun {
+  convert::Result result;
+  std::string console;
+  std::string surf;
+  std::vector<std::string> files;  // the directory afterwards
+};
+
+// Converts the document, written as m.mqo in the current directory, into s.srf.
+ConvertRun convert_document(const std::string& mqo, core::ConsoleSink::Mode console,
+                            const char* surf_name = kSurfName) {
+  write_file(kMqoName, mqo);
+  ConvertRun run;
+  platform::console_flush();
+  testing::internal::CaptureStdout();
+  run.result = conversion_runs::convert_here(kMqoName, surf_name, {.console = console});
+  platform::console_flush();
+  run.console = testing::internal::GetCapturedStdout();
+  run.surf = read_file(kSurfName);
+  run.files = list_dir(".");
+  return run;
+}
+
+std::string sample_model() {
+  return read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo");
+}
+
+TEST(Convert, ResultOfAConvertedModelCountsWhatWasWritten) {
+  TempDir dir;
+  ConvertRun run = convert_document(sample_model(), kShown);
+  EXPECT_TRUE(run.result.converted());
+  EXPECT_EQ(run.result.error_number, core::kErrorNone);
+  EXPECT_FALSE(run.result.failure);
+  EXPECT_FALSE(run.result.place.known());
+  EXPECT_FALSE(run.result.surf_not_whole);
+  EXPECT_EQ(run.result.counts.vertices, 11);
+  EXPECT_EQ(run.result.counts.faces, 7);
+  EXPECT_EQ(run.result.counts.materials, 2);
+  EXPECT_EQ(run.result.counts.objects, 2);
+  EXPECT_TRUE(run.console.starts_with(scan::kStage1Start)) << run.console;
+  EXPECT_TRUE(run.console.ends_with("\n\nConversion completed!!")) << run.console;
+  EXPECT_EQ(run.files, (std::vector<std::string>{kMqoName, kSurfName}));
+}
+
+// Every document the end-to-end tests convert, and the sample: silent, the conversion prints
+// nothing at all and gives what it gives with its lines shown.
+TEST(Convert, SilentConsolePrintsNothingAndConvertsAlike) {
+  std::vector<std::string> documents = {sample_model()};
+  for (const std::string& name : list_dir(test_support::golden_path(""))) {
+    if (std::filesystem::path(name).extension() == ".mqo")
+      documents.push_back(read_file(test_support::golden_path(name)));
+  }
+  ASSERT_GT(documents.size(), 20u);
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE("document " + std::to_string(i));
+    ConvertRun shown;
+    {
+      TempDir dir;
+      shown = convert_document(documents[i], kShown);
+    }
+    TempDir dir;
+    ConvertRun silent = convert_document(documents[i], kSilent);
+    EXPECT_TRUE(shown.console.starts_with(scan::kStage1Start));
+    EXPECT_EQ(silent.console, "");
+    EXPECT_EQ(silent.result.error_number, shown.result.error_number);
+    EXPECT_EQ(silent.result.failure, shown.result.failure);
+    EXPECT_EQ(silent.surf, shown.surf);
+    EXPECT_EQ(silent.files, shown.files);
+  }
+}
+
+// Where a failure was found, as the result gives it.
+struct PlaceCase {
+  const char* name;
+  std::string mqo;
+  const char* blocked;  // a work file's name taken by a directory, or nullptr
+  int error_number;
+  Failure failure;
+  std::string file;  // the file the failure names
+  int line;          // 0: the failure belongs to no line
+  std::string text;
+  std::vector<std::string> left;  // the directory afterwards
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kTwoMaterials =
+    "Material 2 {\n\t" + kMaterialLine + "\t\"b\" col(1.0000 0.000 0.000 1.000) emi(0.000)\n}\n";
+// One face of each of the two materials.
+const std::string kTwoFaceObject = "Object \"o\" {\n" + scan_fixtures::kTriangleVertices +
+                                   "\tface 2 {\n\t\t3 V(0 1 2) M(0)\n\t\t3 V(0 2 1) M(1)\n\t}\n}\n";
+
+const PlaceCase kPlaceCases[] = {
+    {"NotMetasequoia",
+     "Hello world\n" + triangle_object("o") + "Eof\n",
+     nullptr,
+     core::kErrorUnreadable,
+     Failure::kNotMetasequoia,
+     kMqoName,
+     1,
+     "Hello world",
+     {kMqoName}},
+    {"EmptyDocument",
+     "",
+     nullptr,
+     core::kErrorUnreadable,
+     Failure::kNotMetasequoia,
+     kMqoName,
+     0,
+     "",
+     {kMqoName}},
+    {"VertexChunkBeforeAnyObject",
+     kHeader + scan_fixtures::kTriangleVertices + triangle_object("o") + "Eof\n",
+     nullptr,
+     core::kErrorUnreadable,
+     Failure::kUnreadable,
+     kMqoName,
+     4,
+     "vertex 3 {",
+     {kMqoName}},
+    {"NoObject",
+     kHeader + scan_fixtures::kOneMaterial + "Eof\n",
+     nullptr,
+     core::kErrorUnreadable,
+     Failure::kNoObject,
+     kMqoName,
+     0,
+     "",
+     {kMqoName}},
+    {"NoEndLine",
+     kHeader + triangle_object("o"),
+     nullptr,
+     core::kErrorUnreadable,
+     Failure::kUnreadable,
+     kMqoName,
+     0,
+     "",
+     {kMqoName}},
+    // The first material's face pass has run, so its "facd.$$$" stays.
+    {"ColourValueTooLongOnTheSecondMaterial",
+     kHeader + kTwoMaterials + kTwoFaceObject + "Eof\n",
+     nullptr,
+     core::kErrorBadMaterialValue,
+     Failure::kBadMaterialValue,
+     kMqoName,
+     6,
+     "1.0000",
+     {"facd.$$$", kMqoName}},
+    {"ColourAboveFullIntensity",
+     kHeader + "Material 1 {\n\t\"a\" col(1.002 0.000 0.000 1.000) emi(0.000)\n}\n" +
+         triangle_object("o") + "Eof\n",
+     nullptr,
+     core::kErrorUnreadable,
+     Failure::kUnreadable,
+     kMqoName,
+     5,
+     "1.002",
+     {kMqoName}},
+    {"WorkFileCannotBeCreated",
+     scan_fixtures::kOneTriangleModel,
+     "face.$$$",
+     core::kErrorCannotCreateWork,
+     Failure::kCannotCreateWork,
+     "face.$$$",
+     0,
+     "",
+     {"face.$$$", kMqoName}},
+};
+
+class ConvertFailure : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ConvertFailure, NamesWhereItWasFoundAndLeavesOnlyWhatItMayLeave) {
+  const PlaceCase& c = GetParam();
+  TempDir dir;
+  if (c.blocked != nullptr) {
+    ASSERT_TRUE(test_support::make_directory(c.blocked));
+  }
+  ConvertRun run = convert_document(c.mqo, kSilent);
+  EXPECT_FALSE(run.result.converted());
+  EXPECT_FALSE(run.result.surf_not_created);
+  EXPECT_EQ(run.result.error_number, c.error_number);
+  EXPECT_EQ(run.result.failure, std::optional<Failure>(c.failure));
+  EXPECT_EQ(run.result.place.file, c.file);
+  EXPECT_EQ(run.result.place.line, c.line);
+  EXPECT_EQ(run.result.place.text, c.text);
+  EXPECT_EQ(run.files, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ConvertFailure, testing::ValuesIn(kPlaceCases),
+                         [](const testing::TestParamInfo<PlaceCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// Creating the SURF file under the model's own name would empty the model: nothing is
+// converted, printed or touched.
+TEST(Convert, SurfNameOfTheModelItselfIsRefused) {
+  TempDir dir;
+  ConvertRun run = convert_document(scan_fixtures::kOneTriangleModel, kShown, kMqoName);
+  EXPECT_TRUE(run.result.surf_not_created);
+  EXPECT_FALSE(run.result.converted());
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(read_file(kMqoName), scan_fixtures::kOneTriangleModel);
+  EXPECT_EQ(run.files, std::vector<std::string>{kMqoName});
+}
+
+}  // namespace
