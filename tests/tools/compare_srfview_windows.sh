@@ -50,6 +50,13 @@ for model in "${files[@]}"; do
     draw "$here/linux" "$model" "${options[@]}"
     runner=("$wine" "$windows_build/srfview.exe")
     draw "$here/windows" "$model" "${options[@]}"
+    # srfview itself ends with 0, 1 or 2; any other status is wine failing to run it (seen
+    # about once in a few hundred starts on a loaded machine), which is tried once more.
+    if [ "$(cat "$here/windows/status.txt")" -gt 2 ]; then
+      echo "note     $name ($way): wine ended srfview.exe with status $(cat "$here/windows/status.txt"); run again"
+      rm -rf "$here/windows"
+      draw "$here/windows" "$model" "${options[@]}"
+    fi
     verdict=""
     for what in m.png status.txt errors.txt; do
       cmp -s "$here/linux/$what" "$here/windows/$what" || verdict="$verdict ${what%.*}"
@@ -59,7 +66,8 @@ for model in "${files[@]}"; do
     if [ -z "$verdict" ]; then
       echo "same     $name ($way, $(stat -c %s "$here/linux/m.png") PNG bytes)"
     else
-      echo "DIFFERS  $name ($way):$verdict"
+      echo "DIFFERS  $name ($way):$verdict (status $(cat "$here/linux/status.txt") on Linux, $(cat "$here/windows/status.txt") under wine)"
+      cat "$here/linux/errors.txt" "$here/windows/errors.txt"
       differ=1
     fi
   done
