@@ -23,6 +23,7 @@ const std::map<std::string, std::set<std::string>> kAllowedIncludes = {
     {"core", {"platform", "text", "core"}},
     {"scan", {"platform", "text", "core", "scan"}},
     {"surf", {"platform", "text", "core", "surf"}},
+    {"transform", {"platform", "text", "transform"}},
     {"convert", {"platform", "text", "core", "scan", "surf", "convert"}},
     {"dialog", {"platform", "text", "core", "convert", "dialog"}},
     {"cli", {"platform", "text", "core", "convert", "cli", "generated"}},
