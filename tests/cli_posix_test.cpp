@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -203,6 +204,32 @@ TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{"a.mqo", "a.srf", "b.mqo", "c.mqo"}));
   EXPECT_TRUE(read_file("a.srf") == reference);
   EXPECT_TRUE(read_file("b.mqo") == large);
+  std::fclose(r.output);
+  std::fclose(r.errors);
+}
+
+// While another conversion holds the directory's lock, the command line says so once on
+// standard error and waits before it creates anything; it converts once the lock is free.
+TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
+  TempDir dir;
+  write_file("m.mqo", hostile::kModel);
+  int held = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Running r = start({"m.mqo"});
+  ASSERT_GT(r.pid, 0);
+  const std::string waiting = std::string(cli::kWaiting) + "\n";
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (contents(r.errors) != waiting && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollStep);
+  EXPECT_EQ(contents(r.errors), waiting);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+  ::close(held);
+  int status = wait_for_end(r);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contents(r.errors), waiting);
+  EXPECT_TRUE(contents(r.output).starts_with("m.mqo -> m.srf: ")) << contents(r.output);
+  EXPECT_TRUE(read_file("m.srf") == hostile::kModelSurf);
   std::fclose(r.output);
   std::fclose(r.errors);
 }
