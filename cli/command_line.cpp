@@ -137,6 +137,10 @@ bool convert_job(const Job& job, const Options& options) {
         .write(ConsoleStream::kError);
     return false;
   }
+  if (platform::names_directory(job.surf.text)) {
+    error_line(job.surf.text).text(kSurfIsDirectory).write(ConsoleStream::kError);
+    return false;
+  }
   if (!options.force && platform::name_exists(job.surf.text)) {
     error_line(job.surf.text).text(kSurfExists).write(ConsoleStream::kError);
     return false;

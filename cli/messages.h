@@ -53,6 +53,7 @@ inline constexpr const char* kNameNotRepresentable =
 inline constexpr const char* kNameTooLong = "name too long";
 inline constexpr const char* kCannotOpen = "cannot open: ";
 inline constexpr const char* kSurfExists = "already exists (-f overwrites it)";
+inline constexpr const char* kSurfIsDirectory = "is a directory";
 inline constexpr const char* kCannotCreate = "cannot create: ";
 
 // A conversion that failed: "mqo2srf: FILE:LINE: error N: what".
