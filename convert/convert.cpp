@@ -18,9 +18,10 @@ namespace {
 // conversion holds the lock of the current directory, whose work files have fixed names.
 class GuardedConversion {
  public:
-  GuardedConversion(const core::Conversion& conversion, std::chrono::milliseconds reminder) {
-    platform::begin_guarded_conversion(files_, kConversionInterrupted);
-    take_directory_lock(conversion, reminder);
+  GuardedConversion(const core::Conversion& conversion, const Options& options) {
+    platform::begin_guarded_conversion(files_, options.interrupt_message,
+                                       options.interrupt_stream);
+    take_directory_lock(conversion, options);
   }
   ~GuardedConversion() {
     if (!guarding_)
@@ -46,14 +47,23 @@ class GuardedConversion {
 
  private:
   // A second conversion in the same directory waits here until the first has finished,
-  // saying so at the start and again after each `reminder` of waiting. A directory that
-  // cannot be locked is converted in as before.
-  void take_directory_lock(const core::Conversion& conversion, std::chrono::milliseconds reminder) {
+  // saying so at the start and again after each interval of waiting. A directory that cannot
+  // be locked is converted in as before.
+  void take_directory_lock(const core::Conversion& conversion, const Options& options) {
     if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
       return;
-    conversion.console.print(kWaitingForOtherConversion);
-    while (platform::wait_for_directory_lock(lock_, reminder) == platform::LockAttempt::kBusy)
-      conversion.console.print(kStillWaitingForOtherConversion);
+    say_waiting(conversion, options, kWaitingForOtherConversion);
+    while (platform::wait_for_directory_lock(lock_, options.still_waiting_interval) ==
+           platform::LockAttempt::kBusy)
+      say_waiting(conversion, options, kStillWaitingForOtherConversion);
+  }
+
+  static void say_waiting(const core::Conversion& conversion, const Options& options,
+                          const char* line) {
+    if (options.on_wait)
+      options.on_wait();
+    else
+      conversion.console.print(line);
   }
 
   platform::GuardedFiles files_;
@@ -72,13 +82,21 @@ NameCheck name_check_of(platform::TargetCheck check) {
   }
 }
 
-// Creating the SURF file under the model's own name would put the SURF file in the model's
-// place, so that counts as a SURF file that cannot be created.
+// Creating the SURF file in the model's own place would put it where the model was, so that
+// counts as a SURF file that cannot be created. `why` learns the reason of a SURF file that
+// cannot be created.
 platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& target,
-                                       platform::OutputFile& surf) {
-  if (platform::names_open_file(model.file.get(), target.name))
+                                       platform::OutputFile& surf, std::string& why) {
+  if (platform::names_open_file(model.file.get(), target.name)) {
+    why = kSurfIsTheModel;
     return platform::TargetCheck::kRefused;
-  return surf.create(target);
+  }
+  platform::TargetCheck check = surf.create(target);
+  if (check == platform::TargetCheck::kRefused)
+    why = platform::file_error_text(surf.error());
+  else if (check != platform::TargetCheck::kReady)
+    why = describe(name_check_of(check));
+  return check;
 }
 
 void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
@@ -87,9 +105,14 @@ void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion, options.face_way);
   bool written = platform::flush_text_file(surf.get());
+  core::FailurePlace place = core::place_of_file_error(surf_name, surf.get()->error);
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && conversion.error_number == core::kErrorNone)
-    fail(conversion, core::Failure::kSurfNotWhole, core::place_in(surf_name));
+    fail(conversion, core::Failure::kSurfNotWhole, place);
+  // Stage 2 finds a SURF file that the disk did not take without knowing its name.
+  if (conversion.first_failure == core::Failure::kSurfNotWhole &&
+      !conversion.first_failure_place.known())
+    conversion.first_failure_place = place;
 }
 
 // Puts the complete SURF file under its name and ends the guarded conversion in one step that
@@ -110,7 +133,8 @@ NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
     case platform::Placement::kChanged:
       return NameCheck::kChanged;
     case platform::Placement::kNotWhole:
-      fail(conversion, core::Failure::kSurfNotWhole, core::place_in(surf_name));
+      fail(conversion, core::Failure::kSurfNotWhole,
+           core::place_of_file_error(surf_name, surf.error()));
       return NameCheck::kAsAllowed;
     case platform::Placement::kFailed:
       break;
@@ -127,6 +151,7 @@ Result result_of(const core::Conversion& conversion) {
   result.start_time = conversion.start_time;
   result.counts.vertices = conversion.vertices_written;
   result.counts.faces = conversion.faces_written;
+  result.counts.declared_faces = conversion.total_face_count;
   result.counts.materials = conversion.material_count;
   result.counts.objects = conversion.object_count;
   return result;
@@ -140,9 +165,10 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   platform::OutputFile surf;
   NameCheck check = NameCheck::kAsAllowed;
   try {
-    platform::TargetCheck created = create_surf_file(model, target, surf);
+    Result refused;
+    platform::TargetCheck created =
+        create_surf_file(model, target, surf, refused.surf_not_created_reason);
     if (created != platform::TargetCheck::kReady) {
-      Result refused;
       refused.surf_not_created = true;
       refused.name_check = name_check_of(created);
       return refused;
@@ -158,16 +184,34 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   conversion.work_files.close_all();
   Result result = result_of(conversion);
   result.name_check = check;
+  // Where nothing was written under the name, the name is the place, with the system's
+  // reason when it refused.
+  if (check != NameCheck::kAsAllowed)
+    result.place = core::place_of_file_error(target.name, surf.error());
   return result;
 }
 
 }  // namespace
 
+const char* describe(NameCheck check) {
+  switch (check) {
+    case NameCheck::kAsAllowed:
+      break;
+    case NameCheck::kTaken:
+      return kSurfNameTaken;
+    case NameCheck::kChanged:
+      return kSurfNameChanged;
+    case NameCheck::kNotPlaced:
+      return kSurfNotPlaced;
+  }
+  return "";
+}
+
 Result convert(Model model, const SurfTarget& target, const Options& options) {
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
-  GuardedConversion guard(conversion, options.still_waiting_interval);
+  GuardedConversion guard(conversion, options);
   return convert_guarded(model, target, guard, conversion, options);
 }
 

@@ -3,10 +3,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "convert/messages.h"
 #include "core/conversion.h"
+#include "platform/console.h"
 #include "platform/output_file.h"
 #include "platform/text_file.h"
 #include "scan/tab_free_copy.h"
@@ -38,15 +42,23 @@ struct Options {
   // tests and fuzz targets choose it.
   scan::Reading stage1_reading = scan::Reading::kBlocks;
   surf::FaceWay face_way = surf::FaceWay::kRouted;
+  // Called when the conversion must wait for another one in the same directory, and again
+  // after each `still_waiting_interval` of that wait; when unset, kWaitingForOtherConversion
+  // and then kStillWaitingForOtherConversion go to the console with the stages' lines.
+  std::function<void()> on_wait = nullptr;
   std::chrono::milliseconds still_waiting_interval = kStillWaitingInterval;
+  // What an interrupt prints after the clean-up, and where; it must outlive the conversion.
+  const char* interrupt_message = kConversionInterrupted;
+  platform::ConsoleStream interrupt_stream = platform::ConsoleStream::kOutput;
 };
 
 // What the conversion wrote, for a summary line.
 struct Counts {
-  std::int32_t vertices = 0;   // vertex lines written to the SURF file
-  std::int32_t faces = 0;      // face blocks written to the SURF file
-  std::int32_t materials = 0;  // materials the model's material chunk declares
-  std::int32_t objects = 0;    // objects the model holds
+  std::int32_t vertices = 0;        // vertex lines written to the SURF file
+  std::int32_t faces = 0;           // face blocks written to the SURF file
+  std::int32_t declared_faces = 0;  // faces the model's face chunks declare
+  std::int32_t materials = 0;       // materials the model's material chunk declares
+  std::int32_t objects = 0;         // objects the model holds
 };
 
 // Whether the SURF file's name held what the target allows when the conversion needed it:
@@ -63,6 +75,9 @@ struct Result {
   // The SURF file could not be created: nothing was converted, no stage ran, nothing was
   // printed but the wait for another conversion in the same directory.
   bool surf_not_created = false;
+  // Why, in words: the system's reason, kSurfIsTheModel, or what the name held (describe of
+  // name_check).
+  std::string surf_not_created_reason;
   // Not kAsAllowed: nothing was written under the SURF file's name. At the start this comes
   // with surf_not_created; at the end the stages have run, and the SURF file is gone.
   NameCheck name_check = NameCheck::kAsAllowed;
@@ -86,15 +101,23 @@ struct Result {
 // files, as one guarded conversion: from here to its end an interrupt removes the files it
 // has created, and it holds the lock of the current directory (waiting, with a line on the
 // console and another after each `still_waiting_interval`, while another conversion holds
-// it). The SURF file is written beside its name and appears under it only whole, once stage
-// 2 has completed it; an interrupt or a crash before that leaves the name as it was. The name
-// is checked against the target at the start and again at that moment: what the target does
-// not allow is left as it is (name_check). A name that denotes the open model itself, or that
-// holds what may not be replaced (a directory, a device, a FIFO, a file the user may not
-// write), counts as one that cannot be created. When the conversion fails (running out of
-// memory included: error number 2), the translucency work file, the work files that go with
-// its error number and the unfinished SURF file are removed, and so is the file under the
-// SURF name when the target allowed it to be replaced. The model is closed in every outcome.
+// it). The SURF file goes where the name leads: through a link to its target. A device or a
+// FIFO there is written as it stands and never removed. Any other SURF file is written beside
+// the file it goes to and appears under its name only whole, once stage 2 has completed it;
+// an interrupt or a crash before that leaves the name and its file as they were. The name is
+// checked against the target at the start and again at that moment: what the target does not
+// allow is left as it is (name_check). A name that leads to the open model itself, or to what
+// may not be replaced (a directory, a file the user may not write), counts as one that cannot
+// be created. When the conversion fails (running out of memory included: error number 2),
+// the translucency work file, the work files that go with its error number and the
+// unfinished SURF file are removed, and so is the name itself when the target allowed what
+// stands there to be replaced (a link then goes, its target stays; a device or a FIFO never
+// goes). When the SURF file did not reach the disk whole, the failure's place is the SURF
+// file with the system's reason. The model is closed in every outcome.
 Result convert(Model model, const SurfTarget& target, const Options& options = {});
+
+// What a name check other than kAsAllowed found, in words: "the name has been taken since it
+// was found free".
+const char* describe(NameCheck check);
 
 }  // namespace convert

@@ -18,4 +18,14 @@ inline constexpr const char* kConversionInterrupted =
     "\n\n\nConversion interrupted!! Its work files and the unfinished SURF file have been "
     "removed\n";
 
+// Why a SURF file was not created when its name is the model's own: creating it would empty
+// the model.
+inline constexpr const char* kSurfIsTheModel = "it is the model itself";
+
+// Why nothing was written under the SURF file's name, for a front end that says why.
+inline constexpr const char* kSurfNameTaken = "the name has been taken since it was found free";
+inline constexpr const char* kSurfNameChanged =
+    "the name no longer leads to the file that was to be replaced";
+inline constexpr const char* kSurfNotPlaced = "the finished SURF file could not be put there";
+
 }  // namespace convert

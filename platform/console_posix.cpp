@@ -5,12 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/key_events.h"
@@ -24,6 +24,10 @@ void console_start() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::uint32_t console_process_count() {
+  return 0;
+}
+
 }  // namespace platform
 
 namespace platform::system_console {
@@ -33,18 +37,23 @@ constexpr int kKeyEscape = 27;
 constexpr int kEscapeSequenceWaitMs = 30;
 constexpr const char* kProgramCharset = "CP932";
 
-bool locale_says_utf8() {
-  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  for (const char* name : names) {
+// The locale that decides the character set: the first of LC_ALL, LC_CTYPE and LANG that
+// is set and not empty, as the C library takes them.
+std::string_view user_locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-      continue;
-    std::string v(value);
-    for (char& c : v)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+    if (value != nullptr && *value != '\0')
+      return value;
   }
-  return false;
+  return "";
+}
+
+int descriptor_of(ConsoleStream stream) {
+  return stream == ConsoleStream::kError ? STDERR_FILENO : STDOUT_FILENO;
+}
+
+std::FILE* file_of(ConsoleStream stream) {
+  return stream == ConsoleStream::kError ? stderr : stdout;
 }
 
 // Converts Shift_JIS text to UTF-8; false when iconv cannot (the caller then writes the
@@ -143,21 +152,24 @@ int finish_escape() {
 
 }  // namespace
 
-OutputForm output_form() {
-  return isatty(STDOUT_FILENO) && locale_says_utf8() ? OutputForm::kUtf8 : OutputForm::kBytes;
+OutputForm output_form(ConsoleStream stream) {
+  return form_for_locale(isatty(descriptor_of(stream)) != 0, user_locale());
 }
 
-void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length) {
+void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length,
+                 ConsoleStream stream) {
   std::string converted;
+  std::FILE* out = file_of(stream);
   if (form == OutputForm::kUtf8 && piece == Piece::kOwnText && to_utf8(text, length, converted)) {
-    std::fwrite(converted.data(), 1, converted.size(), stdout);
+    std::fwrite(converted.data(), 1, converted.size(), out);
   } else {
-    std::fwrite(text, 1, length, stdout);
+    std::fwrite(text, 1, length, out);
   }
 }
 
 void flush_output() {
   std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 int read_byte() {

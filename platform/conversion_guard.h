@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace platform {
 
 // Room for every work file, the lock and the SURF file's temporary name, with some to spare.
 inline constexpr int kGuardedFileCapacity = 16;
-// Longest name, with its terminating NUL, that the table holds: a SURF file's temporary name
-// is as long as the path a front end gives, and a little more.
-inline constexpr std::size_t kGuardedNameSize = 512;
+// Longest name, with its terminating NUL, that the table holds: a path as long as the
+// systems take (PATH_MAX on Linux), since a SURF file, and so its temporary name, may be named
+// by a path.
+inline constexpr std::size_t kGuardedNameSize = 4096;
 
 // The names of the files one conversion has created, in the order it created them. The
 // dialogue owns the table; an interrupt handler reads it, so entries are only ever added
@@ -33,8 +36,10 @@ struct GuardedFiles {
 // handles it; a file grown past the file size limit (SIGXFSZ) is no interrupt: the write fails
 // as on a full disk. On Windows it is Ctrl-C, Ctrl-Break or the closing of the console. A
 // second interrupt during that clean-up ends the program at once. `files` is emptied here and
-// must outlive the guarded conversion; `message` is printed as it is.
-void begin_guarded_conversion(GuardedFiles& files, const char* message);
+// must outlive the guarded conversion; `message` is printed as it is, to `stream`, and must
+// outlive the guarded conversion too.
+void begin_guarded_conversion(GuardedFiles& files, const char* message,
+                              ConsoleStream stream = ConsoleStream::kOutput);
 
 // Adds `name` to the table unless it is there already; false when it is not recorded: too
 // long for the table (or holding a NUL byte), or the table is full.

@@ -119,11 +119,13 @@ LockAttempt attempt_lock(DirectoryLock& lock) {
 
 }  // namespace
 
-void begin_guarded_conversion(GuardedFiles& files, const char* message) {
+void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleStream stream) {
   files.count = 0;
   provide_alternate_stack();
   ignore_file_size_signal();
   g_signal_state.interrupt_message = message;
+  g_signal_state.interrupt_descriptor =
+      stream == ConsoleStream::kError ? STDERR_FILENO : STDOUT_FILENO;
   g_signal_state.guarded_files = &files;
   catch_ending_signals(g_signal_state.actions_before_conversion);
 }

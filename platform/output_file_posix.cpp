@@ -1,8 +1,8 @@
-// platform (POSIX): the output file, made unnamed in the directory of its name (O_TMPFILE)
-// and linked in once complete; where the file system has no unnamed files, made under a
-// temporary name beside the name and renamed. Every call is relative to a descriptor of the
-// directory taken at the start, so that a directory renamed or replaced on the way cannot
-// lead the file elsewhere.
+// platform (POSIX): the output file, made unnamed (O_TMPFILE) in the directory of the place
+// its name leads to and linked in once complete; where the file system has no unnamed files,
+// made under a temporary name there and renamed. Every call on the place is relative to a
+// descriptor of its directory taken at the start, so that a directory renamed or replaced on
+// the way cannot lead the file elsewhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 
 #include "platform/conversion_guard.h"
 #include "platform/output_file.h"
+#include "platform/system_file.h"
 
 namespace platform {
 namespace {
@@ -26,6 +27,9 @@ constexpr mode_t kPermissionBits = 0777;
 constexpr const char* kOpenFilesDirectory = "/proc/self/fd/";
 constexpr const char* kTemporaryMark = ".tmp-";
 constexpr int kTemporaryNameTries = 100;
+// Links followed from a name before it counts as a loop, as the system counts them.
+constexpr int kLinkHops = 40;
+constexpr std::size_t kLinkTextMax = 4096;
 
 FileIdentity identity_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -50,9 +54,63 @@ bool valid_name(std::string_view name) {
   return !name.empty() && name.find('\0') == std::string_view::npos && !name.ends_with('/');
 }
 
-// A name of its own beside the output's, for the try numbered `attempt`.
+// A name of its own beside the place's, for the try numbered `attempt`.
 std::string temporary_base(const std::string& base, int attempt) {
   return base + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+std::optional<FileIdentity> identify(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0 || ::lstat(name.c_str(), &st) == 0)
+    return identity_of(st);
+  return std::nullopt;
+}
+
+// The place `name` leads to: the name itself when it is no link, else the target of its
+// last link (which may not exist). False for a loop of links.
+bool place_of(const std::string& name, std::string& place) {
+  place = name;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return true;
+    char target[kLinkTextMax];
+    ssize_t length = ::readlink(place.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target)
+      return false;
+    std::string text(target, static_cast<std::size_t>(length));
+    std::size_t slash = place.rfind('/');
+    place = text.starts_with('/') || slash == std::string::npos ? text
+                                                                : place.substr(0, slash + 1) + text;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The permission bits, owner and group of the file it replaces, as far as the system lets
+// this process give them.
+void take_over_attributes(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
+    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
+  static_cast<void>(::fchmod(fd, replaced.st_mode & kPermissionBits));
+}
+
+// Gives the unnamed file open on `fd` a temporary name beside `base` in `dir`, for the rename
+// over a place that is taken; the name given goes to `temporary`.
+bool link_under_temporary_name(int dir, int fd, const std::string& base, std::string& temporary) {
+  std::string from = open_file_path(fd);
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    temporary = temporary_base(base, attempt);
+    if (::linkat(AT_FDCWD, from.c_str(), dir, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+bool is_device(const struct stat& st) {
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -60,11 +118,7 @@ std::string temporary_base(const std::string& base, int attempt) {
 std::optional<FileIdentity> identify_name(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos)
     return std::nullopt;
-  std::string path(name);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0)
-    return std::nullopt;
-  return identity_of(st);
+  return identify(std::string(name));
 }
 
 TargetCheck OutputFile::create(const OutputTarget& target) {
@@ -72,40 +126,78 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
   if (directory_handle_ != kNoFile)
     ::close(descriptor(directory_handle_));
   directory_handle_ = kNoFile;
-  if (!valid_name(target.name))
+  device_ = false;
+  error_ = kNoFileError;
+  if (!valid_name(target.name)) {
+    error_ = kInvalidNameError;
     return TargetCheck::kRefused;
+  }
   name_ = target.name;
   replacing_ = target.replacing;
   known_ = target.known;
-  std::size_t slash = name_.rfind('/');
-  directory_ = slash == std::string::npos ? "" : name_.substr(0, slash + 1);
-  base_ = name_.substr(slash == std::string::npos ? 0 : slash + 1);
-  int dir = ::open(directory_.empty() ? "." : directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0)
+  struct stat st;
+  if (::lstat(name_.c_str(), &st) == 0) {
+    if (replacing_ == Replacing::kNothing)
+      return TargetCheck::kTaken;
+    if (replacing_ == Replacing::kKnownFile && identify(name_) != known_)
+      return TargetCheck::kChanged;
+  } else if (errno != ENOENT) {
+    error_ = errno;
     return TargetCheck::kRefused;
+  }
+  if (!place_of(name_, place_)) {
+    error_ = errno;
+    return TargetCheck::kRefused;
+  }
+  std::size_t slash = place_.rfind('/');
+  directory_ = slash == std::string::npos ? "" : place_.substr(0, slash + 1);
+  base_ = place_.substr(slash == std::string::npos ? 0 : slash + 1);
+  int dir = ::open(directory_.empty() ? "." : directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    error_ = errno;
+    return TargetCheck::kRefused;
+  }
   directory_handle_ = dir;
-  TargetCheck check = check_name();
+  TargetCheck check = check_place();
   if (check != TargetCheck::kReady)
     return check;
-  return make_file() ? TargetCheck::kReady : TargetCheck::kRefused;
+  bool made = device_ ? open_device() : make_file();
+  return made ? TargetCheck::kReady : TargetCheck::kRefused;
 }
 
-TargetCheck OutputFile::check_name() const {
+// What stands at the place: nothing or a regular file the user may write is replaced; a
+// device or a FIFO is written as it stands.
+TargetCheck OutputFile::check_place() {
   int dir = descriptor(directory_handle_);
   struct stat st;
-  if (::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? TargetCheck::kReady : TargetCheck::kRefused;
-  if (replacing_ == Replacing::kNothing)
-    return TargetCheck::kTaken;
-  if (replacing_ == Replacing::kKnownFile && identity_of(st) != known_)
-    return TargetCheck::kChanged;
-  if (S_ISLNK(st.st_mode))
-    return TargetCheck::kReady;  // the link itself is replaced
-  if (!S_ISREG(st.st_mode))
+  if (::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT)
+      return TargetCheck::kReady;
+    error_ = errno;
     return TargetCheck::kRefused;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error_ = EISDIR;
+    return TargetCheck::kRefused;
+  }
+  if (is_device(st)) {
+    device_ = true;
+    return TargetCheck::kReady;
+  }
   // A file the user may not write is not replaced either, as it could not be written anew.
-  return ::faccessat(dir, base_.c_str(), W_OK, AT_EACCESS) == 0 ? TargetCheck::kReady
-                                                                : TargetCheck::kRefused;
+  if (::faccessat(dir, base_.c_str(), W_OK, AT_EACCESS) != 0) {
+    error_ = errno;
+    return TargetCheck::kRefused;
+  }
+  return TargetCheck::kReady;
+}
+
+bool OutputFile::open_device() {
+  NativeFile device = system_file::open_file(place_, TextMode::kWrite, error_);
+  if (device == kNoFile)
+    return false;
+  file_ = OwnedTextFile(adopt_native_file(device, TextMode::kWrite));
+  return static_cast<bool>(file_);
 }
 
 bool OutputFile::make_file() {
@@ -122,22 +214,24 @@ bool OutputFile::make_file() {
     hold_interrupts();
     fd = ::openat(dir, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   kNewFileMode);
-    int error = errno;
+    error_ = errno;
     if (fd >= 0) {
       temporary_ = directory_ + base;
       guard_created_file(temporary_);
     }
     release_interrupts();
-    if (fd < 0 && error != EEXIST)
+    if (fd < 0 && error_ != EEXIST)
       return false;
   }
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
+    error_ = errno;
     if (fd >= 0)
       ::close(fd);
     discard();
     return false;
   }
+  error_ = kNoFileError;
   own_ = identity_of(st);
   file_ = OwnedTextFile(adopt_native_file(fd, TextMode::kWrite));
   if (!file_)
@@ -145,77 +239,63 @@ bool OutputFile::make_file() {
   return static_cast<bool>(file_);
 }
 
-namespace {
-
-// Gives the unnamed file open on `fd` a temporary name beside `base` in `dir`, for the rename
-// over a name that is taken; the name given goes to `temporary`.
-bool link_under_temporary_name(int dir, int fd, const std::string& base, std::string& temporary) {
-  std::string from = open_file_path(fd);
-  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    temporary = temporary_base(base, attempt);
-    if (::linkat(AT_FDCWD, from.c_str(), dir, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return true;
-    if (errno != EEXIST)
-      return false;
-  }
-  return false;
-}
-
-// The permission bits, owner and group of the file it replaces, as far as the system lets
-// this process give them.
-void take_over_attributes(int fd, const struct stat& replaced) {
-  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
-    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
-  static_cast<void>(::fchmod(fd, replaced.st_mode & kPermissionBits));
-}
-
-}  // namespace
-
 Placement OutputFile::place() {
   if (!file_)
     return Placement::kFailed;
+  if (device_)
+    return file_.close(&error_) ? Placement::kPlaced : Placement::kNotWhole;
   int dir = descriptor(directory_handle_);
   int fd = descriptor(file_.get()->native);
-  std::string temporary_base_name(temporary_.c_str() +
-                                  std::min(directory_.size(), temporary_.size()));
   struct stat st;
-  bool name_free = ::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
-  if (!name_free) {
+  if (::lstat(name_.c_str(), &st) == 0) {
     if (replacing_ == Replacing::kNothing)
       return Placement::kTaken;
-    if (replacing_ == Replacing::kKnownFile && identity_of(st) != known_)
+    if (replacing_ == Replacing::kKnownFile && identify(name_) != known_)
       return Placement::kChanged;
-    if (S_ISDIR(st.st_mode))
-      return Placement::kFailed;
-    if (S_ISREG(st.st_mode))
-      take_over_attributes(fd, st);
   }
+  std::string place_now;
+  if (!place_of(name_, place_now) || place_now != place_)
+    return Placement::kChanged;
+  bool place_free = ::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+  if (!place_free) {
+    if (S_ISDIR(st.st_mode) || is_device(st))
+      return Placement::kChanged;
+    take_over_attributes(fd, st);
+  }
+  std::string temporary_base_name(temporary_.c_str() +
+                                  std::min(directory_.size(), temporary_.size()));
   bool placed = false;
-  if (name_free && temporary_.empty()) {
-    // Linking fails if anything has taken the name meanwhile.
-    placed =
-        ::linkat(AT_FDCWD, open_file_path(fd).c_str(), dir, base_.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  } else if (name_free) {
+  if (place_free && temporary_.empty()) {
+    // Linking fails if anything has taken the place meanwhile.
+    placed = ::linkat(AT_FDCWD, open_file_path(fd).c_str(), dir, base_.c_str(),
+                      AT_SYMLINK_FOLLOW) == 0;
+  } else if (place_free) {
     placed =
         ::renameat2(dir, temporary_base_name.c_str(), dir, base_.c_str(), RENAME_NOREPLACE) == 0;
     if (!placed && (errno == EINVAL || errno == ENOSYS)) {
-      // A file system without that rename: a link fails as well if the name is taken.
+      // A file system without that rename: a link fails as well if the place is taken.
       placed = ::linkat(dir, temporary_base_name.c_str(), dir, base_.c_str(), 0) == 0;
       if (placed)
         ::unlinkat(dir, temporary_base_name.c_str(), 0);
     }
   } else {
     if (temporary_.empty()) {
-      if (!link_under_temporary_name(dir, fd, base_, temporary_base_name))
+      if (!link_under_temporary_name(dir, fd, base_, temporary_base_name)) {
+        error_ = errno;
         return Placement::kFailed;
+      }
       temporary_ = directory_ + temporary_base_name;
     }
     placed = ::renameat(dir, temporary_base_name.c_str(), dir, base_.c_str()) == 0;
   }
-  if (!placed)
-    return name_free && errno == EEXIST ? Placement::kTaken : Placement::kFailed;
+  if (!placed) {
+    error_ = errno;
+    if (place_free && error_ == EEXIST)
+      return replacing_ == Replacing::kNothing ? Placement::kTaken : Placement::kChanged;
+    return Placement::kFailed;
+  }
   temporary_.clear();
-  if (!file_.close()) {
+  if (!file_.close(&error_)) {
     if (::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identity_of(st) == own_)
       ::unlinkat(dir, base_.c_str(), 0);
     return Placement::kNotWhole;
@@ -224,15 +304,14 @@ Placement OutputFile::place() {
 }
 
 void OutputFile::remove_target() {
-  if (replacing_ == Replacing::kNothing || directory_handle_ == kNoFile)
+  if (replacing_ == Replacing::kNothing || name_.empty())
     return;
-  int dir = descriptor(directory_handle_);
   struct stat st;
-  if (::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+  if (::lstat(name_.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || is_device(st))
     return;
-  if (replacing_ == Replacing::kKnownFile && identity_of(st) != known_)
+  if (replacing_ == Replacing::kKnownFile && identify(name_) != known_)
     return;
-  ::unlinkat(dir, base_.c_str(), 0);
+  ::unlink(name_.c_str());
 }
 
 void OutputFile::discard() {

@@ -1,6 +1,6 @@
-// platform (Windows): the output file, made under a temporary name of its own beside its
-// name and renamed through its own handle once complete, so that the file put in place is
-// the one written, whatever happened to the temporary name meanwhile.
+// platform (Windows): the output file, made under a temporary name of its own beside the place
+// its name leads to and renamed through its own handle once complete, so that the file put in
+// place is the one written, whatever happened to the temporary name meanwhile.
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "platform/conversion_guard.h"
 #include "platform/output_file.h"
+#include "platform/system_file.h"
 #include "platform/text_win32.h"
 
 namespace platform {
@@ -28,25 +29,27 @@ HANDLE as_handle(NativeFile file) {
   return reinterpret_cast<HANDLE>(file);
 }
 
-enum class Presence { kAbsent, kFound, kUnknown };
+enum class Presence { kAbsent, kFound, kDevice, kUnknown };
 
-// What stands under a name itself, a link not followed.
+// What stands under a name: its attributes and identity.
 struct Look {
   Presence presence = Presence::kUnknown;
   DWORD attributes = 0;
-  FileIdentity identity{};
+  FileIdentity identity{};  // {0, 0} for a device, which has none
 };
 
 FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {
-      info.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(info.nFileIndexHigh) << kIndexHighShift) | info.nFileIndexLow};
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << kIndexHighShift) |
+              info.nFileIndexLow};
 }
 
-Look look_at(const std::wstring& name) {
+// The name itself, or with `follow` what a link under it leads to.
+Look look_at(const std::wstring& name, bool follow) {
   Look look;
-  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -54,13 +57,19 @@ Look look_at(const std::wstring& name) {
     return look;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(handle, &info) != 0) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    look.presence = Presence::kDevice;
+  } else if (GetFileInformationByHandle(handle, &info) != 0) {
     look.presence = Presence::kFound;
     look.attributes = info.dwFileAttributes;
     look.identity = identity_of(info);
   }
   CloseHandle(handle);
   return look;
+}
+
+bool present(const Look& look) {
+  return look.presence == Presence::kFound || look.presence == Presence::kDevice;
 }
 
 bool is_link(DWORD attributes) {
@@ -74,6 +83,47 @@ bool is_directory(DWORD attributes) {
 // A file the user has protected: never replaced, as it could not be written anew either.
 bool is_read_only(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 && !is_link(attributes);
+}
+
+std::wstring wide_name(const std::string& name) {
+  std::wstring wide;
+  return win32::utf16_from_shift_jis(name, wide) ? wide : std::wstring();
+}
+
+std::optional<FileIdentity> identify(const std::wstring& name) {
+  Look look = look_at(name, true);
+  if (!present(look))
+    look = look_at(name, false);  // a link that leads to nothing
+  if (!present(look))
+    return std::nullopt;
+  return look.identity;
+}
+
+// The place `name` leads to: the name itself when it is no link, else the final path of what
+// the link leads to. False for a link that leads to nothing, or to a path that Shift_JIS
+// cannot spell.
+bool place_of(const std::string& name, std::string& place) {
+  std::wstring wide = wide_name(name);
+  Look own = look_at(wide, false);
+  if (own.presence != Presence::kFound || !is_link(own.attributes)) {
+    place = name;
+    return true;
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  std::wstring final_path(needed, L'\0');
+  DWORD length = needed == 0 ? 0
+                             : GetFinalPathNameByHandleW(handle, final_path.data(), needed,
+                                                         FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  if (length == 0 || length >= needed)
+    return false;
+  final_path.resize(length);
+  place = win32::shift_jis_from_utf16(final_path);
+  return wide_name(place) == final_path;
 }
 
 // The name as the rename through a handle takes it: the full path, in the system's form.
@@ -113,60 +163,90 @@ DWORD rename_open_file(HANDLE file, const std::wstring& to, bool replace) {
   return GetLastError();
 }
 
-std::wstring wide_name(const std::string& name) {
-  std::wstring wide;
-  return win32::utf16_from_shift_jis(name, wide) ? wide : std::wstring();
-}
-
 }  // namespace
 
 std::optional<FileIdentity> identify_name(std::string_view name) {
   std::wstring wide;
   if (name.empty() || !win32::utf16_from_shift_jis(name, wide))
     return std::nullopt;
-  Look look = look_at(wide);
-  if (look.presence != Presence::kFound)
-    return std::nullopt;
-  return look.identity;
+  return identify(wide);
 }
 
 TargetCheck OutputFile::create(const OutputTarget& target) {
   discard();
+  device_ = false;
+  error_ = kNoFileError;
   name_ = target.name;
   replacing_ = target.replacing;
   known_ = target.known;
-  if (name_.empty() || name_.find('\0') != std::string::npos || wide_name(name_).empty())
+  std::wstring wide = wide_name(name_);
+  if (name_.empty() || name_.find('\0') != std::string::npos || wide.empty()) {
+    error_ = kInvalidNameError;
     return TargetCheck::kRefused;
-  TargetCheck check = check_name();
+  }
+  Look own = look_at(wide, false);
+  if (present(own)) {
+    if (replacing_ == Replacing::kNothing)
+      return TargetCheck::kTaken;
+    if (replacing_ == Replacing::kKnownFile && identify(wide) != known_)
+      return TargetCheck::kChanged;
+  } else if (own.presence == Presence::kUnknown) {
+    error_ = static_cast<int>(GetLastError());
+    return TargetCheck::kRefused;
+  }
+  if (!place_of(name_, place_)) {
+    error_ = ERROR_PATH_NOT_FOUND;
+    return TargetCheck::kRefused;
+  }
+  TargetCheck check = check_place();
   if (check != TargetCheck::kReady)
     return check;
-  return make_file() ? TargetCheck::kReady : TargetCheck::kRefused;
+  bool made = device_ ? open_device() : make_file();
+  return made ? TargetCheck::kReady : TargetCheck::kRefused;
 }
 
-TargetCheck OutputFile::check_name() const {
-  Look look = look_at(wide_name(name_));
-  if (look.presence == Presence::kAbsent)
-    return TargetCheck::kReady;
-  if (look.presence == Presence::kUnknown)
+// What stands at the place: nothing or a file the user has not made read-only is replaced;
+// a device is written as it stands.
+TargetCheck OutputFile::check_place() {
+  Look look = look_at(wide_name(place_), false);
+  switch (look.presence) {
+    case Presence::kAbsent:
+      return TargetCheck::kReady;
+    case Presence::kDevice:
+      device_ = true;
+      return TargetCheck::kReady;
+    case Presence::kUnknown:
+      error_ = static_cast<int>(GetLastError());
+      return TargetCheck::kRefused;
+    case Presence::kFound:
+      break;
+  }
+  if (is_directory(look.attributes) || is_read_only(look.attributes)) {
+    error_ = ERROR_ACCESS_DENIED;
     return TargetCheck::kRefused;
-  if (replacing_ == Replacing::kNothing)
-    return TargetCheck::kTaken;
-  if (replacing_ == Replacing::kKnownFile && look.identity != known_)
-    return TargetCheck::kChanged;
-  if (is_directory(look.attributes) || is_read_only(look.attributes))
-    return TargetCheck::kRefused;
+  }
   return TargetCheck::kReady;
+}
+
+bool OutputFile::open_device() {
+  NativeFile device = system_file::open_file(place_, TextMode::kWrite, error_);
+  if (device == kNoFile)
+    return false;
+  file_ = OwnedTextFile(adopt_native_file(device, TextMode::kWrite));
+  return static_cast<bool>(file_);
 }
 
 // The temporary file takes the access list its directory gives a new file, as the output
 // file itself will have it.
 bool OutputFile::make_file() {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    std::string name = name_ + kTemporaryMark + std::to_string(GetCurrentProcessId()) + "-" +
+    std::string name = place_ + kTemporaryMark + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(attempt);
     std::wstring wide = wide_name(name);
-    if (wide.empty())
+    if (wide.empty()) {
+      error_ = kInvalidNameError;
       return false;
+    }
     // Made and entered in the table while no interrupt can come in between.
     hold_interrupts();
     HANDLE handle =
@@ -188,6 +268,7 @@ bool OutputFile::make_file() {
         discard();
       return static_cast<bool>(file_);
     }
+    error_ = static_cast<int>(error);
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
       return false;
   }
@@ -197,29 +278,45 @@ bool OutputFile::make_file() {
 Placement OutputFile::place() {
   if (!file_)
     return Placement::kFailed;
+  if (device_)
+    return file_.close(&error_) ? Placement::kPlaced : Placement::kNotWhole;
   std::wstring wide = wide_name(name_);
-  Look look = look_at(wide);
-  if (look.presence == Presence::kUnknown)
-    return Placement::kFailed;
-  bool name_free = look.presence == Presence::kAbsent;
-  if (!name_free) {
+  if (present(look_at(wide, false))) {
     if (replacing_ == Replacing::kNothing)
       return Placement::kTaken;
-    if (replacing_ == Replacing::kKnownFile && look.identity != known_)
+    if (replacing_ == Replacing::kKnownFile && identify(wide) != known_)
       return Placement::kChanged;
-    if (is_directory(look.attributes) || is_read_only(look.attributes))
-      return Placement::kFailed;
   }
-  DWORD error = rename_open_file(as_handle(file_.get()->native), wide, !name_free);
-  if (error != ERROR_SUCCESS)
-    return name_free && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-               ? Placement::kTaken
-               : Placement::kFailed;
+  std::string place_now;
+  if (!place_of(name_, place_now) || place_now != place_)
+    return Placement::kChanged;
+  std::wstring wide_place = wide_name(place_);
+  Look look = look_at(wide_place, false);
+  if (look.presence == Presence::kUnknown) {
+    error_ = static_cast<int>(GetLastError());
+    return Placement::kFailed;
+  }
+  bool place_free = look.presence == Presence::kAbsent;
+  if (!place_free) {
+    if (look.presence == Presence::kDevice || is_directory(look.attributes))
+      return Placement::kChanged;
+    if (is_read_only(look.attributes)) {
+      error_ = ERROR_ACCESS_DENIED;
+      return Placement::kFailed;
+    }
+  }
+  DWORD error = rename_open_file(as_handle(file_.get()->native), wide_place, !place_free);
+  if (error != ERROR_SUCCESS) {
+    error_ = static_cast<int>(error);
+    if (place_free && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+      return replacing_ == Replacing::kNothing ? Placement::kTaken : Placement::kChanged;
+    return Placement::kFailed;
+  }
   temporary_.clear();
-  if (!file_.close()) {
-    Look placed = look_at(wide);
+  if (!file_.close(&error_)) {
+    Look placed = look_at(wide_place, false);
     if (placed.presence == Presence::kFound && placed.identity == own_)
-      DeleteFileW(wide.c_str());
+      DeleteFileW(wide_place.c_str());
     return Placement::kNotWhole;
   }
   return Placement::kPlaced;
@@ -229,10 +326,10 @@ void OutputFile::remove_target() {
   if (replacing_ == Replacing::kNothing || name_.empty())
     return;
   std::wstring wide = wide_name(name_);
-  Look look = look_at(wide);
+  Look look = look_at(wide, false);
   if (look.presence != Presence::kFound || is_directory(look.attributes))
     return;
-  if (replacing_ == Replacing::kKnownFile && look.identity != known_)
+  if (replacing_ == Replacing::kKnownFile && identify(wide) != known_)
     return;
   DeleteFileW(wide.c_str());
 }
@@ -242,9 +339,9 @@ void OutputFile::remove_target() {
 void OutputFile::discard() {
   if (!temporary_.empty()) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    bool marked =
-        file_ && SetFileInformationByHandle(as_handle(file_.get()->native), FileDispositionInfo,
-                                            &disposition, sizeof disposition) != 0;
+    bool marked = file_ && SetFileInformationByHandle(as_handle(file_.get()->native),
+                                                      FileDispositionInfo, &disposition,
+                                                      sizeof disposition) != 0;
     file_.discard();
     if (!marked)
       DeleteFileW(wide_name(temporary_).c_str());

@@ -53,7 +53,7 @@ void print_interrupt_line() {
   while (text[left] != '\0')
     ++left;
   while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, text, left);
+    ssize_t n = write(g_signal_state.interrupt_descriptor, text, left);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstddef>
@@ -29,6 +30,7 @@ struct SignalState {
   // While a conversion is guarded: its table of created files and the line to print.
   GuardedFiles* volatile guarded_files = nullptr;
   const char* volatile interrupt_message = nullptr;
+  volatile int interrupt_descriptor = STDOUT_FILENO;  // where the line goes
   SavedActions actions_before_conversion;
   // SIGXFSZ as it was before the conversion ignored it, when it did.
   struct sigaction file_size_action_before {};

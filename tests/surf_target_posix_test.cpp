@@ -1,8 +1,9 @@
 // The SURF file's name through the real executable, against a directory that others change
 // while the program converts: a link planted under a name that was new at the question, the
-// file the user agreed to overwrite replaced by another, a link the user chose, an interrupt.
-// The SURF file appears under its name only whole, never through a link, and only while the
-// name holds what the user saw; a file outside the directory never receives a byte.
+// file the user agreed to overwrite replaced by another, a link the user chose (followed to
+// its target, which is replaced whole) and turned elsewhere, an interrupt. The SURF file
+// appears only whole, and only while the name leads to what the user saw; a file the user did
+// not choose never receives a byte.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -37,6 +38,8 @@ using test_support::write_file;
 constexpr const char* kVictim = "victim.txt";  // beside the directory the program converts in
 constexpr const char* kVictimBytes = "a file of the user's, outside the directory\n";
 constexpr const char* kVictimFromTheDirectory = "../victim.txt";
+constexpr const char* kOther = "other.txt";  // beside the victim
+constexpr const char* kOtherFromTheDirectory = "../other.txt";
 constexpr const char* kUserBytes = "the SURF file the user saw\r\n";
 constexpr const char* kOtherBytes = "what another program put there\r\n";
 constexpr const char* kCompleted = "\n\nConversion completed!!";
@@ -44,9 +47,17 @@ constexpr const char* kCompleted = "\n\nConversion completed!!";
 // What stands under s.srf when the user answers the questions.
 enum class AtTheQuestion { kNothing, kUserFile, kLinkToVictim };
 // What happens to the directory while the program converts.
-enum class Meanwhile { kNothing, kLinkPlanted, kFileReplaced, kInterrupt };
-// What s.srf is afterwards.
-enum class After { kSurfFile, kUserFile, kOtherFile, kLinkToVictim, kGone };
+enum class Meanwhile { kNothing, kLinkPlanted, kFileReplaced, kLinkTurned, kInterrupt };
+// What s.srf is afterwards, and the file outside the directory that a link may lead to.
+enum class After {
+  kSurfFile,
+  kUserFile,
+  kOtherFile,
+  kLinkToVictim,       // the victim keeps its bytes
+  kLinkToTheSurfFile,  // the victim, chosen by the user, is now the SURF file
+  kLinkToAnotherFile,  // as turned meanwhile; both files keep their bytes
+  kGone,               // the victim keeps its bytes
+};
 
 struct TargetCase {
   const char* name;
@@ -73,9 +84,14 @@ const TargetCase kCases[] = {
      dialog::kSurfNameTaken, After::kLinkToVictim},
     {"AgreedFileReplacedAfterTheQuestion", AtTheQuestion::kUserFile, true, Meanwhile::kFileReplaced,
      dialog::kSurfNameChanged, After::kOtherFile},
-    // A link the user agreed to overwrite is itself replaced: its target keeps its bytes.
-    {"LinkChosenByTheUserBecomesTheSurfFile", AtTheQuestion::kLinkToVictim, true,
-     Meanwhile::kNothing, kCompleted, After::kSurfFile},
+    // A link the user agreed to overwrite leads the SURF file to its target, which is
+    // replaced whole; the link stays.
+    {"LinkChosenByTheUserLeadsToItsTarget", AtTheQuestion::kLinkToVictim, true, Meanwhile::kNothing,
+     kCompleted, After::kLinkToTheSurfFile},
+    {"LinkChosenByTheUserTurnedElsewhere", AtTheQuestion::kLinkToVictim, true,
+     Meanwhile::kLinkTurned, dialog::kSurfNameChanged, After::kLinkToAnotherFile},
+    // After a failure the name goes, as the report says; its target is not the unfinished
+    // SURF file and keeps its own bytes.
     {"LinkChosenByTheUserIsRemovedAfterAFailure", AtTheQuestion::kLinkToVictim, false,
      Meanwhile::kNothing, dialog::kSurfRemoved, After::kGone},
     // An interrupt removes the unfinished SURF file; what the user had under the name stays.
@@ -117,6 +133,9 @@ void change_while_converting(const Converter& c, Meanwhile meanwhile) {
   ::kill(c.pid, SIGSTOP);
   if (meanwhile == Meanwhile::kLinkPlanted) {
     EXPECT_EQ(::symlink(kVictimFromTheDirectory, "work/s.srf"), 0);
+  } else if (meanwhile == Meanwhile::kLinkTurned) {
+    EXPECT_EQ(::symlink(kOtherFromTheDirectory, "work/turned"), 0);
+    EXPECT_EQ(::rename("work/turned", "work/s.srf"), 0);
   } else {
     write_file("work/other.tmp", kOtherBytes);
     EXPECT_EQ(::rename("work/other.tmp", "work/s.srf"), 0);
@@ -145,13 +164,24 @@ void expect_surf_name(After after, const std::string& surf) {
       EXPECT_EQ(read_file("work/s.srf"), kOtherBytes);
       break;
     case After::kLinkToVictim:
+    case After::kLinkToTheSurfFile:
       EXPECT_TRUE(present && S_ISLNK(st.st_mode));
       EXPECT_EQ(link_target("work/s.srf"), kVictimFromTheDirectory);
+      break;
+    case After::kLinkToAnotherFile:
+      EXPECT_TRUE(present && S_ISLNK(st.st_mode));
+      EXPECT_EQ(link_target("work/s.srf"), kOtherFromTheDirectory);
       break;
     case After::kGone:
       EXPECT_FALSE(present);
       break;
   }
+  if (after == After::kLinkToTheSurfFile) {
+    EXPECT_TRUE(read_file(kVictim) == surf) << "the link's target is not the SURF file";
+  } else {
+    EXPECT_EQ(read_file(kVictim), kVictimBytes);
+  }
+  EXPECT_EQ(read_file(kOther), kOtherBytes);
 }
 
 class SurfTarget : public testing::TestWithParam<TargetCase> {};
@@ -169,6 +199,7 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
   }
   TempDir dir;
   write_file(kVictim, kVictimBytes);
+  write_file(kOther, kOtherBytes);
   ASSERT_TRUE(test_support::make_directory("work"));
   write_file("work/m.mqo", model);
   prepare(c.at_question);
@@ -186,7 +217,8 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
     EXPECT_NE(f.output.find(about(c.message, "s.srf")), std::string::npos) << f.output;
   }
   expect_surf_name(c.after, surf);
-  EXPECT_EQ(read_file(kVictim), kVictimBytes);
+  // Nothing of the conversion beside the files either, a temporary file above all.
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kOther, kVictim, "work"}));
   std::vector<std::string> left = list_dir("work");
   std::erase(left, "facd.$$$");  // what the faces of the failure's earlier material left
   std::vector<std::string> expected = {"m.mqo"};
