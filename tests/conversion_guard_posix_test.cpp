@@ -254,7 +254,14 @@ struct SignalCase {
   const char* name;
   int signal;
   bool ends;
+  bool fault = false;  // a fault's signal, which the address sanitizer handles itself
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerHandlesFaults = true;
+#else
+constexpr bool kSanitizerHandlesFaults = false;
+#endif
 
 const SignalCase kSignalCases[] = {
     {"Quit", SIGQUIT, true},
@@ -268,9 +275,9 @@ const SignalCase kSignalCases[] = {
     {"Power", SIGPWR, true},
     {"StackFault", SIGSTKFLT, true},
     {"Abort", SIGABRT, true},
-    {"SegmentationFault", SIGSEGV, true},
-    {"BusError", SIGBUS, true},
-    {"FloatingPoint", SIGFPE, true},
+    {"SegmentationFault", SIGSEGV, true, true},
+    {"BusError", SIGBUS, true, true},
+    {"FloatingPoint", SIGFPE, true, true},
     {"IllegalInstruction", SIGILL, true},
     {"Trap", SIGTRAP, true},
     {"BadSystemCall", SIGSYS, true},
@@ -287,6 +294,8 @@ TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
   const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
   const Moment first_face_pass{"FirstFacePass", When::kExists, "facd.$$$", 0, 0, nullptr, false};
   for (const SignalCase& c : kSignalCases) {
+    if (c.fault && kSanitizerHandlesFaults)
+      continue;  // it reports the fault and ends the program its own way
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_file(kModelName, reference.model);
@@ -296,12 +305,11 @@ TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
     kill(converter.pid, c.signal);
     Finished f = finish(converter);
     if (c.ends) {
-      ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
-      EXPECT_EQ(WTERMSIG(f.status), c.signal);
+      EXPECT_TRUE(WIFSIGNALED(f.status) && WTERMSIG(f.status) == c.signal) << f.output;
       EXPECT_TRUE(f.output.ends_with(convert::kConversionInterrupted)) << f.output;
       EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
     } else {
-      ASSERT_TRUE(WIFEXITED(f.status)) << f.output;
+      EXPECT_TRUE(WIFEXITED(f.status)) << f.output;
       EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
       EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
       EXPECT_TRUE(read_file(kSurfName) == reference.surf);
