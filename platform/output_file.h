@@ -102,6 +102,14 @@ class OutputFile {
   int error() const { return error_; }
 
  private:
+  // What a name that holds something (of the identity `held`) means for the target: a name
+  // that had to be free is taken, one that had to hold the known file holds another.
+  TargetCheck check_held_name(const std::optional<FileIdentity>& held) const;
+  // kTaken or kChanged of a check_held_name, for a placement.
+  static Placement placement_of(TargetCheck check);
+  // Looks at what stands at the place (check_place), then makes the file beside it or opens
+  // the device there.
+  TargetCheck make_at_place();
   TargetCheck check_place();
   bool make_file();
   bool open_device();

@@ -14,7 +14,6 @@
 
 #include "platform/conversion_guard.h"
 #include "platform/output_file.h"
-#include "platform/system_file.h"
 
 namespace platform {
 namespace {
@@ -137,10 +136,9 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
   known_ = target.known;
   struct stat st;
   if (::lstat(name_.c_str(), &st) == 0) {
-    if (replacing_ == Replacing::kNothing)
-      return TargetCheck::kTaken;
-    if (replacing_ == Replacing::kKnownFile && identify(name_) != known_)
-      return TargetCheck::kChanged;
+    TargetCheck held = check_held_name(identify(name_));
+    if (held != TargetCheck::kReady)
+      return held;
   } else if (errno != ENOENT) {
     error_ = errno;
     return TargetCheck::kRefused;
@@ -158,11 +156,7 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
     return TargetCheck::kRefused;
   }
   directory_handle_ = dir;
-  TargetCheck check = check_place();
-  if (check != TargetCheck::kReady)
-    return check;
-  bool made = device_ ? open_device() : make_file();
-  return made ? TargetCheck::kReady : TargetCheck::kRefused;
+  return make_at_place();
 }
 
 // What stands at the place: nothing or a regular file the user may write is replaced; a
@@ -190,14 +184,6 @@ TargetCheck OutputFile::check_place() {
     return TargetCheck::kRefused;
   }
   return TargetCheck::kReady;
-}
-
-bool OutputFile::open_device() {
-  NativeFile device = system_file::open_file(place_, TextMode::kWrite, error_);
-  if (device == kNoFile)
-    return false;
-  file_ = OwnedTextFile(adopt_native_file(device, TextMode::kWrite));
-  return static_cast<bool>(file_);
 }
 
 bool OutputFile::make_file() {
@@ -248,10 +234,9 @@ Placement OutputFile::place() {
   int fd = descriptor(file_.get()->native);
   struct stat st;
   if (::lstat(name_.c_str(), &st) == 0) {
-    if (replacing_ == Replacing::kNothing)
-      return Placement::kTaken;
-    if (replacing_ == Replacing::kKnownFile && identify(name_) != known_)
-      return Placement::kChanged;
+    TargetCheck held = check_held_name(identify(name_));
+    if (held != TargetCheck::kReady)
+      return placement_of(held);
   }
   std::string place_now;
   if (!place_of(name_, place_now) || place_now != place_)
@@ -267,8 +252,8 @@ Placement OutputFile::place() {
   bool placed = false;
   if (place_free && temporary_.empty()) {
     // Linking fails if anything has taken the place meanwhile.
-    placed = ::linkat(AT_FDCWD, open_file_path(fd).c_str(), dir, base_.c_str(),
-                      AT_SYMLINK_FOLLOW) == 0;
+    placed =
+        ::linkat(AT_FDCWD, open_file_path(fd).c_str(), dir, base_.c_str(), AT_SYMLINK_FOLLOW) == 0;
   } else if (place_free) {
     placed =
         ::renameat2(dir, temporary_base_name.c_str(), dir, base_.c_str(), RENAME_NOREPLACE) == 0;

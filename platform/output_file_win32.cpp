@@ -9,7 +9,6 @@
 
 #include "platform/conversion_guard.h"
 #include "platform/output_file.h"
-#include "platform/system_file.h"
 #include "platform/text_win32.h"
 
 namespace platform {
@@ -39,17 +38,17 @@ struct Look {
 };
 
 FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << kIndexHighShift) |
-              info.nFileIndexLow};
+  return {
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << kIndexHighShift) | info.nFileIndexLow};
 }
 
 // The name itself, or with `follow` what a link under it leads to.
 Look look_at(const std::wstring& name, bool follow) {
   Look look;
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
+  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -109,8 +108,8 @@ bool place_of(const std::string& name, std::string& place) {
     place = name;
     return true;
   }
-  HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return false;
   DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
@@ -186,10 +185,9 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
   }
   Look own = look_at(wide, false);
   if (present(own)) {
-    if (replacing_ == Replacing::kNothing)
-      return TargetCheck::kTaken;
-    if (replacing_ == Replacing::kKnownFile && identify(wide) != known_)
-      return TargetCheck::kChanged;
+    TargetCheck held = check_held_name(identify(wide));
+    if (held != TargetCheck::kReady)
+      return held;
   } else if (own.presence == Presence::kUnknown) {
     error_ = static_cast<int>(GetLastError());
     return TargetCheck::kRefused;
@@ -198,11 +196,7 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
     error_ = ERROR_PATH_NOT_FOUND;
     return TargetCheck::kRefused;
   }
-  TargetCheck check = check_place();
-  if (check != TargetCheck::kReady)
-    return check;
-  bool made = device_ ? open_device() : make_file();
-  return made ? TargetCheck::kReady : TargetCheck::kRefused;
+  return make_at_place();
 }
 
 // What stands at the place: nothing or a file the user has not made read-only is replaced;
@@ -226,14 +220,6 @@ TargetCheck OutputFile::check_place() {
     return TargetCheck::kRefused;
   }
   return TargetCheck::kReady;
-}
-
-bool OutputFile::open_device() {
-  NativeFile device = system_file::open_file(place_, TextMode::kWrite, error_);
-  if (device == kNoFile)
-    return false;
-  file_ = OwnedTextFile(adopt_native_file(device, TextMode::kWrite));
-  return static_cast<bool>(file_);
 }
 
 // The temporary file takes the access list its directory gives a new file, as the output
@@ -282,10 +268,9 @@ Placement OutputFile::place() {
     return file_.close(&error_) ? Placement::kPlaced : Placement::kNotWhole;
   std::wstring wide = wide_name(name_);
   if (present(look_at(wide, false))) {
-    if (replacing_ == Replacing::kNothing)
-      return Placement::kTaken;
-    if (replacing_ == Replacing::kKnownFile && identify(wide) != known_)
-      return Placement::kChanged;
+    TargetCheck held = check_held_name(identify(wide));
+    if (held != TargetCheck::kReady)
+      return placement_of(held);
   }
   std::string place_now;
   if (!place_of(name_, place_now) || place_now != place_)
@@ -339,9 +324,9 @@ void OutputFile::remove_target() {
 void OutputFile::discard() {
   if (!temporary_.empty()) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    bool marked = file_ && SetFileInformationByHandle(as_handle(file_.get()->native),
-                                                      FileDispositionInfo, &disposition,
-                                                      sizeof disposition) != 0;
+    bool marked =
+        file_ && SetFileInformationByHandle(as_handle(file_.get()->native), FileDispositionInfo,
+                                            &disposition, sizeof disposition) != 0;
     file_.discard();
     if (!marked)
       DeleteFileW(wide_name(temporary_).c_str());
