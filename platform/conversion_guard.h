@@ -48,9 +48,10 @@ bool add_guarded_name(GuardedFiles& files, std::string_view name);
 // Adds `name` to the guarded conversion's table, unless it is there already. A work file is
 // added just before it is created (its creation removes whatever stood under the fixed name
 // anyway), so that no moment exists in which it is on disk and unknown to the table; the
-// SURF file once it has been opened, so that an interrupt never removes a file the program
-// could not write. Nothing happens when no conversion is guarded; a name too long for the
-// table, or a table that is full, is not recorded (and so stays after an interrupt).
+// SURF file's temporary name and the lock file as they are made, with interrupts held back,
+// so that an interrupt never removes a file the program did not make. Nothing happens when no
+// conversion is guarded; a name too long for the table, or a table that is full, is not
+// recorded (and so stays after an interrupt).
 void guard_created_file(std::string_view name);
 
 // Interrupts act as before begin_guarded_conversion again.

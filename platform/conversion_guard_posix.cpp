@@ -155,7 +155,12 @@ void release_interrupts() {
 
 LockAttempt try_lock_current_directory(DirectoryLock& lock) {
   unlock_directory(lock);
-  return attempt_lock(lock);
+  // The lock file is made, locked and entered in the table with interrupts held back, so that
+  // an interrupt never leaves a file that this conversion made and did not know of.
+  hold_interrupts();
+  LockAttempt attempt = attempt_lock(lock);
+  release_interrupts();
+  return attempt;
 }
 
 LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest) {

@@ -80,8 +80,7 @@ TextFile* open_text_file(std::string_view name, TextMode mode, int* error) {
     return nullptr;
   }
   int reason = kNoFileError;
-  TextFile* file =
-      text_file_from([&] { return system_file::open_file(name, mode, reason); }, mode);
+  TextFile* file = text_file_from([&] { return system_file::open_file(name, mode, reason); }, mode);
   if (file == nullptr)
     store_error(error, reason);
   return file;
@@ -104,8 +103,8 @@ TextFile* create_private_text_file(std::string_view name, int* error) {
     return nullptr;
   }
   int reason = kNoFileError;
-  TextFile* file = text_file_from([&] { return system_file::create_private(name, reason); },
-                                  TextMode::kWrite);
+  TextFile* file =
+      text_file_from([&] { return system_file::create_private(name, reason); }, TextMode::kWrite);
   if (file == nullptr) {
     store_error(error, reason);
     return nullptr;
@@ -284,10 +283,6 @@ bool name_exists(std::string_view name) {
 
 bool names_directory(std::string_view name) {
   return valid_name(name) && system_file::names_directory(name);
-}
-
-bool names_special_file(std::string_view name) {
-  return valid_name(name) && system_file::names_special_file(name);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {

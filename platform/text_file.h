@@ -170,10 +170,6 @@ bool name_exists(std::string_view name);
 // True when `name` is a directory itself (not a link to one).
 bool names_directory(std::string_view name);
 
-// True when `name` is itself a device, a FIFO or a socket (not a link to one, not a regular
-// file or a directory): a name the program must never remove.
-bool names_special_file(std::string_view name);
-
 // True when `name` exists and denotes the file that `open_file` has open.
 bool names_open_file(const TextFile* open_file, std::string_view name);
 
