@@ -29,6 +29,8 @@ std::string golden(const char* file) {
 }
 
 const std::string kBox = read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo");
+// Half an aeroplane, mirrored in X with connected halves; the README shows it both ways.
+const std::string kPlane = read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/plane.mqo");
 const std::string kTranslucent = golden("TwoMaterialsTranslucent.mqo");
 const std::string kTranslucentSurf = golden("TwoMaterialsTranslucent.srf");
 const std::string kOld = "a SURF file of an earlier run\n";
@@ -315,6 +317,14 @@ const CommandCase kCases[] = {
      kMirroredWarning + kSubdividedWarning,
      0,
      {"f.mqo", "f.srf"},
+     {}},
+    {"ShippedMirroredSampleWhole",
+     {{"plane.mqo", kPlane}},
+     {"--freeze-mirror", "plane.mqo"},
+     "plane.mqo -> plane.srf: 63 vertices, 46 faces, 3 materials (* ms)\n",
+     "",
+     0,
+     {"plane.mqo", "plane.srf"},
      {}},
     {"FailingCopyNamesTheModelsLine",
      {{"b.mqo", kBadAfterMirror}},
