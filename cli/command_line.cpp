@@ -174,7 +174,8 @@ bool convert_job(const Job& job, const Options& options) {
     error_line(job.surf.text).text(kSurfExists).write(ConsoleStream::kError);
     return false;
   }
-  // The conversion may read a copy of the model, which it cannot tell from the SURF file.
+  // A SURF file under the model's own name would empty the model. The conversion refuses the
+  // name of the file it reads, but that may be the model's copy: the model itself is asked.
   if (platform::names_open_file(model.get(), job.surf.text)) {
     error_line(job.surf.text)
         .text(kCannotCreate)
