@@ -20,8 +20,11 @@
 namespace platform {
 
 void console_start() {
-  // A reader that goes away must not kill a conversion half-way and leave its work files.
+  // A reader that goes away must not kill a conversion half-way and leave its work files,
+  // and a file that grows past the file size limit (a model's copy made before a conversion
+  // too) must fail its write as on a full disk instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::uint32_t console_process_count() {

@@ -33,8 +33,9 @@ struct GuardedFiles {
 // as that interrupt ends a program that does not catch it. On POSIX an interrupt is any
 // signal whose default action ends the program and that can be caught (Ctrl-C, Ctrl-\, a
 // request to terminate, a hang-up, a user or timer signal, a fault), as long as nobody else
-// handles it; a file grown past the file size limit (SIGXFSZ) is no interrupt: the write fails
-// as on a full disk. On Windows it is Ctrl-C, Ctrl-Break or the closing of the console. A
+// handles it (the program ignores SIGPIPE and SIGXFSZ from console_start on, so that a write
+// to a reader gone or past the file size limit fails as on a full disk). On Windows it is
+// Ctrl-C, Ctrl-Break or the closing of the console. A
 // second interrupt during that clean-up ends the program at once. `files` is emptied here and
 // must outlive the guarded conversion; `message` is printed as it is, to `stream`, and must
 // outlive the guarded conversion too.

@@ -23,28 +23,6 @@ constexpr std::chrono::milliseconds kLockRetryInterval{10};
 // Tries in a row within one attempt, each after the lock file changed under the name.
 constexpr int kLockFileTries = 16;
 
-// SIGXFSZ would end the program when a file grows past the file size limit: ignored, the
-// write fails instead and the conversion reports it as it reports a full disk.
-void ignore_file_size_signal() {
-  SignalState& state = g_signal_state;
-  state.file_size_signal_ignored = false;
-  if (sigaction(SIGXFSZ, nullptr, &state.file_size_action_before) != 0 ||
-      (state.file_size_action_before.sa_flags & SA_SIGINFO) != 0 ||
-      state.file_size_action_before.sa_handler != SIG_DFL)
-    return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  state.file_size_signal_ignored = sigaction(SIGXFSZ, &ignore, nullptr) == 0;
-}
-
-void restore_file_size_signal() {
-  SignalState& state = g_signal_state;
-  if (state.file_size_signal_ignored)
-    sigaction(SIGXFSZ, &state.file_size_action_before, nullptr);
-  state.file_size_signal_ignored = false;
-}
-
 // True when the lock file's name still holds the file open on `fd`: a holder removes the
 // file as it lets the lock go, so a lock taken on a file no longer under the name is none.
 bool still_named(int fd) {
@@ -122,7 +100,6 @@ LockAttempt attempt_lock(DirectoryLock& lock) {
 void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleStream stream) {
   files.count = 0;
   provide_alternate_stack();
-  ignore_file_size_signal();
   g_signal_state.interrupt_message = message;
   g_signal_state.interrupt_descriptor =
       stream == ConsoleStream::kError ? STDERR_FILENO : STDOUT_FILENO;
@@ -138,7 +115,6 @@ void guard_created_file(std::string_view name) {
 
 void end_guarded_conversion() {
   restore_ending_signals(g_signal_state.actions_before_conversion);
-  restore_file_size_signal();
   g_signal_state.guarded_files = nullptr;
   g_signal_state.interrupt_message = nullptr;
 }

@@ -99,6 +99,20 @@ bool ScratchFile::read_line(std::string& line) {
   }
 }
 
+OwnedTextFile ScratchFile::hand_over_for_reading() {
+  if (!is_open())
+    return {};
+  bool ready = start_reading();
+  NativeFile native = file_;
+  file_ = kNoFile;
+  close();
+  if (!ready) {
+    system_file::close_file(native);
+    return {};
+  }
+  return OwnedTextFile(text_file_for_reading(native));
+}
+
 bool ScratchFile::clear() {
   reading_ = false;
   held_ = 0;

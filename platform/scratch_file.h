@@ -40,6 +40,11 @@ class ScratchFile {
   std::string_view read_block();
   // The next line without its line feed (the last one may have none); false at the end.
   bool read_line(std::string& line);
+  // Writes out what is held and hands the file over as a text file read from its start
+  // through the same handle; the scratch file is closed then, and what it held is gone when
+  // the text file is closed. None when some of the bytes written did not reach the disk or
+  // the start cannot be reached.
+  [[nodiscard]] OwnedTextFile hand_over_for_reading();
   // Empties the file for writing anew; false when that fails.
   [[nodiscard]] bool clear();
   void close();

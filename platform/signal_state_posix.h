@@ -32,9 +32,6 @@ struct SignalState {
   const char* volatile interrupt_message = nullptr;
   volatile int interrupt_descriptor = STDOUT_FILENO;  // where the line goes
   SavedActions actions_before_conversion;
-  // SIGXFSZ as it was before the conversion ignored it, when it did.
-  struct sigaction file_size_action_before {};
-  bool file_size_signal_ignored = false;
   // The signal mask before hold_interrupts.
   sigset_t mask_before_hold{};
   // 1 for each signal that end_on_signal handles now.

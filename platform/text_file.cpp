@@ -87,6 +87,8 @@ TextFile* open_text_file(std::string_view name, TextMode mode, int* error) {
 }
 
 TextFile* adopt_native_file(NativeFile native, TextMode mode) {
+  if (native == kNoFile)
+    return nullptr;
   auto* file = new (std::nothrow) TextFile;
   if (file == nullptr) {
     system_file::close_file(native);
@@ -148,6 +150,20 @@ bool start_writing_text_file_anew(TextFile* file) {
     return true;
   note_error(file);
   return false;
+}
+
+bool read_text_file_again(TextFile* file) {
+  if (file == nullptr || file->mode != TextMode::kRead)
+    return false;
+  start_afresh(file, TextMode::kRead);
+  if (system_file::rewind_file(file->native))
+    return true;
+  note_error(file);
+  return false;
+}
+
+TextFile* text_file_for_reading(NativeFile native) {
+  return adopt_native_file(native, TextMode::kRead);
 }
 
 bool close_text_file(TextFile* file, int* error) {
