@@ -191,8 +191,13 @@ bool convert_job(const Job& job, const Options& options) {
     report_unprepared(job, document);
     return false;
   }
-  convert::Result result = convert::convert({std::move(document.file), job.model.text},
-                                            job.surf.text, conversion_options(options));
+  // Without -f the name was found free just now, and must still be free when the SURF file
+  // is put there.
+  convert::SurfTarget target{
+      .name = job.surf.text,
+      .replacing = options.force ? platform::Replacing::kAnything : platform::Replacing::kNothing};
+  convert::Result result = convert::convert({std::move(document.file), job.model.text}, target,
+                                            conversion_options(options));
   std::uint32_t elapsed = platform::milliseconds() - start;
   if (options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
@@ -201,6 +206,14 @@ bool convert_job(const Job& job, const Options& options) {
         .text(kCannotCreate)
         .text(result.surf_not_created_reason)
         .write(ConsoleStream::kError);
+    return false;
+  }
+  if (result.name_check != convert::NameCheck::kAsAllowed) {
+    Line line = error_line(job.surf.text);
+    line.text(kNotWritten).text(convert::describe(result.name_check));
+    if (!result.place.reason.empty())
+      line.text(": ").text(result.place.reason);
+    line.write(ConsoleStream::kError);
     return false;
   }
   if (!result.converted()) {

@@ -62,6 +62,8 @@ inline constexpr const char* kCannotOpen = "cannot open: ";
 inline constexpr const char* kSurfExists = "already exists (-f overwrites it)";
 inline constexpr const char* kSurfIsDirectory = "is a directory";
 inline constexpr const char* kCannotCreate = "cannot create: ";
+// A conversion whose SURF file was not put under its name: "mqo2srf: FILE: not written: why".
+inline constexpr const char* kNotWritten = "not written: ";
 
 // The model could not be read once more after the warnings were looked for.
 inline constexpr const char* kCannotReadAgain = "cannot read again: ";

@@ -1,8 +1,6 @@
 // convert: the clean-up after a failed conversion.
 #include "convert/clean_up.h"
 
-#include "platform/text_file.h"
-
 namespace convert {
 namespace {
 
@@ -36,13 +34,11 @@ void remove_failure_work_files(core::Conversion& conversion) {
 
 }  // namespace
 
-void remove_failed_conversion(core::Conversion& conversion, std::string_view surf_name) {
+void remove_failed_conversion(core::Conversion& conversion, platform::OutputFile& surf) {
   remove_translucency_file(conversion);
   remove_failure_work_files(conversion);
-  // A device or FIFO written as the SURF file (such as /dev/null) stays: removing its name
-  // would take it from everyone.
-  if (!platform::names_special_file(surf_name))
-    platform::remove_file(surf_name);
+  surf.discard();
+  surf.remove_target();
 }
 
 }  // namespace convert

@@ -2,6 +2,7 @@
 // against a second conversion in the same directory.
 #include "convert/convert.h"
 
+#include <new>
 #include <utility>
 
 #include "convert/clean_up.h"
@@ -18,60 +19,93 @@ namespace {
 class GuardedConversion {
  public:
   GuardedConversion(const core::Conversion& conversion, const Options& options) {
-    platform::begin_guarded_conversion(files_, options.interrupt_message, options.interrupt_stream);
+    platform::begin_guarded_conversion(files_, options.interrupt_message,
+                                       options.interrupt_stream);
     take_directory_lock(conversion, options);
   }
   ~GuardedConversion() {
-    platform::end_guarded_conversion();
-    platform::unlock_directory(lock_);
+    if (!guarding_)
+      return;
+    platform::hold_interrupts();
+    end_while_interrupts_held();
+    platform::release_interrupts();
   }
   GuardedConversion(const GuardedConversion&) = delete;
   GuardedConversion& operator=(const GuardedConversion&) = delete;
 
+  // Ends the guard and lets the lock go, with interrupts held back (hold_interrupts): an
+  // interrupt that comes meanwhile then ends the program without removing anything, and
+  // finds neither the lock file left behind nor the guard still removing it after another
+  // conversion may have made it anew.
+  void end_while_interrupts_held() {
+    if (!guarding_)
+      return;
+    platform::end_guarded_conversion();
+    platform::unlock_directory(lock_);
+    guarding_ = false;
+  }
+
  private:
-  // A second conversion in the same directory waits here until the first has finished. A
-  // directory that cannot be locked is converted in as before.
+  // A second conversion in the same directory waits here until the first has finished,
+  // saying so at the start and again after each interval of waiting. A directory that cannot
+  // be locked is converted in as before.
   void take_directory_lock(const core::Conversion& conversion, const Options& options) {
     if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
       return;
+    say_waiting(conversion, options, kWaitingForOtherConversion);
+    while (platform::wait_for_directory_lock(lock_, options.still_waiting_interval) ==
+           platform::LockAttempt::kBusy)
+      say_waiting(conversion, options, kStillWaitingForOtherConversion);
+  }
+
+  static void say_waiting(const core::Conversion& conversion, const Options& options,
+                          const char* line) {
     if (options.on_wait)
       options.on_wait();
     else
-      conversion.console.print(kWaitingForOtherConversion);
-    platform::wait_for_directory_lock(lock_);
+      conversion.console.print(line);
   }
 
   platform::GuardedFiles files_;
   platform::DirectoryLock lock_;
+  bool guarding_ = true;
 };
 
-// Creating the SURF file under the model's own name would empty the model before stage 1
-// reads it, so that counts as a SURF file that cannot be created. `why` learns the reason
-// of a SURF file that cannot be created.
-platform::OwnedTextFile create_surf_file(const Model& model, std::string_view surf_name,
-                                         std::string& why) {
-  if (platform::names_open_file(model.file.get(), surf_name)) {
-    why = kSurfIsTheModel;
-    return {};
+NameCheck name_check_of(platform::TargetCheck check) {
+  switch (check) {
+    case platform::TargetCheck::kTaken:
+      return NameCheck::kTaken;
+    case platform::TargetCheck::kChanged:
+      return NameCheck::kChanged;
+    default:
+      return NameCheck::kAsAllowed;
   }
-  int error = platform::kNoFileError;
-  platform::OwnedTextFile surf =
-      platform::open_owned_text_file(surf_name, platform::TextMode::kWrite, &error);
-  if (!surf)
-    why = platform::file_error_text(error);
-  else if (!platform::names_special_file(surf_name))
-    platform::guard_created_file(surf_name);  // a device under the name is never removed
-  return surf;
 }
 
-void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view surf_name,
+// Creating the SURF file in the model's own place would put it where the model was, so that
+// counts as a SURF file that cannot be created. `why` learns the reason of a SURF file that
+// cannot be created.
+platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& target,
+                                       platform::OutputFile& surf, std::string& why) {
+  if (platform::names_open_file(model.file.get(), target.name)) {
+    why = kSurfIsTheModel;
+    return platform::TargetCheck::kRefused;
+  }
+  platform::TargetCheck check = surf.create(target);
+  if (check == platform::TargetCheck::kRefused)
+    why = platform::file_error_text(surf.error());
+  else if (check != platform::TargetCheck::kReady)
+    why = describe(name_check_of(check));
+  return check;
+}
+
+void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
                 core::Conversion& conversion, const Options& options) {
   scan::run_stage1(std::move(model.file), surf.get(), conversion, options.stage1_reading);
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion, options.face_way);
-  int error = platform::kNoFileError;
-  bool written = surf.close(&error);
-  core::FailurePlace place = core::place_of_file_error(surf_name, error);
+  bool written = platform::flush_text_file(surf.get());
+  core::FailurePlace place = core::place_of_file_error(surf_name, surf.get()->error);
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && conversion.error_number == core::kErrorNone)
     fail(conversion, core::Failure::kSurfNotWhole, place);
@@ -79,6 +113,33 @@ void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view sur
   if (conversion.first_failure == core::Failure::kSurfNotWhole &&
       !conversion.first_failure_place.known())
     conversion.first_failure_place = place;
+}
+
+// Puts the complete SURF file under its name and ends the guarded conversion in one step that
+// no interrupt cuts short: an interrupt that comes meanwhile then ends the program with the
+// SURF file in place, or, when it could not be put there, cleans up as before.
+NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
+                          std::string_view surf_name, core::Conversion& conversion) {
+  platform::hold_interrupts();
+  platform::Placement placement = surf.place();
+  if (placement == platform::Placement::kPlaced)
+    guard.end_while_interrupts_held();
+  platform::release_interrupts();
+  switch (placement) {
+    case platform::Placement::kPlaced:
+      return NameCheck::kAsAllowed;
+    case platform::Placement::kTaken:
+      return NameCheck::kTaken;
+    case platform::Placement::kChanged:
+      return NameCheck::kChanged;
+    case platform::Placement::kNotWhole:
+      fail(conversion, core::Failure::kSurfNotWhole,
+           core::place_of_file_error(surf_name, surf.error()));
+      return NameCheck::kAsAllowed;
+    case platform::Placement::kFailed:
+      break;
+  }
+  return NameCheck::kNotPlaced;
 }
 
 Result result_of(const core::Conversion& conversion) {
@@ -96,25 +157,62 @@ Result result_of(const core::Conversion& conversion) {
   return result;
 }
 
+// The SURF file made beside its name, the stages, the SURF file put in place and the clean-up
+// of a failure. Memory that runs out on the way is a failure of the conversion like any
+// other, cleaned up as any other.
+Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion& guard,
+                       core::Conversion& conversion, const Options& options) {
+  platform::OutputFile surf;
+  NameCheck check = NameCheck::kAsAllowed;
+  try {
+    Result refused;
+    platform::TargetCheck created =
+        create_surf_file(model, target, surf, refused.surf_not_created_reason);
+    if (created != platform::TargetCheck::kReady) {
+      refused.surf_not_created = true;
+      refused.name_check = name_check_of(created);
+      return refused;
+    }
+    run_stages(model, surf, target.name, conversion, options);
+    if (conversion.error_number == core::kErrorNone)
+      check = place_surf_file(guard, surf, target.name, conversion);
+  } catch (const std::bad_alloc&) {
+    fail(conversion, core::Failure::kOutOfMemory);
+  }
+  if (conversion.error_number > core::kErrorNone)
+    remove_failed_conversion(conversion, surf);
+  conversion.work_files.close_all();
+  Result result = result_of(conversion);
+  result.name_check = check;
+  // Where nothing was written under the name, the name is the place, with the system's
+  // reason when it refused.
+  if (check != NameCheck::kAsAllowed)
+    result.place = core::place_of_file_error(target.name, surf.error());
+  return result;
+}
+
 }  // namespace
 
-Result convert(Model model, std::string_view surf_name, const Options& options) {
+const char* describe(NameCheck check) {
+  switch (check) {
+    case NameCheck::kAsAllowed:
+      break;
+    case NameCheck::kTaken:
+      return kSurfNameTaken;
+    case NameCheck::kChanged:
+      return kSurfNameChanged;
+    case NameCheck::kNotPlaced:
+      return kSurfNotPlaced;
+  }
+  return "";
+}
+
+Result convert(Model model, const SurfTarget& target, const Options& options) {
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
   GuardedConversion guard(conversion, options);
-  Result refused;
-  platform::OwnedTextFile surf =
-      create_surf_file(model, surf_name, refused.surf_not_created_reason);
-  if (!surf) {
-    refused.surf_not_created = true;
-    return refused;
-  }
-  run_stages(model, std::move(surf), surf_name, conversion, options);
-  if (conversion.error_number > core::kErrorNone)
-    remove_failed_conversion(conversion, surf_name);
-  conversion.work_files.close_all();
-  return result_of(conversion);
+  return convert_guarded(model, target, guard, conversion, options);
 }
 
 }  // namespace convert

@@ -1,6 +1,7 @@
 // convert: the one conversion entry point, which every front end, test and fuzz target runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "convert/messages.h"
 #include "core/conversion.h"
 #include "platform/console.h"
+#include "platform/output_file.h"
 #include "platform/text_file.h"
 #include "scan/tab_free_copy.h"
 #include "surf/face_routing.h"
@@ -23,6 +25,16 @@ struct Model {
   std::string_view name;
 };
 
+// Where the SURF file goes: its name, and what may stand under it when the SURF file is put
+// there (platform/output_file.h): nothing (a name that was new when the user chose it), the
+// file the user agreed to replace (its identity as it was at the question), or whatever
+// stands there.
+using SurfTarget = platform::OutputTarget;
+
+// A conversion that waits for another one in its directory says so again after each such
+// stretch of waiting.
+inline constexpr std::chrono::milliseconds kStillWaitingInterval = std::chrono::minutes(1);
+
 struct Options {
   // Where the progress lines and failure messages of the stages go.
   core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole;
@@ -30,9 +42,11 @@ struct Options {
   // tests and fuzz targets choose it.
   scan::Reading stage1_reading = scan::Reading::kBlocks;
   surf::FaceWay face_way = surf::FaceWay::kRouted;
-  // Called once when the conversion must wait for another one in the same directory; when
-  // unset, kWaitingForOtherConversion goes to the console with the stages' lines.
+  // Called when the conversion must wait for another one in the same directory, and again
+  // after each `still_waiting_interval` of that wait; when unset, kWaitingForOtherConversion
+  // and then kStillWaitingForOtherConversion go to the console with the stages' lines.
   std::function<void()> on_wait = nullptr;
+  std::chrono::milliseconds still_waiting_interval = kStillWaitingInterval;
   // What an interrupt prints after the clean-up, and where; it must outlive the conversion.
   const char* interrupt_message = kConversionInterrupted;
   platform::ConsoleStream interrupt_stream = platform::ConsoleStream::kOutput;
@@ -47,13 +61,26 @@ struct Counts {
   std::int32_t objects = 0;         // objects the model holds
 };
 
+// Whether the SURF file's name held what the target allows when the conversion needed it:
+// at its start, and when the complete SURF file was to be put under it.
+enum class NameCheck {
+  kAsAllowed,  // it did (or the conversion failed before the SURF file was complete)
+  kTaken,      // a name that had to be new holds a file: that file was left as it is
+  kChanged,    // the name no longer holds the file agreed to be replaced: left as it is
+  kNotPlaced,  // the system refused to put the complete SURF file under the name
+};
+
 // What a front end needs to report a conversion.
 struct Result {
   // The SURF file could not be created: nothing was converted, no stage ran, nothing was
   // printed but the wait for another conversion in the same directory.
   bool surf_not_created = false;
-  // Why, in words: the system's reason, or kSurfIsTheModel.
+  // Why, in words: the system's reason, kSurfIsTheModel, or what the name held (describe of
+  // name_check).
   std::string surf_not_created_reason;
+  // Not kAsAllowed: nothing was written under the SURF file's name. At the start this comes
+  // with surf_not_created; at the end the stages have run, and the SURF file is gone.
+  NameCheck name_check = NameCheck::kAsAllowed;
   int error_number = core::kErrorNone;
   // The first failure of the conversion and where it was found (known only where the place
   // is at hand).
@@ -64,19 +91,33 @@ struct Result {
   std::uint32_t start_time = 0;  // clock reading at the start of stage 1, in milliseconds
   Counts counts;
 
-  bool converted() const { return !surf_not_created && error_number == core::kErrorNone; }
+  bool converted() const {
+    return !surf_not_created && error_number == core::kErrorNone &&
+           name_check == NameCheck::kAsAllowed;
+  }
 };
 
-// Converts the model into a SURF file named `surf_name` in the current directory's work
+// Converts the model into the SURF file of `target` through the current directory's work
 // files, as one guarded conversion: from here to its end an interrupt removes the files it
 // has created, and it holds the lock of the current directory (waiting, with a line on the
-// console, while another conversion holds it). The SURF file is created, or emptied, with
-// the user's file creation mask; a name that names the open model itself counts as one that
-// cannot be created. Stage 1 and, when it succeeds, stage 2 run and the SURF file is closed;
-// when it did not reach the disk whole, the failure's place is the SURF file with the
-// system's reason. When the conversion fails, the translucency work file, the work files
-// that go with its error number and the SURF file are removed (a SURF name that is itself a
-// device or a FIFO, such as /dev/null, never is). The model is closed in every outcome.
-Result convert(Model model, std::string_view surf_name, const Options& options = {});
+// console and another after each `still_waiting_interval`, while another conversion holds
+// it). The SURF file goes where the name leads: through a link to its target. A device or a
+// FIFO there is written as it stands and never removed. Any other SURF file is written beside
+// the file it goes to and appears under its name only whole, once stage 2 has completed it;
+// an interrupt or a crash before that leaves the name and its file as they were. The name is
+// checked against the target at the start and again at that moment: what the target does not
+// allow is left as it is (name_check). A name that leads to the open model itself, or to what
+// may not be replaced (a directory, a file the user may not write), counts as one that cannot
+// be created. When the conversion fails (running out of memory included: error number 2),
+// the translucency work file, the work files that go with its error number and the
+// unfinished SURF file are removed, and so is the name itself when the target allowed what
+// stands there to be replaced (a link then goes, its target stays; a device or a FIFO never
+// goes). When the SURF file did not reach the disk whole, the failure's place is the SURF
+// file with the system's reason. The model is closed in every outcome.
+Result convert(Model model, const SurfTarget& target, const Options& options = {});
+
+// What a name check other than kAsAllowed found, in words: "the name has been taken since it
+// was found free".
+const char* describe(NameCheck check);
 
 }  // namespace convert

@@ -7,6 +7,11 @@ namespace convert {
 inline constexpr const char* kWaitingForOtherConversion =
     "\n\nAnother conversion is running in this directory; waiting for it to finish";
 
+// After each further stretch of that wait.
+inline constexpr const char* kStillWaitingForOtherConversion =
+    "\n\nThe other conversion in this directory is still running; still waiting for it to "
+    "finish";
+
 // Printed when an interrupt ends a conversion, after its files have been removed; the
 // program ends right after it, so it ends its line for the shell's prompt.
 inline constexpr const char* kConversionInterrupted =
@@ -16,5 +21,11 @@ inline constexpr const char* kConversionInterrupted =
 // Why a SURF file was not created when its name is the model's own: creating it would empty
 // the model.
 inline constexpr const char* kSurfIsTheModel = "it is the model itself";
+
+// Why nothing was written under the SURF file's name, for a front end that says why.
+inline constexpr const char* kSurfNameTaken = "the name has been taken since it was found free";
+inline constexpr const char* kSurfNameChanged =
+    "the name no longer leads to the file that was to be replaced";
+inline constexpr const char* kSurfNotPlaced = "the finished SURF file could not be put there";
 
 }  // namespace convert

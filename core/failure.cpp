@@ -34,6 +34,10 @@ constexpr FailureEntry kFailures[] = {
     {Failure::kBadMaterialValue, kTooMuchMaterialValueError, kErrorBadMaterialValue, false,
      kBadMaterialValueDescription},
     {Failure::kSurfNotWhole, nullptr, kErrorCannotCreateWork, true, kSurfNotWholeDescription},
+    // Like a work file that cannot be made, for want of what the system has to give: nothing
+    // of the conversion stays.
+    {Failure::kOutOfMemory, kOutOfMemoryError, kErrorCannotCreateWork, false,
+     kOutOfMemoryDescription},
 };
 
 constexpr bool table_in_order() {

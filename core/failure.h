@@ -19,6 +19,7 @@ enum class Failure {
   kCannotOpenWork,    // a work file cannot be read back
   kBadMaterialValue,  // a colour value of too many characters
   kSurfNotWhole,      // the SURF file did not reach the disk whole
+  kOutOfMemory,       // the system gave the conversion no more memory
 };
 
 // The longest text a failure place keeps of what was found there.

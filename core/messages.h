@@ -16,6 +16,7 @@ inline constexpr const char* kCannotCreateWorkError = "\n\nError!!\n\nCan't crea
 inline constexpr const char* kCannotOpenWorkError = "\n\nError!!\n\nCan't open temporary file.";
 inline constexpr const char* kTooMuchMaterialValueError =
     "\n\nError!!\n\nToo much material value!!";
+inline constexpr const char* kOutOfMemoryError = "\n\nError!!\n\nNot enough memory to convert";
 
 // Each failure in words, for a front end that names it beside its place. English, one
 // phrase without a full stop.
@@ -30,5 +31,6 @@ inline constexpr const char* kCannotOpenWorkDescription = "work file cannot be r
 inline constexpr const char* kBadMaterialValueDescription =
     "colour value of more than 4 characters (decimal point aside)";
 inline constexpr const char* kSurfNotWholeDescription = "SURF file cannot be written";
+inline constexpr const char* kOutOfMemoryDescription = "not enough memory to convert";
 
 }  // namespace core

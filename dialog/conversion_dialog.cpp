@@ -37,6 +37,7 @@ enum class Flow {
 
 void start_cycle(ConversionDialog& d) {
   d.overwrite_mark = 0;
+  d.existing_surf.reset();
   d.result = convert::Result{};
 }
 
@@ -132,10 +133,38 @@ Flow confirm(ConversionDialog& d) {
   }
 }
 
+// A name that was new at the question must still be new; one the user agreed to overwrite
+// is replaced only as the file it was then.
+convert::SurfTarget surf_target(const ConversionDialog& d) {
+  if (!d.existing_surf)
+    return {.name = d.surf_name, .replacing = platform::Replacing::kNothing};
+  return {
+      .name = d.surf_name, .replacing = platform::Replacing::kKnownFile, .known = *d.existing_surf};
+}
+
+// Says why nothing was written under the SURF file's name, when the name did not hold what
+// the dialogue had agreed with the user.
+void report_name_check(const ConversionDialog& d) {
+  switch (d.result.name_check) {
+    case convert::NameCheck::kAsAllowed:
+      return;
+    case convert::NameCheck::kTaken:
+      platform::console_print(kSurfNameTaken, d.surf_name.c_str());
+      return;
+    case convert::NameCheck::kChanged:
+      platform::console_print(kSurfNameChanged, d.surf_name.c_str());
+      return;
+    case convert::NameCheck::kNotPlaced:
+      platform::console_print(kSurfNotPlaced, d.surf_name.c_str());
+      return;
+  }
+}
+
 // The conversion after "ok": its stages print their own lines; a SURF file that cannot be
 // created starts the cycle over, a failure is reported.
 Flow run_conversion(ConversionDialog& d) {
-  d.result = convert::convert({std::move(d.mqo_file), d.mqo_name}, d.surf_name);
+  d.result = convert::convert({std::move(d.mqo_file), d.mqo_name}, surf_target(d));
+  report_name_check(d);
   if (d.result.surf_not_created) {
     platform::console_print(kSurfCannotCreate);
     return Flow::kStartOver;
@@ -178,7 +207,8 @@ Flow run_cycle(ConversionDialog& d) {
     flow = ask_surf_file(d);
     if (flow != Flow::kGoOn)
       return flow;
-    if (!platform::name_exists(d.surf_name))
+    d.existing_surf = platform::identify_name(d.surf_name);
+    if (!d.existing_surf)
       break;
     flow = ask_overwrite(d);
     if (flow == Flow::kBackToSurfPrompt)

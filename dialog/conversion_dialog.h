@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "convert/convert.h"
 #include "platform/conversion_guard.h"
+#include "platform/output_file.h"
 #include "platform/text_file.h"
 
 namespace dialog {
@@ -27,6 +29,9 @@ struct ConversionDialog {
   std::string overwrite_answer;
   std::string confirmation_answer;
   platform::OwnedTextFile mqo_file;  // moved into the conversion, which closes it
+  // The file under the SURF name when the dialogue asked whether to overwrite it; none for a
+  // new name. Only that file is replaced.
+  std::optional<platform::FileIdentity> existing_surf;
   int overwrite_mark = 0;
   convert::Result result;  // of the cycle's conversion
 };

@@ -67,6 +67,18 @@ inline constexpr const char* kSurfCannotCreate =
     "\n\n\x83t\x83@\x83"
     "C\x83\x8b\x82\xcc\x8d\xec\x90\xac\x82\xaa\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\n";
 
+// Why nothing was written under the SURF file's name (with the name for %s): a name that was
+// new when it was chosen holds a file now, the file agreed to be overwritten is no longer
+// under it, or the system refused to put the SURF file there.
+inline constexpr const char* kSurfNameTaken =
+    "\n\nError!!\n\n%s has appeared since it was chosen as a new name; it has been left as it "
+    "is, and the SURF file has not been written";
+inline constexpr const char* kSurfNameChanged =
+    "\n\nError!!\n\n%s has been replaced since it was chosen to be overwritten; it has been "
+    "left as it is, and the SURF file has not been written";
+inline constexpr const char* kSurfNotPlaced =
+    "\n\nError!!\n\nThe SURF file could not be put under the name %s; it has not been written";
+
 // \n\n\nFinish all processes!!
 inline constexpr const char* kFinishAll = "\n\n\nFinish all processes!!";
 

@@ -20,8 +20,11 @@
 namespace platform {
 
 void console_start() {
-  // A reader that goes away must not kill a conversion half-way and leave its work files.
+  // A reader that goes away must not kill a conversion half-way and leave its work files,
+  // and a file that grows past the file size limit (a model's copy made before a conversion
+  // too) must fail its write as on a full disk instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::uint32_t console_process_count() {
@@ -104,21 +107,20 @@ void stop_with_terminal_restored(int sig) {
 
 // What the key wait changes in the signal actions, to be put back afterwards.
 struct KeyWaitSignals {
-  struct sigaction ending[kEndingSignalCount] = {};
+  SavedActions ending;
   struct sigaction stop {};
   struct sigaction resume {};
 };
 
+// Every signal that would end the program restores the terminal first.
 void catch_key_wait_signals(KeyWaitSignals& before) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    catch_ending_signal(kEndingSignals[i], &before.ending[i]);
+  catch_ending_signals(before.ending);
   catch_signal(SIGTSTP, stop_with_terminal_restored, &before.stop);
   catch_signal(SIGCONT, resume_raw_mode, &before.resume);
 }
 
 void release_key_wait_signals(const KeyWaitSignals& before) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    sigaction(kEndingSignals[i], &before.ending[i], nullptr);
+  restore_ending_signals(before.ending);
   sigaction(SIGTSTP, &before.stop, nullptr);
   sigaction(SIGCONT, &before.resume, nullptr);
 }

@@ -3,6 +3,7 @@
 // directory keeps a second conversion there from sharing the fixed-name work files.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +13,11 @@
 
 namespace platform {
 
-// Room for every work file and the SURF file, with some to spare.
+// Room for every work file, the lock and the SURF file's temporary name, with some to spare.
 inline constexpr int kGuardedFileCapacity = 16;
 // Longest name, with its terminating NUL, that the table holds: a path as long as the
-// systems take (PATH_MAX on Linux), since a SURF file may be named by a path.
+// systems take (PATH_MAX on Linux), since a SURF file, and so its temporary name, may be named
+// by a path.
 inline constexpr std::size_t kGuardedNameSize = 4096;
 
 // The names of the files one conversion has created, in the order it created them. The
@@ -26,12 +28,17 @@ struct GuardedFiles {
   volatile std::sig_atomic_t count = 0;
 };
 
-// From now until end_guarded_conversion, an interrupt (Ctrl-C, a request to terminate, a
-// hang-up) removes every file named in `files`, restores the terminal if the program changed
-// it, prints `message` and then ends the program as that interrupt ends a program that does
-// not catch it. A second interrupt during that clean-up ends the program at once. `files` is
-// emptied here and must outlive the guarded conversion; `message` is printed as it is, to
-// `stream`, and must outlive the guarded conversion too.
+// From now until end_guarded_conversion, an interrupt removes every file named in `files`,
+// restores the terminal if the program changed it, prints `message` and then ends the program
+// as that interrupt ends a program that does not catch it. On POSIX an interrupt is any
+// signal whose default action ends the program and that can be caught (Ctrl-C, Ctrl-\, a
+// request to terminate, a hang-up, a user or timer signal, a fault), as long as nobody else
+// handles it (the program ignores SIGPIPE and SIGXFSZ from console_start on, so that a write
+// to a reader gone or past the file size limit fails as on a full disk). On Windows it is
+// Ctrl-C, Ctrl-Break or the closing of the console. A
+// second interrupt during that clean-up ends the program at once. `files` is emptied here and
+// must outlive the guarded conversion; `message` is printed as it is, to `stream`, and must
+// outlive the guarded conversion too.
 void begin_guarded_conversion(GuardedFiles& files, const char* message,
                               ConsoleStream stream = ConsoleStream::kOutput);
 
@@ -42,21 +49,36 @@ bool add_guarded_name(GuardedFiles& files, std::string_view name);
 // Adds `name` to the guarded conversion's table, unless it is there already. A work file is
 // added just before it is created (its creation removes whatever stood under the fixed name
 // anyway), so that no moment exists in which it is on disk and unknown to the table; the
-// SURF file once it has been opened, so that an interrupt never removes a file the program
-// could not write. Nothing happens when no conversion is guarded; a name too long for the
-// table, or a table that is full, is not recorded (and so stays after an interrupt).
+// SURF file's temporary name and the lock file as they are made, with interrupts held back,
+// so that an interrupt never removes a file the program did not make. Nothing happens when no
+// conversion is guarded; a name too long for the table, or a table that is full, is not
+// recorded (and so stays after an interrupt).
 void guard_created_file(std::string_view name);
 
 // Interrupts act as before begin_guarded_conversion again.
 void end_guarded_conversion();
 
+// Holds every interrupt back until release_interrupts, for a step that must be done whole or
+// not at all (a name made and entered in the table, the SURF file put in place). An interrupt
+// that came meanwhile then acts as the guard says at that moment: with the conversion's guard
+// ended, it ends the program without any clean-up. Not nested.
+void hold_interrupts();
+void release_interrupts();
+
 inline constexpr std::intptr_t kNoDirectoryLock = -1;
 
-// An exclusive lock of the current directory. It leaves no file behind, and the system
-// releases it when the process ends in any way, a crash included.
+// An exclusive lock of the current directory, which only a process that may write the
+// directory can take. On POSIX it is an flock on the private file kDirectoryLockName, made in
+// the directory (only a process that may write there can make it, and nobody else can open it);
+// the holder removes it when it lets the lock go, and a file that a crash left behind is told
+// from a live one by its lock, which the system lets go when the holder ends in any way. On
+// Windows it is a named mutex of the directory's identity, which a process that ends in any
+// way lets go.
 struct DirectoryLock {
   std::intptr_t handle = kNoDirectoryLock;
 };
+
+inline constexpr const char* kDirectoryLockName = "lock.$$$";
 
 enum class LockAttempt {
   kTaken,        // the lock is held now
@@ -64,14 +86,16 @@ enum class LockAttempt {
   kUnavailable,  // the directory cannot be locked (nothing is held)
 };
 
-// Takes the lock of the current directory if no other process holds it.
+// Takes the lock of the current directory if no other process holds it. Once taken on POSIX,
+// the lock file's name is in the guarded conversion's table, so that an interrupt removes it.
 LockAttempt try_lock_current_directory(DirectoryLock& lock);
 
-// After kBusy: waits until the other process lets the lock go and takes it. False when the
-// lock can no longer be had (nothing is held then).
-bool wait_for_directory_lock(DirectoryLock& lock);
+// After kBusy: waits until the other process lets the lock go and takes it (kTaken), for at
+// most `longest`: kBusy when it is held still, kUnavailable when it can no longer be had
+// (nothing is held then).
+LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest);
 
-// Lets the lock go; nothing happens when none is held.
+// Lets the lock go (on POSIX removing its file first); nothing happens when none is held.
 void unlock_directory(DirectoryLock& lock);
 
 }  // namespace platform

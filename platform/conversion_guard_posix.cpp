@@ -1,10 +1,13 @@
-// platform (POSIX): the interrupt guard of a conversion and the lock of the current
-// directory, an flock on a descriptor of the directory itself.
+// platform (POSIX): the interrupt guard of a conversion, and the lock of the current
+// directory, an flock on a private lock file in it.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "platform/conversion_guard.h"
 #include "platform/signal_state_posix.h"
@@ -12,27 +15,96 @@
 namespace platform {
 namespace {
 
-// The interrupts a conversion cleans up after; SIGQUIT keeps its core dump.
-constexpr int kConversionSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Read and write for the owner alone: no other user can open the file, and so none can
+// take its lock.
+constexpr mode_t kLockFileMode = 0600;
+// How often a waiting conversion tries the lock again.
+constexpr std::chrono::milliseconds kLockRetryInterval{10};
+// Tries in a row within one attempt, each after the lock file changed under the name.
+constexpr int kLockFileTries = 16;
 
-int slot_of(int sig) {
-  for (int i = 0; i < kEndingSignalCount; ++i) {
-    if (kEndingSignals[i] == sig)
-      return i;
+// True when the lock file's name still holds the file open on `fd`: a holder removes the
+// file as it lets the lock go, so a lock taken on a file no longer under the name is none.
+bool still_named(int fd) {
+  struct stat open_st, named_st;
+  return ::fstat(fd, &open_st) == 0 && ::lstat(kDirectoryLockName, &named_st) == 0 &&
+         open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
+}
+
+// The lock file, made anew or as it stands: -1 (with errno) when it cannot be opened.
+int open_lock_file() {
+  int fd =
+      ::open(kDirectoryLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockFileMode);
+  if (fd >= 0) {
+    // Whatever the file creation mask, its owner must be able to open it again.
+    static_cast<void>(::fchmod(fd, kLockFileMode));
+    return fd;
   }
-  return 0;
+  if (errno != EEXIST)
+    return -1;
+  // O_NONBLOCK: a FIFO under the name must not hold the open up.
+  return ::open(kDirectoryLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+enum class Refusal { kTryAgain, kBusy, kUnavailable };
+
+// Why the lock file could not be opened (`error`): a file of another user's conversion is a
+// lock held; what no conversion makes (a link, a FIFO) is removed, as a work file's name is
+// cleared; a directory under the name, or a directory that takes no file, cannot be locked.
+Refusal refusal_of_open(int error) {
+  struct stat st;
+  if (::lstat(kDirectoryLockName, &st) != 0)
+    return errno == ENOENT && error == ENOENT ? Refusal::kTryAgain : Refusal::kUnavailable;
+  if (S_ISDIR(st.st_mode))
+    return Refusal::kUnavailable;
+  if (!S_ISREG(st.st_mode)) {
+    ::unlink(kDirectoryLockName);
+    return Refusal::kTryAgain;
+  }
+  return error == EACCES ? Refusal::kBusy : Refusal::kUnavailable;
+}
+
+LockAttempt attempt_lock(DirectoryLock& lock) {
+  for (int tries = 0; tries < kLockFileTries; ++tries) {
+    int fd = open_lock_file();
+    if (fd < 0) {
+      Refusal refusal = refusal_of_open(errno);
+      if (refusal == Refusal::kTryAgain)
+        continue;
+      return refusal == Refusal::kBusy ? LockAttempt::kBusy : LockAttempt::kUnavailable;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      ::unlink(kDirectoryLockName);
+      continue;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? LockAttempt::kBusy : LockAttempt::kUnavailable;
+    }
+    if (!still_named(fd)) {
+      ::close(fd);
+      continue;
+    }
+    lock.handle = fd;
+    guard_created_file(kDirectoryLockName);
+    return LockAttempt::kTaken;
+  }
+  return LockAttempt::kBusy;
 }
 
 }  // namespace
 
 void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleStream stream) {
   files.count = 0;
+  provide_alternate_stack();
   g_signal_state.interrupt_message = message;
   g_signal_state.interrupt_descriptor =
       stream == ConsoleStream::kError ? STDERR_FILENO : STDOUT_FILENO;
   g_signal_state.guarded_files = &files;
-  for (int sig : kConversionSignals)
-    catch_ending_signal(sig, &g_signal_state.actions_before_conversion[slot_of(sig)]);
+  catch_ending_signals(g_signal_state.actions_before_conversion);
 }
 
 void guard_created_file(std::string_view name) {
@@ -42,46 +114,51 @@ void guard_created_file(std::string_view name) {
 }
 
 void end_guarded_conversion() {
-  for (int sig : kConversionSignals)
-    sigaction(sig, &g_signal_state.actions_before_conversion[slot_of(sig)], nullptr);
+  restore_ending_signals(g_signal_state.actions_before_conversion);
   g_signal_state.guarded_files = nullptr;
   g_signal_state.interrupt_message = nullptr;
 }
 
-LockAttempt try_lock_current_directory(DirectoryLock& lock) {
-  unlock_directory(lock);
-  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return LockAttempt::kUnavailable;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    lock.handle = fd;
-    return LockAttempt::kTaken;
-  }
-  if (errno == EWOULDBLOCK) {
-    lock.handle = fd;  // kept open for the wait
-    return LockAttempt::kBusy;
-  }
-  close(fd);
-  return LockAttempt::kUnavailable;
+void hold_interrupts() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &g_signal_state.mask_before_hold);
 }
 
-bool wait_for_directory_lock(DirectoryLock& lock) {
-  if (lock.handle == kNoDirectoryLock)
-    return false;
-  int fd = static_cast<int>(lock.handle);
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      unlock_directory(lock);
-      return false;
-    }
+void release_interrupts() {
+  pthread_sigmask(SIG_SETMASK, &g_signal_state.mask_before_hold, nullptr);
+}
+
+LockAttempt try_lock_current_directory(DirectoryLock& lock) {
+  unlock_directory(lock);
+  // The lock file is made, locked and entered in the table with interrupts held back, so that
+  // an interrupt never leaves a file that this conversion made and did not know of.
+  hold_interrupts();
+  LockAttempt attempt = attempt_lock(lock);
+  release_interrupts();
+  return attempt;
+}
+
+LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest) {
+  auto deadline = std::chrono::steady_clock::now() + longest;
+  for (;;) {
+    LockAttempt attempt = try_lock_current_directory(lock);
+    auto now = std::chrono::steady_clock::now();
+    if (attempt != LockAttempt::kBusy || now >= deadline)
+      return attempt;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kLockRetryInterval, deadline - now));
   }
-  return true;
 }
 
 void unlock_directory(DirectoryLock& lock) {
   if (lock.handle == kNoDirectoryLock)
     return;
-  close(static_cast<int>(lock.handle));  // closing the descriptor lets the lock go
+  int fd = static_cast<int>(lock.handle);
+  // Removed while it is still held, so that whoever opened it meanwhile finds it gone.
+  if (still_named(fd))
+    ::unlink(kDirectoryLockName);
+  ::close(fd);  // closing the descriptor lets the lock go
   lock.handle = kNoDirectoryLock;
 }
 

@@ -1,7 +1,10 @@
 // platform (Windows): the interrupt guard of a conversion, a console control handler, and
 // the lock of the current directory, a named mutex of the directory's identity.
+#include "platform/conversion_guard_win32.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/conversion_guard.h"
@@ -24,6 +27,7 @@ struct GuardState {
   volatile DWORD message_handle = STD_OUTPUT_HANDLE;  // where the line goes
   HANDLE conversion_thread = nullptr;  // the thread running the conversion, to halt it
   volatile LONG ending = 0;            // 1 once an interrupt has begun to end the program
+  SRWLOCK held = SRWLOCK_INIT;         // taken by a step that no interrupt may cut short
 };
 GuardState g_guard;
 
@@ -66,13 +70,18 @@ void print_interrupt_line(const char* text) {
   }
 }
 
-BOOL WINAPI end_on_interrupt(DWORD event) {
+}  // namespace
+
+BOOL WINAPI end_on_console_event(DWORD event) {
   if (!is_interrupt(event))
     return FALSE;
   // TerminateProcess, not ExitProcess: the halted thread may hold the C runtime's locks
   // that ExitProcess's clean-up would wait for.
   if (InterlockedExchange(&g_guard.ending, 1) != 0)
     TerminateProcess(GetCurrentProcess(), kInterruptedExitCode);  // a second interrupt
+  // A step that must be done whole is let finish; the lock is never given back, since the
+  // program ends here.
+  AcquireSRWLockExclusive(&g_guard.held);
   GuardedFiles* files = g_guard.files;
   if (files != nullptr) {
     halt_conversion_thread();
@@ -83,6 +92,8 @@ BOOL WINAPI end_on_interrupt(DWORD event) {
   TerminateProcess(GetCurrentProcess(), kInterruptedExitCode);
   return TRUE;
 }
+
+namespace {
 
 // The lock's name: the volume serial number and file index of the current directory, so
 // that every name of one directory gives the same lock.
@@ -111,7 +122,7 @@ void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleS
                     &g_guard.conversion_thread, THREAD_SUSPEND_RESUME, FALSE, 0);
   g_guard.message = message;
   g_guard.files = &files;
-  SetConsoleCtrlHandler(end_on_interrupt, TRUE);
+  SetConsoleCtrlHandler(end_on_console_event, TRUE);
 }
 
 void guard_created_file(std::string_view name) {
@@ -121,9 +132,17 @@ void guard_created_file(std::string_view name) {
 }
 
 void end_guarded_conversion() {
-  SetConsoleCtrlHandler(end_on_interrupt, FALSE);
+  SetConsoleCtrlHandler(end_on_console_event, FALSE);
   g_guard.files = nullptr;
   g_guard.message = nullptr;
+}
+
+void hold_interrupts() {
+  AcquireSRWLockExclusive(&g_guard.held);
+}
+
+void release_interrupts() {
+  ReleaseSRWLockExclusive(&g_guard.held);
 }
 
 // A mutex that a process ending in any way lets go (the next owner finds it abandoned).
@@ -146,15 +165,19 @@ LockAttempt try_lock_current_directory(DirectoryLock& lock) {
   return LockAttempt::kUnavailable;
 }
 
-bool wait_for_directory_lock(DirectoryLock& lock) {
+LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest) {
   if (lock.handle == kNoDirectoryLock)
-    return false;
-  DWORD got = WaitForSingleObject(reinterpret_cast<HANDLE>(lock.handle), INFINITE);
+    return LockAttempt::kUnavailable;
+  auto wait = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(
+      longest.count(), static_cast<std::chrono::milliseconds::rep>(INFINITE - 1)));
+  DWORD got = WaitForSingleObject(reinterpret_cast<HANDLE>(lock.handle), wait);
   if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED)
-    return true;
+    return LockAttempt::kTaken;
+  if (got == WAIT_TIMEOUT)
+    return LockAttempt::kBusy;
   CloseHandle(reinterpret_cast<HANDLE>(lock.handle));
   lock.handle = kNoDirectoryLock;
-  return false;
+  return LockAttempt::kUnavailable;
 }
 
 void unlock_directory(DirectoryLock& lock) {

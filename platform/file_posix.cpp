@@ -166,13 +166,6 @@ bool names_directory(std::string_view name) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool names_special_file(std::string_view name) {
-  std::string path(name);
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) &&
-         !S_ISLNK(st.st_mode);
-}
-
 bool names_file(NativeFile file, std::string_view name) {
   struct stat open_st, name_st;
   std::string path(name);

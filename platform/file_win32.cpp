@@ -256,12 +256,6 @@ bool names_directory(std::string_view name) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-// A directory holds no device, FIFO or socket under a name of its own on Windows; the
-// devices' names (NUL, CON) cannot be removed.
-bool names_special_file(std::string_view) {
-  return false;
-}
-
 // The same file is the same volume serial number and file index.
 bool names_file(NativeFile file, std::string_view name) {
   std::wstring wide;

@@ -14,6 +14,11 @@ namespace {
 // The status a shell would see if the default action failed to end the program.
 constexpr int kStatusSignalBase = 128;
 
+// Signals that cannot be caught, that stop the program, or that the system ignores unless
+// the program handles them.
+constexpr int kSignalsThatDoNotEndCaught[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                                              SIGCHLD, SIGCONT, SIGURG,  SIGWINCH};
+
 void take_default_action(int sig) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -58,15 +63,31 @@ void print_interrupt_line() {
   }
 }
 
+bool has_default_action(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
 }  // namespace
+
+bool ends_program_by_default(int sig) {
+  if (sig <= 0 || sig >= kSignalLimit)
+    return false;
+  for (int other : kSignalsThatDoNotEndCaught) {
+    if (other == sig)
+      return false;
+  }
+  return true;
+}
 
 void end_on_signal(int sig) {
   if (g_signal_state.ending)
     end_now(sig);
   g_signal_state.ending = 1;
   // From here on any further interrupt takes its default action at once.
-  for (int other : kEndingSignals)
-    take_default_action(other);
+  for (int other = 1; other < kSignalLimit; ++other) {
+    if (g_signal_state.handled[other])
+      take_default_action(other);
+  }
   remove_guarded_files();
   restore_terminal();
   print_interrupt_line();
@@ -77,18 +98,42 @@ void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_NODEFER;
+  action.sa_flags = SA_NODEFER | SA_ONSTACK;
   sigaction(sig, &action, before);
 }
 
-bool catch_ending_signal(int sig, struct sigaction* before) {
-  sigaction(sig, nullptr, before);
-  if (before->sa_handler == SIG_IGN)
-    return false;
-  // Neither this signal nor another one is held back while the handler runs, so that a
-  // second interrupt during the clean-up ends the program at once.
-  catch_signal(sig, end_on_signal, nullptr);
-  return true;
+void catch_ending_signals(SavedActions& saved) {
+  for (int sig = 1; sig < kSignalLimit; ++sig) {
+    saved.caught[sig] = false;
+    // The system refuses to tell the action of a signal it keeps for itself.
+    if (!ends_program_by_default(sig) || sigaction(sig, nullptr, &saved.before[sig]) != 0 ||
+        !has_default_action(saved.before[sig]))
+      continue;
+    // Neither this signal nor another one is held back while the handler runs, so that a
+    // second interrupt during the clean-up ends the program at once.
+    catch_signal(sig, end_on_signal, nullptr);
+    saved.caught[sig] = true;
+    g_signal_state.handled[sig] = 1;
+  }
+}
+
+void restore_ending_signals(const SavedActions& saved) {
+  for (int sig = 1; sig < kSignalLimit; ++sig) {
+    if (!saved.caught[sig])
+      continue;
+    sigaction(sig, &saved.before[sig], nullptr);
+    g_signal_state.handled[sig] = 0;
+  }
+}
+
+void provide_alternate_stack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
+    return;
+  stack_t mine{};
+  mine.ss_sp = g_signal_state.alternate_stack;
+  mine.ss_size = sizeof g_signal_state.alternate_stack;
+  sigaltstack(&mine, nullptr);
 }
 
 }  // namespace platform

@@ -1,20 +1,27 @@
 // platform (POSIX): the one record the program's signal handlers act on, and the handler
-// that cleans up before an interrupt ends the program.
+// that cleans up before a signal ends the program.
 #pragma once
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <iterator>
+#include <cstddef>
 
 #include "platform/conversion_guard.h"
 
 namespace platform {
 
-// The signals that end the program and that it catches to clean up first.
-inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-inline constexpr int kEndingSignalCount = static_cast<int>(std::size(kEndingSignals));
+// One past the highest signal number the system has.
+inline constexpr int kSignalLimit = NSIG;
+// Room for the signal handler to run on when the fault it handles is a stack overflow.
+inline constexpr std::size_t kAlternateStackSize = 64 * 1024;
+
+// The actions of the signals that catch_ending_signals made end_on_signal's, to be put back.
+struct SavedActions {
+  struct sigaction before[kSignalLimit] = {};
+  bool caught[kSignalLimit] = {};
+};
 
 // A signal handler is given nothing but the signal's number, so whatever it must undo has
 // to be reachable without arguments: the terminal settings that the key wait changed, and
@@ -24,7 +31,11 @@ struct SignalState {
   GuardedFiles* volatile guarded_files = nullptr;
   const char* volatile interrupt_message = nullptr;
   volatile int interrupt_descriptor = STDOUT_FILENO;  // where the line goes
-  struct sigaction actions_before_conversion[kEndingSignalCount] = {};
+  SavedActions actions_before_conversion;
+  // The signal mask before hold_interrupts.
+  sigset_t mask_before_hold{};
+  // 1 for each signal that end_on_signal handles now.
+  volatile std::sig_atomic_t handled[kSignalLimit] = {};
   // While the key wait has the terminal in raw mode: the settings to put back, and raw mode
   // itself for when the program goes on after a stop.
   termios saved_terminal{};
@@ -32,21 +43,36 @@ struct SignalState {
   volatile std::sig_atomic_t terminal_changed = 0;
   // 1 once an interrupt has begun to end the program.
   volatile std::sig_atomic_t ending = 0;
+  alignas(16) char alternate_stack[kAlternateStackSize] = {};
 };
 
 extern SignalState g_signal_state;
+
+// True for a signal that a handler can catch and whose default action ends the program: all
+// but SIGKILL and SIGSTOP, the stop signals, and those the system ignores by default.
+bool ends_program_by_default(int sig);
 
 // Removes the guarded conversion's files, restores the terminal, prints the interrupt
 // line when a conversion was guarded, and ends the program with `sig`'s default action.
 // Uses only calls that are safe in a signal handler.
 void end_on_signal(int sig);
 
-// Makes `handler` handle `sig` with no signal held back while it runs (SA_NODEFER); the
-// action before goes to *before unless that is nullptr.
+// Makes `handler` handle `sig` with no signal held back while it runs (SA_NODEFER), on the
+// alternate stack when the thread has one; the action before goes to *before unless that is
+// nullptr.
 void catch_signal(int sig, void (*handler)(int), struct sigaction* before);
 
-// Makes end_on_signal handle `sig`, keeping the action before in *before. A signal that the
-// program was started with ignored stays ignored (false then).
-bool catch_ending_signal(int sig, struct sigaction* before);
+// Makes end_on_signal handle every signal that ends the program by default and whose action
+// is still the default: a signal that the program was started with ignored stays ignored, and
+// one that someone else handles (a sanitizer, a fuzzing engine) stays theirs. The actions
+// before go to `saved`.
+void catch_ending_signals(SavedActions& saved);
+
+// Puts back the actions that catch_ending_signals changed.
+void restore_ending_signals(const SavedActions& saved);
+
+// Gives the calling thread an alternate stack for signal handlers, unless it has one, so
+// that the handler also runs after a stack overflow.
+void provide_alternate_stack();
 
 }  // namespace platform

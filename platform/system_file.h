@@ -61,13 +61,11 @@ inline bool write_all(NativeFile file, const char* bytes, std::size_t length) {
 // Closes the file; false when the system reports a failure.
 bool close_file(NativeFile file);
 
-// remove_file, name_exists, names_directory, names_special_file and names_open_file of
-// text_file.h, for
-// valid names.
+// remove_file, name_exists, names_directory and names_open_file of text_file.h, for valid
+// names.
 void remove_name(std::string_view name);
 bool name_exists(std::string_view name);
 bool names_directory(std::string_view name);
-bool names_special_file(std::string_view name);
 bool names_file(NativeFile file, std::string_view name);
 
 }  // namespace platform::system_file

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/system_file.h"
 
@@ -57,14 +59,17 @@ void start_afresh(TextFile* file, TextMode mode) {
   file->text_end = 0;
 }
 
-// A text file over `native` as the system opened it; nullptr when it did not.
-TextFile* text_file_over(NativeFile native, TextMode mode) {
-  if (native == kNoFile)
+// A text file over the file that `open` gives: its buffer is had first, so that a file is
+// never made on disk that no text file then holds (which no clean-up would know of) when
+// memory runs out. nullptr when the system did not open it.
+template <typename Open>
+TextFile* text_file_from(Open open, TextMode mode) {
+  auto file = std::make_unique<TextFile>();
+  file->native = open();
+  if (file->native == kNoFile)
     return nullptr;
-  auto* file = new TextFile;
-  file->native = native;
   file->mode = mode;
-  return file;
+  return file.release();
 }
 
 }  // namespace
@@ -75,9 +80,22 @@ TextFile* open_text_file(std::string_view name, TextMode mode, int* error) {
     return nullptr;
   }
   int reason = kNoFileError;
-  TextFile* file = text_file_over(system_file::open_file(name, mode, reason), mode);
+  TextFile* file = text_file_from([&] { return system_file::open_file(name, mode, reason); }, mode);
   if (file == nullptr)
     store_error(error, reason);
+  return file;
+}
+
+TextFile* adopt_native_file(NativeFile native, TextMode mode) {
+  if (native == kNoFile)
+    return nullptr;
+  auto* file = new (std::nothrow) TextFile;
+  if (file == nullptr) {
+    system_file::close_file(native);
+    return nullptr;
+  }
+  file->native = native;
+  file->mode = mode;
   return file;
 }
 
@@ -87,7 +105,8 @@ TextFile* create_private_text_file(std::string_view name, int* error) {
     return nullptr;
   }
   int reason = kNoFileError;
-  TextFile* file = text_file_over(system_file::create_private(name, reason), TextMode::kWrite);
+  TextFile* file =
+      text_file_from([&] { return system_file::create_private(name, reason); }, TextMode::kWrite);
   if (file == nullptr) {
     store_error(error, reason);
     return nullptr;
@@ -144,7 +163,7 @@ bool read_text_file_again(TextFile* file) {
 }
 
 TextFile* text_file_for_reading(NativeFile native) {
-  return text_file_over(native, TextMode::kRead);
+  return adopt_native_file(native, TextMode::kRead);
 }
 
 bool close_text_file(TextFile* file, int* error) {
@@ -280,10 +299,6 @@ bool name_exists(std::string_view name) {
 
 bool names_directory(std::string_view name) {
   return valid_name(name) && system_file::names_directory(name);
-}
-
-bool names_special_file(std::string_view name) {
-  return valid_name(name) && system_file::names_special_file(name);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {

@@ -161,6 +161,11 @@ class OwnedTextFile {
   TextFile* file_ = nullptr;
 };
 
+// A text file over a handle that the system layer of another module has opened (an output
+// file made beside its name): it owns the handle from now on and closes it when it is closed.
+// nullptr for kNoFile, and, with the handle closed, when there is no memory for it.
+TextFile* adopt_native_file(NativeFile native, TextMode mode);
+
 // open_text_file, owned.
 inline OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode,
                                           int* error = nullptr) {
@@ -175,10 +180,6 @@ bool name_exists(std::string_view name);
 
 // True when `name` is a directory itself (not a link to one).
 bool names_directory(std::string_view name);
-
-// True when `name` is itself a device, a FIFO or a socket (not a link to one, not a regular
-// file or a directory): a name the program must never remove.
-bool names_special_file(std::string_view name);
 
 // True when `name` exists and denotes the file that `open_file` has open.
 bool names_open_file(const TextFile* open_file, std::string_view name);

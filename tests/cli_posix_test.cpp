@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "platform/conversion_guard.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -240,7 +241,8 @@ TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
 TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   TempDir dir;
   write_file("m.mqo", hostile::kModel);
-  int held = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The lock file of the directory, held as another conversion holds it.
+  int held = ::open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   Running r = start({"m.mqo"});
@@ -250,7 +252,8 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   while (contents(r.errors) != waiting && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kPollStep);
   EXPECT_EQ(contents(r.errors), waiting);
-  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, "m.mqo"}));
+  ::unlink(platform::kDirectoryLockName);
   ::close(held);
   int status = wait_for_end(r);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -1,11 +1,15 @@
 // A conversion guarded against interrupts and against a second conversion in its directory,
 // through the real executable on generated models of some megabytes. An interrupt at any
-// moment leaves the model and at most the complete SURF file; converters started together
-// in one directory take turns and each writes what it writes alone.
+// moment, by any signal that would end the program, leaves the model and at most the
+// complete SURF file, and a crash leaves no partial SURF file under its name; converters
+// started together in one directory take turns and each writes what it writes alone, and a
+// user who may only read the directory cannot hold them back.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include "convert/messages.h"
 #include "dialog/messages.h"
 #include "platform/conversion_guard.h"
+#include "tests/converter_process_posix.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -32,84 +37,54 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr std::chrono::seconds kPatience{60};
-constexpr std::chrono::milliseconds kPollStep{1};
+using converter_process::Converter;
+using converter_process::finish;
+using converter_process::Finished;
+using converter_process::kPatience;
+using converter_process::kPollStep;
+using converter_process::shown_so_far;
+using converter_process::start_converter;
+using converter_process::wait_for_output;
+
 constexpr const char* kModelName = "m.mqo";
 constexpr const char* kSurfName = "s.srf";
 // Converts m.mqo into s.srf; without the final "n" the program then waits at the continue
 // question for as long as its input stays open.
 constexpr const char* kAnswersUpToTheQuestion = "m\ns\nok\n";
 constexpr const char* kCompleted = "\n\nConversion completed!!";
-// One run of the executable whose input stays open: it is not waited for until the test
-// says so. Its output goes to an unnamed file outside the directory it converts in.
-struct Converter {
-  pid_t pid = -1;
-  int input = -1;
-  std::FILE* output = nullptr;
-};
-
-Converter start_converter(const std::string& dir, const std::string& answers) {
-  Converter c;
-  int in_pipe[2];
-  c.output = std::tmpfile();
-  if (c.output == nullptr || pipe(in_pipe) != 0)
-    return c;
-  c.pid = fork();
-  if (c.pid == 0) {
-    dup2(in_pipe[0], STDIN_FILENO);
-    dup2(fileno(c.output), STDOUT_FILENO);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    // Started from a test runner, the interrupts must reach the program as from a shell.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-      signal(sig, SIG_DFL);
-    if (chdir(dir.c_str()) != 0)
-      _exit(127);
-    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  c.input = in_pipe[1];
-  signal(SIGPIPE, SIG_IGN);
-  if (write(c.input, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
-    close(c.input);
-    c.input = -1;
-  }
-  return c;
-}
-
-struct Finished {
-  int status = -1;  // the wait status
-  std::string output;
-};
-
-// Closes the converter's input and waits for it to end; kills it when it does not end.
-Finished finish(Converter& c) {
-  Finished f;
-  if (c.input >= 0)
-    close(c.input);
-  c.input = -1;
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (waitpid(c.pid, &f.status, WNOHANG) != c.pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(c.pid, SIGKILL);
-      waitpid(c.pid, &f.status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kPollStep);
-  }
-  std::rewind(c.output);
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, c.output)) > 0;)
-    f.output.append(buf, n);
-  std::fclose(c.output);
-  c.output = nullptr;
-  return f;
-}
-
 long file_size(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+constexpr std::string_view kSurfStart = "SURF\r\n";
+
+// The SURF file while the converter writes it has no name yet: it is the open file of the
+// converter that has no name and begins like a SURF file. Its size, or -1 while there is none.
+long unnamed_surf_size(pid_t pid) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* dir = opendir(fds.c_str());
+  if (dir == nullptr)
+    return -1;
+  long size = -1;
+  while (dirent* entry = readdir(dir)) {
+    std::string path = fds + entry->d_name;
+    struct stat st;
+    if (entry->d_name[0] == '.' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_nlink != 0)
+      continue;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char start[8] = {};
+    bool surf = fd >= 0 &&
+                read(fd, start, kSurfStart.size()) == static_cast<ssize_t>(kSurfStart.size()) &&
+                kSurfStart == std::string_view(start, kSurfStart.size());
+    if (fd >= 0)
+      close(fd);
+    if (surf)
+      size = std::max(size, static_cast<long>(st.st_size));
+  }
+  closedir(dir);
+  return size;
 }
 
 // A moment of a conversion, told by the work files on disk or by the time since its start.
@@ -118,7 +93,8 @@ enum class When { kExists, kGoneAfterExisting, kSizeAtLeast, kTimeFraction };
 struct Moment {
   const char* name;
   When when;
-  const char* file;  // the file watched; for kSizeAtLeast tmp.$$$ or the SURF file
+  const char* file;  // the file watched; for kSizeAtLeast tmp.$$$ or the SURF file (which is
+                     // watched where it is written, since it has no name before it is whole)
   double amount;     // kSizeAtLeast: part of its full size; kTimeFraction: part of a solo run
   int signal;
   const char* stale;  // a work file left by an earlier run before the conversion starts
@@ -151,11 +127,6 @@ long full_size(const Moment& m, const Reference& r) {
                                           : static_cast<long>(r.model.size());
 }
 
-// What the converter has printed so far, while it runs.
-std::string shown_so_far(const Converter& c) {
-  return read_file("/proc/self/fd/" + std::to_string(fileno(c.output)));
-}
-
 constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
 
 // Waits until the moment has come; false when it has not come in time. Times count from
@@ -177,10 +148,15 @@ bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
           return true;
         seen = seen || file_exists(m.file);
         break;
-      case When::kSizeAtLeast:
-        if (file_size(m.file) >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
+      case When::kSizeAtLeast: {
+        // Once whole, the SURF file is under its name.
+        long size = file_size(m.file);
+        if (std::string(m.file) == kSurfName)
+          size = std::max(size, unnamed_surf_size(c.pid));
+        if (size >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
           return true;
         break;
+      }
       case When::kTimeFraction:
         if (start != deadline && std::chrono::steady_clock::now() - start >= m.amount * r.duration)
           return true;
@@ -214,6 +190,7 @@ const Moment kMoments[] = {
     {"StaleFileOfAnotherRun", When::kExists, "ver.$$$", 0, SIGINT, "sc.$$$", false},
     // A crash removes nothing, but it must not keep the next conversion from working.
     {"Crash", When::kExists, "facd.$$$", 0, SIGKILL, nullptr, true},
+    {"CrashWithTheSurfFileNearlyWhole", When::kSizeAtLeast, kSurfName, 0.9, SIGKILL, nullptr, true},
 };
 
 // What an interrupted conversion leaves: the model and either nothing else, with the
@@ -259,10 +236,85 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
     kill(c.pid, m.signal);
     Finished f = finish(c);
     ASSERT_TRUE(came) << "the moment never came";
-    if (m.signal != SIGKILL)
+    if (m.signal != SIGKILL) {
       expect_nothing_broken(m, f, reference);
+    } else if (file_exists(kSurfName)) {
+      EXPECT_TRUE(read_file(kSurfName) == reference.surf) << "a partial SURF file is left";
+    }
     if (m.convert_again)
       expect_next_conversion_works(reference);
+  }
+}
+
+// Any signal that would end the program ends a conversion as an interrupt does, whatever its
+// kind: one a user sends, a timer's, a fault's, a real-time one. Those whose default action
+// is to go on, and the two the program ignores itself (a reader that went away, a file past
+// the size limit, which make the write fail instead), leave it converting.
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool ends;
+  bool fault = false;  // a fault's signal, which the address sanitizer handles itself
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerHandlesFaults = true;
+#else
+constexpr bool kSanitizerHandlesFaults = false;
+#endif
+
+const SignalCase kSignalCases[] = {
+    {"Quit", SIGQUIT, true},
+    {"User1", SIGUSR1, true},
+    {"User2", SIGUSR2, true},
+    {"Alarm", SIGALRM, true},
+    {"VirtualAlarm", SIGVTALRM, true},
+    {"Profiling", SIGPROF, true},
+    {"CpuLimit", SIGXCPU, true},
+    {"Poll", SIGPOLL, true},
+    {"Power", SIGPWR, true},
+    {"StackFault", SIGSTKFLT, true},
+    {"Abort", SIGABRT, true},
+    {"SegmentationFault", SIGSEGV, true, true},
+    {"BusError", SIGBUS, true, true},
+    {"FloatingPoint", SIGFPE, true, true},
+    {"IllegalInstruction", SIGILL, true},
+    {"Trap", SIGTRAP, true},
+    {"BadSystemCall", SIGSYS, true},
+    {"FirstRealTime", SIGRTMIN, true},
+    {"LastRealTime", SIGRTMAX, true},
+    {"BrokenPipe", SIGPIPE, false},
+    {"FileSizeLimit", SIGXFSZ, false},
+    {"ChildEnded", SIGCHLD, false},
+    {"WindowChanged", SIGWINCH, false},
+    {"Urgent", SIGURG, false},
+};
+
+TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
+  const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
+  const Moment first_face_pass{"FirstFacePass", When::kExists, "facd.$$$", 0, 0, nullptr, false};
+  for (const SignalCase& c : kSignalCases) {
+    if (c.fault && kSanitizerHandlesFaults)
+      continue;  // it reports the fault and ends the program its own way
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(kModelName, reference.model);
+    Converter converter = start_converter(dir.path(), kAnswersUpToTheQuestion);
+    ASSERT_GT(converter.pid, 0);
+    ASSERT_TRUE(wait_for(first_face_pass, reference, converter));
+    kill(converter.pid, c.signal);
+    Finished f = finish(converter);
+    if (c.ends) {
+      EXPECT_TRUE(WIFSIGNALED(f.status) && WTERMSIG(f.status) == c.signal) << f.output;
+      EXPECT_TRUE(f.output.ends_with(convert::kConversionInterrupted)) << f.output;
+      EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+    } else {
+      EXPECT_TRUE(WIFEXITED(f.status)) << f.output;
+      EXPECT_NE(f.output.find(kCompleted), std::string::npos) << f.output;
+      EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+      EXPECT_TRUE(read_file(kSurfName) == reference.surf);
+    }
+    EXPECT_EQ(read_file(kModelName), reference.model);
   }
 }
 
@@ -356,8 +408,6 @@ std::string surf_name(int i) {
   return "s" + std::to_string(i) + ".srf";
 }
 
-bool wait_for_output(const Converter& c, const std::string& text);
-
 // Waits until the converter has said that its stage 1 begins.
 bool wait_for_stage1(const Converter& c) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -369,10 +419,11 @@ bool wait_for_stage1(const Converter& c) {
   return true;
 }
 
-// Holds the lock of the current directory as another conversion would.
+// Holds the lock of the current directory as another conversion would: its lock file, made
+// private and locked, and removed as the lock is let go.
 class HeldLock {
  public:
-  HeldLock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  HeldLock() : fd_(open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
     EXPECT_GE(fd_, 0);
     EXPECT_EQ(flock(fd_, LOCK_EX), 0);
   }
@@ -380,8 +431,10 @@ class HeldLock {
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
   void release() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+      unlink(platform::kDirectoryLockName);
       close(fd_);
+    }
     fd_ = -1;
   }
 
@@ -451,17 +504,6 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   }
 }
 
-// Waits until the converter's output ends with `text`.
-bool wait_for_output(const Converter& c, const std::string& text) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!shown_so_far(c).ends_with(text)) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return true;
-}
-
 const std::string kUpToTheWait =
     std::string(dialog::kStartConversion) + convert::kWaitingForOtherConversion;
 
@@ -475,7 +517,7 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   HeldLock held;
   Converter c = start_converter(dir.path(), "m\ns\nok\nn\n");
   EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
-  EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, kModelName}));
   held.release();
   Finished f = finish(c);
   EXPECT_TRUE(WIFEXITED(f.status));
@@ -518,7 +560,9 @@ TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   EXPECT_EQ(WTERMSIG(f.status), SIGINT);
   EXPECT_TRUE(f.output.ends_with(kUpToTheWait + convert::kConversionInterrupted)) << f.output;
   EXPECT_EQ(read_file(kSurfName), kStaleBytes);
-  EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
+  // The lock file is the holder's: a conversion that never took the lock leaves it alone.
+  EXPECT_EQ(list_dir("."),
+            (std::vector<std::string>{platform::kDirectoryLockName, kModelName, kSurfName}));
 }
 
 }  // namespace

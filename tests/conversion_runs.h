@@ -12,12 +12,14 @@
 
 namespace conversion_runs {
 
-// Converts `mqo_name` into `surf_name` as a front end does.
+// Converts `mqo_name` into `surf_name` as a front end does, replacing whatever stands under
+// that name.
 inline convert::Result convert_here(const char* mqo_name, const char* surf_name,
                                     const convert::Options& options = {}) {
   convert::Model model{platform::open_owned_text_file(mqo_name, platform::TextMode::kRead),
                        mqo_name};
-  return convert::convert(std::move(model), surf_name, options);
+  return convert::convert(
+      std::move(model), {.name = surf_name, .replacing = platform::Replacing::kAnything}, options);
 }
 
 // Stage 1 alone on `mqo_name`, its SURF header line written to `surf_name`: the conversion

@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "convert/messages.h"
 #include "platform/console.h"
+#include "platform/conversion_guard.h"
 #include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/conversion_runs.h"
@@ -278,6 +284,170 @@ INSTANTIATE_TEST_SUITE_P(Documents, ConvertFailure, testing::ValuesIn(kPlaceCase
                          [](const testing::TestParamInfo<PlaceCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// What stands under the SURF file's name when the conversion starts, against what the front
+// end allows there: the name as it was when the user chose it (new, or a file the user agreed
+// to replace), or anything.
+enum class Before {
+  kNothing,
+  kUserFile,               // the file the user saw
+  kUserFileSinceReplaced,  // another file has taken its name since the user saw it
+  kUserFileSinceRemoved,
+  kDirectory,
+};
+
+enum class After { kSurf, kUserFile, kOtherFile, kGone, kDirectory };
+
+struct TargetCase {
+  const char* name;
+  Before before;
+  platform::Replacing replacing;  // kKnownFile: the identity of the file the user saw
+  bool model_converts;            // otherwise the model is refused with error number 1
+  bool surf_not_created;
+  convert::NameCheck name_check;
+  After after;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+using platform::Replacing;
+using NameCheck = convert::NameCheck;
+
+const TargetCase kTargetCases[] = {
+    {"NewNameStaysNew", Before::kNothing, Replacing::kNothing, true, false, NameCheck::kAsAllowed,
+     After::kSurf},
+    {"NewNameTakenMeanwhile", Before::kUserFile, Replacing::kNothing, true, true, NameCheck::kTaken,
+     After::kUserFile},
+    {"AgreedFileIsReplaced", Before::kUserFile, Replacing::kKnownFile, true, false,
+     NameCheck::kAsAllowed, After::kSurf},
+    {"AgreedFileReplacedMeanwhile", Before::kUserFileSinceReplaced, Replacing::kKnownFile, true,
+     true, NameCheck::kChanged, After::kOtherFile},
+    {"AgreedFileRemovedMeanwhile", Before::kUserFileSinceRemoved, Replacing::kKnownFile, true,
+     false, NameCheck::kAsAllowed, After::kSurf},
+    {"AnyFileIsReplaced", Before::kUserFileSinceReplaced, Replacing::kAnything, true, false,
+     NameCheck::kAsAllowed, After::kSurf},
+    {"DirectoryIsNeverReplaced", Before::kDirectory, Replacing::kAnything, true, true,
+     NameCheck::kAsAllowed, After::kDirectory},
+    // A failed conversion removes the SURF name, as its report says, but only a file the user
+    // agreed to lose.
+    {"FailureRemovesTheAgreedFile", Before::kUserFile, Replacing::kKnownFile, false, false,
+     NameCheck::kAsAllowed, After::kGone},
+    {"FailureLeavesANewNameFree", Before::kNothing, Replacing::kNothing, false, false,
+     NameCheck::kAsAllowed, After::kGone},
+};
+
+constexpr const char* kUserBytes = "the user's SURF file\r\n";
+constexpr const char* kOtherBytes = "another program's file\r\n";
+
+// Puts `before` under the SURF name; the identity of the file the user saw, if any.
+platform::FileIdentity prepare_surf_name(Before before) {
+  platform::FileIdentity seen{};
+  if (before == Before::kDirectory) {
+    EXPECT_TRUE(test_support::make_directory(kSurfName));
+    return seen;
+  }
+  if (before == Before::kNothing)
+    return seen;
+  write_file(kSurfName, kUserBytes);
+  seen = platform::identify_name(kSurfName).value_or(seen);
+  if (before == Before::kUserFileSinceReplaced) {
+    write_file("other.tmp", kOtherBytes);
+    std::filesystem::rename("other.tmp", kSurfName);
+  } else if (before == Before::kUserFileSinceRemoved) {
+    std::filesystem::remove(kSurfName);
+  }
+  return seen;
+}
+
+class ConvertTarget : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(ConvertTarget, ReplacesOnlyWhatTheFrontEndAllows) {
+  const TargetCase& c = GetParam();
+  std::string surf;
+  {
+    TempDir reference;
+    surf = convert_document(sample_model(), kSilent).surf;
+  }
+  TempDir dir;
+  write_file(kMqoName, c.model_converts ? sample_model() : "Hello world\n");
+  platform::FileIdentity seen = prepare_surf_name(c.before);
+  convert::Model model{platform::open_owned_text_file(kMqoName, platform::TextMode::kRead),
+                       kMqoName};
+  convert::Result result = convert::convert(
+      std::move(model), {.name = kSurfName, .replacing = c.replacing, .known = seen},
+      {.console = kSilent});
+  EXPECT_EQ(result.converted(), c.model_converts && !c.surf_not_created);
+  EXPECT_EQ(result.surf_not_created, c.surf_not_created);
+  EXPECT_EQ(result.name_check, c.name_check);
+  std::vector<std::string> left = {kMqoName};
+  switch (c.after) {
+    case After::kSurf:
+      EXPECT_EQ(read_file(kSurfName), surf);
+      break;
+    case After::kUserFile:
+      EXPECT_EQ(read_file(kSurfName), kUserBytes);
+      break;
+    case After::kOtherFile:
+      EXPECT_EQ(read_file(kSurfName), kOtherBytes);
+      break;
+    case After::kDirectory:
+      EXPECT_EQ(test_support::file_kind(kSurfName), test_support::FileKind::kDirectory);
+      break;
+    case After::kGone:
+      break;
+  }
+  if (c.after != After::kGone)
+    left.push_back(kSurfName);
+  EXPECT_EQ(list_dir("."), left);  // no temporary file either
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ConvertTarget, testing::ValuesIn(kTargetCases),
+                         [](const testing::TestParamInfo<TargetCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// While another conversion holds the directory (here a thread that holds its lock for a
+// while), a conversion says once that it waits and again after each interval of waiting; not
+// after each try of the lock. It converts once the lock is free.
+constexpr std::chrono::milliseconds kWaitInterval{20};
+constexpr int kIntervalsHeld = 10;
+
+TEST(Convert, WaitingConversionSaysAgainAfterEachIntervalThatItStillWaits) {
+  TempDir dir;
+  write_file(kMqoName, sample_model());
+  std::promise<void> taken;
+  std::thread holder([&taken] {
+    platform::DirectoryLock lock;
+    EXPECT_EQ(platform::try_lock_current_directory(lock), platform::LockAttempt::kTaken);
+    taken.set_value();
+    std::this_thread::sleep_for(kIntervalsHeld * kWaitInterval);
+    platform::unlock_directory(lock);
+  });
+  taken.get_future().wait();
+  auto start = std::chrono::steady_clock::now();
+  platform::console_flush();
+  testing::internal::CaptureStdout();
+  convert::Result result = conversion_runs::convert_here(
+      kMqoName, kSurfName, {.console = kShown, .still_waiting_interval = kWaitInterval});
+  platform::console_flush();
+  std::string console = testing::internal::GetCapturedStdout();
+  auto waited = std::chrono::steady_clock::now() - start;
+  holder.join();
+  EXPECT_TRUE(result.converted());
+  ASSERT_TRUE(console.starts_with(convert::kWaitingForOtherConversion)) << console;
+  std::string_view rest(console);
+  rest.remove_prefix(std::string_view(convert::kWaitingForOtherConversion).size());
+  long reminders = 0;
+  while (rest.starts_with(convert::kStillWaitingForOtherConversion)) {
+    rest.remove_prefix(std::string_view(convert::kStillWaitingForOtherConversion).size());
+    ++reminders;
+  }
+  EXPECT_TRUE(rest.starts_with(scan::kStage1Start)) << console;
+  EXPECT_GE(reminders, 1);
+  EXPECT_LE(reminders, waited / kWaitInterval + 1);
+}
 
 // Creating the SURF file under the model's own name would empty the model: nothing is
 // converted, printed or touched.

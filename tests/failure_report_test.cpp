@@ -77,7 +77,10 @@ TEST_P(FailedConversionCleanUp, RemovesTheFilesOfItsErrorNumberAndTheSurfFile) {
     platform::write_text(sc, "\nZA 0 128");
     conversion.translucency_file_flag = true;
   }
-  convert::remove_failed_conversion(conversion, kSurfName);
+  platform::OutputFile surf;
+  ASSERT_EQ(surf.create({.name = kSurfName, .replacing = platform::Replacing::kAnything}),
+            platform::TargetCheck::kReady);
+  convert::remove_failed_conversion(conversion, surf);
   EXPECT_EQ(names_in(dir.path()), without(kEveryWorkFile, c.removed));
   EXPECT_FALSE(conversion.work_files.holds(WorkFile::kSc));
 }

@@ -140,6 +140,35 @@ TEST(HostileEnvironment, SurfFileNotWritableIsLeftAsItWas) {
   EXPECT_EQ(read_file("s.srf"), kUserBytes);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
 }
+// Memory that runs out during a conversion fails it like any other failure, with its message
+// and the clean-up of error number 2, and the dialogue goes on. The limit is the address space
+// the program had at the confirmation, in a first run, with a little room to spare: less than
+// the buffers of the work files and the SURF file need.
+TEST(HostileEnvironment, MemoryRunningOutFailsTheConversionAndLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "skipped: the address sanitizer needs an address space without limit";
+#endif
+  constexpr long kRoomBeyondTheConfirmationKb = 128;
+  constexpr long kBytesPerKb = 1024;
+  TempDir dir;
+  write_file("m.mqo", hostile::generated_model(1, 20, 0));
+  test_support::Outcome confirmation = test_support::launch(
+      {.dir = dir.path(), .input = "m\ns\n", .sample_memory_at = dialog::kStartConversion});
+  ASSERT_GT(confirmation.peak_address_space_kb, 0);
+  long limit = (confirmation.peak_address_space_kb + kRoomBeyondTheConfirmationKb) * kBytesPerKb;
+
+  test_support::Outcome outcome = test_support::launch(
+      {.dir = dir.path(), .input = kConvertAnswers, .address_space_limit = limit});
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.signal, 0) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, core::kOutOfMemoryError)) << outcome.output;
+  EXPECT_TRUE(holds(outcome.output, test_support::error_header(2)));
+  EXPECT_TRUE(holds(outcome.output, dialog::kSurfRemoved));
+  EXPECT_TRUE(holds(outcome.output, dialog::kContinueQuestion));
+  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+}
+
 #else
 TEST(HostileEnvironment, ReadOnlySurfFileIsLeftAsItWas) {
   TempDir dir;

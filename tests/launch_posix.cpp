@@ -80,7 +80,14 @@ struct ChildEnds {
     rlim_t bytes = static_cast<rlim_t>(how.file_size_limit);
     rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+    // As a shell starts a program: a write past the limit would end it, unless it ignores
+    // the signal itself.
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+  if (how.address_space_limit > 0) {
+    rlim_t bytes = static_cast<rlim_t>(how.address_space_limit);
+    rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
   }
   std::string path = how.program.empty() ? std::string(MQO2SRF_EXE) : how.program;
   int program = open_program(path.c_str());
@@ -101,13 +108,13 @@ struct ChildEnds {
   ::_exit(kExitCannotStart);
 }
 
-// The peak resident memory of the process's current program image (VmHWM starts afresh
-// at exec), in kB; -1 when it cannot be read.
-long peak_memory_kb(pid_t pid) {
+// A peak of the process's current program image (both start afresh at exec), in kB: "VmHWM:"
+// its resident memory, "VmPeak:" its address space; -1 when it cannot be read.
+long peak_memory_kb(pid_t pid, const char* which) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == which) {
       long kb = -1;
       status >> kb;
       return kb;
@@ -168,7 +175,8 @@ void exchange(Pipes& p, const Launch& how, pid_t pid, Outcome& result) {
       write_input(p, how);
     if (p.in_fd >= 0 && p.input_done &&
         result.output.find(how.sample_memory_at) != std::string::npos) {
-      result.peak_rss_kb = peak_memory_kb(pid);
+      result.peak_rss_kb = peak_memory_kb(pid, "VmHWM:");
+      result.peak_address_space_kb = peak_memory_kb(pid, "VmPeak:");
       close_fd(p.in_fd);
     }
   }

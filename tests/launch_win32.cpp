@@ -173,6 +173,7 @@ bool start_process(const std::wstring& program, std::wstring& command_line,
 }
 
 void record_end(Outcome& result, DWORD code) {
+  result.exit_code = code;
   if (code <= kLowByte || code >= kFirstNegativeKeyCode)
     result.status = static_cast<int>(code & kLowByte);
   else

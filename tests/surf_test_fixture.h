@@ -106,7 +106,10 @@ inline Stage2Run convert(const WorkFileTexts& w) {
 // After a failed stage 2: the clean-up of the conversion and the dialogue's failure report;
 // returns what the report printed.
 inline std::string clean_up_and_report(Stage2Run& run) {
-  convert::remove_failed_conversion(run.conversion, kSurfName);
+  platform::OutputFile surf;
+  EXPECT_EQ(surf.create({.name = kSurfName, .replacing = platform::Replacing::kAnything}),
+            platform::TargetCheck::kReady);
+  convert::remove_failed_conversion(run.conversion, surf);
   convert::Result result;
   result.error_number = run.conversion.error_number;
   result.surf_not_whole = run.conversion.surf_write_failed;

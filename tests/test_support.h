@@ -65,18 +65,23 @@ struct Launch {
   std::string sample_memory_at = "";
   bool capture_errors = false;  // standard error into Outcome::errors, not the tests' own
   // When above 0: no file the program writes may grow beyond this many bytes, as on a disk
-  // that is full; a write past it fails. POSIX only.
+  // that is full; a write past it raises SIGXFSZ, with its default action. POSIX only.
   long file_size_limit = 0;
+  // When above 0: the program's address space may not grow beyond this many bytes, so that
+  // memory runs out. POSIX only.
+  long address_space_limit = 0;
 };
 
 // What one run gave.
 struct Outcome {
-  std::string output;  // standard output, byte for byte
-  std::string errors;  // standard error, when captured
-  int status = -1;     // exit status; -1 when the program did not exit normally
-  int signal = 0;      // the signal that ended it, if one did
+  std::string output;           // standard output, byte for byte
+  std::string errors;           // standard error, when captured
+  int status = -1;              // exit status; -1 when the program did not exit normally
+  int signal = 0;               // the signal that ended it, if one did
+  unsigned long exit_code = 0;  // Windows: the exit code itself, as the system gives it
   bool timed_out = false;
-  long peak_rss_kb = -1;  // the program's peak resident memory, when sampled
+  long peak_rss_kb = -1;            // the program's peak resident memory, when sampled
+  long peak_address_space_kb = -1;  // and the peak of its address space (POSIX only)
 };
 
 // Runs the executable as `how` says and waits for it to end.
