@@ -261,7 +261,11 @@ TEST(WorkFileMode, EveryWorkFileIsPrivateFromItsCreation) {
     ASSERT_EQ(modes.count(name), 1u) << name << " was never seen";
     EXPECT_EQ(modes[name], 0600u) << name;
   }
-  EXPECT_EQ(modes[kSurfName], 0666u);
+  // The SURF file gets its name only once it is whole, at the very end of the conversion,
+  // which the watcher may no longer see: its mode is read from the file left.
+  struct stat surf;
+  ASSERT_EQ(::stat((dir.path() + "/" + kSurfName).c_str(), &surf), 0);
+  EXPECT_EQ(surf.st_mode & kPermissionBits, 0666u);
 }
 
 // A file creation mask that takes every read permission away leaves the work files
