@@ -86,6 +86,7 @@ Result convert(Model model, std::string_view surf_name, const Options& options) 
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
   GuardedConversion guard(conversion);
+  core::HeldConsole held(conversion.console);
   platform::OwnedTextFile surf = create_surf_file(model, surf_name);
   if (!surf) {
     Result refused;

@@ -40,13 +40,7 @@ void restore_terminal() {
     tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.saved_terminal);
 }
 
-void print_interrupt_line() {
-  const char* text = g_signal_state.interrupt_message;
-  if (g_signal_state.guarded_files == nullptr || text == nullptr)
-    return;
-  std::size_t left = 0;
-  while (text[left] != '\0')
-    ++left;
+void write_to_console(const char* text, std::size_t left) {
   while (left > 0) {
     ssize_t n = write(STDOUT_FILENO, text, left);
     if (n < 0 && errno == EINTR)
@@ -56,6 +50,16 @@ void print_interrupt_line() {
     text += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+void print_interrupt_line() {
+  const char* text = g_signal_state.interrupt_message;
+  if (g_signal_state.guarded_files == nullptr || text == nullptr)
+    return;
+  std::size_t length = 0;
+  while (text[length] != '\0')
+    ++length;
+  write_to_console(text, length);
 }
 
 }  // namespace
@@ -69,8 +73,17 @@ void end_on_signal(int sig) {
     take_default_action(other);
   remove_guarded_files();
   restore_terminal();
+  write_held_output();
   print_interrupt_line();
   end_now(sig);
+}
+
+void write_held_output() {
+  HeldOutput* held = g_signal_state.held_output;
+  if (held == nullptr)
+    return;
+  write_to_console(held->bytes, static_cast<std::size_t>(held->length));
+  held->length = 0;
 }
 
 void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/console.h"
 #include "platform/conversion_guard.h"
 
 namespace platform {
@@ -14,6 +15,15 @@ namespace platform {
 // The signals that end the program and that it catches to clean up first.
 inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 inline constexpr int kEndingSignalCount = static_cast<int>(std::size(kEndingSignals));
+
+// Console output held back while a conversion runs (console_hold_output), in the bytes it
+// is written as; an interrupt handler writes it before its own line. Bytes are stored before
+// the length takes them in, and the main thread writes them out with the ending signals
+// blocked, so a handler never writes a byte twice nor one that is not whole.
+struct HeldOutput {
+  char bytes[kHeldOutputCapacity];
+  volatile std::sig_atomic_t length = 0;
+};
 
 // A signal handler is given nothing but the signal's number, so whatever it must undo has
 // to be reachable without arguments: the terminal settings that the key wait changed, and
@@ -28,6 +38,8 @@ struct SignalState {
   termios saved_terminal{};
   termios raw_terminal{};
   volatile std::sig_atomic_t terminal_changed = 0;
+  // While console output is held: what is held.
+  HeldOutput* volatile held_output = nullptr;
   // 1 once an interrupt has begun to end the program.
   volatile std::sig_atomic_t ending = 0;
 };
@@ -38,6 +50,9 @@ extern SignalState g_signal_state;
 // line when a conversion was guarded, and ends the program with `sig`'s default action.
 // Uses only calls that are safe in a signal handler.
 void end_on_signal(int sig);
+
+// Writes what console output is held, if any, with calls that are safe in a signal handler.
+void write_held_output();
 
 // Makes `handler` handle `sig` with no signal held back while it runs (SA_NODEFER); the
 // action before goes to *before unless that is nullptr.

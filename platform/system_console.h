@@ -24,6 +24,15 @@ void write_piece(OutputForm form, Piece piece, const char* text, std::size_t len
 // Writes out everything written so far.
 void flush_output();
 
+// Held output (console_hold_output): pieces are gathered in the form decided when the hold
+// began, and written out at flush_output or when end_message finds it due.
+void hold_output();
+void release_output();
+// The end of one message: written out at once, unless held and not yet due.
+void end_message();
+// Held output written out when it is due.
+void keep_up();
+
 inline constexpr int kNoByte = -1;
 
 // The next byte of standard input, 0..255, or kNoByte at its end or on an error.

@@ -253,6 +253,7 @@ bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
     return false;
   }
   c.console.print(kCreatingTmp);
+  c.console.show();  // the copy of a large model takes a while
   bool readable = copy_without_tabs(mqo.get(), tmp, s.reading);
   c.console.print(kFinishTmp);
   bool copied = c.work_files.finish_writing(WorkFile::kTmp);
