@@ -54,11 +54,33 @@ platform::OwnedTextFile create_surf_file(const Model& model, std::string_view su
   return surf;
 }
 
+// The fast way's faces were routed and never written: where stage 2 needs "face.$$$" after
+// all, the model is read again for it.
+class FaceTextFromModel final : public core::FaceTextSource {
+ public:
+  explicit FaceTextFromModel(platform::TextFile* model) : model_(model) {}
+  bool write_face_text(core::Conversion& conversion) override {
+    return scan::rewrite_work_files(model_, nullptr, conversion);
+  }
+
+ private:
+  platform::TextFile* model_;
+};
+
+scan::Stage1Way stage1_way(const Options& options) {
+  return options.face_way == surf::FaceWay::kPassByPass ? scan::Stage1Way::kWorkFiles
+                                                        : scan::Stage1Way::kFast;
+}
+
 void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view surf_name,
                 core::Conversion& conversion, const Options& options) {
-  scan::run_stage1(std::move(model.file), surf.get(), conversion, options.stage1_reading);
+  FaceTextFromModel face_text(model.file.get());
+  conversion.face_text = &face_text;
+  scan::run_stage1(model.file.get(), surf.get(), conversion, stage1_way(options),
+                   options.stage1_reading);
   if (conversion.error_number == core::kErrorNone)
-    surf::run_stage2(surf.get(), conversion, options.face_way);
+    surf::run_stage2(surf.get(), conversion);
+  conversion.face_text = nullptr;
   bool written = surf.close();
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && conversion.error_number == core::kErrorNone)

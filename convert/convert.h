@@ -8,12 +8,12 @@
 #include "core/conversion.h"
 #include "platform/text_file.h"
 #include "scan/tab_free_copy.h"
-#include "surf/face_routing.h"
+#include "surf/stage2.h"
 
 namespace convert {
 
 // The model to convert: open for reading, and the name it was opened by. The conversion
-// closes it.
+// closes it when it ends (a rare outcome reads it a second time).
 struct Model {
   platform::OwnedTextFile file;
   std::string_view name;
@@ -22,8 +22,9 @@ struct Model {
 struct Options {
   // Where the progress lines and failure messages of the stages go.
   core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole;
-  // The two stages each have a plain way that their fast way is checked against; only the
-  // tests and fuzz targets choose it.
+  // The plain ways that the fast way is checked against; only the tests and fuzz targets
+  // choose them. kPassByPass: stage 1 writes "ver.$$$" and "face.$$$" and stage 2 runs its
+  // vertex pass and every face pass from them.
   scan::Reading stage1_reading = scan::Reading::kBlocks;
   surf::FaceWay face_way = surf::FaceWay::kRouted;
 };

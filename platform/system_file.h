@@ -51,6 +51,13 @@ inline bool write_all(NativeFile file, const char* bytes, std::size_t length) {
   return true;
 }
 
+// Reads up to `capacity` bytes from `offset` on, without moving the file's position: the
+// count read, 0 at the end, kFailed on an error.
+long read_at(NativeFile file, std::uint64_t offset, char* buffer, std::size_t capacity);
+
+// Writes all `length` bytes at `offset`; false when some of them could not be written.
+bool write_at(NativeFile file, std::uint64_t offset, const char* bytes, std::size_t length);
+
 // Closes the file; false when the system reports a failure.
 bool close_file(NativeFile file);
 

@@ -206,6 +206,25 @@ void write_text(TextFile* file, std::string_view text) {
   }
 }
 
+void write_stored_text(TextFile* file, std::string_view text) {
+  put_bytes(file, text);
+}
+
+bool empty_text_file(TextFile* file) {
+  if (file == nullptr || file->mode != TextMode::kWrite)
+    return false;
+  start_afresh(file, TextMode::kWrite);
+  file->write_failed = false;
+  return system_file::empty_file(file->native);
+}
+
+bool restart_reading_text_file(TextFile* file) {
+  if (file == nullptr || file->mode != TextMode::kRead)
+    return false;
+  start_afresh(file, TextMode::kRead);
+  return system_file::rewind_file(file->native);
+}
+
 void remove_file(std::string_view name) {
   if (valid_name(name))
     system_file::remove_name(name);

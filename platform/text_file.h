@@ -93,6 +93,17 @@ std::string_view read_text_block(TextFile* file);
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
 
+// Appends text that is already in its stored form (its line ends CR LF) as it is.
+void write_stored_text(TextFile* file, std::string_view text);
+
+// A file open for writing: what it holds and what was written to it are dropped, and it is
+// written anew from its start. False when the system cannot empty it.
+[[nodiscard]] bool empty_text_file(TextFile* file);
+
+// A file open for reading by open_text_file: reads it from its start again. False when the
+// system cannot go back to its start.
+[[nodiscard]] bool restart_reading_text_file(TextFile* file);
+
 // Owns an open text file, or none, and closes it when it goes; close() closes it sooner and
 // says whether what was written reached the disk. Moving hands the file on.
 class OwnedTextFile {

@@ -104,7 +104,8 @@ std::int32_t copy_lines_character_at_a_time(LineReader& reader, platform::TextFi
   do {
     if (!text::read_chunk(character, kLimitOneCharacter, reader.file))
       break;
-    platform::write_text(out, character.view());
+    if (out != nullptr)
+      platform::write_text(out, character.view());
     if (character.text[0] == '\n')
       copied = text::saturating_add(copied, 1);
   } while (copied != wanted);
@@ -137,7 +138,8 @@ std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
       copied = text::saturating_add(copied, 1);
       done = copied == wanted;
     }
-    platform::write_text(out, text.substr(0, taken));
+    if (out != nullptr)
+      platform::write_text(out, text.substr(0, taken));
     platform::consume_text(reader.file, taken);
     if (done)
       break;
@@ -163,13 +165,13 @@ bool read_next_line(LineReader& reader, bool& had_line_feed) {
   return read;
 }
 
-void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out) {
+void copy_line(LineReader& reader, std::size_t from, TextSink& out) {
   if (reader.reading == Reading::kCharacterAtATime) {
-    platform::write_text(out, std::string_view(reader.whole).substr(from));
+    out.write(std::string_view(reader.whole).substr(from));
     return;
   }
-  platform::write_text(out, line_head(reader).substr(from));
-  stream_rest(reader, [out](std::string_view run) { platform::write_text(out, run); });
+  out.write(line_head(reader).substr(from));
+  stream_rest(reader, [&out](std::string_view run) { out.write(run); });
 }
 
 std::int32_t second_field_count(LineReader& reader, std::size_t from) {

@@ -19,6 +19,25 @@ namespace scan {
 // first piece, so that whether a piece reaches its line feed can be told from the head.
 inline constexpr std::size_t kLineHeadCapacity = 264;
 
+// Where the scanner sends text: a work file, the SURF file's vertex lines, the face router.
+class TextSink {
+ public:
+  virtual void write(std::string_view text) = 0;
+
+ protected:
+  ~TextSink() = default;
+};
+
+// A text file open for writing as a sink.
+class FileSink final : public TextSink {
+ public:
+  explicit FileSink(platform::TextFile* file) : file_(file) {}
+  void write(std::string_view text) override { platform::write_text(file_, text); }
+
+ private:
+  platform::TextFile* file_;
+};
+
 struct LineReader {
   platform::TextFile* file = nullptr;
   Reading reading = Reading::kBlocks;
@@ -40,15 +59,15 @@ std::string_view line_head(const LineReader& reader);
 bool read_next_line(LineReader& reader, bool& had_line_feed);
 
 // Writes the current line from character `from` on to `out`, to its end.
-void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out);
+void copy_line(LineReader& reader, std::size_t from, TextSink& out);
 
 // second_field_number of the current line from character `from` on, read to the line's
 // end; a line longer than its head is read through in runs, in constant memory.
 std::int32_t second_field_count(LineReader& reader, std::size_t from);
 
-// After the current line: characters one at a time into `out` until `wanted` line feeds
-// have been copied (tested after each character, so at least one is copied) or the file
-// ends. Returns how many line feeds were copied.
+// After the current line: characters one at a time into `out` (nowhere when it is
+// nullptr) until `wanted` line feeds have been copied (tested after each character, so at
+// least one is copied) or the file ends. Returns how many line feeds were copied.
 std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted);
 
 }  // namespace scan

@@ -347,7 +347,7 @@ void end_material_loop(Stage2State& s) {
   core::WorkFiles& files = s.conversion->work_files;
   files.remove(core::WorkFile::kMat);
   if (!s.stop) {
-    settle_face_routing(s);
+    settle_stored_faces(s);
     return;
   }
   files.remove(core::WorkFile::kFacd);

@@ -21,16 +21,19 @@ inline convert::Result convert_here(const char* mqo_name, const char* surf_name,
 }
 
 // Stage 1 alone on `mqo_name`, its SURF header line written to `surf_name`: the conversion
-// record it leaves. The work files stay on disk as stage 1 wrote them; their handles are
+// record it leaves. The work files stay on disk as stage 1 wrote them (by default the work
+// files way, so that "ver.$$$" and "face.$$$" hold the model's parts); their handles are
 // closed, so that they can be read by name.
 inline core::Conversion run_stage1_here(const char* mqo_name, const char* surf_name,
-                                        scan::Reading reading = scan::Reading::kBlocks) {
+                                        scan::Reading reading = scan::Reading::kBlocks,
+                                        scan::Stage1Way way = scan::Stage1Way::kWorkFiles) {
   core::Conversion conversion;
   conversion.model_name = mqo_name;
   platform::OwnedTextFile surf =
       platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
-  scan::run_stage1(platform::open_owned_text_file(mqo_name, platform::TextMode::kRead), surf.get(),
-                   conversion, reading);
+  platform::OwnedTextFile mqo = platform::open_owned_text_file(mqo_name, platform::TextMode::kRead);
+  scan::run_stage1(mqo.get(), surf.get(), conversion, way, reading);
+  mqo.discard();
   surf.discard();
   conversion.work_files.close_all();
   return conversion;

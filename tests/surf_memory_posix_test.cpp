@@ -117,6 +117,7 @@ long stage2_growth_kb(const HugeCase* c, int& error) {
     long before = peak_kb();
     conversion.material_count = 1;
     conversion.total_face_count = 1;
+    conversion.face_text_written = true;  // the work files as stage 1's work files way leaves them
     platform::TextFile* surf = platform::open_text_file("out.srf", platform::TextMode::kWrite);
     surf::run_stage2(surf, conversion);
     platform::close_text_file(surf);
