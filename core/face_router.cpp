@@ -116,11 +116,15 @@ void FaceRouter::route_face(std::int64_t pass) {
   }
   std::int64_t before = boundaries_ + shift_in(pass);
   record_.clear();
+  std::int32_t offset = 0;
+  std::int32_t offset_boundaries = -1;  // the boundaries `offset` is for
   for (const Index& i : indices_) {
-    std::int32_t offset = 0;
-    if (!offset_for(before + i.boundaries, offset)) {
-      give_up();
-      return;
+    if (i.boundaries != offset_boundaries) {
+      if (!offset_for(before + i.boundaries, offset)) {
+        give_up();
+        return;
+      }
+      offset_boundaries = i.boundaries;
     }
     record_ += ' ';
     append_decimal(record_, text::saturating_add(i.value, offset));

@@ -193,6 +193,10 @@ void put_bytes(TextFile* file, std::string_view bytes) {
 }
 
 void write_text(TextFile* file, std::string_view text) {
+  if (file->bare_line_feeds) {
+    put_bytes(file, text);
+    return;
+  }
   for (;;) {
     std::size_t line_feed = text.find('\n');
     if (line_feed == std::string_view::npos) {
@@ -204,6 +208,11 @@ void write_text(TextFile* file, std::string_view text) {
     put_byte(file, '\n');
     text.remove_prefix(line_feed + 1);
   }
+}
+
+void keep_bare_line_feeds(TextFile* file) {
+  if (file != nullptr && file->private_file)
+    file->bare_line_feeds = true;
 }
 
 void write_stored_text(TextFile* file, std::string_view text) {

@@ -25,12 +25,13 @@ inline constexpr NativeFile kNoFile = -1;
 struct TextFile {
   NativeFile native = kNoFile;
   TextMode mode = TextMode::kRead;
-  bool private_file = false;  // made by create_private_text_file: it can be read back
-  bool at_end = false;        // reading: end of input or a byte 26 has been met
-  bool write_failed = false;  // writing: a write to the disk did not complete
-  std::size_t pos = 0;        // reading: next byte in buf; writing: bytes held in buf
-  std::size_t len = 0;        // reading: bytes held in buf
-  std::size_t text_end = 0;   // reading: buf from pos up to here holds no CR and no byte 26
+  bool private_file = false;     // made by create_private_text_file: it can be read back
+  bool at_end = false;           // reading: end of input or a byte 26 has been met
+  bool write_failed = false;     // writing: a write to the disk did not complete
+  bool bare_line_feeds = false;  // writing: "\n" stored as it is (keep_bare_line_feeds)
+  std::size_t pos = 0;           // reading: next byte in buf; writing: bytes held in buf
+  std::size_t len = 0;           // reading: bytes held in buf
+  std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
   char buf[kTextFileBufferSize];
 };
 
@@ -92,6 +93,11 @@ std::string_view read_text_block(TextFile* file);
 
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
+
+// A file of create_private_text_file that only this program reads back: from now on each
+// "\n" is stored as it is, which reading gives back alike, and the file is read back in
+// blocks of many lines instead of one block per line.
+void keep_bare_line_feeds(TextFile* file);
 
 // Appends text that is already in its stored form (its line ends CR LF) as it is.
 void write_stored_text(TextFile* file, std::string_view text);

@@ -363,6 +363,7 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     fail_to_create(s, WorkFile::kTmp);
     return false;
   }
+  platform::keep_bare_line_feeds(tmp);  // read back by the classifier alone
   s.console.print(kCreatingTmp);
   s.console.show();  // the copy of a large model takes a while
   bool readable = copy_without_tabs(mqo, tmp, s.reading);

@@ -68,6 +68,36 @@ TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
   EXPECT_GT(fixtures, 20);
 }
 
+// Documents the fast way cannot finish as it began: it reads the model a second time for
+// the work files, and must still give what the pass-by-pass way gives.
+TEST(SurfRouting, DocumentsReadASecondTimeConvertAsPassByPass) {
+  const std::string object =
+      "Object \"o\" {\n\tvertex 3 {\n\t\t0.0000 0.0000 0.0000\n\t\t1.0000 0.0000 0.0000\n"
+      "\t\t0.0000 1.0000 0.0000\n\t}\n\tface 2 {\n\t\t3 V(0 1 2) M(1)\n\t\t3 V(0 2 1) "
+      "M(0)\n\t}\n}\n";
+  const std::string materials =
+      "Material 2 {\n\t\"a\" col(1.000 0.000 0.000 1.000) emi(0.000)\n"
+      "\t\"b\" col(0.000 1.000 0.000 0.500) emi(1.000)\n}\n";
+  const std::string header = scan_fixtures::kHeader;
+  const std::pair<const char*, std::string> documents[] = {
+      {"document header after vertex lines",
+       header + materials + object + header + object + "Eof\n"},
+      {"material chunk after the faces", header + object + materials + object + "Eof\n"},
+      {"closer in an index list that never closes",
+       header + materials + object.substr(0, object.find("\t}\n}")) + "\t\t3 V(0 }1 2\n\t\tx\n" +
+           "\t\t3 V(1 2 0) M(1)\n\t}\n}\n" + object + "Eof\n"},
+      {"face counts larger than the faces",
+       header + materials + object +
+           "Object \"p\" {\n\tvertex 1 {\n\t\t0 0 0\n\t}\n\tface 5 {\n\t\t3 V(0 0 0) "
+           "M(1)\n\t}\n}\nEof\n"},
+      {"colour value failure after a face pass",
+       header + "Material 2 {\n\t\"a\" col(1 0 0 1) emi(0)\n\t\"b\" col(1.0000 0 0 1) emi(0)\n}\n" +
+           object + "Eof\n"},
+  };
+  for (const auto& [label, doc] : documents)
+    expect_same_both_ways(doc, label);
+}
+
 // A document of random size: materials opaque, translucent, bright or (rarely) failing;
 // faces tagged within and beyond the material list, untagged, with several tags, with
 // tags that only look alike; face chunks whose counts disagree with their lines; now and

@@ -18,6 +18,8 @@ constexpr std::int64_t kThousandthsPerUnit = 1000;
 constexpr long kMagnitudeCapDigits = 11;
 // Digits of the whole part of any 64-bit magnitude.
 constexpr int kWholeDigitsMax = 20;
+// A count of thousandths as text: a sign, the whole part, the point and three decimals.
+constexpr std::size_t kThousandthsTextMax = 1 + kWholeDigitsMax + 1 + kThousandthsDigits;
 
 constexpr long digit_count(std::uint64_t value) {
   long digits = 1;
@@ -206,24 +208,25 @@ std::int32_t decimal_thousandths(std::string_view text) {
 }
 
 void append_thousandths(std::string& out, std::int32_t thousandths) {
+  // Written from the end: the three decimals, the point, the whole part, the sign.
+  char text[kThousandthsTextMax];
+  std::size_t at = sizeof text;
   std::int64_t value = thousandths;
   std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
-  if (value < 0)
-    out += '-';
-  char whole[kWholeDigitsMax];
-  int count = 0;
+  std::uint64_t fraction = magnitude % kThousandthsPerUnit;
+  for (int k = 0; k < kThousandthsDigits; ++k) {
+    text[--at] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  text[--at] = '.';
   std::uint64_t rest = magnitude / kThousandthsPerUnit;
   do {
-    whole[count++] = static_cast<char>('0' + rest % 10);
+    text[--at] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest > 0);
-  while (count > 0)
-    out += whole[--count];
-  auto fraction = static_cast<int>(magnitude % kThousandthsPerUnit);
-  out += '.';
-  out += static_cast<char>('0' + fraction / 100);
-  out += static_cast<char>('0' + fraction / 10 % 10);
-  out += static_cast<char>('0' + fraction % 10);
+  if (value < 0)
+    text[--at] = '-';
+  out.append(text + at, sizeof text - at);
 }
 
 std::string format_thousandths(std::int32_t thousandths) {
