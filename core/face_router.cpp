@@ -90,13 +90,29 @@ bool FaceRouter::list_of(std::int64_t pass, std::int32_t& list) const {
   return false;
 }
 
+// While no face before this line holds a boundary, a face's offsets are the same in every
+// pass: its index text is written at once. Otherwise it waits for the face's pass.
 void FaceRouter::index(std::int32_t value) {
   if (!routed_ || out_ != nullptr)
     return;
-  indices_.push_back({value, line_boundaries_});
   index_text_estimate_ += kDecimalCapacity;
-  if (index_text_estimate_ > kMaxRoutedIndexText)
+  if (index_text_estimate_ > kMaxRoutedIndexText) {
     give_up();
+    return;
+  }
+  if (!boundary_faces_.empty()) {
+    indices_.push_back({value, line_boundaries_});
+    return;
+  }
+  if (line_boundaries_ != offset_boundaries_) {
+    if (!offset_for(boundaries_ + line_boundaries_, line_offset_)) {
+      give_up();
+      return;
+    }
+    offset_boundaries_ = line_boundaries_;
+  }
+  record_ += ' ';
+  append_decimal(record_, text::saturating_add(value, line_offset_));
 }
 
 void FaceRouter::boundary() {
@@ -115,7 +131,6 @@ void FaceRouter::route_face(std::int64_t pass) {
     return;
   }
   std::int64_t before = boundaries_ + shift_in(pass);
-  record_.clear();
   std::int32_t offset = 0;
   std::int32_t offset_boundaries = -1;  // the boundaries `offset` is for
   for (const Index& i : indices_) {
@@ -186,6 +201,8 @@ void FaceRouter::begin_line() {
   line_begun_ = true;
   line_boundaries_ = 0;
   indices_.clear();
+  record_.clear();
+  offset_boundaries_ = -1;
   index_text_estimate_ = 0;
   reader_.begin(next_field_);
   check_first_character_ = field_handed_on_;

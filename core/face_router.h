@@ -114,7 +114,10 @@ class FaceRouter {
   bool field_handed_on_ = false;                 // a closer handed on a field count of 2
   bool check_first_character_ = false;
   std::int32_t line_boundaries_ = 0;  // on this line before the list closed
-  std::vector<Index> indices_;
+  std::vector<Index> indices_;        // waiting for the face's pass
+  std::string record_;                // the index text written so far
+  std::int32_t line_offset_ = 0;
+  std::int32_t offset_boundaries_ = -1;  // the boundaries on this line line_offset_ is for
   std::size_t index_text_estimate_ = 0;
   TagScan tag_;
 
@@ -124,7 +127,6 @@ class FaceRouter {
   std::deque<std::int32_t> counts_;
   std::int64_t first_count_ = 0;
   std::int32_t offset_before_ = 0;
-  std::string record_;
 
   // Filtering: the line read so far (after a closer's line, that line too), and whether a
   // closer's line waits for the line that goes with it.

@@ -20,35 +20,37 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A number of the plain form [sign] digits [. digits] (at least one digit) in thousandths,
-// rounded half away from zero and held at the 32-bit limits, as text::decimal_thousandths
-// gives it; false for any other form.
-bool plain_thousandths(std::string_view token, std::int32_t& value) {
-  std::size_t i = 0;
+// A number of the plain form [sign] digits [. digits] (at least one digit), read from the
+// start of `text` up to the blank or line feed that ends it, in thousandths, rounded half
+// away from zero and held at the 32-bit limits, as text::decimal_thousandths gives it.
+// Returns the number's length, or 0 when it has another form or does not end in `text`.
+std::size_t plain_thousandths(std::string_view text, std::int32_t& value) {
+  const char* p = text.data();
+  const char* end = p + text.size();
   bool negative = false;
-  if (i < token.size() && (token[i] == '-' || token[i] == '+'))
-    negative = token[i++] == '-';
+  if (p < end && (*p == '-' || *p == '+'))
+    negative = *p++ == '-';
   std::int64_t whole = 0;
   int whole_digits = 0;
-  for (; i < token.size() && is_digit(token[i]); ++i) {
+  for (; p < end && is_digit(*p); ++p) {
     if (++whole_digits > kPlainWholeDigits)
-      return false;
-    whole = whole * 10 + (token[i] - '0');
+      return 0;
+    whole = whole * 10 + (*p - '0');
   }
   std::int64_t fraction = 0;
   int fraction_digits = 0;
   bool round_up = false;
-  if (i < token.size() && token[i] == '.') {
-    for (++i; i < token.size() && is_digit(token[i]); ++i) {
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p) {
       if (fraction_digits < 3)
-        fraction = fraction * 10 + (token[i] - '0');
+        fraction = fraction * 10 + (*p - '0');
       else if (fraction_digits == 3)
-        round_up = token[i] >= '5';
+        round_up = *p >= '5';
       ++fraction_digits;
     }
   }
-  if (i != token.size() || whole_digits + fraction_digits == 0)
-    return false;
+  if (p == end || (*p != ' ' && *p != '\n') || whole_digits + fraction_digits == 0)
+    return 0;
   for (int d = fraction_digits; d < 3; ++d)
     fraction *= 10;
   std::int64_t magnitude = whole * kThousandthsPerUnit + fraction + (round_up ? 1 : 0);
@@ -56,16 +58,38 @@ bool plain_thousandths(std::string_view token, std::int32_t& value) {
   value = static_cast<std::int32_t>(signed_value > kInt32Max   ? kInt32Max
                                     : signed_value < kInt32Min ? kInt32Min
                                                                : signed_value);
-  return true;
+  return static_cast<std::size_t>(p - text.data());
 }
 
 }  // namespace
 
+VertexLines::VertexLines(platform::TextFile* surf)
+    : surf_(surf), output_(std::make_unique<char[]>(kOutputBlock)) {}
+
+void VertexLines::write_out() {
+  platform::write_stored_text(surf_, std::string_view(output_.get(), held_));
+  held_ = 0;
+}
+
+// Short texts only: what is held is written out first when the text would not fit.
+void VertexLines::put(std::string_view text) {
+  if (held_ + text.size() > kOutputBlock)
+    write_out();
+  std::memcpy(output_.get() + held_, text.data(), text.size());
+  held_ += text.size();
+}
+
+void VertexLines::put_number(std::int32_t thousandths) {
+  if (held_ + text::kThousandthsTextMax + 1 > kOutputBlock)
+    write_out();
+  held_ += text::put_thousandths(output_.get() + held_, thousandths);
+  output_[held_++] = ' ';
+}
+
 void VertexLines::end_number() {
   if (!in_number_)
     return;
-  text::append_thousandths(output_, number_.value());
-  output_ += ' ';
+  put_number(number_.value());
   number_ = text::DecimalReader{};
   in_number_ = false;
 }
@@ -74,14 +98,10 @@ void VertexLines::end_line() {
   end_number();
   if (!line_open_)
     return;
-  output_ += 'R';
-  output_ += kLineEnd;
+  put("R");
+  put(kLineEnd);
   converted_ = text::saturating_add(converted_, 1);
   line_open_ = false;
-  if (output_.size() >= kOutputBlock) {
-    platform::write_stored_text(surf_, output_);
-    output_.clear();
-  }
 }
 
 // The characters of a number up to the next blank or line feed. A number that ends within
@@ -89,23 +109,24 @@ void VertexLines::end_line() {
 // which also takes a number that goes on in the next piece.
 void VertexLines::take_number(std::string_view& text) {
   if (!line_open_) {
-    output_ += "V ";
+    put("V ");
     line_open_ = true;
+  }
+  std::int32_t value = 0;
+  if (!in_number_) {
+    if (std::size_t length = plain_thousandths(text, value)) {
+      put_number(value);
+      text.remove_prefix(length);
+      return;
+    }
   }
   std::size_t end = 0;
   while (end < text.size() && text[end] != ' ' && text[end] != '\n')
     ++end;
-  std::string_view token = text.substr(0, end);
-  text.remove_prefix(end);
-  std::int32_t value = 0;
-  if (!in_number_ && !text.empty() && plain_thousandths(token, value)) {
-    text::append_thousandths(output_, value);
-    output_ += ' ';
-    return;
-  }
-  for (char c : token)
+  for (char c : text.substr(0, end))
     number_.take(c);
   in_number_ = true;
+  text.remove_prefix(end);
 }
 
 void VertexLines::take(std::string_view text) {
@@ -125,8 +146,7 @@ void VertexLines::take(std::string_view text) {
 
 void VertexLines::finish() {
   end_line();
-  platform::write_stored_text(surf_, output_);
-  output_.clear();
+  write_out();
 }
 
 }  // namespace core

@@ -3,8 +3,9 @@
 // nothing and is no vertex.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -14,7 +15,7 @@ namespace core {
 
 class VertexLines {
  public:
-  explicit VertexLines(platform::TextFile* surf) : surf_(surf) {}
+  explicit VertexLines(platform::TextFile* surf);
   VertexLines(const VertexLines&) = delete;
   VertexLines& operator=(const VertexLines&) = delete;
 
@@ -29,13 +30,18 @@ class VertexLines {
   void end_number();
   void end_line();
   void take_number(std::string_view& text);
+  void put_number(std::int32_t thousandths);
+  void put(std::string_view text);
+  void write_out();
 
   platform::TextFile* surf_;
   text::DecimalReader number_;  // a number read piece by piece
   bool in_number_ = false;      // characters of the current number have been read
   bool line_open_ = false;      // "V " has been written for the current line
   std::int32_t converted_ = 0;
-  std::string output_;  // SURF text not yet written, its line ends CR LF
+  // SURF text not yet written, its line ends CR LF: kOutputBlock and room for one more line.
+  std::unique_ptr<char[]> output_;
+  std::size_t held_ = 0;
 };
 
 }  // namespace core

@@ -55,11 +55,30 @@ void stream_rest(LineReader& reader, Take take) {
   }
 }
 
-// Blocks: the head of the next line; false at the end of the file.
+// The head into head_text, when it still views the file's buffer.
+void hold_head(LineReader& reader) {
+  if (reader.head == reader.head_text)
+    return;
+  std::memcpy(reader.head_text, reader.head, reader.head_length);
+  reader.head = reader.head_text;
+}
+
+// Blocks: the head of the next line; false at the end of the file. A line that stands
+// whole in the buffer is viewed there.
 bool read_head(LineReader& reader) {
+  reader.head = reader.head_text;
   reader.head_length = 0;
   reader.line_feed = false;
   reader.continues = false;
+  std::string_view first = platform::peek_text(reader.file);
+  std::size_t whole = first.substr(0, kLineHeadCapacity).find('\n');
+  if (whole != std::string_view::npos) {
+    reader.head = first.data();
+    reader.head_length = whole + 1;
+    reader.line_feed = true;
+    platform::consume_text(reader.file, whole + 1);
+    return true;
+  }
   for (;;) {
     std::string_view text = platform::peek_text(reader.file);
     if (text.empty())
@@ -150,7 +169,7 @@ std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
 }  // namespace
 
 std::string_view line_head(const LineReader& reader) {
-  return {reader.head_text, reader.head_length};
+  return {reader.head, reader.head_length};
 }
 
 bool read_next_line(LineReader& reader, bool& had_line_feed) {
@@ -186,6 +205,7 @@ std::int32_t second_field_count(LineReader& reader, std::size_t from) {
 }
 
 std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted) {
+  hold_head(reader);  // the lines after it are read now
   stream_rest(reader, [](std::string_view) {});
   if (reader.reading == Reading::kCharacterAtATime)
     return copy_lines_character_at_a_time(reader, out, wanted);

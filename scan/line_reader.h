@@ -42,8 +42,11 @@ struct LineReader {
   platform::TextFile* file = nullptr;
   Reading reading = Reading::kBlocks;
   std::string whole;  // one character at a time: the line read whole
-  char head_text[kLineHeadCapacity] = {};
+  // The head: in the file's buffer itself while the whole line stands there and nothing
+  // else is read (copied into head_text before anything is), else in head_text.
+  const char* head = head_text;
   std::size_t head_length = 0;
+  char head_text[kLineHeadCapacity] = {};
   bool continues = false;    // the line is longer than its head
   bool rest_unread = false;  // blocks: characters after the head are still in the file
   bool line_feed = false;    // the line ends with a line feed (known once it is read through)

@@ -2,6 +2,7 @@
 #include "text/numbers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace text {
@@ -18,8 +19,9 @@ constexpr std::int64_t kThousandthsPerUnit = 1000;
 constexpr long kMagnitudeCapDigits = 11;
 // Digits of the whole part of any 64-bit magnitude.
 constexpr int kWholeDigitsMax = 20;
-// A count of thousandths as text: a sign, the whole part, the point and three decimals.
-constexpr std::size_t kThousandthsTextMax = 1 + kWholeDigitsMax + 1 + kThousandthsDigits;
+// The whole part of a 32-bit count of thousandths.
+constexpr std::size_t kWholeDigitsOfThousandths = 7;
+static_assert(kThousandthsTextMax == 1 + kWholeDigitsOfThousandths + 1 + kThousandthsDigits);
 
 constexpr long digit_count(std::uint64_t value) {
   long digits = 1;
@@ -207,26 +209,31 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return reader.value();
 }
 
-void append_thousandths(std::string& out, std::int32_t thousandths) {
-  // Written from the end: the three decimals, the point, the whole part, the sign.
-  char text[kThousandthsTextMax];
-  std::size_t at = sizeof text;
+std::size_t put_thousandths(char* out, std::int32_t thousandths) {
+  // Every 32-bit count's magnitude fits 32 bits, whose arithmetic is the quicker.
   std::int64_t value = thousandths;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
-  std::uint64_t fraction = magnitude % kThousandthsPerUnit;
-  for (int k = 0; k < kThousandthsDigits; ++k) {
-    text[--at] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  text[--at] = '.';
-  std::uint64_t rest = magnitude / kThousandthsPerUnit;
-  do {
-    text[--at] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest > 0);
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  std::uint32_t whole = magnitude / kThousandthsPerUnit;
+  std::uint32_t fraction = magnitude % kThousandthsPerUnit;
+  char* p = out;
   if (value < 0)
-    text[--at] = '-';
-  out.append(text + at, sizeof text - at);
+    *p++ = '-';
+  std::size_t digits = 1;
+  for (std::uint32_t w = whole; w >= 10; w /= 10)
+    ++digits;
+  for (std::size_t k = digits; k-- > 0; whole /= 10)
+    p[k] = static_cast<char>('0' + whole % 10);
+  p += digits;
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + fraction / 100);
+  p[2] = static_cast<char>('0' + fraction / 10 % 10);
+  p[3] = static_cast<char>('0' + fraction % 10);
+  return static_cast<std::size_t>(p + 4 - out);
+}
+
+void append_thousandths(std::string& out, std::int32_t thousandths) {
+  char text[kThousandthsTextMax];
+  out.append(text, put_thousandths(text, thousandths));
 }
 
 std::string format_thousandths(std::int32_t thousandths) {

@@ -20,7 +20,8 @@ class AtoiReader {
  public:
   // A digit among the digits is taken here, everything else out of line.
   void take(char c) {
-    if (stage_ == kDigits && c >= '0' && c <= '9' && magnitude_ < kMagnitudeCap) {
+    if (c >= '0' && c <= '9' && stage_ != kDone && magnitude_ < kMagnitudeCap) {
+      stage_ = kDigits;
       magnitude_ = magnitude_ * 10 + static_cast<std::uint64_t>(c - '0');
       return;
     }
@@ -102,5 +103,10 @@ class DecimalReader {
 std::string format_thousandths(std::int32_t thousandths);
 // The same text appended to `out`.
 void append_thousandths(std::string& out, std::int32_t thousandths);
+// The longest such text: a sign, seven whole digits, the point and three decimals.
+inline constexpr std::size_t kThousandthsTextMax = 12;
+// The same text written at `out`, which has room for kThousandthsTextMax characters; its
+// length.
+std::size_t put_thousandths(char* out, std::int32_t thousandths);
 
 }  // namespace text
