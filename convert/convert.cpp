@@ -76,8 +76,9 @@ void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view sur
                 core::Conversion& conversion, const Options& options) {
   FaceTextFromModel face_text(model.file.get());
   conversion.face_text = &face_text;
-  scan::run_stage1(model.file.get(), surf.get(), conversion, stage1_way(options),
-                   options.stage1_reading);
+  platform::set_read_window(model.file.get(), options.read_window);
+  conversion.work_files.set_read_window(options.read_window);
+  scan::run_stage1(model.file.get(), surf.get(), conversion, stage1_way(options));
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion);
   conversion.face_text = nullptr;

@@ -7,7 +7,6 @@
 
 #include "core/conversion.h"
 #include "platform/text_file.h"
-#include "scan/tab_free_copy.h"
 #include "surf/stage2.h"
 
 namespace convert {
@@ -25,8 +24,11 @@ struct Options {
   // The plain ways that the fast way is checked against; only the tests and fuzz targets
   // choose them. kPassByPass: stage 1 writes "ver.$$$" and "face.$$$" and stage 2 runs its
   // vertex pass and every face pass from them.
-  scan::Reading stage1_reading = scan::Reading::kBlocks;
   surf::FaceWay face_way = surf::FaceWay::kRouted;
+  // The model and every work file are read through a window of this many bytes
+  // (platform::set_read_window); the tests make it one byte, so that every read of the one
+  // block-wise way meets the edge of its buffer.
+  std::size_t read_window = platform::kTextFileBufferSize;
 };
 
 // What the conversion wrote, for a summary line.

@@ -59,6 +59,9 @@ class WorkFiles {
   // Removes every work file this conversion created.
   void remove_created();
 
+  // The read window of every work file created from now on (platform::set_read_window).
+  void set_read_window(std::size_t bytes) { read_window_ = bytes; }
+
   // Closes every handle; the files stay on disk.
   void close_all();
 
@@ -77,6 +80,7 @@ class WorkFiles {
 
   std::array<platform::OwnedTextFile, kWorkFileCount> open_;
   std::array<bool, kWorkFileCount> created_{};
+  std::size_t read_window_ = platform::kTextFileBufferSize;
   bool stale_search_file_checked_ = false;
 };
 

@@ -26,7 +26,7 @@ void put_byte(TextFile* file, char c) {
 }
 
 bool fill_buffer(TextFile* file) {
-  long n = system_file::read_some(file->native, file->buf, kTextFileBufferSize);
+  long n = system_file::read_some(file->native, file->buf, file->read_window);
   if (n <= 0)
     return false;
   file->pos = 0;
@@ -103,6 +103,11 @@ bool close_text_file(TextFile* file) {
 bool flush_text_file(TextFile* file) {
   flush_buffer(file);
   return !file->write_failed;
+}
+
+void set_read_window(TextFile* file, std::size_t bytes) {
+  if (file != nullptr)
+    file->read_window = std::clamp<std::size_t>(bytes, 1, kTextFileBufferSize);
 }
 
 int read_text_char(TextFile* file) {

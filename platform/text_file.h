@@ -32,6 +32,7 @@ struct TextFile {
   std::size_t pos = 0;           // reading: next byte in buf; writing: bytes held in buf
   std::size_t len = 0;           // reading: bytes held in buf
   std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
+  std::size_t read_window = kTextFileBufferSize;  // reading: bytes taken from the system at once
   char buf[kTextFileBufferSize];
 };
 
@@ -68,6 +69,11 @@ bool close_text_file(TextFile* file);
 // Writes out what a file open for writing holds; false when some of its bytes, now or
 // earlier, did not reach the disk.
 bool flush_text_file(TextFile* file);
+
+// From now on at most `bytes` (1 at least, kTextFileBufferSize at most) are taken from the
+// system at a time, so that every view of peek_text and read_text_block ends there: a test
+// reads through a window of one byte to see what every edge of a buffer does.
+void set_read_window(TextFile* file, std::size_t bytes);
 
 // Next character of a file open for reading, 0..255, or kEndOfText.
 int read_text_char(TextFile* file);

@@ -1,4 +1,4 @@
-// scan: the classifier's lines, block by block with bounded memory, or read whole.
+// scan: the classifier's lines, block by block with bounded memory.
 #include "scan/line_reader.h"
 
 #include <algorithm>
@@ -9,9 +9,6 @@
 
 namespace scan {
 namespace {
-
-constexpr int kLimitOneCharacter = 2;
-static_assert(text::is_chunk_limit(kLimitOneCharacter));
 
 // The second field of a text read piece by piece, as second_field_number reads it: the
 // characters after the first separator, up to the next, taken by the atoi rules.
@@ -34,7 +31,7 @@ void feed(SecondField& field, std::string_view piece) {
   }
 }
 
-// Blocks: the line's characters from the file up to and with its line feed, handed to
+// The line's characters from the file up to and with its line feed, handed to
 // `take` in runs.
 template <typename Take>
 void stream_rest(LineReader& reader, Take take) {
@@ -63,7 +60,7 @@ void hold_head(LineReader& reader) {
   reader.head = reader.head_text;
 }
 
-// Blocks: the head of the next line; false at the end of the file. A line that stands
+// The head of the next line; false at the end of the file. A line that stands
 // whole in the buffer is viewed there.
 bool read_head(LineReader& reader) {
   reader.head = reader.head_text;
@@ -103,35 +100,7 @@ bool read_head(LineReader& reader) {
   }
 }
 
-// One character at a time: the next line read whole.
-bool read_whole(LineReader& reader) {
-  if (!text::read_line(reader.whole, reader.file))
-    return false;
-  reader.line_feed = !reader.whole.empty() && reader.whole.back() == '\n';
-  reader.head_length = std::min(reader.whole.size(), kLineHeadCapacity);
-  std::memcpy(reader.head_text, reader.whole.data(), reader.head_length);
-  reader.continues = reader.whole.size() > kLineHeadCapacity;
-  reader.rest_unread = false;
-  return true;
-}
-
-// The material copy one character per read, the plain way.
-std::int32_t copy_lines_character_at_a_time(LineReader& reader, platform::TextFile* out,
-                                            std::int32_t wanted) {
-  std::int32_t copied = 0;
-  text::ChunkBuffer character;
-  do {
-    if (!text::read_chunk(character, kLimitOneCharacter, reader.file))
-      break;
-    if (out != nullptr)
-      platform::write_text(out, character.view());
-    if (character.text[0] == '\n')
-      copied = text::saturating_add(copied, 1);
-  } while (copied != wanted);
-  return copied;
-}
-
-// Blocks: the same copy, each buffered run written up to the line feed that completes it.
+// The material copy, each buffered run written up to the line feed that completes it.
 std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
                                   std::int32_t wanted) {
   std::int32_t copied = 0;
@@ -179,23 +148,17 @@ bool read_next_line(LineReader& reader, bool& had_line_feed) {
     had_line_feed = reader.line_feed;
     reader.line_open = false;
   }
-  bool read = reader.reading == Reading::kCharacterAtATime ? read_whole(reader) : read_head(reader);
+  bool read = read_head(reader);
   reader.line_open = read;
   return read;
 }
 
 void copy_line(LineReader& reader, std::size_t from, TextSink& out) {
-  if (reader.reading == Reading::kCharacterAtATime) {
-    out.write(std::string_view(reader.whole).substr(from));
-    return;
-  }
   out.write(line_head(reader).substr(from));
   stream_rest(reader, [&out](std::string_view run) { out.write(run); });
 }
 
 std::int32_t second_field_count(LineReader& reader, std::size_t from) {
-  if (reader.reading == Reading::kCharacterAtATime)
-    return text::second_field_number(std::string_view(reader.whole).substr(from));
   if (!reader.continues)
     return text::second_field_number(line_head(reader).substr(from));
   SecondField field;
@@ -207,8 +170,6 @@ std::int32_t second_field_count(LineReader& reader, std::size_t from) {
 std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted) {
   hold_head(reader);  // the lines after it are read now
   stream_rest(reader, [](std::string_view) {});
-  if (reader.reading == Reading::kCharacterAtATime)
-    return copy_lines_character_at_a_time(reader, out, wanted);
   return copy_lines_in_blocks(reader, out, wanted);
 }
 

@@ -1,8 +1,7 @@
-// scan: the lines of "tmp.$$$" as the classifier sees them. Block by block, a line is held
+// scan: the lines of "tmp.$$$" as the classifier sees them, block by block. A line is held
 // only up to its head, enough for every keyword test and for every chunk limit; the rest is
 // streamed where it goes (a work file, a header count, nowhere), so that memory stays
-// bounded whatever the line's length. One character at a time, the plain reading that the
-// block-wise one is checked against reads each line whole.
+// bounded whatever the line's length.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +10,6 @@
 #include <string_view>
 
 #include "platform/text_file.h"
-#include "scan/tab_free_copy.h"
 
 namespace scan {
 
@@ -40,15 +38,13 @@ class FileSink final : public TextSink {
 
 struct LineReader {
   platform::TextFile* file = nullptr;
-  Reading reading = Reading::kBlocks;
-  std::string whole;  // one character at a time: the line read whole
   // The head: in the file's buffer itself while the whole line stands there and nothing
   // else is read (copied into head_text before anything is), else in head_text.
   const char* head = head_text;
   std::size_t head_length = 0;
   char head_text[kLineHeadCapacity] = {};
   bool continues = false;    // the line is longer than its head
-  bool rest_unread = false;  // blocks: characters after the head are still in the file
+  bool rest_unread = false;  // characters after the head are still in the file
   bool line_feed = false;    // the line ends with a line feed (known once it is read through)
   bool line_open = false;    // a line has been read and not yet finished
 };

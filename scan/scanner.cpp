@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "scan/line_reader.h"
 #include "scan/messages.h"
+#include "scan/tab_free_copy.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -181,14 +182,12 @@ struct OpenWorkFiles {
 };
 
 struct Scanner {
-  Scanner(Conversion& c, const core::ConsoleSink& sink, platform::TextFile* surf_file, Reading how,
-          Outputs what)
-      : conversion(c), console(sink), surf(surf_file), reading(how), outputs(what) {}
+  Scanner(Conversion& c, const core::ConsoleSink& sink, platform::TextFile* surf_file, Outputs what)
+      : conversion(c), console(sink), surf(surf_file), outputs(what) {}
 
   Conversion& conversion;  // receives the error number and holds the work files
   const core::ConsoleSink& console;
   platform::TextFile* surf;  // the caller's
-  Reading reading;
   Outputs outputs;
   OpenWorkFiles files;
   VertexSink vertex_lines;
@@ -366,7 +365,7 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   platform::keep_bare_line_feeds(tmp);  // read back by the classifier alone
   s.console.print(kCreatingTmp);
   s.console.show();  // the copy of a large model takes a while
-  bool readable = copy_without_tabs(mqo, tmp, s.reading);
+  bool readable = copy_without_tabs(mqo, tmp);
   s.console.print(kFinishTmp);
   bool copied = c.work_files.finish_writing(WorkFile::kTmp);
   if (!copied) {
@@ -379,7 +378,6 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   }
   s.files.tmp = c.work_files.read_back(WorkFile::kTmp);
   s.line.file = s.files.tmp;
-  s.line.reading = s.reading;
   if (s.files.tmp == nullptr) {
     fail(c, Failure::kCannotOpenWork, place_of_work_file(WorkFile::kTmp));
     return false;
@@ -810,8 +808,8 @@ Outputs outputs_of(Stage1Way way) {
 }  // namespace
 
 void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
-                Stage1Way way, Reading reading) {
-  Scanner s(conversion, conversion.console, surf, reading, outputs_of(way));
+                Stage1Way way) {
+  Scanner s(conversion, conversion.console, surf, outputs_of(way));
   start_stage1(s);
   if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
     run_classifier(s);
@@ -838,7 +836,7 @@ bool rewrite_work_files_now(platform::TextFile* mqo, platform::TextFile* surf,
   outputs.surf_header = surf != nullptr;
   outputs.vertex_lines = surf != nullptr ? VertexLinesTo::kWorkFile : VertexLinesTo::kNowhere;
   core::ConsoleSink silent(core::ConsoleSink::Mode::kSilent);
-  Scanner s(conversion, silent, surf, Reading::kBlocks, outputs);
+  Scanner s(conversion, silent, surf, outputs);
   if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
     run_classifier(s);
   close_work_files(s);

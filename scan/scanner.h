@@ -3,7 +3,6 @@
 
 #include "core/conversion.h"
 #include "platform/text_file.h"
-#include "scan/tab_free_copy.h"
 
 namespace scan {
 
@@ -16,11 +15,9 @@ enum class Stage1Way { kFast, kWorkFiles };
 
 // Stage 1: reads the open MQO file, which stays the caller's; writes "SURF\n" to the open
 // SURF file, which stays the caller's, and splits the model into the work files, which the
-// conversion holds for stage 2. The files are read block by block, or with
-// kCharacterAtATime one character at a time, the plain reading that the block-wise one is
-// checked against.
+// conversion holds for stage 2.
 void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, core::Conversion& conversion,
-                Stage1Way way = Stage1Way::kFast, Reading reading = Reading::kBlocks);
+                Stage1Way way = Stage1Way::kFast);
 
 // Reads the model again, from its start and printing nothing, and writes "face.$$$" anew
 // as the work files way writes it; with a SURF file, also that file's header lines and

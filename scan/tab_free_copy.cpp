@@ -1,4 +1,4 @@
-// scan: the tab-free copy, block by block or one character at a time.
+// scan: the tab-free copy, block by block.
 #include "scan/tab_free_copy.h"
 
 #include <string_view>
@@ -8,9 +8,6 @@
 
 namespace scan {
 namespace {
-
-constexpr int kLimitTabFreeCopy = 2;
-static_assert(text::is_chunk_limit(kLimitTabFreeCopy));
 
 // Where the copy stands in the current line.
 struct CopyState {
@@ -45,33 +42,6 @@ bool copy_binary_chunk(CopyState& state, platform::TextFile* mqo, platform::Text
   state.held_back = 0;
   state.at_line_start = true;
   return copy_binary_vertex_chunk(mqo, tmp);
-}
-
-// The plain way: one read_chunk of one character per character.
-bool copy_character_at_a_time(platform::TextFile* mqo, platform::TextFile* tmp) {
-  text::ChunkBuffer character;
-  CopyState state;
-  while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
-    char c = character.text[0];
-    if (state.at_line_start) {
-      LineStart what = line_start_character(state, c);
-      if (what == LineStart::kSkipped || what == LineStart::kHeldBack)
-        continue;
-      if (what == LineStart::kBinaryChunk) {
-        if (!copy_binary_chunk(state, mqo, tmp))
-          return false;
-        continue;
-      }
-      release_held_back(state, tmp);
-      state.at_line_start = false;
-    }
-    if (c == '\t')
-      continue;
-    platform::write_text(tmp, character.view());
-    state.at_line_start = c == '\n';
-  }
-  release_held_back(state, tmp);
-  return true;
 }
 
 // The characters of a line after its start, up to and with its line feed: each run
@@ -126,11 +96,9 @@ bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp) {
 
 }  // namespace
 
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, Reading reading) {
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
   if (mqo == nullptr)
     return true;
-  if (reading == Reading::kCharacterAtATime)
-    return copy_character_at_a_time(mqo, tmp);
   return copy_in_blocks(mqo, tmp);
 }
 

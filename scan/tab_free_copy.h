@@ -5,14 +5,10 @@
 
 namespace scan {
 
-// How stage 1 walks through its files: block by block (what the converter does), or one
-// character at a time, the plain reading that the block-wise one is checked against.
-enum class Reading { kBlocks, kCharacterAtATime };
-
 // Copies the document without its tabs and without the blanks that indent a line, so that
 // the keyword tests see a line from its first word. A line whose first word is "BVertex"
 // opens a binary vertex chunk, which is written as the text vertex chunk it stands for.
 // False when a binary vertex chunk cannot be read; the copy stops there.
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, Reading reading);
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp);
 
 }  // namespace scan
