@@ -13,7 +13,7 @@ namespace platform::system_file {
 // Result of read_some / write_some when the call failed.
 inline constexpr long kFailed = -1;
 
-// Opens `name` (never empty, never holding a NUL byte) as open_text_file describes it;
+// Opens `name` (never empty, never holding a NUL byte) as open_owned_text_file describes it;
 // kNoFile when it cannot.
 NativeFile open_file(std::string_view name, TextMode mode);
 

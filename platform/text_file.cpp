@@ -56,10 +56,10 @@ TextFile* text_file_over(NativeFile native, TextMode mode) {
 
 }  // namespace
 
-TextFile* open_text_file(std::string_view name, TextMode mode) {
+OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode) {
   if (!valid_name(name))
-    return nullptr;
-  return text_file_over(system_file::open_file(name, mode), mode);
+    return {};
+  return OwnedTextFile(text_file_over(system_file::open_file(name, mode), mode));
 }
 
 TextFile* create_private_text_file(std::string_view name) {

@@ -36,12 +36,6 @@ struct TextFile {
   char buf[kTextFileBufferSize];
 };
 
-// Opens `name` in the current directory. kRead opens an existing regular file (not a
-// directory, FIFO or device); kWrite creates the file or empties an existing one (a
-// directory, or a FIFO nobody reads, fails). Neither ever waits for a peer.
-// A name holding a NUL byte is never opened. Returns nullptr on failure.
-TextFile* open_text_file(std::string_view name, TextMode mode);
-
 // Creates `name` anew, never through a link: whatever stands under the name (a file, a link,
 // a FIFO) is removed first, unless it is a directory, which makes this fail. The file is then
 // created exclusively without following links, so that anything put under the name in
@@ -112,7 +106,7 @@ void write_stored_text(TextFile* file, std::string_view text);
 // written anew from its start. False when the system cannot empty it.
 [[nodiscard]] bool empty_text_file(TextFile* file);
 
-// A file open for reading by open_text_file: reads it from its start again. False when the
+// A file open for reading by open_owned_text_file: reads it from its start again. False when the
 // system cannot go back to its start.
 [[nodiscard]] bool restart_reading_text_file(TextFile* file);
 
@@ -156,10 +150,11 @@ class OwnedTextFile {
   TextFile* file_ = nullptr;
 };
 
-// open_text_file, owned.
-inline OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode) {
-  return OwnedTextFile(open_text_file(name, mode));
-}
+// Opens `name` in the current directory. kRead opens an existing regular file (not a
+// directory, FIFO or device); kWrite creates the file or empties an existing one (a
+// directory, or a FIFO nobody reads, fails). Neither ever waits for a peer.
+// A name holding a NUL byte is never opened. None on failure.
+OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode);
 
 // Removes a file by name; never a directory. The result is ignored by every caller.
 void remove_file(std::string_view name);
