@@ -41,8 +41,9 @@ constexpr int kLimitVertexHeaderRest = 10;
 constexpr int kLimitVertexChunk = 200;
 constexpr int kLimitAfterVertexChunk = 225;
 constexpr int kLimitFaceChunk = 256;
-
+constexpr int kLimitMaterialLines = 256;  // whole lines of the material chunk, copied
 static_assert(text::is_chunk_limit(kLimitClassify) && text::is_chunk_limit(kLimitFaceChunk) &&
+              text::is_chunk_limit(kLimitMaterialLines) &&
               text::is_chunk_limit(kLimitMaterialHeaderRest) &&
               text::is_chunk_limit(kLimitVertexHeaderRest) &&
               text::is_chunk_limit(kLimitVertexChunk) &&
@@ -54,7 +55,14 @@ constexpr std::size_t kPieceLength = kLimitClassify - 1;
 // line's head alone.
 static_assert(kPieceLength + kLimitFaceChunk - 1 < kLineHeadCapacity);
 
-enum class ScannerState { kIdle, kMaterialHeader, kVertexHeader, kVertexChunk, kFaceChunk };
+enum class ScannerState {
+  kIdle,
+  kMaterialHeader,
+  kMaterialLines,
+  kVertexHeader,
+  kVertexChunk,
+  kFaceChunk
+};
 
 // Keywords and the texts they are compared with.
 constexpr std::string_view kEndMarker = "Eof\n";
@@ -193,6 +201,7 @@ struct Scanner {
   VertexSink vertex_lines;
   FaceSink faces;
   bool late_document_header = false;  // a header line after vertex lines went to the SURF
+  bool line_copied_whole = false;     // the line the loop ends on went whole into a work file
   LineReader line;                    // the line being classified
   std::string_view chunk;             // what the tests of this iteration look at
   // Where the chunk starts in its line and how many characters a read with the limit of
@@ -224,6 +233,7 @@ enum class Move {
   kEndMarkerSeen,           // "Eof": idle, read mode unchanged
   kDocumentHeaderSeen,      // "Metase": idle, read mode unchanged
   kMaterialHeader,          // "Materi": the rest of the header line is the next chunk
+  kMaterialLines,           // the count read: whole lines into "mat.$$$"
   kMaterialsCopied,         // end of the material copy: idle, classify
   kObjectAfterVertexChunk,  // an object line after a vertex chunk: classify again
   kVertexHeader,            // "vertex": the rest of the header line is the next chunk
@@ -243,6 +253,10 @@ void enter(Scanner& s, Move move) {
       s.state = ScannerState::kMaterialHeader;
       s.read_mode = kLimitMaterialHeaderRest;
       s.header_rest_pending = true;
+      break;
+    case Move::kMaterialLines:
+      s.state = ScannerState::kMaterialLines;
+      s.read_mode = kLimitMaterialLines;
       break;
     case Move::kMaterialsCopied:
       s.state = ScannerState::kIdle;
@@ -448,7 +462,8 @@ bool next_chunk(Scanner& s) {
 // piece reaches it.
 void count_line_feed_of_last_piece(Scanner& s) {
   bool whole_line_known = !s.line.continues && s.line.line_feed;
-  if (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity)
+  bool copied_whole = s.line_copied_whole && s.line.line_feed;
+  if (copied_whole || (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity))
     s.line_count = text::saturating_add(s.line_count, 1);
 }
 
@@ -559,40 +574,83 @@ bool test_face_header(Scanner& s) {
   return true;
 }
 
-// The lines after the material header into "mat.$$$", never classified, until as many line
-// feeds as the header declares have been copied or the input ends.
-void copy_material_lines(Scanner& s) {
-  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
-  s.line_count = text::saturating_add(s.line_count, s.material_line_count);
+// The end of the material copy: the catch-all material line after the materials.
+void end_material_copy(Scanner& s) {
+  if (platform::TextFile* mat = s.files.mat) {
+    std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
+    platform::write_text(mat, "\"mat");
+    platform::write_text(mat, decimal(catch_all));
+    platform::write_text(mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
+  }
+  print_count(s, s.material_count, kMaterialsConverted, kMaterialConverted);
+  enter(s, Move::kMaterialsCopied);
 }
 
-// The material chunk into "mat.$$$", then the catch-all material line. The chunk is the rest
-// of the material header line, "al N {\n". False when "mat.$$$" cannot be created.
-bool copy_materials(Scanner& s) {
+// The material chunk: the chunk is the rest of the material header line, "al N {\n"; the
+// lines after it go into "mat.$$$", never classified. False when "mat.$$$" cannot be
+// created.
+bool begin_material_copy(Scanner& s) {
   s.material_line_count = 0;
   s.console.print(kConvertingMaterials);
   s.conversion.material_header_line = line_number(s);
   s.material_count = header_count(s, kPieceLength);
   s.faces.material_count_changed();
-  if (!s.outputs.model_parts) {
-    copy_material_lines(s);  // the lines are taken as before, but their file stands
-    enter(s, Move::kMaterialsCopied);
-    return true;
+  if (s.outputs.model_parts) {
+    s.files.mat = s.conversion.work_files.create(WorkFile::kMat);
+    if (s.files.mat == nullptr) {
+      fail_to_create(s, WorkFile::kMat);
+      return false;
+    }
   }
-  s.files.mat = s.conversion.work_files.create(WorkFile::kMat);
-  if (s.files.mat == nullptr) {
-    fail_to_create(s, WorkFile::kMat);
-    return false;
-  }
-  copy_material_lines(s);
-  std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
-  platform::TextFile* mat = s.files.mat;
-  platform::write_text(mat, "\"mat");
-  platform::write_text(mat, decimal(catch_all));
-  platform::write_text(mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
-  print_count(s, s.material_count, kMaterialsConverted, kMaterialConverted);
-  enter(s, Move::kMaterialsCopied);
+  if (s.material_count <= 0)
+    end_material_copy(s);
+  else
+    enter(s, Move::kMaterialLines);
   return true;
+}
+
+// A copied line that holds a double quote opens a material in stage 2.
+class MaterialSink final : public TextSink {
+ public:
+  explicit MaterialSink(platform::TextFile* mat) : mat_(mat) {}
+  void write(std::string_view text) override {
+    if (text.find('"') != std::string_view::npos)
+      quoted_ = true;
+    if (mat_ != nullptr)
+      platform::write_text(mat_, text);
+  }
+  bool quoted() const { return quoted_; }
+
+ private:
+  platform::TextFile* mat_;
+  bool quoted_ = false;
+};
+
+bool is_closer_line(const Scanner& s) {
+  return s.chunk == kChunkCloser || (s.chunk == "}" && !s.line.continues && !s.line.line_feed);
+}
+
+// A line of the material chunk. The chunk's closing "}" ends the copy whatever the header
+// count says: the count becomes that of the materials copied, and the line is classified as
+// any other. Any other line is copied as it stands; only a line with a double quote is a
+// material, so that a blank line or one without a name shifts no material. The copy ends
+// once the header count of materials has been copied.
+enum class MaterialLine { kCopied, kLastCopied, kChunkClosed };
+MaterialLine take_material_line(Scanner& s) {
+  if (is_closer_line(s)) {
+    s.material_count = s.material_line_count;
+    end_material_copy(s);
+    return MaterialLine::kChunkClosed;
+  }
+  MaterialSink sink(s.files.mat);
+  copy_line(s.line, 0, sink);
+  if (!sink.quoted())
+    return MaterialLine::kCopied;
+  s.material_line_count = text::saturating_add(s.material_line_count, 1);
+  if (s.material_line_count != s.material_count)
+    return MaterialLine::kCopied;
+  end_material_copy(s);
+  return MaterialLine::kLastCopied;
 }
 
 // Records the vertex count of the chunk in "vern.$$$"; the chunk is the rest of the vertex
@@ -668,8 +726,25 @@ Classified reject_header_rest(Scanner& s) {
   return Classified::kLeaveLoop;
 }
 
+// A document whose header line has not been seen is refused once the material copy is
+// done, at the line the copy ended on.
+Classified after_material_line(Scanner& s, MaterialLine line) {
+  if (line == MaterialLine::kLastCopied && !s.header_flag) {
+    s.line_copied_whole = true;  // its line feed counts
+    reject_document(s);
+    return Classified::kLeaveLoop;
+  }
+  return Classified::kNextChunk;
+}
+
 // Every keyword test, in its order, on the current chunk (next_chunk counted its line feed).
 Classified classify_chunk(Scanner& s) {
+  if (s.state == ScannerState::kMaterialLines) {
+    MaterialLine line = take_material_line(s);
+    if (line != MaterialLine::kChunkClosed)
+      return after_material_line(s, line);
+    s.chunk = first_piece(s.chunk);  // the closer is classified as any new line
+  }
   test_end_marker(s);
   if (test_material_header(s))
     return Classified::kNextChunk;
@@ -684,8 +759,12 @@ Classified classify_chunk(Scanner& s) {
       return reject_header_rest(s);
     return Classified::kNextChunk;
   }
-  if (s.state == ScannerState::kMaterialHeader && !copy_materials(s))
-    return Classified::kLeaveLoop;
+  if (s.state == ScannerState::kMaterialHeader) {
+    if (!begin_material_copy(s))
+      return Classified::kLeaveLoop;
+    if (s.state == ScannerState::kMaterialLines)
+      return Classified::kNextChunk;
+  }
   if (s.state == ScannerState::kVertexHeader) {
     open_vertex_chunk(s);
     return Classified::kNextChunk;
@@ -709,6 +788,8 @@ void run_classifier(Scanner& s) {
       break;
     }
   }
+  if (s.state == ScannerState::kMaterialLines)
+    end_material_copy(s);  // the document ends inside the material chunk
   if (!s.header_flag && s.conversion.error_number == kErrorNone)
     fail(s.conversion, Failure::kNotMetasequoia, place_of_model(s));
 }

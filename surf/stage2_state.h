@@ -29,7 +29,8 @@ struct Stage2State {
   core::Conversion* conversion = nullptr;
 
   // The current material, as the material loop hands it to the face pass.
-  std::int32_t material_number = 0;  // 1-based line number in "mat.$$$"
+  std::int32_t material_number = 0;  // 1-based number of the material
+  std::int32_t material_line = 1;    // 1-based number of the line of "mat.$$$" being read
   std::string colour_code_text = kWhiteColourCode;
   bool bright = false;
   int translucency_state = kTranslucencyNoFile;

@@ -93,8 +93,8 @@ bool is_well_known(PSID sid, WELL_KNOWN_SID_TYPE type) {
 // the access list of its directory would give it.
 TEST(PlatformTextFileWindows, PrivateFileAdmitsNoOtherUser) {
   test_support::TempDir dir;
-  platform::TextFile* file = platform::create_private_text_file("work.$$$");
-  ASSERT_NE(file, nullptr);
+  platform::OwnedTextFile owned_file(platform::create_private_text_file("work.$$$"));
+  ASSERT_TRUE(owned_file);
   EXPECT_TRUE(owned_file.close());
   std::vector<unsigned char> user_buffer;
   PSID user = current_user(user_buffer);
