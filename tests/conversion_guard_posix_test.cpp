@@ -20,6 +20,7 @@
 
 #include "convert/messages.h"
 #include "dialog/messages.h"
+#include "platform/console.h"
 #include "platform/conversion_guard.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
@@ -264,6 +265,38 @@ TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
     if (m.convert_again)
       expect_next_conversion_works(reference);
   }
+}
+
+// Lines that the console still holds when an interrupt comes are written by it before its
+// own line, so that nothing printed before the interrupt is lost or comes after it.
+TEST(InterruptedConversion, HeldLinesComeBeforeTheInterruptLine) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    signal(SIGTERM, SIG_DFL);
+    platform::GuardedFiles files;
+    platform::begin_guarded_conversion(files, "\ninterrupted\n");
+    platform::console_hold_output();
+    for (const char* line : {"\nfirst", "\nsecond", "\nthird"})
+      platform::console_print(line);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string shown;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    shown.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(shown, "\nfirst\nsecond\nthird\ninterrupted\n");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
 // A second interrupt while the first one cleans up ends the program at once. The clean-up
