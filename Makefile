@@ -64,7 +64,7 @@ package-linux:
 	cpack --preset package
 
 package-windows:
-	$(call install_missing,$(WINDOWS_PACKAGES))
+	$(call install_missing,$(WINDOWS_PACKAGES) $(SRFVIEW_PACKAGES))
 	cmake --preset windows-package $(CMAKE_FLAGS)
 	cmake --build --preset windows-package -j $(JOBS)
 	cpack --preset windows-package
@@ -77,18 +77,21 @@ clean:
 	rm -rf build build-sanitize build-fuzz build-windows build-package build-windows-package
 
 # --- Windows build (begin) ---
-# `make windows` cross-compiles mqo2srf.exe and mqo2srf_tests.exe into build-windows/ with
-# Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a wine prefix of
-# the build directory's own (created at the first run, kept for the next).
+# `make windows` cross-compiles mqo2srf.exe, srfview.exe and their test programs into
+# build-windows/ with Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a
+# wine prefix of the build directory's own (created at the first run, kept for the next),
+# then checks that srfview.exe writes the same PNG bytes as the Linux build.
 WINE ?= /usr/lib/wine/wine64
 WINDOWS_TEST_SHARDS ?= 4
 
 windows:
-	$(call install_missing,$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES))
-	cmake --preset windows -DMQO2SRF_TESTS=ON $(CMAKE_FLAGS)
+	$(call install_missing,$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(SRFVIEW_PACKAGES))
+	cmake --preset windows -DMQO2SRF_TESTS=ON -DMQO2SRF_SRFVIEW=ON $(CMAKE_FLAGS)
 	cmake --build --preset windows -j $(JOBS)
 
 test-windows: windows
 	$(call install_missing,$(WINE_PACKAGES))
 	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS)
+	$(MAKE) all PRESET=default
+	WINE=$(WINE) tests/tools/compare_srfview_windows.sh build build-windows
 # --- Windows build (end) ---

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Benchmark of srfview: renders a generated SURF file of about a million faces at the default
-# size and reports the best of a few runs, beside a floor measured in the same run: reading the
-# same file (cat) plus srfview drawing a model without faces (a blank picture of the same size,
-# encoded and written the same way). The ratio is what to compare between machines and commits.
-# usage: bench/srfview_bench.sh [rings] [segments] [runs]   (defaults: 1000 1000 3)
+# Benchmark of srfview: renders a generated SURF file of about a million faces at 1024 pixels
+# with edge lines, and reports the best wall time of a few runs and its peak memory beside
+# their targets:
+#   - time within 5 x a floor measured in the same run: reading the same file (cat) plus
+#     srfview drawing a model without faces (a blank picture of the same size, encoded and
+#     written the same way);
+#   - peak resident memory at most 2.5 x the file's size.
+# The same model drawn without edge lines is reported too. The ratios are what to compare
+# between machines and commits; the machine's load is printed first, since other work on it
+# changes the times. Exit status 1 when a target is missed.
+# usage: bench/srfview_bench.sh [rings] [segments] [runs]   (defaults: 1000 1000 5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rings=${1:-1000}
 segments=${2:-1000}
-runs=${3:-3}
+runs=${3:-5}
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DMQO2SRF_TESTS=OFF >/dev/null
 cmake --build "$root/build-bench" -j "${JOBS:-4}" --target srfview >/dev/null
 viewer="$root/build-bench/srfview"
@@ -16,25 +22,45 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/make_surf.py" "$work/model.srf" "$rings" "$segments"
 python3 "$root/bench/make_surf.py" "$work/blank.srf" 0 8
-echo "model: $(wc -c <"$work/model.srf") bytes, $((rings * segments)) faces, $((rings * segments)) vertices"
+model_bytes=$(wc -c <"$work/model.srf")
+echo "machine: $(nproc) cores,$(uptime | sed 's/.*load/ load/')"
+echo "model: $model_bytes bytes, $((rings * segments)) faces, $((rings * segments)) vertices"
 
-# Best wall time in seconds of "$@" over $runs runs.
-best() {
-  local best_time=
-  for _ in $(seq "$runs"); do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc)" = 1 ]; then best_time=$t; fi
-  done
-  echo "$best_time"
+# Prints the best wall time in seconds of the command over $runs runs, and the peak resident
+# memory in KiB of the runs.
+measure() {
+  python3 - "$runs" "$@" <<'EOF'
+import resource, subprocess, sys, time
+runs, command = int(sys.argv[1]), sys.argv[2:]
+best = None
+for _ in range(runs):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    elapsed = time.perf_counter() - start
+    best = elapsed if best is None else min(best, elapsed)
+print("%.4f %d" % (best, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
+EOF
 }
 
-read_time=$(best cat "$work/model.srf")
-blank_time=$(best "$viewer" "$work/blank.srf" -o "$work/blank.png")
-render_time=$(best "$viewer" "$work/model.srf" -o "$work/model.png")
-floor=$(echo "$read_time + $blank_time" | bc)
-printf 'floor: %.3f s (read %.3f s + blank picture %.3f s)\n' "$floor" "$read_time" "$blank_time"
-printf 'render: %.3f s, %.2f x the floor\n' "$render_time" "$(echo "$render_time / $floor" | bc -l)"
+read -r read_time _ < <(measure cat "$work/model.srf")
+read -r blank_time _ < <(measure "$viewer" "$work/blank.srf" -o "$work/blank.png")
+read -r render_time render_kib < <(measure "$viewer" "$work/model.srf" -o "$work/model.png")
+read -r plain_time plain_kib < <(measure "$viewer" "$work/model.srf" -o "$work/plain.png" --no-edges)
+
+python3 - "$read_time" "$blank_time" "$render_time" "$render_kib" "$plain_time" "$plain_kib" \
+  "$model_bytes" <<'EOF'
+import sys
+read, blank, render, render_kib, plain, plain_kib, size = map(float, sys.argv[1:])
+floor = read + blank
+time_target, memory_target = 5.0, 2.5
+memory = render_kib * 1024 / size
+print("floor: %.3f s (read %.3f s + blank picture %.3f s)" % (floor, read, blank))
+print("render with edge lines: %.3f s, %.2f x the floor (target %.1f x); peak %.0f MiB, "
+      "%.2f x the file (target %.1f x)"
+      % (render, render / floor, time_target, render_kib / 1024, memory, memory_target))
+print("render without edge lines: %.3f s, %.2f x the floor; peak %.0f MiB, %.2f x the file"
+      % (plain, plain / floor, plain_kib / 1024, plain_kib * 1024 / size))
+met = render / floor <= time_target and memory <= memory_target
+print("targets met" if met else "TARGET MISSED")
+sys.exit(0 if met else 1)
+EOF

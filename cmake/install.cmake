@@ -17,9 +17,17 @@ if(WIN32)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/README-windows-srfview.txt)
   endif()
   set(MQO2SRF_WINDOWS_DOCS ${PROJECT_BINARY_DIR}/windows)
-  configure_file(doc/README-windows.txt ${MQO2SRF_WINDOWS_DOCS}/README.txt @ONLY
-    NEWLINE_STYLE CRLF)
-  configure_file(LICENSE ${MQO2SRF_WINDOWS_DOCS}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # configure_file's NEWLINE_STYLE leaves the line ends inside a substituted paragraph as
+  # they were, so every line end is made CR LF here, after the substitution.
+  foreach(pair "doc/README-windows.txt;README.txt" "LICENSE;LICENSE.txt")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    configure_file(${source} ${MQO2SRF_WINDOWS_DOCS}/lf/${target} @ONLY)
+    file(READ ${MQO2SRF_WINDOWS_DOCS}/lf/${target} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${MQO2SRF_WINDOWS_DOCS}/${target} "${text}")
+  endforeach()
   install(FILES ${MQO2SRF_WINDOWS_DOCS}/README.txt ${MQO2SRF_WINDOWS_DOCS}/LICENSE.txt
     DESTINATION .)
 else()

@@ -39,7 +39,10 @@ void remove_failure_work_files(core::Conversion& conversion) {
 void remove_failed_conversion(core::Conversion& conversion, std::string_view surf_name) {
   remove_translucency_file(conversion);
   remove_failure_work_files(conversion);
-  platform::remove_file(surf_name);
+  // A device or FIFO written as the SURF file (such as /dev/null) stays: removing its name
+  // would take it from everyone.
+  if (!platform::names_special_file(surf_name))
+    platform::remove_file(surf_name);
 }
 
 }  // namespace convert

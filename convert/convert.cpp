@@ -17,9 +17,9 @@ namespace {
 // conversion holds the lock of the current directory, whose work files have fixed names.
 class GuardedConversion {
  public:
-  explicit GuardedConversion(const core::Conversion& conversion) {
-    platform::begin_guarded_conversion(files_, kConversionInterrupted);
-    take_directory_lock(conversion);
+  GuardedConversion(const core::Conversion& conversion, const Options& options) {
+    platform::begin_guarded_conversion(files_, options.interrupt_message, options.interrupt_stream);
+    take_directory_lock(conversion, options);
   }
   ~GuardedConversion() {
     platform::end_guarded_conversion();
@@ -31,10 +31,13 @@ class GuardedConversion {
  private:
   // A second conversion in the same directory waits here until the first has finished. A
   // directory that cannot be locked is converted in as before.
-  void take_directory_lock(const core::Conversion& conversion) {
+  void take_directory_lock(const core::Conversion& conversion, const Options& options) {
     if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
       return;
-    conversion.console.print(kWaitingForOtherConversion);
+    if (options.on_wait)
+      options.on_wait();
+    else
+      conversion.console.print(kWaitingForOtherConversion);
     platform::wait_for_directory_lock(lock_);
   }
 
@@ -43,14 +46,21 @@ class GuardedConversion {
 };
 
 // Creating the SURF file under the model's own name would empty the model before stage 1
-// reads it, so that counts as a SURF file that cannot be created.
-platform::OwnedTextFile create_surf_file(const Model& model, std::string_view surf_name) {
-  if (platform::names_open_file(model.file.get(), surf_name))
+// reads it, so that counts as a SURF file that cannot be created. `why` learns the reason
+// of a SURF file that cannot be created.
+platform::OwnedTextFile create_surf_file(const Model& model, std::string_view surf_name,
+                                         std::string& why) {
+  if (platform::names_open_file(model.file.get(), surf_name)) {
+    why = kSurfIsTheModel;
     return {};
+  }
+  int error = platform::kNoFileError;
   platform::OwnedTextFile surf =
-      platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
-  if (surf)
-    platform::guard_created_file(surf_name);
+      platform::open_owned_text_file(surf_name, platform::TextMode::kWrite, &error);
+  if (!surf)
+    why = platform::file_error_text(error);
+  else if (!platform::names_special_file(surf_name))
+    platform::guard_created_file(surf_name);  // a device under the name is never removed
   return surf;
 }
 
@@ -82,10 +92,16 @@ void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view sur
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion);
   conversion.face_text = nullptr;
-  bool written = surf.close();
+  int error = platform::kNoFileError;
+  bool written = surf.close(&error);
+  core::FailurePlace place = core::place_of_file_error(surf_name, error);
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
   if (!written && conversion.error_number == core::kErrorNone)
-    fail(conversion, core::Failure::kSurfNotWhole, core::place_in(surf_name));
+    fail(conversion, core::Failure::kSurfNotWhole, place);
+  // Stage 2 finds a SURF file that the disk did not take without knowing its name.
+  if (conversion.first_failure == core::Failure::kSurfNotWhole &&
+      !conversion.first_failure_place.known())
+    conversion.first_failure_place = place;
 }
 
 Result result_of(const core::Conversion& conversion) {
@@ -97,6 +113,7 @@ Result result_of(const core::Conversion& conversion) {
   result.start_time = conversion.start_time;
   result.counts.vertices = conversion.vertices_written;
   result.counts.faces = conversion.faces_written;
+  result.counts.declared_faces = conversion.total_face_count;
   result.counts.materials = conversion.material_count;
   result.counts.objects = conversion.object_count;
   return result;
@@ -108,11 +125,12 @@ Result convert(Model model, std::string_view surf_name, const Options& options) 
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
-  GuardedConversion guard(conversion);
+  GuardedConversion guard(conversion, options);
   core::HeldConsole held(conversion.console);
-  platform::OwnedTextFile surf = create_surf_file(model, surf_name);
+  Result refused;
+  platform::OwnedTextFile surf =
+      create_surf_file(model, surf_name, refused.surf_not_created_reason);
   if (!surf) {
-    Result refused;
     refused.surf_not_created = true;
     return refused;
   }

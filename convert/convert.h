@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "convert/messages.h"
 #include "core/conversion.h"
+#include "platform/console.h"
 #include "platform/text_file.h"
 #include "surf/stage2.h"
 
@@ -29,14 +33,21 @@ struct Options {
   // (platform::set_read_window); the tests make it one byte, so that every read of the one
   // block-wise way meets the edge of its buffer.
   std::size_t read_window = platform::kTextFileBufferSize;
+  // Called once when the conversion must wait for another one in the same directory; when
+  // unset, kWaitingForOtherConversion goes to the console with the stages' lines.
+  std::function<void()> on_wait = nullptr;
+  // What an interrupt prints after the clean-up, and where; it must outlive the conversion.
+  const char* interrupt_message = kConversionInterrupted;
+  platform::ConsoleStream interrupt_stream = platform::ConsoleStream::kOutput;
 };
 
 // What the conversion wrote, for a summary line.
 struct Counts {
-  std::int32_t vertices = 0;   // vertex lines written to the SURF file
-  std::int32_t faces = 0;      // face blocks written to the SURF file
-  std::int32_t materials = 0;  // materials the model's material chunk declares
-  std::int32_t objects = 0;    // objects the model holds
+  std::int32_t vertices = 0;        // vertex lines written to the SURF file
+  std::int32_t faces = 0;           // face blocks written to the SURF file
+  std::int32_t declared_faces = 0;  // faces the model's face chunks declare
+  std::int32_t materials = 0;       // materials the model's material chunk declares
+  std::int32_t objects = 0;         // objects the model holds
 };
 
 // What a front end needs to report a conversion.
@@ -44,6 +55,8 @@ struct Result {
   // The SURF file could not be created: nothing was converted, no stage ran, nothing was
   // printed but the wait for another conversion in the same directory.
   bool surf_not_created = false;
+  // Why, in words: the system's reason, or kSurfIsTheModel.
+  std::string surf_not_created_reason;
   int error_number = core::kErrorNone;
   // The first failure of the conversion and where it was found (known only where the place
   // is at hand).
@@ -62,9 +75,11 @@ struct Result {
 // has created, and it holds the lock of the current directory (waiting, with a line on the
 // console, while another conversion holds it). The SURF file is created, or emptied, with
 // the user's file creation mask; a name that names the open model itself counts as one that
-// cannot be created. Stage 1 and, when it succeeds, stage 2 run and the SURF file is closed.
-// When the conversion fails, the translucency work file, the work files that go with its
-// error number and the SURF file are removed. The model is closed in every outcome.
+// cannot be created. Stage 1 and, when it succeeds, stage 2 run and the SURF file is closed;
+// when it did not reach the disk whole, the failure's place is the SURF file with the
+// system's reason. When the conversion fails, the translucency work file, the work files
+// that go with its error number and the SURF file are removed (a SURF name that is itself a
+// device or a FIFO, such as /dev/null, never is). The model is closed in every outcome.
 Result convert(Model model, std::string_view surf_name, const Options& options = {});
 
 }  // namespace convert

@@ -13,4 +13,8 @@ inline constexpr const char* kConversionInterrupted =
     "\n\n\nConversion interrupted!! Its work files and the unfinished SURF file have been "
     "removed\n";
 
+// Why a SURF file was not created when its name is the model's own: creating it would empty
+// the model.
+inline constexpr const char* kSurfIsTheModel = "it is the model itself";
+
 }  // namespace convert

@@ -8,6 +8,7 @@
 
 #include "core/conversion.h"
 #include "core/messages.h"
+#include "platform/text_file.h"
 
 namespace core {
 namespace {
@@ -16,18 +17,23 @@ struct FailureEntry {
   Failure failure;
   const char* message;  // nullptr: the failure prints nothing of its own
   int error_number;
-  bool surf_not_whole;  // the dialogue then says that the SURF file cannot be created
+  bool surf_not_whole;      // the dialogue then says that the SURF file cannot be created
+  const char* description;  // what describe() gives
 };
 
 constexpr FailureEntry kFailures[] = {
-    {Failure::kUnreadable, nullptr, kErrorUnreadable, false},
-    {Failure::kNotMetasequoia, kNotMetasequoiaError, kErrorUnreadable, false},
-    {Failure::kNoObject, kNoObjectError, kErrorUnreadable, false},
-    {Failure::kNoVertex, kNoVertexError, kErrorUnreadable, false},
-    {Failure::kCannotCreateWork, kCannotCreateWorkError, kErrorCannotCreateWork, false},
-    {Failure::kCannotOpenWork, kCannotOpenWorkError, kErrorCannotOpenWork, false},
-    {Failure::kBadMaterialValue, kTooMuchMaterialValueError, kErrorBadMaterialValue, false},
-    {Failure::kSurfNotWhole, nullptr, kErrorCannotCreateWork, true},
+    {Failure::kUnreadable, nullptr, kErrorUnreadable, false, kUnreadableDescription},
+    {Failure::kNotMetasequoia, kNotMetasequoiaError, kErrorUnreadable, false,
+     kNotMetasequoiaDescription},
+    {Failure::kNoObject, kNoObjectError, kErrorUnreadable, false, kNoObjectDescription},
+    {Failure::kNoVertex, kNoVertexError, kErrorUnreadable, false, kNoVertexDescription},
+    {Failure::kCannotCreateWork, kCannotCreateWorkError, kErrorCannotCreateWork, false,
+     kCannotCreateWorkDescription},
+    {Failure::kCannotOpenWork, kCannotOpenWorkError, kErrorCannotOpenWork, false,
+     kCannotOpenWorkDescription},
+    {Failure::kBadMaterialValue, kTooMuchMaterialValueError, kErrorBadMaterialValue, false,
+     kBadMaterialValueDescription},
+    {Failure::kSurfNotWhole, nullptr, kErrorCannotCreateWork, true, kSurfNotWholeDescription},
 };
 
 constexpr bool table_in_order() {
@@ -78,6 +84,16 @@ FailurePlace place_in(std::string_view file, std::int32_t line, std::string_view
   if (kept < text.size())
     place.text += kShortenedMark;
   return place;
+}
+
+FailurePlace place_of_file_error(std::string_view file, int error) {
+  FailurePlace place = place_in(file);
+  place.reason = platform::file_error_text(error);
+  return place;
+}
+
+const char* describe(Failure failure) {
+  return kFailures[static_cast<int>(failure)].description;
 }
 
 void fail(Conversion& conversion, Failure failure, FailurePlace place) {

@@ -31,6 +31,12 @@ struct FailurePlace {
   std::string file;
   std::int32_t line = 0;
   std::string text;
+  // What is wrong there, in words, where the failure's own description (describe) does not
+  // say enough: "vertex chunk outside any object". Empty otherwise.
+  std::string what;
+  // The system's words for the file call that failed: "No space left on device". Empty for
+  // a failure of the model.
+  std::string reason;
 
   bool known() const { return !file.empty(); }
 };
@@ -38,6 +44,13 @@ struct FailurePlace {
 // The place in `file` at `line`: `text` without its line end, cut after kPlaceTextMax bytes
 // (never inside a two-byte Shift_JIS character) and then marked with "...".
 FailurePlace place_in(std::string_view file, std::int32_t line = 0, std::string_view text = {});
+
+// The place of a file call on `file` that failed, with its reason (a platform file error:
+// kNoFileError gives none).
+FailurePlace place_of_file_error(std::string_view file, int error);
+
+// The failure in words, for a front end that names it: "no vertex in the document".
+const char* describe(Failure failure);
 
 // Records `failure` in the conversion: sets its error number and prints its message, each
 // message at most once in a conversion. The first failure of the conversion is kept with

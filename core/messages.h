@@ -1,5 +1,6 @@
 // core: the console texts both stages print: the failure messages of the failure table
-// (core/failure.cpp prints them) and the count line of converted vertices.
+// (core/failure.cpp prints them) and the count line of converted vertices; and the words
+// for each failure that a front end names.
 #pragma once
 
 namespace core {
@@ -15,5 +16,19 @@ inline constexpr const char* kCannotCreateWorkError = "\n\nError!!\n\nCan't crea
 inline constexpr const char* kCannotOpenWorkError = "\n\nError!!\n\nCan't open temporary file.";
 inline constexpr const char* kTooMuchMaterialValueError =
     "\n\nError!!\n\nToo much material value!!";
+
+// Each failure in words, for a front end that names it beside its place. English, one
+// phrase without a full stop.
+inline constexpr const char* kUnreadableDescription = "not a document the converter can read";
+inline constexpr const char* kNotMetasequoiaDescription =
+    "not an MQO document: no \"Metasequoia Document\" header line";
+inline constexpr const char* kNoObjectDescription = "no object in the document";
+inline constexpr const char* kNoVertexDescription = "no vertex in the document";
+inline constexpr const char* kCannotCreateWorkDescription =
+    "work file cannot be created or written";
+inline constexpr const char* kCannotOpenWorkDescription = "work file cannot be read back";
+inline constexpr const char* kBadMaterialValueDescription =
+    "colour value of more than 4 characters (decimal point aside)";
+inline constexpr const char* kSurfNotWholeDescription = "SURF file cannot be written";
 
 }  // namespace core

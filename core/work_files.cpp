@@ -32,7 +32,8 @@ platform::TextFile* WorkFiles::create(WorkFile file) {
   platform::OwnedTextFile& held = open_[index(file)];
   held.discard();
   platform::guard_created_file(work_file_name(file));
-  held = platform::OwnedTextFile(platform::create_private_text_file(work_file_name(file)));
+  int& error = errors_[index(file)];
+  held = platform::OwnedTextFile(platform::create_private_text_file(work_file_name(file), &error));
   if (held) {
     created_[index(file)] = true;
     platform::set_read_window(held.get(), read_window_);
@@ -42,19 +43,32 @@ platform::TextFile* WorkFiles::create(WorkFile file) {
 
 bool WorkFiles::finish_writing(WorkFile file) {
   platform::TextFile* held = open_[index(file)].get();
-  return held != nullptr && platform::flush_text_file(held);
+  if (held != nullptr && platform::flush_text_file(held))
+    return true;
+  errors_[index(file)] = held != nullptr ? held->error : platform::kNoFileError;
+  return false;
 }
 
 platform::TextFile* WorkFiles::read_back(WorkFile file) {
   platform::TextFile* held = open_[index(file)].get();
-  return platform::start_reading_text_file(held) ? held : nullptr;
+  if (platform::start_reading_text_file(held))
+    return held;
+  errors_[index(file)] = held != nullptr ? held->error : platform::kNoFileError;
+  return nullptr;
 }
 
 platform::TextFile* WorkFiles::write_anew(WorkFile file) {
   platform::TextFile* held = open_[index(file)].get();
   if (held == nullptr)
     return create(file);
-  return platform::start_writing_text_file_anew(held) ? held : nullptr;
+  if (platform::start_writing_text_file_anew(held))
+    return held;
+  errors_[index(file)] = held->error;
+  return nullptr;
+}
+
+FailurePlace WorkFiles::failure_place(WorkFile file) const {
+  return place_of_file_error(work_file_name(file), errors_[index(file)]);
 }
 
 void WorkFiles::close(WorkFile file) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/failure.h"
 #include "platform/text_file.h"
 
 namespace core {
@@ -65,6 +66,10 @@ class WorkFiles {
   // Closes every handle; the files stay on disk.
   void close_all();
 
+  // Where the last call above on the file failed, for the failure it causes: the file's
+  // name and the system's reason, when one is known.
+  FailurePlace failure_place(WorkFile file) const;
+
   bool created(WorkFile file) const { return created_[index(file)]; }
   // The conversion holds the file's handle.
   bool holds(WorkFile file) const { return static_cast<bool>(open_[index(file)]); }
@@ -81,6 +86,7 @@ class WorkFiles {
   std::array<platform::OwnedTextFile, kWorkFileCount> open_;
   std::array<bool, kWorkFileCount> created_{};
   std::size_t read_window_ = platform::kTextFileBufferSize;
+  std::array<int, kWorkFileCount> errors_{};  // the reason of each file's last failed call
   bool stale_search_file_checked_ = false;
 };
 

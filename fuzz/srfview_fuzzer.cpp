@@ -1,15 +1,19 @@
 // fuzz: srfview's SURF reader and renderer on any bytes.
 //
-// One input is a SURF file. It is parsed; a failed parse must name a line of the input. A
-// parsed model is checked for what the renderer relies on (every drawn face's indices name a
-// vertex, the skipped faces counted), then drawn at a small size chosen by the input's length
-// and encoded as PNG in memory; the picture and the PNG must have exactly that size.
+// One input is a SURF file. It is parsed whole, in order, and again in pieces of a size
+// chosen by the input's length, as a file is read, both with the reader's own plan and in
+// small rounds read in parts side by side; all must give the same model or the same fault. A
+// failed parse must name a line of the input. A parsed model is checked for what the
+// renderer relies on (every drawn face's indices name a vertex, the skipped faces counted),
+// then drawn at a small size chosen by the input's length, with edge lines or without, and
+// encoded as PNG in memory; the picture and the PNG must have exactly that size.
 // How to build and run: fuzz/README.md.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -21,7 +25,10 @@
 
 namespace {
 
-constexpr int kSizeSpread = 64;  // picture sizes kMinPictureSize .. kMinPictureSize + 63
+constexpr int kSizeSpread = 64;           // picture sizes kMinPictureSize .. kMinPictureSize + 63
+constexpr std::size_t kPieceSpread = 17;  // pieces of 1 .. 17 bytes
+constexpr std::size_t kRoundSpread = 29;  // rounds of reading of 1 .. 29 bytes
+constexpr std::size_t kPartSpread = 5;    // in 2 .. 6 parts
 constexpr std::size_t kBytesPerPixel = 3;
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t kIhdrWidthAt = 16;  // after the signature, chunk length and "IHDR"
@@ -84,13 +91,44 @@ void check_model(const srfview::ParseResult& parsed) {
                                          std::to_string(parsed.faces_out_of_range) + " counted");
 }
 
+bool same_vertex(const srfview::Vertex& a, const srfview::Vertex& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit: -0 and 0 differ
+}
+
+bool same_face(const srfview::Face& a, const srfview::Face& b) {
+  return a.first == b.first && a.count == b.count && a.colour == b.colour &&
+         a.translucency == b.translucency && a.bright == b.bright && a.drawn == b.drawn;
+}
+
+// The text read in pieces of `piece` bytes with `plan` gives what the whole text gave.
+void check_pieces(const srfview::ParseResult& whole, std::string_view text, std::size_t piece,
+                  const srfview::ReadingPlan& plan) {
+  srfview::SurfReader reader(plan);
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    if (!reader.feed(text.substr(at, piece)))
+      break;
+  }
+  srfview::ParseResult r = reader.finish();
+  const srfview::Model& a = whole.model;
+  const srfview::Model& b = r.model;
+  std::string where = "in pieces of " + std::to_string(piece);
+  if (r.ok != whole.ok || r.error_line != whole.error_line || r.error != whole.error)
+    fail("pieces read otherwise", where + ": " + r.error + " / " + whole.error);
+  if (r.faces_out_of_range != whole.faces_out_of_range ||
+      r.pairs_out_of_range != whole.pairs_out_of_range || a.indices != b.indices ||
+      a.vertices.size() != b.vertices.size() || a.faces.size() != b.faces.size() ||
+      !std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), same_vertex) ||
+      !std::equal(a.faces.begin(), a.faces.end(), b.faces.begin(), same_face))
+    fail("pieces give another model", where);
+}
+
 std::uint32_t big_endian_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
          std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
 }
 
-void check_picture(const srfview::Model& model, int size) {
-  srfview::Image image = srfview::render_picture(model, size);
+void check_picture(const srfview::Model& model, int size, bool edges) {
+  srfview::Image image = srfview::render_picture(model, size, {.edges = edges});
   std::size_t side = static_cast<std::size_t>(size);
   if (image.width != size || image.height != size ||
       image.rgb.size() != side * side * kBytesPerPixel)
@@ -114,12 +152,17 @@ void check_picture(const srfview::Model& model, int size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  srfview::ParseResult parsed = srfview::parse_surf(text);
+  srfview::ParseResult parsed = srfview::parse_surf(text, srfview::kInOrder);
+  check_pieces(parsed, text, 1 + size % kPieceSpread, {});
+  check_pieces(parsed, text, 1 + size % kPieceSpread,
+               {1 + size % kRoundSpread, 2 + size % kPartSpread, 0});
   if (!parsed.ok) {
     check_failed_parse(parsed, text);
     return 0;
   }
   check_model(parsed);
-  check_picture(parsed.model, srfview::kMinPictureSize + static_cast<int>(size % kSizeSpread));
+  bool edges = size % 2 == 0;
+  check_picture(parsed.model, srfview::kMinPictureSize + static_cast<int>(size % kSizeSpread),
+                edges);
   return 0;
 }

@@ -1,6 +1,7 @@
 // platform: message formatting and token input over the system's console calls.
 #include "platform/console.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,22 @@ void write_number(system_console::OutputForm form, int length, const char* numbe
 
 bool console_wants_utf8() {
   return system_console::output_form() == system_console::OutputForm::kUtf8;
+}
+
+void console_write_text(ConsoleStream stream, std::string_view text) {
+  if (text.empty())
+    return;
+  system_console::write_piece(system_console::output_form(stream), Piece::kOwnText, text.data(),
+                              text.size(), stream);
+  console_flush();
+}
+
+void console_write_name(ConsoleStream stream, std::string_view name) {
+  if (name.empty())
+    return;
+  system_console::write_piece(system_console::output_form(stream), Piece::kArgument, name.data(),
+                              name.size(), stream);
+  console_flush();
 }
 
 void console_print(const char* format, ...) {
@@ -127,3 +144,43 @@ int console_wait_key() {
 }
 
 }  // namespace platform
+
+namespace platform::system_console {
+namespace {
+
+// Character sets of Shift_JIS, as locale names spell them, lower case and without '-' and
+// '_'.
+constexpr std::string_view kShiftJisCharsets[] = {"sjis",       "shiftjis", "cp932",
+                                                  "windows31j", "mskanji",  "pck"};
+
+// The character set of a locale name "language_TERRITORY.charset@modifier", lower case and
+// without '-' and '_'; "" when the name has none.
+std::string charset_of(std::string_view locale) {
+  std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos)
+    return "";
+  std::string_view named = locale.substr(dot + 1);
+  named = named.substr(0, named.find('@'));
+  std::string charset;
+  for (char c : named) {
+    if (c == '-' || c == '_')
+      continue;
+    charset.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return charset;
+}
+
+}  // namespace
+
+OutputForm form_for_locale(bool is_terminal, std::string_view locale) {
+  if (!is_terminal)
+    return OutputForm::kBytes;
+  std::string charset = charset_of(locale);
+  for (std::string_view shift_jis : kShiftJisCharsets) {
+    if (charset == shift_jis)
+      return OutputForm::kBytes;
+  }
+  return OutputForm::kUtf8;
+}
+
+}  // namespace platform::system_console

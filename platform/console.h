@@ -4,18 +4,23 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// The two streams the program writes to.
+enum class ConsoleStream { kOutput, kError };
 
 // Prepares standard input and output for the dialogue; called once, before anything else.
 void console_start();
 
 // printf-style output of one of the program's messages. The format's own text is
-// Shift_JIS (code page 932); it is converted to UTF-8 only when standard output is a
-// terminal and the user's locale says UTF-8. Arguments of %s (file names the user
-// typed) always pass through unchanged. Understands %d, %s, %.2f and %%; numbers are
-// formatted as in the C locale whatever the user's locale is.
+// Shift_JIS (code page 932); it is converted to UTF-8 when standard output is a terminal
+// whose locale is not Shift_JIS. Arguments of %s (file names the user typed) always pass
+// through unchanged. Understands %d, %s, %.2f and %%; numbers are formatted as in the C
+// locale whatever the user's locale is.
 void console_print(const char* format, ...);
 
 // console_print with its arguments in a va_list.
@@ -41,8 +46,21 @@ void console_keep_up();
 inline constexpr std::size_t kHeldOutputCapacity = 64 * 1024;
 inline constexpr unsigned kHeldOutputInterval = 100;
 
-// True when text printed now would be converted to UTF-8 (terminal and UTF-8 locale).
+// True when text printed now would be converted to UTF-8 (a terminal, not of a Shift_JIS
+// locale).
 bool console_wants_utf8();
+
+// Writes text of the program's, or taken from a model, to `stream` at once, as
+// console_print writes its own text: Shift_JIS, converted to what the stream shows.
+void console_write_text(ConsoleStream stream, std::string_view text);
+
+// Writes a file name as the system gave it to `stream` at once, as console_print writes
+// an argument of %s.
+void console_write_name(ConsoleStream stream, std::string_view name);
+
+// How many processes share the program's console window (the program among them); 0 on
+// a system without such a count.
+std::uint32_t console_process_count();
 
 enum class TokenStatus { kToken, kTooLong, kEnd };
 

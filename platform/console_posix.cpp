@@ -5,13 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -26,6 +26,10 @@ void console_start() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::uint32_t console_process_count() {
+  return 0;
+}
+
 }  // namespace platform
 
 namespace platform::system_console {
@@ -35,18 +39,23 @@ constexpr int kKeyEscape = 27;
 constexpr int kEscapeSequenceWaitMs = 30;
 constexpr const char* kProgramCharset = "CP932";
 
-bool locale_says_utf8() {
-  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  for (const char* name : names) {
+// The locale that decides the character set: the first of LC_ALL, LC_CTYPE and LANG that
+// is set and not empty, as the C library takes them.
+std::string_view user_locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-      continue;
-    std::string v(value);
-    for (char& c : v)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+    if (value != nullptr && *value != '\0')
+      return value;
   }
-  return false;
+  return "";
+}
+
+int descriptor_of(ConsoleStream stream) {
+  return stream == ConsoleStream::kError ? STDERR_FILENO : STDOUT_FILENO;
+}
+
+std::FILE* file_of(ConsoleStream stream) {
+  return stream == ConsoleStream::kError ? stderr : stdout;
 }
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -79,6 +88,11 @@ struct Holding {
   std::uint32_t last_write = 0;
 };
 Holding g_holding;
+
+// Only standard output is held.
+bool held(ConsoleStream stream) {
+  return g_holding.active && stream == ConsoleStream::kOutput;
+}
 
 // Every signal blocked while held bytes are written and taken out, so that a handler that
 // writes what is held never writes them a second time.
@@ -132,11 +146,11 @@ void hold_bytes(const char* bytes, std::size_t length) {
   held.length = static_cast<std::sig_atomic_t>(static_cast<std::size_t>(held.length) + length);
 }
 
-void put_bytes(const char* bytes, std::size_t length) {
-  if (g_holding.active)
+void put_bytes(const char* bytes, std::size_t length, std::FILE* out, bool hold) {
+  if (hold)
     hold_bytes(bytes, length);
   else
-    std::fwrite(bytes, 1, length, stdout);
+    std::fwrite(bytes, 1, length, out);
 }
 
 // The program goes on after a stop: the key wait needs raw mode again.
@@ -217,18 +231,20 @@ int finish_escape() {
 
 }  // namespace
 
-OutputForm output_form() {
-  if (g_holding.active)
+OutputForm output_form(ConsoleStream stream) {
+  if (held(stream))
     return g_holding.form;
-  return isatty(STDOUT_FILENO) && locale_says_utf8() ? OutputForm::kUtf8 : OutputForm::kBytes;
+  return form_for_locale(isatty(descriptor_of(stream)) != 0, user_locale());
 }
 
-void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length) {
+void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length,
+                 ConsoleStream stream) {
   std::string converted;
+  std::FILE* out = file_of(stream);
   if (form == OutputForm::kUtf8 && piece == Piece::kOwnText && to_utf8(text, length, converted)) {
-    put_bytes(converted.data(), converted.size());
+    put_bytes(converted.data(), converted.size(), out, held(stream));
   } else {
-    put_bytes(text, length);
+    put_bytes(text, length, out, held(stream));
   }
 }
 
@@ -236,13 +252,14 @@ void flush_output() {
   if (g_holding.active)
     write_out_held();
   std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 void hold_output() {
   if (g_holding.active)
     return;
   std::fflush(stdout);
-  g_holding.form = output_form();
+  g_holding.form = output_form(ConsoleStream::kOutput);
   g_holding.active = true;
   // The first message is written out at once.
   g_holding.last_write = platform::milliseconds() - kHeldOutputInterval;

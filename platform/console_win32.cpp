@@ -20,6 +20,13 @@ void console_start() {
   // The C runtime's text mode would turn every line feed into CR LF and stop at a Ctrl-Z.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::uint32_t console_process_count() {
+  // Room for two is enough to tell a console of the program's own from a shared one.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2);
 }
 
 }  // namespace platform
@@ -80,9 +87,13 @@ int read_console_byte() {
   return static_cast<unsigned char>(line.bytes[line.next++]);
 }
 
-void write_console(const char* text, std::size_t length) {
+DWORD handle_of(ConsoleStream stream) {
+  return stream == ConsoleStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+}
+
+void write_console(const char* text, std::size_t length, ConsoleStream stream) {
   std::wstring wide = win32::utf16_for_display(std::string_view(text, length));
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE out = GetStdHandle(handle_of(stream));
   std::size_t done = 0;
   while (done < wide.size()) {
     DWORD put = 0;
@@ -110,19 +121,22 @@ KeyEvent key_event_of(const INPUT_RECORD& record) {
 
 }  // namespace
 
-OutputForm output_form() {
-  return is_console(STD_OUTPUT_HANDLE) ? OutputForm::kConsoleCharacters : OutputForm::kBytes;
+OutputForm output_form(ConsoleStream stream) {
+  return is_console(handle_of(stream)) ? OutputForm::kConsoleCharacters : OutputForm::kBytes;
 }
 
-void write_piece(OutputForm form, Piece, const char* text, std::size_t length) {
+// Names are Shift_JIS bytes here like the program's own text, so both are shown alike.
+void write_piece(OutputForm form, Piece, const char* text, std::size_t length,
+                 ConsoleStream stream) {
   if (form == OutputForm::kConsoleCharacters)
-    write_console(text, length);
+    write_console(text, length, stream);
   else
-    std::fwrite(text, 1, length, stdout);
+    std::fwrite(text, 1, length, stream == ConsoleStream::kError ? stderr : stdout);
 }
 
 void flush_output() {
   std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 // The console control handler runs on a thread of its own, which could not write held text

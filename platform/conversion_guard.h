@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace platform {
 
 // Room for every work file and the SURF file, with some to spare.
 inline constexpr int kGuardedFileCapacity = 16;
-// Longest name, with its terminating NUL, that the table holds.
-inline constexpr std::size_t kGuardedNameSize = 64;
+// Longest name, with its terminating NUL, that the table holds: a path as long as the
+// systems take (PATH_MAX on Linux), since a SURF file may be named by a path.
+inline constexpr std::size_t kGuardedNameSize = 4096;
 
 // The names of the files one conversion has created, in the order it created them. The
 // dialogue owns the table; an interrupt handler reads it, so entries are only ever added
@@ -27,8 +30,10 @@ struct GuardedFiles {
 // hang-up) removes every file named in `files`, restores the terminal if the program changed
 // it, prints `message` and then ends the program as that interrupt ends a program that does
 // not catch it. A second interrupt during that clean-up ends the program at once. `files` is
-// emptied here and must outlive the guarded conversion; `message` is printed as it is.
-void begin_guarded_conversion(GuardedFiles& files, const char* message);
+// emptied here and must outlive the guarded conversion; `message` is printed as it is, to
+// `stream`, and must outlive the guarded conversion too.
+void begin_guarded_conversion(GuardedFiles& files, const char* message,
+                              ConsoleStream stream = ConsoleStream::kOutput);
 
 // Adds `name` to the table unless it is there already; false when it is not recorded: too
 // long for the table (or holding a NUL byte), or the table is full.

@@ -25,9 +25,11 @@ int slot_of(int sig) {
 
 }  // namespace
 
-void begin_guarded_conversion(GuardedFiles& files, const char* message) {
+void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleStream stream) {
   files.count = 0;
   g_signal_state.interrupt_message = message;
+  g_signal_state.interrupt_descriptor =
+      stream == ConsoleStream::kError ? STDERR_FILENO : STDOUT_FILENO;
   g_signal_state.guarded_files = &files;
   for (int sig : kConversionSignals)
     catch_ending_signal(sig, &g_signal_state.actions_before_conversion[slot_of(sig)]);

@@ -21,6 +21,7 @@ constexpr DWORD kLockNameSize = 96;
 struct GuardState {
   GuardedFiles* volatile files = nullptr;
   const char* volatile message = nullptr;
+  volatile DWORD message_handle = STD_OUTPUT_HANDLE;  // where the line goes
   HANDLE conversion_thread = nullptr;  // the thread running the conversion, to halt it
   volatile LONG ending = 0;            // 1 once an interrupt has begun to end the program
 };
@@ -52,7 +53,7 @@ void remove_guarded_files(const GuardedFiles& files) {
 }
 
 void print_interrupt_line(const char* text) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE out = GetStdHandle(g_guard.message_handle);
   DWORD left = 0;
   while (text[left] != '\0')
     ++left;
@@ -102,8 +103,9 @@ bool lock_name(wchar_t (&name)[kLockNameSize]) {
 
 }  // namespace
 
-void begin_guarded_conversion(GuardedFiles& files, const char* message) {
+void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleStream stream) {
   files.count = 0;
+  g_guard.message_handle = stream == ConsoleStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
   if (g_guard.conversion_thread == nullptr)
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
                     &g_guard.conversion_thread, THREAD_SUSPEND_RESUME, FALSE, 0);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/system_file.h"
@@ -36,39 +37,76 @@ std::string temporary_directory() {
   return chosen != nullptr && *chosen != '\0' ? chosen : kFallbackDirectory;
 }
 
+constexpr std::size_t kErrorTextSize = 256;
+
+// strerror_r is the GNU one, which returns its text (not always in the buffer), or the XSI
+// one, which fills the buffer, as the C library chooses.
+[[maybe_unused]] const char* error_text_of(const char* returned, const char*) {
+  return returned;
+}
+[[maybe_unused]] const char* error_text_of(int, const char* buffer) {
+  return buffer;
+}
+
+// Why an open descriptor is no file of the kind `mode` takes; kNoFileError when it is one.
+int unusable_kind(int fd, TextMode mode) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return errno;
+  if (S_ISDIR(st.st_mode))
+    return EISDIR;
+  // Only a regular file has an end to read to: a FIFO or a device such as /dev/zero does not.
+  if (mode == TextMode::kRead && !S_ISREG(st.st_mode))
+    return kNotRegularFileError;
+  return kNoFileError;
+}
+
 }  // namespace
 
-NativeFile open_file(std::string_view name, TextMode mode) {
+NativeFile open_file(std::string_view name, TextMode mode, int& error) {
   std::string path(name);
   int flags = mode == TextMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
   // Without O_NONBLOCK a FIFO would block the open until a peer came, without end.
   int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0)
+  if (fd < 0) {
+    error = errno;
     return kNoFile;
-  struct stat st;
-  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  // Only a regular file has an end to read to: a FIFO or a device such as /dev/zero does not.
-  if (usable && mode == TextMode::kRead && !S_ISREG(st.st_mode))
-    usable = false;
-  if (usable)
-    usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-  if (!usable) {
+  }
+  error = unusable_kind(fd, mode);
+  if (error == kNoFileError && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  if (error != kNoFileError) {
     ::close(fd);
     return kNoFile;
   }
   return fd;
 }
 
-NativeFile create_private(std::string_view name) {
+NativeFile create_private(std::string_view name, int& error) {
   std::string path(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode)) {
+      error = EISDIR;
       return kNoFile;
+    }
     ::unlink(path.c_str());
   }
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
-  return fd < 0 ? kNoFile : fd;
+  if (fd < 0) {
+    error = errno;
+    return kNoFile;
+  }
+  return fd;
+}
+
+int last_error() {
+  return errno;
+}
+
+std::string system_error_text(int error) {
+  char text[kErrorTextSize] = {};
+  return error_text_of(::strerror_r(error, text, sizeof text), text);
 }
 
 NativeFile open_scratch() {
@@ -149,6 +187,13 @@ bool names_directory(std::string_view name) {
   std::string path(name);
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool names_special_file(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) &&
+         !S_ISLNK(st.st_mode);
 }
 
 bool names_file(NativeFile file, std::string_view name) {

@@ -67,43 +67,52 @@ class PrivateSecurity {
   bool ready_ = false;
 };
 
+// Why an open handle is no file of the kind `mode` takes; kNoFileError when it is one.
 // Reading takes only a file on a disk: a device such as NUL or COM1, or a pipe, has no
 // end to read to. Writing also takes a character device (NUL), never a pipe, and never a
 // read-only file.
-bool usable_kind(HANDLE handle, TextMode mode) {
+int unusable_kind(HANDLE handle, TextMode mode) {
   DWORD kind = GetFileType(handle);
   if (kind == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle, &info) == 0)
-      return false;
-    DWORD refused = FILE_ATTRIBUTE_DIRECTORY;
+      return static_cast<int>(GetLastError());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      return ERROR_DIRECTORY;
     // The system refuses writing to a read-only file, except where it lets an
     // administrator through (wine run as root); the attribute is the user's word.
-    if (mode == TextMode::kWrite)
-      refused |= FILE_ATTRIBUTE_READONLY;
-    return (info.dwFileAttributes & refused) == 0;
+    if (mode == TextMode::kWrite && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+      return ERROR_ACCESS_DENIED;
+    return kNoFileError;
   }
-  return mode == TextMode::kWrite && kind == FILE_TYPE_CHAR;
+  if (mode == TextMode::kWrite && kind == FILE_TYPE_CHAR)
+    return kNoFileError;
+  return kNotRegularFileError;
 }
 
 }  // namespace
 
-NativeFile open_file(std::string_view name, TextMode mode) {
+NativeFile open_file(std::string_view name, TextMode mode, int& error) {
   std::wstring wide;
-  if (!win32::utf16_from_shift_jis(name, wide))
+  if (!win32::utf16_from_shift_jis(name, wide)) {
+    error = kInvalidNameError;
     return kNoFile;
+  }
   DWORD access = mode == TextMode::kRead ? GENERIC_READ : GENERIC_WRITE;
   // Writing opens an existing file and empties it, as O_TRUNC does, so that the file keeps
   // its identity and attributes; a read-only file refuses the open.
   DWORD disposition = mode == TextMode::kRead ? OPEN_EXISTING : OPEN_ALWAYS;
   HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = static_cast<int>(GetLastError());
     return kNoFile;
-  bool usable = usable_kind(handle, mode);
-  if (usable && mode == TextMode::kWrite && GetFileType(handle) == FILE_TYPE_DISK)
-    usable = SetEndOfFile(handle) != 0;
-  if (!usable) {
+  }
+  error = unusable_kind(handle, mode);
+  if (error == kNoFileError && mode == TextMode::kWrite && GetFileType(handle) == FILE_TYPE_DISK &&
+      SetEndOfFile(handle) == 0)
+    error = static_cast<int>(GetLastError());
+  if (error != kNoFileError) {
     CloseHandle(handle);
     return kNoFile;
   }
@@ -114,21 +123,54 @@ NativeFile open_file(std::string_view name, TextMode mode) {
 // directory; CREATE_NEW then fails if anything took the name in between, and the reparse
 // flag keeps a link put there from being followed. A file that could not be made private
 // is not made at all.
-NativeFile create_private(std::string_view name) {
+NativeFile create_private(std::string_view name, int& error) {
   std::wstring wide;
-  PrivateSecurity security;
-  if (!win32::utf16_from_shift_jis(name, wide) || security.attributes() == nullptr)
+  if (!win32::utf16_from_shift_jis(name, wide)) {
+    error = kInvalidNameError;
     return kNoFile;
+  }
+  PrivateSecurity security;
+  if (security.attributes() == nullptr) {
+    error = static_cast<int>(GetLastError());
+    return kNoFile;
+  }
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      error = ERROR_DIRECTORY;
       return kNoFile;
+    }
     DeleteFileW(wide.c_str());
   }
   HANDLE handle =
       CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, security.attributes(),
                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = static_cast<int>(GetLastError());
+    return kNoFile;
+  }
+  return reinterpret_cast<NativeFile>(handle);
+}
+
+int last_error() {
+  return static_cast<int>(GetLastError());
+}
+
+// The system's message, in its own language, without the line end and the full stop it
+// ends with, so that it can close a line of the program's.
+std::string system_error_text(int error) {
+  wchar_t* message = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring text = length > 0 && message != nullptr ? std::wstring(message, length) : L"";
+  LocalFree(message);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                           text.back() == L'.'))
+    text.pop_back();
+  if (text.empty())
+    return "error " + std::to_string(static_cast<unsigned long>(error));
+  return win32::shift_jis_from_utf16(text);
 }
 
 // In the directory for temporary files, never the current one: a file deleted on close
@@ -244,6 +286,12 @@ bool names_directory(std::string_view name) {
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// A directory holds no device, FIFO or socket under a name of its own on Windows; the
+// devices' names (NUL, CON) cannot be removed.
+bool names_special_file(std::string_view) {
+  return false;
 }
 
 // The same file is the same volume serial number and file index.

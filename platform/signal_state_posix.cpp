@@ -42,7 +42,7 @@ void restore_terminal() {
 
 void write_to_console(const char* text, std::size_t left) {
   while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, text, left);
+    ssize_t n = write(g_signal_state.interrupt_descriptor, text, left);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iterator>
@@ -32,6 +33,7 @@ struct SignalState {
   // While a conversion is guarded: its table of created files and the line to print.
   GuardedFiles* volatile guarded_files = nullptr;
   const char* volatile interrupt_message = nullptr;
+  volatile int interrupt_descriptor = STDOUT_FILENO;  // where the line goes
   struct sigaction actions_before_conversion[kEndingSignalCount] = {};
   // While the key wait has the terminal in raw mode: the settings to put back, and raw mode
   // itself for when the program goes on after a stop.

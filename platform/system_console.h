@@ -3,23 +3,27 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "platform/console.h"
 
 namespace platform::system_console {
 
-// How standard output shows the program's Shift_JIS text, decided once per message.
+// How standard output or error shows the program's Shift_JIS text, decided once per message.
 enum class OutputForm {
-  kBytes,              // the bytes as they are (a file, a pipe, a terminal of another locale)
-  kUtf8,               // converted to UTF-8 (a terminal of a UTF-8 locale)
+  kBytes,              // the bytes as they are (a file, a pipe, a Shift_JIS terminal)
+  kUtf8,               // converted to UTF-8 (any other terminal)
   kConsoleCharacters,  // the characters they encode, on a console of wide characters
 };
 
 // A piece of a message: the program's own text, or an argument of %s or a number.
 enum class Piece { kOwnText, kArgument };
 
-OutputForm output_form();
+OutputForm output_form(ConsoleStream stream = ConsoleStream::kOutput);
 
 // Writes one piece of a message in the given form.
-void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length);
+void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length,
+                 ConsoleStream stream = ConsoleStream::kOutput);
 
 // Writes out everything written so far.
 void flush_output();
@@ -32,6 +36,15 @@ void release_output();
 void end_message();
 // Held output written out when it is due.
 void keep_up();
+
+// On a system whose terminals show bytes in the character set of the user's locale: the
+// form for a stream that is a terminal or not, under `locale`, the value of the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty ("" when none is). A file or a pipe
+// takes the bytes; so does a terminal whose locale is Shift_JIS, which shows them as they
+// are. Every other terminal, one of a UTF-8 locale or one whose locale cannot show
+// Japanese at all (C, POSIX, an ASCII or Latin character set), is given UTF-8, which
+// nearly every terminal shows.
+OutputForm form_for_locale(bool is_terminal, std::string_view locale);
 
 inline constexpr int kNoByte = -1;
 

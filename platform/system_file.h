@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -14,12 +15,18 @@ namespace platform::system_file {
 inline constexpr long kFailed = -1;
 
 // Opens `name` (never empty, never holding a NUL byte) as open_owned_text_file describes it;
-// kNoFile when it cannot.
-NativeFile open_file(std::string_view name, TextMode mode);
+// kNoFile when it cannot, with its reason in `error`.
+NativeFile open_file(std::string_view name, TextMode mode, int& error);
 
 // Creates `name` anew, private and open for reading and writing, as create_private_text_file
-// describes it; kNoFile when it cannot.
-NativeFile create_private(std::string_view name);
+// describes it; kNoFile when it cannot, with its reason in `error`.
+NativeFile create_private(std::string_view name, int& error);
+
+// The system's code of the last call of this thread that failed: errno, or GetLastError.
+int last_error();
+
+// file_error_text of text_file.h for a code of the system's own.
+std::string system_error_text(int error);
 
 // A scratch file as scratch_file.h describes it, open for reading and writing; kNoFile
 // when none can be made.
@@ -61,11 +68,13 @@ bool write_at(NativeFile file, std::uint64_t offset, const char* bytes, std::siz
 // Closes the file; false when the system reports a failure.
 bool close_file(NativeFile file);
 
-// remove_file, name_exists, names_directory and names_open_file of text_file.h, for
+// remove_file, name_exists, names_directory, names_special_file and names_open_file of
+// text_file.h, for
 // valid names.
 void remove_name(std::string_view name);
 bool name_exists(std::string_view name);
 bool names_directory(std::string_view name);
+bool names_special_file(std::string_view name);
 bool names_file(NativeFile file, std::string_view name);
 
 }  // namespace platform::system_file

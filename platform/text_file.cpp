@@ -13,10 +13,23 @@ bool valid_name(std::string_view name) {
   return !name.empty() && name.find('\0') == std::string_view::npos;
 }
 
+// Keeps the reason of the first failure on the file.
+void note_error(TextFile* file) {
+  if (file->error == kNoFileError)
+    file->error = system_file::last_error();
+}
+
 void flush_buffer(TextFile* file) {
-  if (!system_file::write_all(file->native, file->buf, file->pos))
+  if (!system_file::write_all(file->native, file->buf, file->pos)) {
     file->write_failed = true;
+    note_error(file);
+  }
   file->pos = 0;
+}
+
+void store_error(int* error, int reason) {
+  if (error != nullptr)
+    *error = reason;
 }
 
 void put_byte(TextFile* file, char c) {
@@ -56,19 +69,44 @@ TextFile* text_file_over(NativeFile native, TextMode mode) {
 
 }  // namespace
 
-OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode) {
-  if (!valid_name(name))
+OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode, int* error) {
+  if (!valid_name(name)) {
+    store_error(error, kInvalidNameError);
     return {};
-  return OwnedTextFile(text_file_over(system_file::open_file(name, mode), mode));
+  }
+  int reason = kNoFileError;
+  TextFile* file = text_file_over(system_file::open_file(name, mode, reason), mode);
+  if (file == nullptr)
+    store_error(error, reason);
+  return OwnedTextFile(file);
 }
 
-TextFile* create_private_text_file(std::string_view name) {
-  if (!valid_name(name))
+TextFile* create_private_text_file(std::string_view name, int* error) {
+  if (!valid_name(name)) {
+    store_error(error, kInvalidNameError);
     return nullptr;
-  TextFile* file = text_file_over(system_file::create_private(name), TextMode::kWrite);
-  if (file != nullptr)
-    file->private_file = true;
+  }
+  int reason = kNoFileError;
+  TextFile* file = text_file_over(system_file::create_private(name, reason), TextMode::kWrite);
+  if (file == nullptr) {
+    store_error(error, reason);
+    return nullptr;
+  }
+  file->private_file = true;
   return file;
+}
+
+std::string file_error_text(int error) {
+  switch (error) {
+    case kNoFileError:
+      return "";
+    case kNotRegularFileError:
+      return "not a regular file";
+    case kInvalidNameError:
+      return "not a valid file name";
+    default:
+      return system_file::system_error_text(error);
+  }
 }
 
 bool start_reading_text_file(TextFile* file) {
@@ -77,7 +115,10 @@ bool start_reading_text_file(TextFile* file) {
   if (file->mode == TextMode::kWrite)
     flush_buffer(file);
   start_afresh(file, TextMode::kRead);
-  return system_file::rewind_file(file->native);
+  if (system_file::rewind_file(file->native))
+    return true;
+  note_error(file);
+  return false;
 }
 
 bool start_writing_text_file_anew(TextFile* file) {
@@ -85,17 +126,25 @@ bool start_writing_text_file_anew(TextFile* file) {
     return false;
   start_afresh(file, TextMode::kWrite);
   file->write_failed = false;
-  return system_file::empty_file(file->native);
+  file->error = kNoFileError;
+  if (system_file::empty_file(file->native))
+    return true;
+  note_error(file);
+  return false;
 }
 
-bool close_text_file(TextFile* file) {
+bool close_text_file(TextFile* file, int* error) {
   if (file == nullptr)
     return true;
   if (file->mode == TextMode::kWrite)
     flush_buffer(file);
   bool ok = !file->write_failed;
-  if (!system_file::close_file(file->native) && file->mode == TextMode::kWrite)
+  if (!system_file::close_file(file->native) && file->mode == TextMode::kWrite) {
     ok = false;
+    note_error(file);
+  }
+  if (!ok)
+    store_error(error, file->error);
   delete file;
   return ok;
 }
@@ -250,6 +299,10 @@ bool name_exists(std::string_view name) {
 
 bool names_directory(std::string_view name) {
   return valid_name(name) && system_file::names_directory(name);
+}
+
+bool names_special_file(std::string_view name) {
+  return valid_name(name) && system_file::names_special_file(name);
 }
 
 bool names_open_file(const TextFile* open_file, std::string_view name) {

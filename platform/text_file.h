@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -22,6 +23,18 @@ enum class TextMode { kRead, kWrite };
 using NativeFile = std::intptr_t;
 inline constexpr NativeFile kNoFile = -1;
 
+// Why a file call failed: the system's error code (errno on POSIX, GetLastError on Windows)
+// or one of the layer's own reasons below; kNoFileError when none is known.
+inline constexpr int kNoFileError = 0;
+// A name that open_owned_text_file refuses for reading: it exists, but holds no regular file (a
+// FIFO, a device).
+inline constexpr int kNotRegularFileError = -1;
+// A name that cannot be a file's: empty, or holding a NUL byte.
+inline constexpr int kInvalidNameError = -2;
+
+// The reason in words, for a user: "No such file or directory". Empty for kNoFileError.
+std::string file_error_text(int error);
+
 struct TextFile {
   NativeFile native = kNoFile;
   TextMode mode = TextMode::kRead;
@@ -29,6 +42,7 @@ struct TextFile {
   bool at_end = false;           // reading: end of input or a byte 26 has been met
   bool write_failed = false;     // writing: a write to the disk did not complete
   bool bare_line_feeds = false;  // writing: "\n" stored as it is (keep_bare_line_feeds)
+  int error = kNoFileError;      // the reason of the first write or rewind on it that failed
   std::size_t pos = 0;           // reading: next byte in buf; writing: bytes held in buf
   std::size_t len = 0;           // reading: bytes held in buf
   std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
@@ -43,8 +57,9 @@ struct TextFile {
 // what the file creation mask takes away), on Windows a security descriptor that admits the
 // owner alone. It is open for writing, and is read back and written again through the same
 // handle (start_reading_text_file, start_writing_text_file_anew), so that nothing put under
-// its name later is ever read or written. Returns nullptr on failure.
-TextFile* create_private_text_file(std::string_view name);
+// its name later is ever read or written. Returns nullptr on failure, and then stores its
+// reason in *error unless that is nullptr.
+TextFile* create_private_text_file(std::string_view name, int* error = nullptr);
 
 // A file of create_private_text_file: writes out what it holds (a failure shows in
 // flush_text_file and close_text_file) and goes back to its start for reading. False when the
@@ -57,8 +72,9 @@ TextFile* create_private_text_file(std::string_view name);
 [[nodiscard]] bool start_writing_text_file_anew(TextFile* file);
 
 // Flushes (when writing) and closes; nullptr is allowed. Returns false when the file was
-// written and some of its bytes did not reach the disk.
-bool close_text_file(TextFile* file);
+// written and some of its bytes did not reach the disk, and then stores the reason of the
+// first failure in *error unless that is nullptr.
+bool close_text_file(TextFile* file, int* error = nullptr);
 
 // Writes out what a file open for writing holds; false when some of its bytes, now or
 // earlier, did not reach the disk.
@@ -131,8 +147,8 @@ class OwnedTextFile {
   TextFile* get() const { return file_; }
   explicit operator bool() const { return file_ != nullptr; }
   // Closes the file (none is fine); false when bytes written to it did not reach the disk.
-  [[nodiscard]] bool close() {
-    bool written = close_text_file(file_);
+  [[nodiscard]] bool close(int* error = nullptr) {
+    bool written = close_text_file(file_, error);
     file_ = nullptr;
     return written;
   }
@@ -153,8 +169,9 @@ class OwnedTextFile {
 // Opens `name` in the current directory. kRead opens an existing regular file (not a
 // directory, FIFO or device); kWrite creates the file or empties an existing one (a
 // directory, or a FIFO nobody reads, fails). Neither ever waits for a peer.
-// A name holding a NUL byte is never opened. None on failure.
-OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode);
+// A name holding a NUL byte is never opened. None on failure, and then its reason is stored
+// in *error unless that is nullptr.
+OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode, int* error = nullptr);
 
 // Removes a file by name; never a directory. The result is ignored by every caller.
 void remove_file(std::string_view name);
@@ -164,6 +181,10 @@ bool name_exists(std::string_view name);
 
 // True when `name` is a directory itself (not a link to one).
 bool names_directory(std::string_view name);
+
+// True when `name` is itself a device, a FIFO or a socket (not a link to one, not a regular
+// file or a directory): a name the program must never remove.
+bool names_special_file(std::string_view name);
 
 // True when `name` exists and denotes the file that `open_file` has open.
 bool names_open_file(const TextFile* open_file, std::string_view name);

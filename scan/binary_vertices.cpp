@@ -1,6 +1,7 @@
 // scan: binary vertex chunks decoded into text vertex chunks.
 #include "scan/binary_vertices.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -101,13 +102,15 @@ bool take_vector_line(Lookahead& in, std::int64_t& vertices, std::int64_t& bytes
   return in.c == '\n';
 }
 
-// The line end right after the raw bytes, then the closer "}" with its indentation, up to
-// its line feed (or the end of the document right after it), which stays the current
-// character.
-bool take_closer(Lookahead& in) {
+// The line end right after the raw bytes.
+bool take_line_end_after_bytes(Lookahead& in) {
   in.advance();
-  if (!take(in, '\n'))
-    return false;
+  return take(in, '\n');
+}
+
+// The closer "}" with its indentation, up to its line feed (or the end of the document right
+// after it), which stays the current character.
+bool take_closer(Lookahead& in) {
   skip_blanks(in);
   if (!take(in, '}'))
     return false;
@@ -121,26 +124,46 @@ float little_endian_float(const unsigned char* bytes) {
   return std::bit_cast<float>(bits);
 }
 
+// Line feed bytes among raw bytes: lines of the model, as a text editor counts them.
+std::int64_t line_feeds_in(const unsigned char* bytes, std::size_t count) {
+  return static_cast<std::int64_t>(std::count(bytes, bytes + count, '\n'));
+}
+
 // N vertices of raw bytes, one text line each.
-bool copy_vertex_lines(platform::TextFile* mqo, platform::TextFile* tmp, std::int64_t vertices) {
+void copy_vertex_lines(platform::TextFile* mqo, platform::TextFile* tmp, BinaryChunkCopy& copy) {
   unsigned char raw[kVerticesPerRead][kBytesPerVertex];
   char line[kVertexLineCapacity];
-  while (vertices > 0) {
-    std::size_t batch = vertices < static_cast<std::int64_t>(kVerticesPerRead)
-                            ? static_cast<std::size_t>(vertices)
+  std::int64_t done = 0;
+  while (done < copy.header_vertices) {
+    std::int64_t left = copy.header_vertices - done;
+    std::size_t batch = left < static_cast<std::int64_t>(kVerticesPerRead)
+                            ? static_cast<std::size_t>(left)
                             : kVerticesPerRead;
     std::size_t wanted = batch * kBytesPerVertex;
-    if (platform::read_raw_bytes(mqo, reinterpret_cast<char*>(raw), wanted) != wanted)
-      return false;  // the document ends inside the bytes
+    std::size_t got = platform::read_raw_bytes(mqo, reinterpret_cast<char*>(raw), wanted);
+    copy.line_feeds_read += line_feeds_in(&raw[0][0], got);
+    if (got != wanted) {
+      copy.problem = BinaryChunkProblem::kEndsInsideBytes;
+      return;
+    }
     for (std::size_t v = 0; v < batch; ++v) {
       std::size_t length = format_vertex_line(raw[v], line);
-      if (length == 0)
-        return false;
+      if (length == 0) {
+        copy.problem = BinaryChunkProblem::kNotFinite;
+        copy.bad_vertex = done + static_cast<std::int64_t>(v) + 1;
+        return;
+      }
       platform::write_text(tmp, std::string_view(line, length));
     }
-    vertices -= static_cast<std::int64_t>(batch);
+    copy.line_feeds_written += static_cast<std::int64_t>(batch);
+    done += static_cast<std::int64_t>(batch);
   }
-  return true;
+}
+
+BinaryChunkCopy failed_at(BinaryChunkCopy copy, BinaryChunkProblem problem, std::int64_t line) {
+  copy.problem = problem;
+  copy.problem_line = line;
+  return copy;
 }
 
 }  // namespace
@@ -163,23 +186,37 @@ std::size_t format_vertex_line(const unsigned char (&bytes)[kBytesPerVertex],
   return static_cast<std::size_t>(out - line);
 }
 
-bool copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp) {
+BinaryChunkCopy copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp) {
   Lookahead in{mqo};
-  std::int64_t header_vertices = 0, vector_vertices = 0, bytes = 0;
-  if (!take_header_rest(in, header_vertices) || !take_vector_line(in, vector_vertices, bytes))
-    return false;
-  if (vector_vertices != header_vertices ||
-      bytes != header_vertices * static_cast<std::int64_t>(kBytesPerVertex))
-    return false;
+  BinaryChunkCopy copy;
+  if (!take_header_rest(in, copy.header_vertices))
+    return failed_at(copy, BinaryChunkProblem::kHeaderLine, 0);
+  copy.line_feeds_read = 1;
+  if (!take_vector_line(in, copy.vector_vertices, copy.bytes))
+    return failed_at(copy, BinaryChunkProblem::kVectorLine, 1);
+  copy.line_feeds_read = 2;
+  if (copy.vector_vertices != copy.header_vertices ||
+      copy.bytes != copy.header_vertices * static_cast<std::int64_t>(kBytesPerVertex))
+    return failed_at(copy, BinaryChunkProblem::kCountsDisagree, 1);
   platform::write_text(tmp, kTextVertexWord);
-  platform::write_text(tmp, std::to_string(header_vertices));
+  platform::write_text(tmp, std::to_string(copy.header_vertices));
   platform::write_text(tmp, kChunkOpener);
-  if (!copy_vertex_lines(mqo, tmp, header_vertices) || !take_closer(in))
-    return false;
+  copy.line_feeds_written = 1;
+  copy_vertex_lines(mqo, tmp, copy);
+  if (!copy.copied())
+    return failed_at(copy, copy.problem, 1);
+  if (!take_line_end_after_bytes(in))
+    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read);
+  copy.line_feeds_read += 1;
+  if (!take_closer(in))
+    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read);
   platform::write_text(tmp, kChunkCloser);
-  if (in.c == '\n')
+  if (in.c == '\n') {
     platform::write_text(tmp, kLineEnd);
-  return true;
+    copy.line_feeds_read += 1;
+    copy.line_feeds_written += 1;
+  }
+  return copy;
 }
 
 }  // namespace scan

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -33,13 +34,42 @@ inline constexpr std::size_t kVertexLineCapacity = 3 * kVertexNumberCapacity;
 std::size_t format_vertex_line(const unsigned char (&bytes)[kBytesPerVertex],
                                char (&line)[kVertexLineCapacity]);
 
+// Why a binary vertex chunk cannot be read.
+enum class BinaryChunkProblem {
+  kNone,
+  kHeaderLine,       // the header line is not "BVertex N {"
+  kVectorLine,       // the next line is not "Vector N [B]"
+  kCountsDisagree,   // the two vertex counts differ, or B is not 12 per vertex
+  kEndsInsideBytes,  // the document ends before the raw bytes do
+  kNotFinite,        // a coordinate is no finite number
+  kNoCloser,         // no "}" line right after the raw bytes
+};
+
+// What the copy of one binary vertex chunk did.
+struct BinaryChunkCopy {
+  BinaryChunkProblem problem = BinaryChunkProblem::kNone;
+  // Line feeds of the model the chunk spans, those among its raw bytes included, and line
+  // feeds written for it; as far as the copy went.
+  std::int64_t line_feeds_read = 0;
+  std::int64_t line_feeds_written = 0;
+  // Where the problem is: how many lines after the header line (0: the header line itself).
+  std::int64_t problem_line = 0;
+  // The counts of the header and the Vector line, as far as they were read.
+  std::int64_t header_vertices = 0;
+  std::int64_t vector_vertices = 0;
+  std::int64_t bytes = 0;
+  std::int64_t bad_vertex = 0;  // kNotFinite: the vertex, from 1
+
+  bool copied() const { return problem == BinaryChunkProblem::kNone; }
+};
+
 // Reads the rest of a binary vertex chunk from `mqo`, whose line has shown its first word
 // kBinaryVertexWord, through the line feed after its closer, and writes the text chunk
 // "vertex N {\n", one line per vertex, "}\n" to `tmp`. The raw bytes are read as they
-// stand; the lines around them in text mode, tabs dropped. False when the chunk cannot be
-// read: a header or Vector line of another form, counts that disagree, a byte count other
-// than 12 per vertex, a document that ends inside the bytes, no "}" line right after
+// stand; the lines around them in text mode, tabs dropped. A problem when the chunk cannot
+// be read: a header or Vector line of another form, counts that disagree, a byte count
+// other than 12 per vertex, a document that ends inside the bytes, no "}" line right after
 // them, or a number that is not finite.
-bool copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp);
+BinaryChunkCopy copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp);
 
 }  // namespace scan

@@ -35,4 +35,25 @@ inline constexpr const char* kVertexFound = "\n\nA vertex has been totally found
 inline constexpr const char* kLinesConverted =
     "\n\n\nFinish converting %d lines to temporary datas";
 inline constexpr const char* kStage1Completed = "\n\n\n\nConversion stage 1/2 completed!!";
+
+// What is wrong where stage 1 fails, in words, for a front end that names the failure's
+// place (core::FailurePlace::what).
+inline constexpr const char* kLineBeforeHeader =
+    "not an MQO document: no \"Metasequoia Document\" header line before this line";
+inline constexpr const char* kVertexChunkOutsideObject = "vertex chunk outside any object";
+inline constexpr const char* kNoEndLine = "no \"Eof\" end line";
+inline constexpr const char* kBinaryChunkHeaderLine =
+    "binary vertex chunk: header line not of the form \"BVertex N {\"";
+inline constexpr const char* kBinaryChunkVectorLine =
+    "binary vertex chunk: line not of the form \"Vector N [BYTES]\"";
+// Followed by the counts found.
+inline constexpr const char* kBinaryChunkCountsDisagree = "binary vertex chunk: counts disagree";
+inline constexpr const char* kBinaryChunkEndsInsideBytes =
+    "binary vertex chunk: the document ends inside its vertex data";
+// Followed by the vertex's number.
+inline constexpr const char* kBinaryChunkNotFinite =
+    "binary vertex chunk: a coordinate that is no finite number, at vertex";
+inline constexpr const char* kBinaryChunkNoCloser =
+    "binary vertex chunk: no \"}\" line right after its vertex data";
+
 }  // namespace scan

@@ -197,6 +197,7 @@ struct Scanner {
   const core::ConsoleSink& console;
   platform::TextFile* surf;  // the caller's
   Outputs outputs;
+  CopyRecord copy;  // the copy's lines against the model's
   OpenWorkFiles files;
   VertexSink vertex_lines;
   FaceSink faces;
@@ -341,23 +342,65 @@ std::int32_t line_number(const Scanner& s) {
   return text::saturating_add(s.line_count, 1);
 }
 
-// A failure found on the line being classified. Its number is the line's in the tab-free
-// copy, which is the model's own up to the first binary vertex chunk.
-core::FailurePlace place_of_line(const Scanner& s) {
-  return core::place_in(s.conversion.model_name, line_number(s), head(s));
+// The model's number of a line of the tab-free copy, which differs from it after a binary
+// vertex chunk.
+std::int32_t model_line(const Scanner& s, std::int32_t copy_line) {
+  return s.copy.lines.model_line(copy_line);
 }
 
-// A failure of the model as a whole.
-core::FailurePlace place_of_model(const Scanner& s) {
-  return core::place_in(s.conversion.model_name);
+// A failure found on the line being classified, and what is wrong there.
+core::FailurePlace place_of_line(const Scanner& s, const char* what) {
+  core::FailurePlace place =
+      core::place_in(s.conversion.model_name, model_line(s, line_number(s)), head(s));
+  place.what = what;
+  return place;
 }
 
-core::FailurePlace place_of_work_file(WorkFile file) {
-  return core::place_in(core::work_file_name(file));
+// A failure of the model as a whole, and what is wrong with it (nullptr: what the failure
+// itself says).
+core::FailurePlace place_of_model(const Scanner& s, const char* what = nullptr) {
+  core::FailurePlace place = core::place_in(s.conversion.model_name);
+  if (what != nullptr)
+    place.what = what;
+  return place;
+}
+
+// The binary vertex chunk that the copy could not read: the line of the problem, and the
+// problem with its counts.
+core::FailurePlace place_of_failed_chunk(const Scanner& s) {
+  const BinaryChunkCopy& chunk = s.copy.failed_chunk;
+  std::int64_t line = s.copy.failed_chunk_line + chunk.problem_line;
+  core::FailurePlace place = core::place_in(
+      s.conversion.model_name, line < INT32_MAX ? static_cast<std::int32_t>(line) : INT32_MAX);
+  switch (chunk.problem) {
+    case BinaryChunkProblem::kHeaderLine:
+      place.what = kBinaryChunkHeaderLine;
+      break;
+    case BinaryChunkProblem::kVectorLine:
+      place.what = kBinaryChunkVectorLine;
+      break;
+    case BinaryChunkProblem::kCountsDisagree:
+      place.what = std::string(kBinaryChunkCountsDisagree) + " (BVertex " +
+                   std::to_string(chunk.header_vertices) + ", Vector " +
+                   std::to_string(chunk.vector_vertices) + " [" + std::to_string(chunk.bytes) +
+                   "], " + std::to_string(kBytesPerVertex) + " bytes a vertex)";
+      break;
+    case BinaryChunkProblem::kEndsInsideBytes:
+      place.what = kBinaryChunkEndsInsideBytes;
+      break;
+    case BinaryChunkProblem::kNotFinite:
+      place.what = std::string(kBinaryChunkNotFinite) + " " + std::to_string(chunk.bad_vertex);
+      break;
+    case BinaryChunkProblem::kNoCloser:
+    case BinaryChunkProblem::kNone:
+      place.what = kBinaryChunkNoCloser;
+      break;
+  }
+  return place;
 }
 
 void fail_to_create(Scanner& s, WorkFile file) {
-  fail(s.conversion, Failure::kCannotCreateWork, place_of_work_file(file));
+  fail(s.conversion, Failure::kCannotCreateWork, s.conversion.work_files.failure_place(file));
 }
 
 // Announces stage 1 and reads the clock that the elapsed time counts from.
@@ -379,7 +422,7 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   platform::keep_bare_line_feeds(tmp);  // read back by the classifier alone
   s.console.print(kCreatingTmp);
   s.console.show();  // the copy of a large model takes a while
-  bool readable = copy_without_tabs(mqo, tmp);
+  bool readable = copy_without_tabs(mqo, tmp, s.copy);
   s.console.print(kFinishTmp);
   bool copied = c.work_files.finish_writing(WorkFile::kTmp);
   if (!copied) {
@@ -387,13 +430,13 @@ bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
     return false;
   }
   if (!readable) {
-    fail(c, Failure::kUnreadable, place_of_model(s));
+    fail(c, Failure::kUnreadable, place_of_failed_chunk(s));
     return false;
   }
   s.files.tmp = c.work_files.read_back(WorkFile::kTmp);
   s.line.file = s.files.tmp;
   if (s.files.tmp == nullptr) {
-    fail(c, Failure::kCannotOpenWork, place_of_work_file(WorkFile::kTmp));
+    fail(c, Failure::kCannotOpenWork, c.work_files.failure_place(WorkFile::kTmp));
     return false;
   }
   return true;
@@ -551,7 +594,7 @@ bool test_vertex_header(Scanner& s) {
   if (!starts_with(head(s), kVertexHeaderLine))
     return false;
   if (s.object_count == 0)
-    fail(s.conversion, Failure::kUnreadable, place_of_line(s));
+    fail(s.conversion, Failure::kUnreadable, place_of_line(s, kVertexChunkOutsideObject));
   pair_face_groups(s);
   enter(s, Move::kVertexHeader);
   return true;
@@ -592,7 +635,7 @@ void end_material_copy(Scanner& s) {
 bool begin_material_copy(Scanner& s) {
   s.material_line_count = 0;
   s.console.print(kConvertingMaterials);
-  s.conversion.material_header_line = line_number(s);
+  s.conversion.material_header_line = model_line(s, line_number(s));
   s.material_count = header_count(s, kPieceLength);
   s.faces.material_count_changed();
   if (s.outputs.model_parts) {
@@ -711,7 +754,7 @@ void close_chunk(Scanner& s) {
 
 // The line that showed the document is none the converter reads.
 void reject_document(Scanner& s) {
-  fail(s.conversion, Failure::kNotMetasequoia, place_of_line(s));
+  fail(s.conversion, Failure::kNotMetasequoia, place_of_line(s, kLineBeforeHeader));
 }
 
 // What one iteration of the classifier loop does after its next chunk.
@@ -843,7 +886,7 @@ void print_summary(Scanner& s) {
   if (s.total_vertex_count == 0 && parts_known())
     fail(c, Failure::kNoVertex, place_of_model(s));
   if (!s.end_flag && parts_known())
-    fail(c, Failure::kUnreadable, place_of_model(s));  // no end line
+    fail(c, Failure::kUnreadable, place_of_model(s, kNoEndLine));
   console.print(kLinesConverted, static_cast<int>(s.line_count));
   if (c.error_number == kErrorNone)
     console.print(kStage1Completed);

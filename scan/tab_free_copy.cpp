@@ -1,6 +1,7 @@
 // scan: the tab-free copy, block by block.
 #include "scan/tab_free_copy.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "scan/binary_vertices.h"
@@ -9,11 +10,19 @@
 namespace scan {
 namespace {
 
-// Where the copy stands in the current line.
+// Where the copy stands in the current line, and in the copy.
 struct CopyState {
+  explicit CopyState(CopyRecord& r) : record(r) {}
+  CopyRecord& record;
   bool at_line_start = true;
-  std::size_t held_back = 0;  // characters of kBinaryVertexWord met at the line start
+  std::size_t held_back = 0;    // characters of kBinaryVertexWord met at the line start
+  std::int64_t line_feeds = 0;  // written to the copy
 };
+
+std::int32_t current_line(const CopyState& state) {
+  std::int64_t line = state.line_feeds + 1;
+  return line < INT32_MAX ? static_cast<std::int32_t>(line) : INT32_MAX;
+}
 
 // The characters of kBinaryVertexWord held back at a line start are written after all,
 // since the word turned out to be another.
@@ -41,7 +50,17 @@ LineStart line_start_character(CopyState& state, char c) {
 bool copy_binary_chunk(CopyState& state, platform::TextFile* mqo, platform::TextFile* tmp) {
   state.held_back = 0;
   state.at_line_start = true;
-  return copy_binary_vertex_chunk(mqo, tmp);
+  std::int32_t first = current_line(state);
+  BinaryChunkCopy copy = copy_binary_vertex_chunk(mqo, tmp);
+  CopyRecord& record = state.record;
+  if (!copy.copied()) {
+    record.failed_chunk = copy;
+    record.failed_chunk_line = record.lines.model_line(first);
+    return false;
+  }
+  record.lines.add_chunk(first, copy.line_feeds_written, copy.line_feeds_read);
+  state.line_feeds += copy.line_feeds_written;
+  return true;
 }
 
 // The characters of a line after its start, up to and with its line feed: each run
@@ -56,14 +75,16 @@ std::size_t copy_line_body(CopyState& state, std::string_view text, platform::Te
   }
   platform::write_text(tmp, rest);
   state.at_line_start = line_feed != std::string_view::npos;
+  if (state.at_line_start)
+    ++state.line_feeds;
   return taken;
 }
 
 // Block by block: each view of buffered text is walked with the same rules, the start of
 // a line character by character (indentation and the held-back word), the rest of the
 // line in runs.
-bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp) {
-  CopyState state;
+bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record) {
+  CopyState state(record);
   for (std::string_view text = platform::peek_text(mqo); !text.empty();
        text = platform::peek_text(mqo)) {
     std::size_t taken = 0;
@@ -96,10 +117,10 @@ bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp) {
 
 }  // namespace
 
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp) {
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record) {
   if (mqo == nullptr)
     return true;
-  return copy_in_blocks(mqo, tmp);
+  return copy_in_blocks(mqo, tmp, record);
 }
 
 }  // namespace scan

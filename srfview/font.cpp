@@ -1,4 +1,4 @@
-// srfview: a small built-in bitmap font for labels and the caption.
+// srfview: two small built-in bitmap fonts for labels and the caption.
 #include "srfview/font.h"
 
 #include <array>
@@ -8,13 +8,8 @@ namespace srfview {
 
 namespace {
 
-// One glyph: seven rows, bit 4 the leftmost column.
-struct Glyph {
-  char character;
-  std::array<std::uint8_t, kGlyphHeight> rows;
-};
-
-constexpr Glyph kGlyphs[] = {
+// The standard font: seven rows of five columns.
+constexpr Glyph kStandardGlyphs[] = {
     {' ', {0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000}},
     {'0', {0b01110, 0b10001, 0b10011, 0b10101, 0b11001, 0b10001, 0b01110}},
     {'1', {0b00100, 0b01100, 0b00100, 0b00100, 0b00100, 0b00100, 0b01110}},
@@ -62,11 +57,38 @@ constexpr Glyph kGlyphs[] = {
     {'?', {0b01110, 0b10001, 0b00001, 0b00010, 0b00100, 0b00000, 0b00100}},
 };
 
-const Glyph& glyph_for(char c) {
+// The small font: five rows of three columns.
+constexpr Glyph kSmallGlyphs[] = {
+    {' ', {0b000, 0b000, 0b000, 0b000, 0b000}}, {'0', {0b111, 0b101, 0b101, 0b101, 0b111}},
+    {'1', {0b010, 0b110, 0b010, 0b010, 0b111}}, {'2', {0b111, 0b001, 0b111, 0b100, 0b111}},
+    {'3', {0b111, 0b001, 0b011, 0b001, 0b111}}, {'4', {0b101, 0b101, 0b111, 0b001, 0b001}},
+    {'5', {0b111, 0b100, 0b111, 0b001, 0b111}}, {'6', {0b111, 0b100, 0b111, 0b101, 0b111}},
+    {'7', {0b111, 0b001, 0b001, 0b010, 0b010}}, {'8', {0b111, 0b101, 0b111, 0b101, 0b111}},
+    {'9', {0b111, 0b101, 0b111, 0b001, 0b111}}, {'A', {0b010, 0b101, 0b111, 0b101, 0b101}},
+    {'B', {0b110, 0b101, 0b110, 0b101, 0b110}}, {'C', {0b011, 0b100, 0b100, 0b100, 0b011}},
+    {'D', {0b110, 0b101, 0b101, 0b101, 0b110}}, {'E', {0b111, 0b100, 0b110, 0b100, 0b111}},
+    {'F', {0b111, 0b100, 0b110, 0b100, 0b100}}, {'G', {0b011, 0b100, 0b101, 0b101, 0b011}},
+    {'H', {0b101, 0b101, 0b111, 0b101, 0b101}}, {'I', {0b111, 0b010, 0b010, 0b010, 0b111}},
+    {'J', {0b001, 0b001, 0b001, 0b101, 0b010}}, {'K', {0b101, 0b101, 0b110, 0b101, 0b101}},
+    {'L', {0b100, 0b100, 0b100, 0b100, 0b111}}, {'M', {0b101, 0b111, 0b111, 0b101, 0b101}},
+    {'N', {0b110, 0b101, 0b101, 0b101, 0b101}}, {'O', {0b010, 0b101, 0b101, 0b101, 0b010}},
+    {'P', {0b110, 0b101, 0b110, 0b100, 0b100}}, {'Q', {0b010, 0b101, 0b101, 0b110, 0b011}},
+    {'R', {0b110, 0b101, 0b110, 0b101, 0b101}}, {'S', {0b011, 0b100, 0b010, 0b001, 0b110}},
+    {'T', {0b111, 0b010, 0b010, 0b010, 0b010}}, {'U', {0b101, 0b101, 0b101, 0b101, 0b111}},
+    {'V', {0b101, 0b101, 0b101, 0b101, 0b010}}, {'W', {0b101, 0b101, 0b111, 0b111, 0b101}},
+    {'X', {0b101, 0b101, 0b010, 0b101, 0b101}}, {'Y', {0b101, 0b101, 0b010, 0b010, 0b010}},
+    {'Z', {0b111, 0b001, 0b010, 0b100, 0b111}}, {'-', {0b000, 0b000, 0b111, 0b000, 0b000}},
+    {'.', {0b000, 0b000, 0b000, 0b000, 0b010}}, {',', {0b000, 0b000, 0b000, 0b010, 0b100}},
+    {':', {0b000, 0b010, 0b000, 0b010, 0b000}}, {'(', {0b001, 0b010, 0b010, 0b010, 0b001}},
+    {')', {0b100, 0b010, 0b010, 0b010, 0b100}}, {'/', {0b001, 0b001, 0b010, 0b100, 0b100}},
+    {'?', {0b110, 0b001, 0b010, 0b000, 0b010}},
+};
+
+const Glyph& glyph_for(const Font& font, char c) {
   if (c >= 'a' && c <= 'z')
     c = static_cast<char>(c - 'a' + 'A');
   const Glyph* unknown = nullptr;
-  for (const Glyph& glyph : kGlyphs) {
+  for (const Glyph& glyph : font.glyphs) {
     if (glyph.character == c)
       return glyph;
     if (glyph.character == '?')
@@ -75,10 +97,11 @@ const Glyph& glyph_for(char c) {
   return *unknown;
 }
 
-void draw_glyph(Image& image, int x, int y, const Glyph& glyph, int scale, Rgb colour) {
-  for (int row = 0; row < kGlyphHeight; ++row) {
-    for (int column = 0; column < kGlyphWidth; ++column) {
-      if (glyph.rows[static_cast<std::size_t>(row)] & (1u << (kGlyphWidth - 1 - column)))
+void draw_glyph(Image& image, const Font& font, int x, int y, const Glyph& glyph, int scale,
+                Rgb colour) {
+  for (int row = 0; row < font.glyph_height; ++row) {
+    for (int column = 0; column < font.glyph_width; ++column) {
+      if (glyph.rows[static_cast<std::size_t>(row)] & (1u << (font.glyph_width - 1 - column)))
         image.fill({x + column * scale, y + row * scale, scale, scale}, colour);
     }
   }
@@ -86,16 +109,20 @@ void draw_glyph(Image& image, int x, int y, const Glyph& glyph, int scale, Rgb c
 
 }  // namespace
 
-int text_width(std::string_view text, int scale) {
+const Font kStandardFont{5, 7, kStandardGlyphs};
+const Font kSmallFont{3, 5, kSmallGlyphs};
+
+int text_width(const Font& font, std::string_view text, int scale) {
   if (text.empty())
     return 0;
-  return (static_cast<int>(text.size()) * kGlyphAdvance - 1) * scale;
+  return (static_cast<int>(text.size()) * font.advance() - 1) * scale;
 }
 
-void draw_text(Image& image, int x, int y, std::string_view text, int scale, Rgb colour) {
+void draw_text(Image& image, const Font& font, int x, int y, std::string_view text, int scale,
+               Rgb colour) {
   for (char c : text) {
-    draw_glyph(image, x, y, glyph_for(c), scale, colour);
-    x += kGlyphAdvance * scale;
+    draw_glyph(image, font, x, y, glyph_for(font, c), scale, colour);
+    x += font.advance() * scale;
   }
 }
 

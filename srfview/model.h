@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace srfview {
+
+// A face number that names no face.
+constexpr std::uint32_t kNoFace = std::numeric_limits<std::uint32_t>::max();
 
 struct Vertex {
   float x = 0, y = 0, z = 0;

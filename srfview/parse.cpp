@@ -1,25 +1,158 @@
-// srfview: reading a SURF file into a Model.
+// srfview: reading a SURF file into a Model, piece by piece as the file is read.
 #include "srfview/parse.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
+
+#include "srfview/parallel.h"
 
 namespace srfview {
 
 namespace {
 
-constexpr int kMaxColourCode = 32767;
-constexpr int kMaxTranslucency = 255;
-constexpr std::size_t kReadBlock = 1 << 20;
+constexpr std::uint64_t kMaxColourCode = 32767;
+constexpr std::uint64_t kMaxTranslucency = 255;
+constexpr std::uint32_t kOutOfRange = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
+constexpr std::int64_t kExponentCap = 1'000'000'000;  // far past any float's exponent
+constexpr std::string_view kHeader = "SURF";
+// How far past an even cut of a text the reading looks for the start of a face block.
+constexpr std::size_t kLookForFaceBlock = 64 << 10;
+
+constexpr const char* kNotSurf = "not a SURF file (the first line is not SURF)";
+constexpr const char* kBadVertex = "malformed vertex line (needs three coordinates)";
+constexpr const char* kNonFiniteVertex =
+    "malformed vertex line (a coordinate is not a finite single-precision number)";
+constexpr const char* kBadPairs =
+    "malformed translucency line (needs pairs of face number and value)";
+constexpr const char* kBadColour = "malformed colour line (needs one code from 0 to 32767)";
+constexpr const char* kBadIndices = "malformed vertex index line (needs decimal indices)";
+
+// A blank, a tab, CR, VT or FF: the characters from tab to CR but the line feed.
+bool is_blank(char c) {
+  return c == ' ' || (static_cast<unsigned char>(c - '\t') <= '\r' - '\t' && c != '\n');
+}
+
+bool is_digit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// What is left of one line, read field by field. The line runs to its line feed, which is
+// always there: a line is read only once it is whole.
+struct Cursor {
+  const char* at;
+
+  void skip_blanks() {
+    while (is_blank(*at))
+      ++at;
+  }
+  bool at_end() {
+    skip_blanks();
+    return *at == '\n';
+  }
+  // The next blank-delimited field; empty at the end of the line.
+  std::string_view field() {
+    skip_blanks();
+    const char* start = at;
+    while (*at != '\n' && !is_blank(*at))
+      ++at;
+    return {start, static_cast<std::size_t>(at - start)};
+  }
+  // The field just read ended at a blank or at the end of the line.
+  bool field_ended() const { return *at == '\n' || is_blank(*at); }
+};
+
+// A decimal integer with an optional minus sign, a whole field; a magnitude of twenty digits
+// or more reads as kSaturated.
+struct Integer {
+  std::uint64_t magnitude = 0;
+  bool negative = false;
+};
+
+constexpr int kExactDigits = 19;  // any 19 digits fit 64 bits
+
+bool read_integer(Cursor& c, Integer& value) {
+  c.skip_blanks();
+  value.negative = *c.at == '-';
+  c.at += value.negative ? 1 : 0;
+  const char* digits = c.at;
+  while (*c.at == '0')
+    ++c.at;  // leading zeros
+  const char* significant = c.at;
+  std::uint64_t magnitude = 0;
+  while (is_digit(*c.at) && c.at - significant < kExactDigits) {
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(*c.at - '0');
+    ++c.at;
+  }
+  // Twenty significant digits or more: past every count a file can hold, so one saturated
+  // value.
+  if (is_digit(*c.at)) {
+    magnitude = kSaturated;
+    while (is_digit(*c.at))
+      ++c.at;
+  }
+  value.magnitude = magnitude;
+  return c.at > digits && c.field_ended();
+}
+
+// Whether a number that is out of float's range is so by being too large (rather than so
+// small that it is zero): the decimal order of its first significant digit.
+bool too_large_for_float(std::string_view text) {
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  std::int64_t integer_digits = 0, leading_fraction_zeros = 0;
+  bool significant = false;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    significant = significant || text[i] != '0';
+    integer_digits += significant ? 1 : 0;
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && is_digit(text[i]); ++i) {
+      significant = significant || text[i] != '0';
+      leading_fraction_zeros += significant ? 0 : 1;
+    }
+  }
+  std::int64_t exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    bool minus = ++i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+      ++i;
+    for (; i < text.size() && is_digit(text[i]); ++i)
+      exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentCap);
+    exponent = minus ? -exponent : exponent;
+  }
+  std::int64_t order =
+      integer_digits > 0 ? integer_digits + exponent : exponent - leading_fraction_zeros;
+  return order > 0;
+}
+
+enum class Number { kGood, kMalformed, kNotFinite };
+
+// One coordinate, a whole field, as the nearest float; a number too small for float reads
+// as zero of its sign. The number ends before `bound`, at the latest at the line feed.
+Number read_coordinate(Cursor& c, const char* bound, float& value) {
+  c.skip_blanks();
+  const char* start = c.at;
+  auto [end, ec] = std::from_chars(start, bound, value);
+  if (end == start)
+    return Number::kMalformed;
+  c.at = end;
+  if (!c.field_ended())
+    return Number::kMalformed;
+  if (ec == std::errc::result_out_of_range) {
+    std::string_view text(start, static_cast<std::size_t>(end - start));
+    if (too_large_for_float(text))
+      return Number::kNotFinite;
+    value = text[0] == '-' ? -0.0f : 0.0f;
+    return Number::kGood;
+  }
+  return std::isfinite(value) ? Number::kGood : Number::kNotFinite;
+}
 
 // A face block being read: which of its lines have been seen.
 struct OpenFace {
@@ -28,270 +161,470 @@ struct OpenFace {
   bool has_indices = false;
 };
 
-struct Parser {
+// Reads whole lines in order: the header line, then the lines of vertices, face blocks and
+// translucency pairs. A reader can also start after the header, outside any face block, to
+// read a part of a file; what it read is then appended to the reader of the lines before.
+struct LineReader {
   ParseResult result;
-  int line_number = 0;
+  std::int64_t line_number = 0;
   bool in_face = false;
   bool ended = false;
+  bool failed = false;
   OpenFace open;
   std::vector<std::pair<std::uint64_t, std::uint8_t>> pairs;  // face number, translucency
+
+  // A reader for the lines after the header.
+  static LineReader after_header() {
+    LineReader reader;
+    reader.line_number = 1;
+    return reader;
+  }
+
+  bool fail(const char* what) {
+    result.error_line = line_number;
+    result.error = what;
+    failed = true;
+    return false;
+  }
+
+  bool read_vertex(Cursor& c, const char* bound) {
+    float xyz[3];
+    for (float& value : xyz) {
+      Number number = read_coordinate(c, bound, value);
+      if (number != Number::kGood)
+        return fail(number == Number::kNotFinite ? kNonFiniteVertex : kBadVertex);
+    }
+    std::string_view rest = c.field();
+    if (rest == "R")
+      rest = c.field();
+    if (!rest.empty())
+      return fail(kBadVertex);
+    result.model.vertices.push_back({xyz[0], xyz[1], xyz[2]});
+    return true;
+  }
+
+  bool read_pairs(Cursor& c) {
+    std::size_t count = 0;
+    while (!c.at_end()) {
+      Integer face, value;
+      if (!read_integer(c, face) || face.negative || !read_integer(c, value) || value.negative ||
+          value.magnitude > kMaxTranslucency)
+        return fail(kBadPairs);
+      pairs.emplace_back(face.magnitude, static_cast<std::uint8_t>(value.magnitude));
+      ++count;
+    }
+    return count > 0 || fail(kBadPairs);
+  }
+
+  bool read_colour(Cursor& c) {
+    if (open.has_colour)
+      return fail("second colour line in one face block");
+    Integer code;
+    if (!read_integer(c, code) || code.negative || code.magnitude > kMaxColourCode || !c.at_end())
+      return fail(kBadColour);
+    open.face.colour = static_cast<std::uint16_t>(code.magnitude);
+    open.has_colour = true;
+    return true;
+  }
+
+  bool read_indices(Cursor& c) {
+    if (open.has_indices)
+      return fail("second vertex index line in one face block");
+    std::vector<std::uint32_t>& indices = result.model.indices;
+    open.face.first = static_cast<std::uint32_t>(indices.size());
+    while (!c.at_end()) {
+      Integer index;
+      if (!read_integer(c, index))
+        return fail(kBadIndices);
+      // Out-of-range indices are checked once every vertex is known; keep a marker here.
+      bool usable = !index.negative && index.magnitude < kOutOfRange;
+      indices.push_back(usable ? static_cast<std::uint32_t>(index.magnitude) : kOutOfRange);
+    }
+    open.face.count = static_cast<std::uint32_t>(indices.size()) - open.face.first;
+    if (open.face.count == 0)
+      return fail(kBadIndices);
+    open.has_indices = true;
+    return true;
+  }
+
+  bool close_face() {
+    if (!open.has_colour)
+      return fail("face block without a colour line");
+    if (!open.has_indices)
+      return fail("face block without a vertex index line");
+    result.model.faces.push_back(open.face);
+    in_face = false;
+    return true;
+  }
+
+  bool read_face_line(std::string_view key, Cursor& c) {
+    if (key == "C")
+      return read_colour(c);
+    if (key == "V")
+      return read_indices(c);
+    bool alone = c.at_end();
+    if (key == "B" && alone) {
+      open.face.bright = true;
+      return true;
+    }
+    if (key == "E" && alone)
+      return close_face();
+    if (key == "F")
+      return fail("face block not ended before the next F");
+    return fail("unexpected line in a face block");
+  }
+
+  bool read_outer_line(std::string_view key, Cursor& c, const char* bound) {
+    if (key == "V")
+      return read_vertex(c, bound);
+    if (key == "ZA")
+      return read_pairs(c);
+    bool alone = c.at_end();
+    if (key == "F" && alone) {
+      open = OpenFace{};
+      in_face = true;
+      return true;
+    }
+    if (key == "E" && alone) {
+      ended = true;
+      return true;
+    }
+    if (key == "C" || key == "B")
+      return fail("colour or bright line outside a face block");
+    return fail("unknown line");
+  }
+
+  // One whole line, which ends in a line feed at or before `bound`; gives the position of
+  // that line feed, where every line read without a fault leaves the cursor.
+  const char* read_line(const char* line, const char* bound) {
+    ++line_number;
+    Cursor c{line};
+    std::string_view key = c.field();
+    if (line_number == 1) {
+      if (key != kHeader || !c.at_end())
+        fail(kNotSurf);
+    } else if (!key.empty()) {
+      if (in_face)
+        read_face_line(key, c);
+      else
+        read_outer_line(key, c, bound);
+    }
+    return c.at;
+  }
+
+  bool done() const { return failed || ended; }
+
+  // Reads the whole lines from `text` to the line feed `last_feed`, until done.
+  void read_lines(const char* text, const char* last_feed) {
+    while (!done() && text <= last_feed)
+      text = read_line(text, last_feed + 1) + 1;
+  }
+
+  // Appends what `part`, a reader after the header, read from where this one stands outside
+  // any face block.
+  void append(LineReader& part) {
+    Model& model = result.model;
+    Model& more = part.result.model;
+    auto base = static_cast<std::uint32_t>(model.indices.size());
+    model.vertices.insert(model.vertices.end(), more.vertices.begin(), more.vertices.end());
+    model.indices.insert(model.indices.end(), more.indices.begin(), more.indices.end());
+    model.faces.reserve(model.faces.size() + more.faces.size());
+    for (Face face : more.faces) {
+      face.first += base;
+      model.faces.push_back(face);
+    }
+    pairs.insert(pairs.end(), part.pairs.begin(), part.pairs.end());
+    std::int64_t before = line_number - 1;  // the part counted its lines after a header
+    line_number = before + part.line_number;
+    in_face = part.in_face;
+    open = part.open;
+    if (open.has_indices)
+      open.face.first += base;
+    ended = part.ended;
+    failed = part.failed;
+    if (failed) {
+      result.error = std::move(part.result.error);
+      result.error_line = before + part.result.error_line;
+    }
+    part = LineReader();
+  }
 };
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+// Room for `size` elements, growing by at least half as a vector does on its own.
+template <typename T>
+void grow_for(std::vector<T>& v, std::size_t size) {
+  if (size > v.capacity())
+    v.reserve(std::max(size, v.capacity() + v.capacity() / 2));
 }
 
-// The next blank-delimited field of `line` from `pos`; empty at the end of the line.
-std::string_view next_field(std::string_view line, std::size_t& pos) {
-  while (pos < line.size() && is_blank(line[pos]))
-    ++pos;
-  std::size_t start = pos;
-  while (pos < line.size() && !is_blank(line[pos]))
-    ++pos;
-  return line.substr(start, pos - start);
-}
-
-bool to_float(std::string_view field, float& value) {
-  const char* end = field.data() + field.size();
-  auto [ptr, ec] = std::from_chars(field.data(), end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
-}
-
-// A decimal integer; `in_range` false when it does not fit 64 bits.
-bool to_integer(std::string_view field, std::int64_t& value, bool& in_range) {
-  const char* end = field.data() + field.size();
-  auto [ptr, ec] = std::from_chars(field.data(), end, value);
-  in_range = ec == std::errc();
-  return ptr == end && !field.empty() && (in_range || ec == std::errc::result_out_of_range);
-}
-
-bool fail(Parser& p, const char* what) {
-  p.result.error_line = p.line_number;
-  p.result.error = what;
-  return false;
-}
-
-bool read_vertex(Parser& p, std::string_view line, std::size_t pos) {
-  float xyz[3];
-  for (float& value : xyz) {
-    if (!to_float(next_field(line, pos), value))
-      return fail(p, "malformed vertex line (needs three coordinates)");
+// Whether the start of the first line, its line feed not read yet, can still be a header
+// line: blanks, then a beginning of SURF, and only blanks after the whole of it.
+bool header_still_possible(std::string_view start) {
+  std::size_t key_start = 0;
+  while (key_start < start.size() && is_blank(start[key_start]))
+    ++key_start;
+  std::size_t key_end = key_start;
+  while (key_end < start.size() && !is_blank(start[key_end]))
+    ++key_end;
+  std::string_view key = start.substr(key_start, key_end - key_start);
+  for (std::size_t i = key_end; i < start.size(); ++i) {
+    if (!is_blank(start[i]))
+      return false;
   }
-  std::string_view rest = next_field(line, pos);
-  if (rest == "R")
-    rest = next_field(line, pos);
-  if (!rest.empty())
-    return fail(p, "malformed vertex line (needs three coordinates)");
-  p.result.model.vertices.push_back({xyz[0], xyz[1], xyz[2]});
-  return true;
+  if (key_end == start.size())
+    return kHeader.substr(0, key.size()) == key;
+  return key == kHeader;
 }
 
-bool read_pairs(Parser& p, std::string_view line, std::size_t pos) {
-  std::size_t count = 0;
-  for (std::string_view field = next_field(line, pos); !field.empty();
-       field = next_field(line, pos)) {
-    std::int64_t face = 0, value = 0;
-    bool face_fits = false, value_fits = false;
-    if (!to_integer(field, face, face_fits) || (face_fits && face < 0))
-      return fail(p, "malformed translucency line (needs pairs of face number and value)");
-    if (!to_integer(next_field(line, pos), value, value_fits) || !value_fits || value < 0 ||
-        value > kMaxTranslucency)
-      return fail(p, "malformed translucency line (needs pairs of face number and value)");
-    std::uint64_t number = face_fits ? static_cast<std::uint64_t>(face) : UINT64_MAX;
-    p.pairs.emplace_back(number, static_cast<std::uint8_t>(value));
-    ++count;
-  }
-  if (count == 0)
-    return fail(p, "malformed translucency line (needs pairs of face number and value)");
-  return true;
+// The line after the one that holds `at`, or `end` past the last one.
+const char* next_line(const char* at, const char* end) {
+  const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  return feed == nullptr ? end : static_cast<const char*>(feed) + 1;
 }
 
-bool read_colour(Parser& p, std::string_view line, std::size_t pos) {
-  if (p.open.has_colour)
-    return fail(p, "second colour line in one face block");
-  std::int64_t code = 0;
-  bool fits = false;
-  if (!to_integer(next_field(line, pos), code, fits) || !fits || code < 0 ||
-      code > kMaxColourCode || !next_field(line, pos).empty())
-    return fail(p, "malformed colour line (needs one code from 0 to 32767)");
-  p.open.face.colour = static_cast<std::uint16_t>(code);
-  p.open.has_colour = true;
-  return true;
+// Whether the line at `line` is an F line, the start of a face block.
+bool starts_face_block(const char* line) {
+  Cursor c{line};
+  return c.field() == "F" && c.at_end();
 }
 
-bool read_indices(Parser& p, std::string_view line, std::size_t pos) {
-  if (p.open.has_indices)
-    return fail(p, "second vertex index line in one face block");
-  Model& model = p.result.model;
-  p.open.face.first = static_cast<std::uint32_t>(model.indices.size());
-  for (std::string_view field = next_field(line, pos); !field.empty();
-       field = next_field(line, pos)) {
-    std::int64_t index = 0;
-    bool fits = false;
-    if (!to_integer(field, index, fits))
-      return fail(p, "malformed vertex index line (needs decimal indices)");
-    // Out-of-range indices are checked once every vertex is known; keep a marker here.
-    bool usable = fits && index >= 0 && index < static_cast<std::int64_t>(UINT32_MAX);
-    model.indices.push_back(usable ? static_cast<std::uint32_t>(index) : UINT32_MAX);
-  }
-  p.open.face.count = static_cast<std::uint32_t>(model.indices.size()) - p.open.face.first;
-  if (p.open.face.count == 0)
-    return fail(p, "malformed vertex index line (needs decimal indices)");
-  p.open.has_indices = true;
-  return true;
-}
-
-bool close_face(Parser& p) {
-  if (!p.open.has_colour)
-    return fail(p, "face block without a colour line");
-  if (!p.open.has_indices)
-    return fail(p, "face block without a vertex index line");
-  p.result.model.faces.push_back(p.open.face);
-  p.in_face = false;
-  return true;
-}
-
-bool read_face_line(Parser& p, std::string_view key, std::string_view line, std::size_t pos) {
-  if (key == "C")
-    return read_colour(p, line, pos);
-  if (key == "V")
-    return read_indices(p, line, pos);
-  bool alone = next_field(line, pos).empty();
-  if (key == "B" && alone) {
-    p.open.face.bright = true;
-    return true;
-  }
-  if (key == "E" && alone)
-    return close_face(p);
-  if (key == "F")
-    return fail(p, "face block not ended before the next F");
-  return fail(p, "unexpected line in a face block");
-}
-
-bool read_outer_line(Parser& p, std::string_view key, std::string_view line, std::size_t pos) {
-  if (key == "V")
-    return read_vertex(p, line, pos);
-  if (key == "ZA")
-    return read_pairs(p, line, pos);
-  bool alone = next_field(line, pos).empty();
-  if (key == "F" && alone) {
-    p.open = OpenFace{};
-    p.in_face = true;
-    return true;
-  }
-  if (key == "E" && alone) {
-    p.ended = true;
-    return true;
-  }
-  if (key == "C" || key == "B")
-    return fail(p, "colour or bright line outside a face block");
-  return fail(p, "unknown line");
-}
-
-bool read_line(Parser& p, std::string_view line) {
-  std::size_t pos = 0;
-  std::string_view key = next_field(line, pos);
-  if (p.line_number == 1) {
-    if (key != "SURF" || !next_field(line, pos).empty())
-      return fail(p, "not a SURF file (the first line is not SURF)");
-    return true;
-  }
-  if (key.empty())
-    return true;
-  return p.in_face ? read_face_line(p, key, line, pos) : read_outer_line(p, key, line, pos);
-}
-
-// Faces whose indices name no vertex are kept (face numbers stay as in the file) but not drawn.
-void mark_faces_out_of_range(Parser& p) {
-  Model& model = p.result.model;
-  for (Face& face : model.faces) {
-    for (std::uint32_t i = 0; i < face.count; ++i) {
-      if (model.indices[face.first + i] >= model.vertices.size()) {
-        face.drawn = false;
-        ++p.result.faces_out_of_range;
+// Where to cut the whole lines [text, end) into at most `parts` parts of about one size: at
+// the start of a line, and where one is near, at the start of a face block, where the reading
+// surely stands outside any block.
+std::vector<const char*> cuts_into_parts(const char* text, const char* end, std::size_t parts) {
+  std::vector<const char*> cuts{text};
+  std::size_t size = static_cast<std::size_t>(end - text);
+  for (std::size_t k = 1; k < parts; ++k) {
+    const char* at = text + size * k / parts;
+    if (at <= cuts.back())
+      continue;
+    at = next_line(at - 1, end);
+    const char* look_end =
+        at + std::min<std::size_t>(kLookForFaceBlock, static_cast<std::size_t>(end - at));
+    for (const char* line = at; line < look_end; line = next_line(line, end)) {
+      if (starts_face_block(line)) {
+        at = line;
         break;
       }
     }
+    if (at < end && at > cuts.back())
+      cuts.push_back(at);
   }
-}
-
-void apply_pairs(Parser& p) {
-  Model& model = p.result.model;
-  for (const auto& [face, value] : p.pairs) {
-    if (face < model.faces.size())
-      model.faces[face].translucency = value;
-    else
-      ++p.result.pairs_out_of_range;
-  }
+  cuts.push_back(end);
+  return cuts;
 }
 
 }  // namespace
 
-ParseResult parse_surf(std::string_view text) {
-  Parser p;
-  std::size_t start = 0;
-  bool ok = true;
-  while (ok && !p.ended && start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    ++p.line_number;
-    ok = read_line(p, text.substr(start, end - start));
-    start = end + 1;
+struct SurfReader::State {
+  explicit State(const ReadingPlan& reading) : plan(reading) {
+    if (plan.parts == 0)
+      plan.parts = worker_count();
   }
-  if (ok && p.line_number == 0) {
-    p.line_number = 1;
-    ok = fail(p, "not a SURF file (the first line is not SURF)");
+
+  ReadingPlan plan;
+  LineReader lines;
+  std::string first_line;     // the start of the header line, until its line feed comes
+  std::string pending;        // text after the header not read yet
+  std::size_t whole_end = 0;  // pending[0, whole_end) is whole lines
+
+  bool done() const { return lines.done(); }
+
+  // Keeps the start of the header line, refusing the file as soon as it cannot be one.
+  void keep_first_line(std::string_view start) {
+    first_line.append(start);
+    if (!header_still_possible(first_line)) {
+      lines.line_number = 1;
+      lines.fail(kNotSurf);
+    }
   }
-  if (ok && p.in_face)
-    ok = fail(p, "file ends inside a face block");
-  if (ok && !p.ended)
-    ok = fail(p, "file ends without the end line E");
-  if (ok) {
-    mark_faces_out_of_range(p);
-    apply_pairs(p);
-  } else {
-    p.result.model = Model{};
+
+  // Reads the header line once it is whole; what follows it waits in `pending`.
+  void feed_header(std::string_view piece) {
+    const void* found = std::memchr(piece.data(), '\n', piece.size());
+    if (found == nullptr) {
+      keep_first_line(piece);
+      return;
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
+    first_line.append(piece.substr(0, length + 1));
+    lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
+    first_line = std::string();
+    if (!done())
+      add_pending(piece.substr(length + 1));
   }
-  p.result.ok = ok;
-  return std::move(p.result);
+
+  void add_pending(std::string_view piece) {
+    std::size_t before = pending.size();
+    pending.append(piece);
+    for (std::size_t i = pending.size(); i > before; --i) {
+      if (pending[i - 1] == '\n') {
+        whole_end = i;
+        break;
+      }
+    }
+  }
+
+  // Reads the whole lines [text, end), which ends in a line feed: in order, or in parts side
+  // by side, each part read from outside any face block, then joined in order. A part that
+  // follows lines ending inside a face block was read from the wrong state, so it is read
+  // again, in order, after what came before it.
+  void read_text(const char* text, const char* end) {
+    std::size_t size = static_cast<std::size_t>(end - text);
+    if (plan.parts <= 1 || size < plan.side_by_side_from) {
+      lines.read_lines(text, end - 1);
+      return;
+    }
+    std::vector<const char*> cuts = cuts_into_parts(text, end, plan.parts);
+    std::vector<LineReader> parts(cuts.size() - 1);
+    run_parallel(parts.size(), [&](std::size_t k) {
+      parts[k] = LineReader::after_header();
+      parts[k].read_lines(cuts[k], cuts[k + 1] - 1);
+    });
+    std::size_t k = 0;
+    while (k < parts.size() && !done()) {
+      if (lines.in_face) {
+        lines.read_lines(cuts[k], cuts[k + 1] - 1);
+        ++k;
+        continue;
+      }
+      // The parts that each begin where the one before leaves off, outside any face block.
+      std::size_t run_end = k + 1;
+      while (run_end < parts.size() && !parts[run_end - 1].in_face && !parts[run_end - 1].done())
+        ++run_end;
+      join(parts, k, run_end);
+      k = run_end;
+    }
+  }
+
+  // Appends parts [first, end) to the lines read before them, with room made once.
+  void join(std::vector<LineReader>& parts, std::size_t first, std::size_t end) {
+    Model& model = lines.result.model;
+    std::size_t vertices = model.vertices.size(), faces = model.faces.size();
+    std::size_t indices = model.indices.size(), pairs = lines.pairs.size();
+    for (std::size_t k = first; k < end; ++k) {
+      vertices += parts[k].result.model.vertices.size();
+      faces += parts[k].result.model.faces.size();
+      indices += parts[k].result.model.indices.size();
+      pairs += parts[k].pairs.size();
+    }
+    grow_for(model.vertices, vertices);
+    grow_for(model.faces, faces);
+    grow_for(model.indices, indices);
+    grow_for(lines.pairs, pairs);
+    for (std::size_t k = first; k < end; ++k)
+      lines.append(parts[k]);
+  }
+
+  // The whole lines waiting, up to the last face block that begins near their end, so that
+  // the next round begins outside any face block.
+  std::size_t round_end() const {
+    std::size_t look = std::min(whole_end, kLookForFaceBlock);
+    const char* end = pending.data() + whole_end;
+    const char* last_block = nullptr;
+    for (const char* line = next_line(end - look, end); line < end; line = next_line(line, end)) {
+      if (starts_face_block(line))
+        last_block = line;
+    }
+    return last_block == nullptr ? whole_end
+                                 : static_cast<std::size_t>(last_block - pending.data());
+  }
+
+  // Reads a round of the whole lines waiting; with `to_the_end`, all that is left, the
+  // unfinished last line too.
+  void read_pending(bool to_the_end) {
+    std::size_t end = to_the_end ? whole_end : round_end();
+    if (end > 0) {
+      read_text(pending.data(), pending.data() + end);
+      pending.erase(0, end);
+      whole_end -= end;
+    }
+    if (to_the_end && !pending.empty() && !done()) {
+      pending += '\n';
+      lines.read_lines(pending.data(), pending.data() + pending.size() - 1);
+    }
+  }
+
+  void feed(std::string_view piece) {
+    if (lines.line_number == 0) {
+      feed_header(piece);
+    } else {
+      add_pending(piece);
+    }
+    if (!done() && pending.size() >= plan.round)
+      read_pending(false);
+  }
+
+  // Faces whose indices name no vertex are kept (face numbers stay as in the file) but not
+  // drawn.
+  void mark_faces_out_of_range() {
+    Model& model = lines.result.model;
+    for (Face& face : model.faces) {
+      for (std::uint32_t i = 0; i < face.count; ++i) {
+        if (model.indices[face.first + i] >= model.vertices.size()) {
+          face.drawn = false;
+          ++lines.result.faces_out_of_range;
+          break;
+        }
+      }
+    }
+  }
+
+  void apply_pairs() {
+    Model& model = lines.result.model;
+    for (const auto& [face, value] : lines.pairs) {
+      if (face < model.faces.size())
+        model.faces[face].translucency = value;
+      else
+        ++lines.result.pairs_out_of_range;
+    }
+  }
+
+  ParseResult finish() {
+    if (!done() && lines.line_number == 0 && !first_line.empty()) {
+      first_line += '\n';
+      lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
+    }
+    if (!done())
+      read_pending(true);
+    pending = std::string();
+    if (!lines.failed && lines.line_number == 0) {
+      lines.line_number = 1;
+      lines.fail(kNotSurf);
+    }
+    if (!lines.failed && lines.in_face)
+      lines.fail("file ends inside a face block");
+    if (!lines.failed && !lines.ended)
+      lines.fail("file ends without the end line E");
+    if (lines.failed) {
+      lines.result.model = Model{};
+    } else {
+      mark_faces_out_of_range();
+      apply_pairs();
+    }
+    lines.result.ok = !lines.failed;
+    return std::move(lines.result);
+  }
+};
+
+SurfReader::SurfReader(const ReadingPlan& plan) : state_(std::make_unique<State>(plan)) {}
+
+SurfReader::~SurfReader() = default;
+
+bool SurfReader::feed(std::string_view piece) {
+  if (!state_->done())
+    state_->feed(piece);
+  return !state_->done();
 }
 
-bool read_whole_file(const std::string& path, std::string& content, std::string& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
-    close(fd);
-    return false;
-  }
-  content.clear();
-  content.reserve(static_cast<std::size_t>(st.st_size));
-  std::vector<char> block(kReadBlock);
-  for (;;) {
-    ssize_t got = read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0) {
-      error = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (got == 0)
-      break;
-    content.append(block.data(), static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return true;
+ParseResult SurfReader::finish() {
+  return state_->finish();
+}
+
+ParseResult parse_surf(std::string_view text, const ReadingPlan& plan) {
+  SurfReader reader(plan);
+  reader.feed(text);
+  return reader.finish();
 }
 
 std::string file_message(const std::string& path, const std::string& what) {

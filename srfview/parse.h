@@ -1,7 +1,9 @@
-// srfview: reading a SURF file into a Model.
+// srfview: reading a SURF file into a Model, piece by piece as the file is read.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,17 +14,49 @@ namespace srfview {
 struct ParseResult {
   Model model;
   bool ok = false;
-  int error_line = 0;  // 1-based line of the fault; 0 when the fault is not one line's
-  std::string error;   // what is wrong, empty when ok
+  std::int64_t error_line = 0;  // 1-based line of the fault; 0 when the fault is not one line's
+  std::string error;            // what is wrong, empty when ok
   std::size_t faces_out_of_range = 0;  // faces not drawn: a vertex index out of range
   std::size_t pairs_out_of_range = 0;  // translucency pairs naming no face block
 };
 
-// Parses a whole SURF text: line ends CR LF or LF, any run of blanks or tabs between fields.
-ParseResult parse_surf(std::string_view text);
+// How a SurfReader reads the lines after the header: in rounds, once at least `round` bytes
+// wait, each round's whole lines cut into up to `parts` parts read side by side (rounds
+// shorter than `side_by_side_from` are read in order). The model and the faults found are
+// the same whatever the plan.
+struct ReadingPlan {
+  std::size_t round = std::size_t{8} << 20;
+  std::size_t parts = 0;  // 0: one for each worker thread
+  std::size_t side_by_side_from = std::size_t{256} << 10;
+};
 
-// The whole content of a regular file; false with `error` set when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& content, std::string& error);
+// In order, each line as soon as it is whole: the plain way, the reference of the others.
+inline constexpr ReadingPlan kInOrder{0, 1, 0};
+
+// Reads a SURF text given in pieces of any size: line ends CR LF or LF, any run of blanks or
+// tabs between fields. A text whose first line is not SURF is refused as soon as its first
+// bytes show it, and nothing is read past the round that holds the end line.
+class SurfReader {
+ public:
+  explicit SurfReader(const ReadingPlan& plan = {});
+  ~SurfReader();
+  SurfReader(const SurfReader&) = delete;
+  SurfReader& operator=(const SurfReader&) = delete;
+
+  // Takes the next piece of the text; false once no more is needed (the end line has been
+  // read, or a fault found).
+  bool feed(std::string_view piece);
+
+  // The model read, or the fault; called once, after the last piece.
+  ParseResult finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole SURF text at once.
+ParseResult parse_surf(std::string_view text, const ReadingPlan& plan = {});
 
 // "srfview: FILE: WHAT", the form of every message about a file.
 std::string file_message(const std::string& path, const std::string& what);

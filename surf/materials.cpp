@@ -133,14 +133,19 @@ bool word_is(const Word& word, const char* keyword) {
          std::memcmp(word.text, keyword, kKeywordLength) == 0;
 }
 
-// A failure on the current material's line of the model, at the value `value_text`. The
-// lines of "mat.$$$" are the lines after the material header line, in their order; the catch-all
-// material that stage 1 adds stands on no line of the model.
-core::FailurePlace place_of_value(const Stage2State& s, std::string_view value_text) {
+// A failure on the current material's line of the model, at the value `value_text`, and
+// what is wrong there (nullptr: what the failure itself says). The lines of "mat.$$$" are the
+// lines after the material header line, in their order; the catch-all material that stage 1
+// adds stands on no line of the model.
+core::FailurePlace place_of_value(const Stage2State& s, std::string_view value_text,
+                                  const char* what = nullptr) {
   const core::Conversion& c = *s.conversion;
   bool on_a_line = c.material_header_line > 0 && s.material_number <= c.material_count;
   std::int32_t line = on_a_line ? text::saturating_add(c.material_header_line, s.material_line) : 0;
-  return core::place_in(c.model_name, line, value_text);
+  core::FailurePlace place = core::place_in(c.model_name, line, value_text);
+  if (what != nullptr)
+    place.what = what;
+  return place;
 }
 
 // 8-bit value of a colour value; false with error number 1 when it is above 255.
@@ -150,7 +155,8 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
       text::to_surf_coordinate(thousandths * kThousandthsToTenThousandths) * kColourScale;
   std::int32_t value = text::round_biased(scaled);
   if (value > kFullIntensity) {
-    fail(*s.conversion, core::Failure::kUnreadable, place_of_value(s, value_text));
+    fail(*s.conversion, core::Failure::kUnreadable,
+         place_of_value(s, value_text, kColourValueAboveOne));
     return false;
   }
   eight_bit = value < 0 ? 0 : value;

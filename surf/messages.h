@@ -19,4 +19,10 @@ inline constexpr const char* kFaceShare = "\nTotally converted %d/%d faces. (%.2
 inline constexpr const char* kStage2Completed = "\n\n\n\nConversion stage 2/2 completed!!";
 inline constexpr const char* kConversionCompleted = "\n\nConversion completed!!";
 
+// What is wrong where stage 2 fails, in words, for a front end that names the failure's
+// place (core::FailurePlace::what).
+inline constexpr const char* kColourValueAboveOne = "colour value above 1";
+inline constexpr const char* kScratchFileFailed =
+    "scratch file (for the faces of a material) cannot be made or written";
+
 }  // namespace surf

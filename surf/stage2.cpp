@@ -8,8 +8,8 @@
 namespace surf {
 namespace {
 
-core::FailurePlace place_of(core::WorkFile file) {
-  return core::place_in(core::work_file_name(file));
+core::FailurePlace place_of(const Stage2State& s, core::WorkFile file) {
+  return s.conversion->work_files.failure_place(file);
 }
 
 void run_passes(Stage2State& s) {
@@ -31,7 +31,7 @@ bool failed(const Stage2State& s) {
 platform::TextFile* read_back_or_fail(Stage2State& s, core::WorkFile file) {
   platform::TextFile* held = s.conversion->work_files.read_back(file);
   if (held == nullptr)
-    fail(*s.conversion, core::Failure::kCannotOpenWork, place_of(file));
+    fail(*s.conversion, core::Failure::kCannotOpenWork, place_of(s, file));
   return held;
 }
 
@@ -57,11 +57,13 @@ bool finish_writing_or_fail(Stage2State& s, core::WorkFile file) {
 }
 
 void fail_create(Stage2State& s) {
-  fail(*s.conversion, core::Failure::kCannotCreateWork);
+  core::FailurePlace place;
+  place.what = kScratchFileFailed;
+  fail(*s.conversion, core::Failure::kCannotCreateWork, place);
 }
 
 void fail_create(Stage2State& s, core::WorkFile file) {
-  fail(*s.conversion, core::Failure::kCannotCreateWork, place_of(file));
+  fail(*s.conversion, core::Failure::kCannotCreateWork, place_of(s, file));
 }
 
 void run_stage2(platform::TextFile* surf_file, core::Conversion& conversion) {

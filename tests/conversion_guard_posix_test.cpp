@@ -422,10 +422,15 @@ class HeldLock {
   int fd_;
 };
 
+// Patches of this many quads a side make conversions of some tens of milliseconds: long
+// enough that a converter seen to begin its stage 1 is still converting when the test holds
+// it still, also on a loaded machine.
+constexpr int kStaggeredGrid = 200;
+
 TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   std::vector<Reference> solo;
   for (int i = 0; i < 3; ++i)
-    solo.push_back(solo_run(hostile::generated_model(1 + i, 60, i)));
+    solo.push_back(solo_run(hostile::generated_model(1 + i, kStaggeredGrid, i)));
   for (const Sharing& s : kSharings) {
     SCOPED_TRACE(s.name);
     TempDir dir;

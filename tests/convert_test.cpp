@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,7 @@
 
 #include "platform/console.h"
 #include "scan/messages.h"
+#include "surf/messages.h"
 #include "tests/conversion_runs.h"
 #include "tests/scan_fixtures.h"
 #include "tests/test_support.h"
@@ -114,6 +116,8 @@ struct PlaceCase {
   std::string file;  // the file the failure names
   int line;          // 0: the failure belongs to no line
   std::string text;
+  std::string what;               // "" when the failure's own description says it
+  bool reason;                    // the system's reason for a file call is given
   std::vector<std::string> left;  // the directory afterwards
 };
 
@@ -127,6 +131,24 @@ const std::string kTwoMaterials =
 const std::string kTwoFaceObject = "Object \"o\" {\n" + scan_fixtures::kTriangleVertices +
                                    "\tface 2 {\n\t\t3 V(0 1 2) M(0)\n\t\t3 V(0 2 1) M(1)\n\t}\n}\n";
 
+// The line of the model on which `text` stands, as a text editor counts lines: every line
+// feed byte before it, those among the raw bytes of a binary vertex chunk too.
+int line_of(const std::string& mqo, const std::string& text) {
+  std::string before = mqo.substr(0, mqo.find(text));
+  return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+}
+
+// An object whose vertices are a binary chunk of three vertices, 36 raw bytes of which 15
+// are line feeds; its copy holds a text chunk of 5 lines where the model has 19. A material
+// chunk with a colour value too long follows it.
+const std::string kRawVertices =
+    std::string("\x0a\x00\x80\x3f\x0a\x0a\x0a\x0a\x00\x00\x00\x00", 12) +
+    std::string("\x0a\x0a\x0a\x0a\x0a\x00\x80\x3f\x00\x00\x00\x00", 12) +
+    std::string("\x00\x00\x00\x00\x0a\x0a\x0a\x0a\x0a\x00\x80\x3f", 12);
+const std::string kBinaryObjectThenMaterial =
+    kHeader + "Object \"o\" {\n\tBVertex 3 {\n\t\tVector 3 [36]\n" + kRawVertices +
+    "\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nMaterial 1 {\n\t\"a\" col(1.0000 0 0 1)\n}\nEof\n";
+
 const PlaceCase kPlaceCases[] = {
     {"NotMetasequoia",
      "Hello world\n" + triangle_object("o") + "Eof\n",
@@ -136,6 +158,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      1,
      "Hello world",
+     scan::kLineBeforeHeader,
+     false,
      {kMqoName}},
     {"EmptyDocument",
      "",
@@ -145,6 +169,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      0,
      "",
+     "",
+     false,
      {kMqoName}},
     {"VertexChunkBeforeAnyObject",
      kHeader + scan_fixtures::kTriangleVertices + triangle_object("o") + "Eof\n",
@@ -154,6 +180,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      4,
      "vertex 3 {",
+     scan::kVertexChunkOutsideObject,
+     false,
      {kMqoName}},
     {"NoObject",
      kHeader + scan_fixtures::kOneMaterial + "Eof\n",
@@ -163,6 +191,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      0,
      "",
+     "",
+     false,
      {kMqoName}},
     {"NoEndLine",
      kHeader + triangle_object("o"),
@@ -172,6 +202,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      0,
      "",
+     scan::kNoEndLine,
+     false,
      {kMqoName}},
     // The first material's face pass has run, so its "facd.$$$" stays.
     {"ColourValueTooLongOnTheSecondMaterial",
@@ -182,6 +214,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      6,
      "1.0000",
+     "",
+     false,
      {"facd.$$$", kMqoName}},
     {"ColourAboveFullIntensity",
      kHeader + "Material 1 {\n\t\"a\" col(1.002 0.000 0.000 1.000) emi(0.000)\n}\n" +
@@ -192,6 +226,8 @@ const PlaceCase kPlaceCases[] = {
      kMqoName,
      5,
      "1.002",
+     surf::kColourValueAboveOne,
+     false,
      {kMqoName}},
     {"WorkFileCannotBeCreated",
      scan_fixtures::kOneTriangleModel,
@@ -201,7 +237,20 @@ const PlaceCase kPlaceCases[] = {
      "face.$$$",
      0,
      "",
+     "",
+     true,
      {"face.$$$", kMqoName}},
+    {"LineOfTheModelAfterABinaryVertexChunk",
+     kBinaryObjectThenMaterial,
+     nullptr,
+     core::kErrorBadMaterialValue,
+     Failure::kBadMaterialValue,
+     kMqoName,
+     line_of(kBinaryObjectThenMaterial, "\t\"a\" col"),
+     "1.0000",
+     "",
+     false,
+     {kMqoName}},
 };
 
 class ConvertFailure : public testing::TestWithParam<PlaceCase> {};
@@ -220,6 +269,8 @@ TEST_P(ConvertFailure, NamesWhereItWasFoundAndLeavesOnlyWhatItMayLeave) {
   EXPECT_EQ(run.result.place.file, c.file);
   EXPECT_EQ(run.result.place.line, c.line);
   EXPECT_EQ(run.result.place.text, c.text);
+  EXPECT_EQ(run.result.place.what, c.what);
+  EXPECT_EQ(run.result.place.reason.empty(), !c.reason) << run.result.place.reason;
   EXPECT_EQ(run.files, c.left);
 }
 

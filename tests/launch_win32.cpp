@@ -25,13 +25,13 @@ constexpr DWORD kLowByte = 0xFF;
 constexpr int kAbnormalEnd = 1;
 constexpr int kStartAttempts = 3;
 
-std::wstring wide(const std::string& bytes) {
+std::wstring wide(const std::string& bytes, UINT code_page = 932) {
   if (bytes.empty())
     return L"";
   int length = static_cast<int>(bytes.size());
-  int needed = MultiByteToWideChar(932, 0, bytes.data(), length, nullptr, 0);
+  int needed = MultiByteToWideChar(code_page, 0, bytes.data(), length, nullptr, 0);
   std::wstring out(static_cast<std::size_t>(needed > 0 ? needed : 0), L'\0');
-  MultiByteToWideChar(932, 0, bytes.data(), length, out.data(), needed);
+  MultiByteToWideChar(code_page, 0, bytes.data(), length, out.data(), needed);
   return out;
 }
 
@@ -209,7 +209,7 @@ Outcome launch(const Launch& how) {
   std::wstring program = program_path(how);
   std::wstring command_line = quoted(program);
   for (const std::string& argument : how.arguments)
-    command_line += L" " + quoted(wide(argument));
+    command_line += L" " + quoted(wide(argument, how.utf8_arguments ? CP_UTF8 : 932));
   std::wstring directory = wide(how.dir);
   std::wstring environment = environment_block(how.environment);
   PROCESS_INFORMATION process{};

@@ -23,9 +23,11 @@ const std::map<std::string, std::set<std::string>> kAllowedIncludes = {
     {"core", {"platform", "text", "core"}},
     {"scan", {"platform", "text", "core", "scan"}},
     {"surf", {"platform", "text", "core", "surf"}},
+    {"transform", {"platform", "text", "transform"}},
     {"convert", {"platform", "text", "core", "scan", "surf", "convert"}},
     {"dialog", {"platform", "text", "core", "convert", "dialog"}},
-    {"app", {"platform", "dialog", "app", "generated"}},
+    {"cli", {"platform", "text", "core", "convert", "cli", "generated"}},
+    {"app", {"platform", "dialog", "cli", "app", "generated"}},
     {"srfview", {"srfview", "generated"}},  // the picture program, beside the converter
 };
 

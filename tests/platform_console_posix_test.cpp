@@ -1,7 +1,8 @@
 // platform: the console on a real terminal. The executable runs on a pseudo-terminal: the
 // final key wait reads one key in raw mode and gives it as the exit status, the terminal is
 // restored afterwards (also when a signal ends the wait), and the Japanese texts reach a
-// UTF-8 terminal as UTF-8 while a pipe always gets the Shift_JIS bytes.
+// terminal as UTF-8 unless its locale is Shift_JIS, while a pipe always gets the Shift_JIS
+// bytes.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -241,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConsoleKeyWaitSignal, testing::ValuesIn(kSigna
                          });
 
 // The locale decides whether a terminal takes UTF-8: LC_ALL, then LC_CTYPE, then LANG,
-// the first that is set.
+// the first that is set. Only a Shift_JIS locale takes the bytes as they are; one that
+// cannot show Japanese at all (C, or none) gets UTF-8, which the terminal shows.
 struct LocaleCase {
   const char* name;
   Environment environment;
@@ -252,9 +254,11 @@ const LocaleCase kLocales[] = {
     {"LangUtf8", {{"LANG", "C.UTF-8"}}, true},
     {"LangUtf8WithoutHyphen", {{"LANG", "en_US.utf8"}}, true},
     {"CtypeUtf8", {{"LC_CTYPE", "ja_JP.UTF-8"}, {"LANG", "C"}}, true},
-    {"AllOverridesLang", {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, false},
+    {"AllOverridesLang", {{"LC_ALL", "ja_JP.SJIS"}, {"LANG", "C.UTF-8"}}, false},
     {"LangShiftJis", {{"LANG", "ja_JP.SJIS"}}, false},
-    {"NoLocale", {}, false},
+    {"CtypeCp932", {{"LC_CTYPE", "ja_JP.CP932"}}, false},
+    {"LangC", {{"LANG", "C"}}, true},
+    {"NoLocale", {}, true},
 };
 
 void PrintTo(const LocaleCase& locale, std::ostream* os) {
@@ -400,10 +404,13 @@ bool wait_for_stopped_child(TerminalRun& run) {
   return true;
 }
 
-// Starts the converter from the shell and answers it up to the key wait.
+// Starts the converter from the shell and answers it up to the key wait. The shell's locale
+// is C, so the prompts come as UTF-8.
 void convert_up_to_the_key_wait(TerminalRun& run, std::size_t& from) {
   send(run, std::string(MQO2SRF_EXE) + "\r");
-  ASSERT_TRUE(read_past(run, test_support::crlf(dialog::kMqoPrompt), from)) << run.output;
+  ASSERT_TRUE(
+      read_past(run, test_support::crlf(test_support::cp932_to_utf8(dialog::kMqoPrompt)), from))
+      << run.output;
   send(run, kAnswersUpToTheKeyWait);
   ASSERT_TRUE(read_past(run, test_support::crlf(dialog::kPressKey), from)) << run.output;
   termios raw{};

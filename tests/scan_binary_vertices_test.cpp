@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "scan/binary_vertices.h"
+#include "scan/messages.h"
+#include "tests/conversion_runs.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -189,10 +191,13 @@ INSTANTIATE_TEST_SUITE_P(Generated, BinaryVertexTwins, testing::ValuesIn(kTwinCa
                            return std::string(param_info.param.name);
                          });
 
-// A binary chunk that cannot be read: the document in which it stands is refused.
+// A binary chunk that cannot be read: the document in which it stands is refused, and the
+// failure names the line of the model where the chunk goes wrong and what is wrong there.
 struct BadChunkCase {
   const char* name;
   std::string chunk;  // stands in the object in place of its vertex chunk
+  int line;           // in the document below, whose line 5 opens the chunk
+  std::string what;
 };
 
 void PrintTo(const BadChunkCase& c, std::ostream* os) {
@@ -202,34 +207,69 @@ void PrintTo(const BadChunkCase& c, std::ostream* os) {
 const std::string kOneVertex = raw_bytes({{0x3F800000, 0x40000000, 0x40400000}});
 const std::string kTwoVertices = kOneVertex + kOneVertex;
 
+const std::string kDisagree = scan::kBinaryChunkCountsDisagree;
+const std::string kNotFinite = std::string(scan::kBinaryChunkNotFinite) + " 1";
+
 const BadChunkCase kBadChunkCases[] = {
     {"ByteCountNotTwelvePerVertex",
-     "\tBVertex 1 {\n\t\tVector 1 [11]\n" + kOneVertex.substr(0, 11) + "\n\t}\n"},
+     "\tBVertex 1 {\n\t\tVector 1 [11]\n" + kOneVertex.substr(0, 11) + "\n\t}\n", 6,
+     kDisagree + " (BVertex 1, Vector 1 [11], 12 bytes a vertex)"},
     {"ByteCountOfTheWrongVertexCount",
-     "\tBVertex 2 {\n\t\tVector 2 [12]\n" + kOneVertex + "\n\t}\n"},
-    {"HeaderAndVectorCountsDisagree",
-     "\tBVertex 2 {\n\t\tVector 1 [12]\n" + kOneVertex + "\n\t}\n"},
-    {"DocumentEndsInsideTheBytes", "\tBVertex 2 {\n\t\tVector 2 [24]\n" + kOneVertex},
-    {"CloserWithoutLineEndBeforeIt", "\tBVertex 2 {\n\t\tVector 2 [24]\n" + kTwoVertices + "\t}\n"},
-    {"NoCloserAfterTheBytes", "\tBVertex 2 {\n\t\tVector 2 [24]\n" + kTwoVertices + "\n"},
-    {"MoreBytesThanTheCount", "\tBVertex 1 {\n\t\tVector 1 [12]\n" + kTwoVertices + "\n\t}\n"},
-    {"NoVectorLine", "\tBVertex 1 {\n" + kOneVertex + "\n\t}\n"},
+     "\tBVertex 2 {\n\t\tVector 2 [12]\n" + kOneVertex + "\n\t}\n", 6,
+     kDisagree + " (BVertex 2, Vector 2 [12], 12 bytes a vertex)"},
+    {"HeaderAndVectorCountsDisagree", "\tBVertex 2 {\n\t\tVector 1 [12]\n" + kOneVertex + "\n\t}\n",
+     6, kDisagree + " (BVertex 2, Vector 1 [12], 12 bytes a vertex)"},
+    // The face chunk after it is taken for the rest of the bytes, a line feed among them.
+    {"DocumentEndsInsideTheBytes", "\tBVertex 2 {\n\t\tVector 2 [24]\n" + kOneVertex, 8,
+     scan::kBinaryChunkNoCloser},
+    {"DocumentEndsInsideTheBytesForGood", "\tBVertex 9 {\n\t\tVector 9 [108]\n" + kOneVertex, 6,
+     scan::kBinaryChunkEndsInsideBytes},
+    // The closer stands on the line of the bytes' end.
+    {"CloserWithoutLineEndBeforeIt", "\tBVertex 2 {\n\t\tVector 2 [24]\n" + kTwoVertices + "\t}\n",
+     7, scan::kBinaryChunkNoCloser},
+    {"NoCloserAfterTheBytes", "\tBVertex 2 {\n\t\tVector 2 [24]\n" + kTwoVertices + "\n", 8,
+     scan::kBinaryChunkNoCloser},
+    // A line feed byte among the raw bytes is a line of the model.
+    {"NoCloserAfterBytesHoldingLineFeeds",
+     "\tBVertex 1 {\n\t\tVector 1 [12]\n" + raw_bytes({{0x3F80000A, 0x0A0A0A0A, 0}}) + "\n", 13,
+     scan::kBinaryChunkNoCloser},
+    {"MoreBytesThanTheCount", "\tBVertex 1 {\n\t\tVector 1 [12]\n" + kTwoVertices + "\n\t}\n", 7,
+     scan::kBinaryChunkNoCloser},
+    {"NoVectorLine", "\tBVertex 1 {\n" + kOneVertex + "\n\t}\n", 6, scan::kBinaryChunkVectorLine},
+    {"HeaderWithoutBrace", "\tBVertex 1\n\t\tVector 1 [12]\n" + kOneVertex + "\n\t}\n", 5,
+     scan::kBinaryChunkHeaderLine},
     {"NotANumber",
-     "\tBVertex 1 {\n\t\tVector 1 [12]\n" + raw_bytes({{0x3F800000, 0x7FC00000, 0}}) + "\n\t}\n"},
-    {"Infinity",
-     "\tBVertex 1 {\n\t\tVector 1 [12]\n" + raw_bytes({{0, 0, 0xFF800000}}) + "\n\t}\n"},
+     "\tBVertex 1 {\n\t\tVector 1 [12]\n" + raw_bytes({{0x3F800000, 0x7FC00000, 0}}) + "\n\t}\n", 6,
+     kNotFinite},
+    {"Infinity", "\tBVertex 1 {\n\t\tVector 1 [12]\n" + raw_bytes({{0, 0, 0xFF800000}}) + "\n\t}\n",
+     6, kNotFinite},
 };
+
+std::string document_with(const BadChunkCase& c) {
+  return "Metasequoia Document\nFormat Text Ver 1.1\n\nObject \"o\" {\n" + c.chunk +
+         "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+}
 
 class BadBinaryVertexChunk : public testing::TestWithParam<BadChunkCase> {};
 
 TEST_P(BadBinaryVertexChunk, IsRefusedWithErrorOneLeavingNothing) {
   const BadChunkCase& c = GetParam();
-  std::string mqo = "Metasequoia Document\nFormat Text Ver 1.1\n\nObject \"o\" {\n" + c.chunk +
-                    "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
-  Converted run = convert(mqo);
+  Converted run = convert(document_with(c));
   EXPECT_NE(run.console.find("Error number 1"), std::string::npos) << run.console;
   EXPECT_EQ(run.console.find("Conversion stage 1/2 completed"), std::string::npos);
   EXPECT_EQ(run.files, std::vector<std::string>{"m.mqo"});
+}
+
+TEST_P(BadBinaryVertexChunk, NamesTheLineOfTheModelAndWhatIsWrong) {
+  const BadChunkCase& c = GetParam();
+  TempDir dir;
+  write_file("m.mqo", document_with(c));
+  convert::Result result = conversion_runs::convert_here(
+      "m.mqo", "m.srf", {.console = core::ConsoleSink::Mode::kSilent});
+  EXPECT_EQ(result.error_number, core::kErrorUnreadable);
+  EXPECT_EQ(result.place.file, "m.mqo");
+  EXPECT_EQ(result.place.line, c.line);
+  EXPECT_EQ(result.place.what, c.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BadBinaryVertexChunk, testing::ValuesIn(kBadChunkCases),

@@ -50,7 +50,10 @@ enum class Input { kPipe, kClosed };
 struct Launch {
   std::string program = "";                 // the executable's path; "" for mqo2srf
   std::vector<std::string> arguments = {};  // after the program's name
-  std::string dir = "";                     // the program's current directory
+  // Windows: the arguments are UTF-8, for characters that Shift_JIS lacks (otherwise they
+  // are Shift_JIS, as every name of the program is there). POSIX passes bytes either way.
+  bool utf8_arguments = false;
+  std::string dir = "";    // the program's current directory
   std::string input = "";  // standard input, a pipe that ends after it (Input::kPipe)
   Input input_kind = Input::kPipe;
   Environment environment = {};  // changes to the program's environment

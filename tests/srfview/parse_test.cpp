@@ -1,18 +1,30 @@
-// srfview: reading SURF texts, good and malformed, and the error line each gives.
+// srfview: reading SURF texts, good and malformed, and the error line each gives; the same
+// text given in pieces of any size reads alike, and a file that is no SURF file is left
+// after its first bytes.
 #include "srfview/parse.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 // The model in one line: vertex and face counts, then per face its colour, "B" when bright,
 // "T" and the translucency when listed, its indices, and "skipped" when it is not drawn.
+// A model of one vertex shows its coordinates too.
 std::string summary(const srfview::Model& model) {
   std::string s =
       "V" + std::to_string(model.vertices.size()) + " F" + std::to_string(model.faces.size());
+  if (model.vertices.size() == 1) {
+    char xyz[96];
+    const srfview::Vertex& v = model.vertices[0];
+    std::snprintf(xyz, sizeof xyz, " (%g, %g, %g)", v.x, v.y, v.z);
+    s += xyz;
+  }
   for (const srfview::Face& face : model.faces) {
     s += "; C" + std::to_string(face.colour);
     if (face.bright)
@@ -56,15 +68,30 @@ const GoodCase kGoodCases[] = {
      "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 1\nV 0 1 2\nE\nF\nC 2\nV 0 1 2\nE\n"
      "ZA 1 10\nZA 0 0\nE",
      "V3 F2; C1 0,1,2; C2 T10 0,1,2", ""},
-    {"EveryLineAfterTheEndLineIsIgnored", "SURF\nV 0 0 0 R\nE\nnot read at all\n", "V1 F0", ""},
+    {"EveryLineAfterTheEndLineIsIgnored", "SURF\nV 0 0 0 R\nE\nnot read at all\n",
+     "V1 F0 (0, 0, 0)", ""},
     {"IndicesOutOfRangeSkipTheFaceOnly",
      "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 1\nV 0 1 3\nE\nF\nC 2\nV 0 -1 2\nE\n"
      "F\nC 3\nV 0 1 99999999999999999999\nE\nF\nC 4\nV 2 1 0\nE\nE",
      "V3 F4; C1 0,1,3 skipped; C2 0,4294967295,2 skipped; C3 0,1,4294967295 skipped; C4 2,1,0",
      "srfview: m.srf: warning: 3 face(s) skipped: vertex index out of range\n"},
     {"PairsNamingNoFaceAreSkipped", "SURF\nV 0 0 0 R\nF\nC 5\nV 0 0 0\nE\nZA 0 9 1 100 7 1\nE",
-     "V1 F1; C5 T9 0,0,0",
+     "V1 F1 (0, 0, 0); C5 T9 0,0,0",
      "srfview: m.srf: warning: 2 translucency pair(s) skipped: face number out of range\n"},
+    {"LeadingZerosAreNoDigitsOfTheValue",
+     "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 00000000000000000000000031\nV 0 "
+     "0000000000000000000000000001 002\nE\nZA 000000000000000000000000000 0255\nE",
+     "V3 F1; C31 T255 0,1,2", ""},
+    {"PairForAFaceNumberPast64Bits",
+     "SURF\nV 0 0 0 R\nF\nC 5\nV 0 0 0\nE\nZA 99999999999999999999999 9\nE",
+     "V1 F1 (0, 0, 0); C5 0,0,0",
+     "srfview: m.srf: warning: 1 translucency pair(s) skipped: face number out of range\n"},
+    // Finite numbers too small for single precision are zero; the smallest subnormal is not.
+    {"CoordinatesTooSmallForFloatAreZero",
+     "SURF\nV 1e-50 -0.0000000000000000000000000000000000000000000000001 1e-45 R\nE",
+     "V1 F0 (0, -0, 1.4013e-45)", ""},
+    {"EndLineWithoutLineFeedOrHeaderWithBlanks", "  SURF \t\r\nV 1 2 3\r\n E", "V1 F0 (1, 2, 3)",
+     ""},
 };
 
 class GoodSurf : public ::testing::TestWithParam<GoodCase> {};
@@ -78,6 +105,10 @@ TEST_P(GoodSurf, GivesTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Parse, GoodSurf, ::testing::ValuesIn(kGoodCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+
+const std::string kNotFinite =
+    "srfview: m.srf:2: malformed vertex line (a coordinate is not a finite single-precision "
+    "number)";
 
 struct BadCase {
   const char* name;
@@ -100,10 +131,18 @@ const BadCase kBadCases[] = {
      "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
     {"VertexNotANumber", "SURF\nV 1 x 3 R\nE",
      "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
-    {"VertexInfinite", "SURF\nV 1 inf 3 R\nE",
+    {"VertexNumberThenLetters", "SURF\nV 1 2.5x 3 R\nE",
      "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
-    {"VertexOverflow", "SURF\nV 1 1e999 3 R\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+    {"VertexInfinite", "SURF\nV 1 inf 3 R\nE", kNotFinite},
+    {"VertexMinusInfinity", "SURF\nV 1 2 -infinity R\nE", kNotFinite},
+    {"VertexNotANumberValue", "SURF\nV nan 2 3 R\nE", kNotFinite},
+    {"VertexPastSinglePrecision", "SURF\nV 1 1e39 3 R\nE", kNotFinite},
+    {"VertexPastDoublePrecision", "SURF\nV 1e308 2 3 R\nE", kNotFinite},
+    {"VertexOverflow", "SURF\nV 1 1e999 3 R\nE", kNotFinite},
+    {"VertexLongestFloatPlusOne", "SURF\nV 1 3.4028236e38 3 R\nE", kNotFinite},
+    {"VertexFourHundredDigits", "SURF\nV 1 " + std::string(400, '9') + " 3 R\nE", kNotFinite},
+    {"HeaderLineSplitByBlank", "SU RF\nE",
+     "srfview: m.srf:1: not a SURF file (the first line is not SURF)"},
     {"ColourAboveFifteenBits", "SURF\nV 0 0 0 R\nF\nC 32768\nV 0 0 0\nE\nE",
      "srfview: m.srf:4: malformed colour line (needs one code from 0 to 32767)"},
     {"ColourNegative", "SURF\nV 0 0 0 R\nF\nC -1\nV 0 0 0\nE\nE",
@@ -154,5 +193,153 @@ TEST_P(BadSurf, GivesTheErrorLineAndNoModel) {
 
 INSTANTIATE_TEST_SUITE_P(Parse, BadSurf, ::testing::ValuesIn(kBadCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// What a reader gives for a text fed in pieces of `size` bytes (the last one shorter).
+std::string read_in_pieces(std::string_view text, std::size_t size,
+                           const srfview::ReadingPlan& plan) {
+  srfview::SurfReader reader(plan);
+  for (std::size_t at = 0; at < text.size(); at += size) {
+    if (!reader.feed(text.substr(at, size)))
+      break;
+  }
+  srfview::ParseResult r = reader.finish();
+  return r.ok ? summary(r.model) + " | " + srfview::parse_warning_lines("m.srf", r)
+              : srfview::parse_error_line("m.srf", r);
+}
+
+// Every good and bad text above, and the same texts joined by many face blocks (so that
+// faults come late, past many cuts).
+std::vector<std::string> texts_to_read() {
+  std::string blocks;
+  for (int i = 0; i < 40; ++i)
+    blocks += "F\nC " + std::to_string(i) + "\n" + (i % 3 == 0 ? "B\n" : "") + "V 0 0 0\nE\n";
+  std::vector<std::string> texts;
+  for (const GoodCase& c : kGoodCases)
+    texts.push_back(c.text);
+  for (const BadCase& c : kBadCases) {
+    texts.push_back(c.text);
+    std::size_t header_end = c.text.find('\n');
+    if (header_end != std::string::npos && c.text.compare(0, 4, "SURF") == 0)
+      texts.push_back("SURF\nV 0 0 0 R\n" + blocks + "ZA 1 2\n" + c.text.substr(header_end + 1));
+  }
+  return texts;
+}
+
+// Lines split anywhere (inside a number, between CR and LF, inside the header), and read in
+// rounds of parts side by side, cut inside face blocks and between them, read as the whole
+// text read in order.
+TEST(Parse, AnyPiecesAndAnyPlanReadAsTheWholeTextInOrder) {
+  const srfview::ReadingPlan plans[] = {{},         {1, 3, 0},  {7, 2, 0},
+                                        {16, 5, 0}, {64, 4, 1}, {100, 16, 0}};
+  for (const std::string& text : texts_to_read()) {
+    std::string whole = read_in_pieces(text, text.size() + 1, srfview::kInOrder);
+    for (const srfview::ReadingPlan& plan : plans) {
+      for (std::size_t size : {1u, 3u, 8u, 1000u})
+        EXPECT_EQ(read_in_pieces(text, size, plan), whole)
+            << "pieces of " << size << ", rounds of " << plan.round << " in " << plan.parts
+            << " parts, of " << text;
+    }
+  }
+}
+
+// A model of many vertices and face blocks, large enough to be read in parts side by side
+// with the reader's own plan, with a fault put in at `fault_at` (a share of its lines) when
+// `fault` is not empty.
+std::string large_model(const std::string& fault, double fault_at) {
+  constexpr int kSide = 160;
+  std::vector<std::string> lines{"SURF"};
+  for (int i = 0; i < kSide * kSide; ++i)
+    lines.push_back("V " + std::to_string(i % kSide) + ".250 " + std::to_string(i / kSide) +
+                    ".500 -1.125 R");
+  for (int i = 0; i + kSide + 1 < kSide * kSide; ++i) {
+    lines.push_back("F");
+    lines.push_back("C " + std::to_string(i % 32768));
+    if (i % 7 == 0)
+      lines.push_back("B");
+    lines.push_back("V " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+                    std::to_string(i + kSide + 1) + " " + std::to_string(i + kSide));
+    lines.push_back("E");
+  }
+  lines.push_back("ZA 3 100 5 200");
+  lines.push_back("E");
+  if (!fault.empty())
+    lines.insert(lines.begin() + static_cast<long>(fault_at * static_cast<double>(lines.size())),
+                 fault);
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\r\n";
+  return text;
+}
+
+// The reader's own plan, with pieces as the file gives them, reads a large model as the
+// plain reading in order does, faults and their line numbers too.
+TEST(Parse, LargeModelReadsAsInOrder) {
+  const std::pair<const char*, double> faults[] = {
+      {"", 0}, {"V 1 x 3 R", 0.1}, {"V 1 2 3 R", 0.5}, {"F", 0.7}, {"C 1", 0.9}, {"X", 0.999}};
+  for (auto [fault, at] : faults) {
+    std::string text = large_model(fault, at);
+    ASSERT_GT(text.size(), srfview::ReadingPlan{}.side_by_side_from * 4);
+    std::string in_order = read_in_pieces(text, text.size(), srfview::kInOrder);
+    EXPECT_EQ(read_in_pieces(text, std::size_t{1} << 20, {}), in_order) << fault;
+    EXPECT_EQ(read_in_pieces(text, 4096, {.round = std::size_t{1} << 16, .side_by_side_from = 0}),
+              in_order)
+        << fault;
+  }
+}
+
+struct FirstPieceCase {
+  const char* name;
+  std::string piece;
+  bool wants_more;  // what feed() answers
+};
+
+void PrintTo(const FirstPieceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The first piece of a file decides as soon as it can whether the file is worth reading on.
+const FirstPieceCase kFirstPieceCases[] = {
+    {"PictureFile", "\x89PNG\r\n\x1a\n", false},
+    {"NulBytesWithoutLineFeed", std::string(4096, '\0'), false},
+    {"OtherWordStillOpen", "SURFACE", false},
+    {"WordAfterTheHeader", "SURF 2", false},
+    {"BlanksThenOtherWord", "   X", false},
+    {"BeginningOfTheHeader", "SU", true},
+    {"BlanksOnly", " \t ", true},
+    {"HeaderWithoutLineFeed", "SURF", true},
+    {"HeaderAndBlanksWithoutLineFeed", "SURF \r", true},
+    {"HeaderLine", "SURF\r\n", true},
+    {"HeaderThenEndLine", "SURF\nE\n", false},
+};
+
+class FirstPiece : public ::testing::TestWithParam<FirstPieceCase> {};
+
+TEST_P(FirstPiece, DecidesWhetherToReadOn) {
+  srfview::SurfReader reader(srfview::kInOrder);
+  EXPECT_EQ(reader.feed(GetParam().piece), GetParam().wants_more);
+  // Reading in rounds decides alike on the first line; only the end line waits for a round.
+  if (GetParam().name != std::string("HeaderThenEndLine")) {
+    EXPECT_EQ(srfview::SurfReader().feed(GetParam().piece), GetParam().wants_more);
+  }
+  srfview::ParseResult r = reader.finish();
+  if (!GetParam().wants_more && !r.ok) {
+    EXPECT_EQ(srfview::parse_error_line("m.srf", r),
+              "srfview: m.srf:1: not a SURF file (the first line is not SURF)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parse, FirstPiece, ::testing::ValuesIn(kFirstPieceCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Nothing after the end line is looked at: the reader asks for no more, and what follows
+// is not read even when it would be a fault.
+TEST(Parse, NothingPastTheEndLineIsRead) {
+  srfview::SurfReader reader(srfview::kInOrder);
+  EXPECT_FALSE(reader.feed("SURF\nV 0 0 0 R\nE\nnot SURF at all\n"));
+  EXPECT_FALSE(reader.feed("more\n"));
+  srfview::ParseResult r = reader.finish();
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(summary(r.model), "V1 F0 (0, 0, 0)");
+}
 
 }  // namespace

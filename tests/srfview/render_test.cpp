@@ -1,14 +1,20 @@
 // srfview: properties of the rendered picture (colours at the view centres, background
-// around the model, translucency blending, the empty model).
+// around the model, translucency blending, edge lines and what hides them, thin parts, the
+// caption of a small picture, the empty model).
 #include "srfview/render.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 
+#include "srfview/camera.h"
+#include "srfview/layout.h"
 #include "srfview/parse.h"
 
 namespace {
@@ -19,6 +25,10 @@ srfview::Model parsed(const std::string& text) {
   srfview::ParseResult r = srfview::parse_surf(text);
   EXPECT_TRUE(r.ok) << r.error_line << ": " << r.error;
   return r.model;
+}
+
+srfview::Layout layout_of(const srfview::Model& model, int size = kSize) {
+  return srfview::picture_layout(size, model.vertices.size(), model.faces.size());
 }
 
 // A cube from -1 to 1 with one face block per side, in the order +z, +x, +y, -z, -x, -y.
@@ -56,8 +66,9 @@ TEST(Render, CubeShowsTheSideEachViewFaces) {
   // +z red, +x green, +y blue, -z red + green, -x green + blue, -y red + blue.
   const std::string faces[6] = {"C 992\n",   "C 31744\n", "C 31\n",
                                 "C 32736\n", "C 31775\n", "C 1023\n"};
-  srfview::Image image = srfview::render_picture(parsed(cube(faces)), kSize);
-  srfview::Layout layout = srfview::picture_layout(kSize);
+  srfview::Model model = parsed(cube(faces));
+  srfview::Image image = srfview::render_picture(model, kSize);
+  srfview::Layout layout = layout_of(model);
   const auto& area = layout.drawable;
   EXPECT_EQ(channels(centre_of(image, area[srfview::kFrontView])), "r--");
   EXPECT_EQ(channels(centre_of(image, area[srfview::kRightView])), "-g-");
@@ -68,8 +79,8 @@ TEST(Render, CubeShowsTheSideEachViewFaces) {
   EXPECT_EQ(channels(centre_of(image, area[srfview::kPerspectiveView], -step, step)), "r--");
   EXPECT_EQ(channels(centre_of(image, area[srfview::kPerspectiveView], step, step)), "-g-");
   EXPECT_EQ(channels(centre_of(image, area[srfview::kPerspectiveView], 0, -step)), "--b");
-  for (int v = 0; v < srfview::kViewCount; ++v) {
-    const srfview::Rect& r = area[static_cast<std::size_t>(v)];
+  for (std::size_t v = 0; v < srfview::kViewCount; ++v) {
+    const srfview::Rect& r = area[v];
     for (auto [x, y] :
          {std::pair{r.x + 2, r.y + 2}, std::pair{r.x + r.width - 3, r.y + 2},
           std::pair{r.x + 2, r.y + r.height - 3}, std::pair{r.x + r.width - 3, r.y + r.height - 3}})
@@ -77,16 +88,69 @@ TEST(Render, CubeShowsTheSideEachViewFaces) {
   }
 }
 
-TEST(Render, BrightFacesKeepTheirExactColourInEveryView) {
+// A pixel of an edge line over a face of colour `face`: darker in every channel, and no
+// mix of the face and the background.
+bool edge_pixel(srfview::Rgb c, srfview::Rgb face) {
+  bool darker = c.r <= face.r && c.g <= face.g && c.b <= face.b && c != face;
+  auto between = [](int v, int a, int b) {
+    return v >= std::min(a, b) - 1 && v <= std::max(a, b) + 1;
+  };
+  bool mix = between(c.r, face.r, srfview::kBackground.r) &&
+             between(c.g, face.g, srfview::kBackground.g) &&
+             between(c.b, face.b, srfview::kBackground.b);
+  return darker && !mix;
+}
+
+// Whether the pixels from (x0, y0) to (x1, y1), along a row or a column, pass an edge line.
+bool crosses_edge_line(const srfview::Image& image, int x0, int y0, int x1, int y1,
+                       srfview::Rgb face) {
+  int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int i = 0; i <= steps; ++i) {
+    int x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
+    if (edge_pixel(image.at(x, y), face))
+      return true;
+  }
+  return false;
+}
+
+// A bright model of one colour shows its form through its edge lines alone, and the faces
+// keep their exact colour away from the edges; without edge lines it is a silhouette.
+TEST(Render, BrightSingleColourCubeShowsItsEdgesInEveryView) {
   // Green 16, red 31, blue 5.
   const std::string bright = "C 17381\nB\n";
   const std::string faces[6] = {bright, bright, bright, bright, bright, bright};
-  srfview::Image image = srfview::render_picture(parsed(cube(faces)), kSize);
-  srfview::Layout layout = srfview::picture_layout(kSize);
-  for (int v = 0; v < srfview::kViewCount; ++v)
-    EXPECT_EQ(show(centre_of(image, layout.drawable[static_cast<std::size_t>(v)])),
-              "(255, 132, 41)")
-        << "view " << v;
+  const srfview::Rgb kColour{255, 132, 41};
+  srfview::Model model = parsed(cube(faces));
+  srfview::Layout layout = layout_of(model);
+  for (bool edges : {true, false}) {
+    srfview::Image image = srfview::render_picture(model, kSize, {.edges = edges});
+    for (std::size_t v = 0; v < srfview::kViewCount; ++v) {
+      const srfview::Rect& r = layout.drawable[v];
+      int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+      std::string where = "view " + std::to_string(v) + (edges ? "" : " without edges");
+      if (v != srfview::kPerspectiveView) {
+        EXPECT_EQ(show(image.at(cx, cy)), show(kColour)) << where;
+        // From the middle of the square to the background beyond its border.
+        EXPECT_EQ(crosses_edge_line(image, cx, cy, r.x + r.width - 1, cy, kColour), edges) << where;
+        continue;
+      }
+      // In perspective the nearest corner is at the centre, the three faces around it.
+      int step = r.width / 8;
+      for (auto [dx, dy] : {std::pair{-step, step}, std::pair{step, step}, std::pair{0, -step}})
+        EXPECT_EQ(show(image.at(cx + dx, cy + dy)), show(kColour))
+            << where << " " << dx << "," << dy;
+      // Front to right side, front to top, right side to top.
+      EXPECT_EQ(crosses_edge_line(image, cx - step, cy + step, cx + step, cy + step, kColour),
+                edges)
+          << where;
+      EXPECT_EQ(crosses_edge_line(image, cx - step, cy + step, cx - step, cy - step, kColour),
+                edges)
+          << where;
+      EXPECT_EQ(crosses_edge_line(image, cx + step, cy + step, cx + step, cy - step, kColour),
+                edges)
+          << where;
+    }
+  }
 }
 
 struct Square {
@@ -148,8 +212,9 @@ const BlendCase kBlendCases[] = {
 class Blend : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(Blend, FrontViewCentreHasTheBlendedColour) {
-  srfview::Image image = srfview::render_picture(parsed(squares(GetParam())), kSize);
-  srfview::Rgb got = centre_of(image, srfview::picture_layout(kSize).drawable[srfview::kFrontView]);
+  srfview::Model model = parsed(squares(GetParam()));
+  srfview::Image image = srfview::render_picture(model, kSize);
+  srfview::Rgb got = centre_of(image, layout_of(model).drawable[srfview::kFrontView]);
   srfview::Rgb want = GetParam().expected;
   EXPECT_LE(std::abs(got.r - want.r), 1) << show(got) << " instead of " << show(want);
   EXPECT_LE(std::abs(got.g - want.g), 1) << show(got) << " instead of " << show(want);
@@ -161,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(Render, Blend, ::testing::ValuesIn(kBlendCases),
 
 // The two triangles of a quad share its diagonal; a sample on it must be blended once.
 TEST(Render, TranslucentQuadHasNoSeam) {
-  srfview::Image image = srfview::render_picture(
-      parsed("SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 31\nB\nV 0 1 2 3\nE\n"
-             "ZA 0 127\nE"),
-      kSize);
-  srfview::Layout layout = srfview::picture_layout(kSize);
+  srfview::Model model = parsed(
+      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 31\nB\nV 0 1 2 3\nE\n"
+      "ZA 0 127\nE");
+  srfview::Image image = srfview::render_picture(model, kSize);
+  srfview::Layout layout = layout_of(model);
   const srfview::Rect& r = layout.drawable[srfview::kFrontView];
   srfview::Rgb centre = centre_of(image, r);
   int reach = std::min(r.width, r.height) * 3 / 10, differing = 0;
@@ -183,30 +248,189 @@ bool inside(const srfview::Rect& r, int x, int y) {
 TEST(Render, EmptyModelGivesBackgroundAndCaptionOnly) {
   srfview::Model model = parsed("SURF\nV 1 2 3 R\nV 4 5 6 R\nE");
   srfview::Image image = srfview::render_picture(model, kSize);
-  srfview::Layout layout = srfview::picture_layout(kSize);
+  srfview::Layout layout = layout_of(model);
   int caption_ink = 0, stray = 0;
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       srfview::Rgb c = image.at(x, y);
-      if (inside(layout.caption, x, y)) {
+      if (inside(layout.caption_band, x, y)) {
         caption_ink += c == srfview::kInk;
         continue;
       }
       bool in_label = false;
-      for (const srfview::Rect& label : layout.labels)
-        in_label = in_label || inside(label, x, y);
+      for (const srfview::PlacedText& label : layout.labels)
+        in_label = in_label || inside(label.box, x, y);
       if (!in_label && c != srfview::kBackground && c != srfview::kRules)
         ++stray;
     }
   }
   EXPECT_EQ(stray, 0);
   EXPECT_GT(caption_ink, 0);
-  EXPECT_EQ(srfview::caption_text(model), "2 VERTICES, 0 FACES");
+  EXPECT_EQ(layout.caption.text, "2 VERTICES, 0 FACES");
 }
 
-TEST(Render, CaptionCountsInSingularForOne) {
-  srfview::Model model = parsed("SURF\nV 0 0 0 R\nF\nC 1\nV 0 0 0\nE\nE");
-  EXPECT_EQ(srfview::caption_text(model), "1 VERTEX, 1 FACE");
+struct HiddenCase {
+  const char* name;
+  const char* small_square_z;  // the small square's depth; the large one is at z = 0
+  bool edges_seen;             // whether the small square's edges show inside the large one
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const HiddenCase kHiddenCases[] = {
+    {"BehindIsHidden", "-1", false},
+    {"JustBehindIsHidden", "-0.01", false},
+    {"InFrontIsShown", "1", true},
+    // Lying on the large square, where it loses the depth tie, its outline still shows.
+    {"OnTheSurfaceIsShown", "0", true},
+};
+
+class HiddenEdges : public ::testing::TestWithParam<HiddenCase> {};
+
+// A large bright square in front of the viewer and a small one of another colour, behind it,
+// in front of it or on it: inside the large square, the front view shows only its colour,
+// the small square's colour and the small square's edge lines where they are not hidden.
+TEST_P(HiddenEdges, EdgesBehindAFaceStayHidden) {
+  std::string z = GetParam().small_square_z;
+  srfview::Model model =
+      parsed("SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nV -0.5 -0.5 " + z +
+             " R\nV 0.5 -0.5 " + z + " R\nV 0.5 0.5 " + z + " R\nV -0.5 0.5 " + z +
+             " R\nF\nC 17381\nB\nV 0 1 2 3\nE\nF\nC 31\nB\nV 4 5 6 7\nE\nE");
+  const srfview::Rgb kLarge{255, 132, 41}, kSmall{0, 0, 255};
+  srfview::Image image = srfview::render_picture(model, kSize);
+  srfview::Rect r = layout_of(model).drawable[srfview::kFrontView];
+  // The large square fills the view but for its margins; look well inside its border.
+  int half = std::min(r.width, r.height) * 3 / 10;
+  int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  int others = 0;
+  for (int y = cy - half; y <= cy + half; ++y) {
+    for (int x = cx - half; x <= cx + half; ++x) {
+      srfview::Rgb c = image.at(x, y);
+      others += c != kLarge && c != kSmall;
+    }
+  }
+  EXPECT_EQ(others > 0, GetParam().edges_seen) << others << " pixels of edge lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, HiddenEdges, ::testing::ValuesIn(kHiddenCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+struct SliverCase {
+  const char* name;
+  double dx, dy;  // the sliver's direction in the front view
+  bool edges;
+};
+
+void PrintTo(const SliverCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const SliverCase kSliverCases[] = {
+    {"Across", 1, 0, true},    {"AcrossWithoutEdges", 1, 0, false},
+    {"Upright", 0, 1, true},   {"UprightWithoutEdges", 0, 1, false},
+    {"Slanting", 3, 1, true},  {"SlantingWithoutEdges", 3, 1, false},
+    {"Diagonal", 1, -1, true}, {"DiagonalWithoutEdges", 1, -1, false},
+};
+
+class Sliver : public ::testing::TestWithParam<SliverCase> {};
+
+std::string vertex_line(double x, double y) {
+  char line[96];
+  std::snprintf(line, sizeof line, "V %.9g %.9g 0 R\n", x, y);
+  return line;
+}
+
+// Two small triangles at opposite corners fix the front view's scale; the sliver lies between
+// them, `length` long and `width` wide (model units) along (dx, dy).
+std::string sliver_model(const SliverCase& c, double length, double width) {
+  double norm = std::hypot(c.dx, c.dy);
+  double ux = c.dx / norm, uy = c.dy / norm;
+  std::string s = "SURF\n" + vertex_line(-100, -100) + vertex_line(-99, -100) +
+                  vertex_line(-100, -99) + vertex_line(100, 100) + vertex_line(99, 100) +
+                  vertex_line(100, 99);
+  s += vertex_line(-ux * length / 2, -uy * length / 2) +
+       vertex_line(ux * length / 2, uy * length / 2) +
+       vertex_line(ux * length / 2 - uy * width, uy * length / 2 + ux * width);
+  return s + "F\nC 31\nB\nV 0 1 2\nE\nF\nC 31\nB\nV 3 4 5\nE\nF\nC 992\nB\nV 6 7 8\nE\nE";
+}
+
+// A sliver a tenth of a pixel wide and a hundred pixels long shows along its length, with or
+// without edge lines.
+TEST_P(Sliver, ThinFaceStaysVisible) {
+  constexpr double kLengthPixels = 100, kWidthPixels = 0.1;
+  const SliverCase& c = GetParam();
+  // The scale of the front view in pixels per model unit, from its camera.
+  srfview::Model frame = parsed(sliver_model(c, 1, 0));
+  srfview::Layout layout = layout_of(frame);
+  const srfview::Rect& cell = layout.cells[srfview::kFrontView];
+  const srfview::Rect& area = layout.drawable[srfview::kFrontView];
+  srfview::Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
+  srfview::Camera camera =
+      srfview::view_camera(srfview::kFrontView, frame, srfview::used_vertices(frame), in_cell);
+  double pixels_per_unit = camera.scale / srfview::kSupersample;
+  srfview::Model model =
+      parsed(sliver_model(c, kLengthPixels / pixels_per_unit, kWidthPixels / pixels_per_unit));
+
+  // Its corners in picture pixels, and its length and width there.
+  constexpr double kFixedPerPixel = double(srfview::kFixedOne) * srfview::kSupersample;
+  double px[3], py[3];
+  for (int i = 0; i < 3; ++i) {
+    srfview::Projected p =
+        srfview::project(camera, model.vertices[6 + static_cast<std::size_t>(i)]);
+    px[i] = cell.x + p.x / kFixedPerPixel;
+    py[i] = cell.y + p.y / kFixedPerPixel;
+  }
+  double length = std::hypot(px[1] - px[0], py[1] - py[0]);
+  double width =
+      std::abs((px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0])) / length;
+  ASSERT_NEAR(length, kLengthPixels, 1);
+  ASSERT_NEAR(width, kWidthPixels, 0.02);
+
+  srfview::Image image = srfview::render_picture(model, kSize, {.edges = c.edges});
+  int x0 = static_cast<int>(std::floor(*std::min_element(px, px + 3))) - 2;
+  int x1 = static_cast<int>(std::ceil(*std::max_element(px, px + 3))) + 2;
+  int y0 = static_cast<int>(std::floor(*std::min_element(py, py + 3))) - 2;
+  int y1 = static_cast<int>(std::ceil(*std::max_element(py, py + 3))) + 2;
+  int shown = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x)
+      shown += image.at(x, y) != srfview::kBackground;
+  }
+  EXPECT_GE(shown, 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, Sliver, ::testing::ValuesIn(kSliverCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// At the smallest size the caption takes its short form and is drawn whole, within the
+// picture.
+TEST(Render, CaptionOfTheSmallestPictureIsDrawnWhole) {
+  std::string text = "SURF\n";
+  for (int i = 0; i < 14977; ++i)
+    text += "V 0 0 0 R\n";
+  for (int i = 0; i < 14996; ++i)
+    text += "F\nC 0\nV 0\nE\n";
+  srfview::Model model = parsed(text + "E");
+  constexpr int kSmallest = srfview::kMinPictureSize;
+  srfview::Layout layout = layout_of(model, kSmallest);
+  ASSERT_EQ(layout.caption.text, "14977V 14996F");
+  srfview::Image image = srfview::render_picture(model, kSmallest);
+  const srfview::Rect& band = layout.caption_band;
+  int first = kSmallest, last = -1;
+  for (int y = band.y; y < band.y + band.height; ++y) {
+    for (int x = 0; x < kSmallest; ++x) {
+      if (image.at(x, y) == srfview::kInk) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  // Ink from the first glyph's first column to the last glyph's last one, none cut off.
+  EXPECT_EQ(first, layout.caption.box.x);
+  EXPECT_EQ(last, layout.caption.box.x + layout.caption.box.width - 1);
+  EXPECT_LT(last, kSmallest - 1);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // srfview: the real executable. Arguments, exit statuses, error lines, the files it leaves,
 // and a whole run from the shipped sample through mqo2srf to a decoded picture.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <ostream>
@@ -10,19 +9,23 @@
 
 #include "generated/mqo2srf_version.h"
 #include "srfview/image.h"
-#include "srfview/render.h"
+#include "srfview/layout.h"
+#include "srfview/options.h"
 #include "tests/srfview/srfview_support.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using test_support::list_dir;
+using test_support::make_directory;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
 const std::string kGood = "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 992\nV 0 1 2\nE\nE";
 const std::string kBad = "SURF\nV 0 0 0 R\nV 1 0 R\nE";
+const std::string kNotFinite = "SURF\nV 0 0 0 R\nV 1e39 0 0 R\nE";
+const std::string kOldPicture = "not a picture yet";
 const std::string kOutOfRange =
     "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 992\nV 0 1 2\nE\nF\nC 31\nV 0 1 5\nE\nE";
 
@@ -30,9 +33,10 @@ struct ToolCase {
   const char* name;
   std::vector<std::string> args;
   int status;
-  std::string err;                 // the whole of standard error
-  std::vector<std::string> files;  // the directory afterwards
-  std::string picture;             // a file that must be a PNG picture, if any
+  std::string err;                          // the whole of standard error
+  std::vector<std::string> files;           // the directory afterwards
+  std::string picture;                      // a file that must be a PNG picture, if any
+  int size = srfview::kDefaultPictureSize;  // the picture's width and height
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os) {
@@ -40,7 +44,8 @@ void PrintTo(const ToolCase& c, std::ostream* os) {
 }
 
 // Every case starts from these files.
-const std::vector<std::string> kStart = {"bad.srf", "good.srf", "range.srf", "shot.png", "sub"};
+const std::vector<std::string> kStart = {"bad.srf", "dir.png",   "good.srf", "nf.srf",
+                                         "old.png", "range.srf", "shot.png", "sub"};
 
 std::vector<std::string> with(std::vector<std::string> names, const std::string& extra) {
   names.push_back(extra);
@@ -55,7 +60,17 @@ const ToolCase kToolCases[] = {
      0,
      "",
      kStart,
-     "sub/x.png"},
+     "sub/x.png",
+     300},
+    {"LongOptionsWithEquals",
+     {"--output=sub/x.png", "good.srf", "--size=96"},
+     0,
+     "",
+     kStart,
+     "sub/x.png",
+     96},
+    {"WithoutEdges", {"--no-edges", "good.srf"}, 0, "", with(kStart, "good.png"), "good.png"},
+    {"ReplacesARegularFile", {"good.srf", "-o", "old.png"}, 0, "", kStart, "old.png"},
     {"OutOfRangeWarns",
      {"range.srf"},
      0,
@@ -81,22 +96,23 @@ const ToolCase kToolCases[] = {
      "srfview: --size needs a number of pixels from 64 to 4096 (see srfview --help)\n",
      kStart,
      ""},
-    {"SizeNotANumber",
-     {"good.srf", "--size", "1e3"},
-     1,
-     "srfview: --size needs a number of pixels from 64 to 4096 (see srfview --help)\n",
-     kStart,
-     ""},
     {"PictureNameMissing",
      {"good.srf", "-o"},
      1,
      "srfview: -o needs a file name (see srfview --help)\n",
      kStart,
      ""},
-    {"PictureWouldReplaceModel",
-     {"good.srf", "-o", "./good.srf"},
+    {"PictureOfAnotherFormat",
+     {"good.srf", "-o", "good.jpg"},
      1,
-     "srfview: ./good.srf: would replace the model file (see srfview --help)\n",
+     "srfview: -o needs a name ending in .png, the picture's format: good.jpg (see srfview "
+     "--help)\n",
+     kStart,
+     ""},
+    {"PictureWouldReplaceModel",
+     {"shot.png", "-o", "./shot.png"},
+     1,
+     "srfview: ./shot.png: would replace the model file (see srfview --help)\n",
      kStart,
      ""},
     {"ModelMissing",
@@ -112,6 +128,13 @@ const ToolCase kToolCases[] = {
      "srfview: bad.srf:3: malformed vertex line (needs three coordinates)\n",
      kStart,
      ""},
+    {"CoordinateNotFinite",
+     {"nf.srf"},
+     2,
+     "srfview: nf.srf:3: malformed vertex line (a coordinate is not a finite single-precision "
+     "number)\n",
+     kStart,
+     ""},
     {"NotASurfFile",
      {"shot.png", "-o", "other.png"},
      2,
@@ -125,9 +148,9 @@ const ToolCase kToolCases[] = {
      kStart,
      ""},
     {"PictureIsDirectory",
-     {"good.srf", "-o", "sub"},
+     {"good.srf", "-o", "dir.png"},
      2,
-     "srfview: sub: cannot write: Is a directory\n",
+     "srfview: dir.png: cannot write: is a directory\n",
      kStart,
      ""},
 };
@@ -139,22 +162,28 @@ TEST_P(Tool, StatusErrorLineAndFiles) {
   TempDir dir;
   write_file("good.srf", kGood);
   write_file("bad.srf", kBad);
+  write_file("nf.srf", kNotFinite);
   write_file("range.srf", kOutOfRange);
   write_file("shot.png", "\x89PNG\r\n");
-  ASSERT_EQ(mkdir("sub", 0755), 0);
+  write_file("old.png", kOldPicture);
+  ASSERT_TRUE(make_directory("sub"));
+  ASSERT_TRUE(make_directory("dir.png"));
   srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), c.args);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(list_dir(dir.path()), c.files);
-  EXPECT_EQ(list_dir(dir.path() + "/sub").size(), c.picture == "sub/x.png" ? 1u : 0u);
+  EXPECT_EQ(list_dir("sub").size(), c.picture == "sub/x.png" ? 1u : 0u);
+  EXPECT_TRUE(list_dir("dir.png").empty());
   EXPECT_EQ(read_file("shot.png"), "\x89PNG\r\n");
+  if (c.picture != "old.png") {
+    EXPECT_EQ(read_file("old.png"), kOldPicture);
+  }
   if (!c.picture.empty()) {
     srfview::Image image(0, 0, {});
     ASSERT_TRUE(srfview_test::decode_png(read_file(c.picture), image));
-    int size = c.args.size() > 1 && c.args[0] == "--size" ? 300 : srfview::kDefaultPictureSize;
-    EXPECT_EQ(image.width, size);
-    EXPECT_EQ(image.height, size);
+    EXPECT_EQ(image.width, c.size);
+    EXPECT_EQ(image.height, c.size);
   }
 }
 
@@ -165,24 +194,19 @@ TEST(Srfview, HelpAndVersionGoToStandardOutput) {
   const std::string version_line = std::string("srfview (mqo2srf) ") + mqo2srf::kVersion + "\n";
   const struct {
     std::vector<std::string> args;
-    std::string out_start;
-    bool whole;  // out_start is the whole of standard output
+    std::string out;
   } cases[] = {
-      {{"--help"}, "usage: srfview MODEL.srf [-o PICTURE.png] [--size PIXELS]\n", false},
-      {{"--version"}, version_line, true},
-      {{"--version", "none.srf"}, version_line, true},
+      {{"--help"}, srfview::kUsage},
+      {{"--version"}, version_line},
+      {{"--version", "none.srf"}, version_line},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(c.args.front());
     TempDir dir;
     srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    if (c.whole) {
-      EXPECT_EQ(run.out, c.out_start);
-    } else {
-      EXPECT_EQ(run.out.rfind(c.out_start, 0), 0u) << run.out;
-    }
+    EXPECT_EQ(run.out, c.out);
     EXPECT_TRUE(list_dir(dir.path()).empty());
   }
 }
@@ -202,9 +226,9 @@ TEST(Srfview, ShippedSampleConvertedAndDrawn) {
   ASSERT_TRUE(srfview_test::decode_png(read_file("box.png"), image));
   ASSERT_EQ(image.width, kSize);
   ASSERT_EQ(image.height, kSize);
-  srfview::Layout layout = srfview::picture_layout(kSize);
-  for (int v = 0; v < srfview::kViewCount; ++v) {
-    const srfview::Rect& r = layout.drawable[static_cast<std::size_t>(v)];
+  srfview::Layout layout = srfview::picture_layout(kSize, 0, 0);
+  for (std::size_t v = 0; v < srfview::kViewCount; ++v) {
+    const srfview::Rect& r = layout.drawable[v];
     int covered = 0;
     for (int y = r.y; y < r.y + r.height; ++y) {
       for (int x = r.x; x < r.x + r.width; ++x)

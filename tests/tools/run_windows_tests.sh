@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the Windows test program under wine: run_windows_tests.sh BUILD_DIR [SHARDS]
+# Runs the Windows test programs under wine: run_windows_tests.sh BUILD_DIR [SHARDS]
 # The wine prefix lives in BUILD_DIR/wineprefix, created at the first run and kept for the
-# next. The tests are split into SHARDS parts that run side by side; a line for each part
-# is printed as it finishes, with its output when it fails. Then the console check runs the
+# next. The converter's tests are split into SHARDS parts that run side by side, srfview's
+# tests (when the build has them) beside them; a line for each part is printed as it
+# finishes, with its output when it fails. Then the console check runs the
 # executable on a pseudo-terminal, and one last line gives the total: N passed, M failed.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -18,11 +19,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 mkdir -p "$logs"
 echo "running $(basename "$tests") under wine in $shards shards"
-declare -A shard_of
+declare -A part_of
 for ((i = 0; i < shards; i++)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$wine" "$tests" >"$logs/shard-$i.txt" 2>&1 &
-  shard_of[$!]=$i
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$wine" "$tests" >"$logs/shard $i.txt" 2>&1 &
+  part_of[$!]="shard $i"
 done
+srfview_tests="$build/srfview_tests.exe"
+if [ -f "$srfview_tests" ]; then
+  "$wine" "$srfview_tests" >"$logs/srfview.txt" 2>&1 &
+  part_of[$!]="srfview"
+fi
+parts=${#part_of[@]}
 
 # count LOG PATTERN: how often PATTERN occurs in LOG, a test program's output.
 count() {
@@ -38,11 +45,11 @@ summary() {
 passed=0
 failed=0
 status=0
-for ((n = 0; n < shards; n++)); do
+for ((n = 0; n < parts; n++)); do
   wait -n -p pid
   code=$?
-  i=${shard_of[$pid]}
-  log="$logs/shard-$i.txt"
+  i=${part_of[$pid]}
+  log="$logs/$i.txt"
   ok=$(summary "$log" PASSED)
   if [ -n "$ok" ]; then
     bad=$(summary "$log" FAILED)
@@ -57,14 +64,14 @@ for ((n = 0; n < shards; n++)); do
   passed=$((passed + ok))
   failed=$((failed + bad))
   if [ "$code" -eq 0 ] && [ "$bad" -eq 0 ] && [ "$stopped" -eq 0 ]; then
-    echo "shard $i: $ok passed"
+    echo "$i: $ok passed"
   else
     status=1
     cat "$log"
     if [ "$stopped" -eq 1 ]; then
-      echo "shard $i: $ok passed, $bad failed, stopped with status $code"
+      echo "$i: $ok passed, $bad failed, stopped with status $code"
     else
-      echo "shard $i: $ok passed, $bad failed"
+      echo "$i: $ok passed, $bad failed"
     fi
   fi
 done

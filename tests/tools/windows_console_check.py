@@ -6,6 +6,9 @@ a terminal can send: never a modifier key alone.)
 
     windows_console_check.py BUILD_DIR SOURCE_DIR
 
+The command line's cases start it with a model, once alone in its console and once from
+wine's command prompt.
+
 Each case works in a private temporary directory with the shipped sample model under the
 case's name. Prints one line per case; exits with status 1 when any case fails.
 """
@@ -24,6 +27,8 @@ import tty
 WAIT_SECONDS = 30
 ESCAPE_SEQUENCE = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
 UP_ARROW = b"\x1b[A"
+# Wine's console draws a blank at the end of a write as a move of the cursor to the right.
+CURSOR_FORWARD = re.compile(r"\x1b\[(\d*)C")
 
 
 def message(source_dir, name):
@@ -39,21 +44,23 @@ def message(source_dir, name):
 class Console:
     """The program on a pseudo-terminal, with what it has shown so far as plain text."""
 
-    def __init__(self, build_dir, directory):
+    def __init__(self, build_dir, directory, arguments=(), through_command_prompt=False):
         env = dict(os.environ, WINEPREFIX=os.path.join(build_dir, "wineprefix"),
                    WINEDEBUG="-all")
         wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
         exe = os.path.join(build_dir, "mqo2srf.exe")
+        command = [wine, "cmd", "/c", exe] if through_command_prompt else [wine, exe]
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             # Keys reach wine's console as typed, Enter as a carriage return.
             tty.setraw(0)
             os.chdir(directory)
-            os.execve(wine, [wine, exe], env)
+            os.execve(wine, command + list(arguments), env)
         self.raw = b""
 
     def text(self):
         shown = self.raw.decode("utf-8", "replace").replace("\r", "")
+        shown = CURSOR_FORWARD.sub(lambda move: " " * int(move.group(1) or 1), shown)
         return ESCAPE_SEQUENCE.sub("", shown)
 
     def read_some(self, seconds):
@@ -121,6 +128,29 @@ def run_case(build_dir, source_dir, stem, key, expected_status):
         assert surf.startswith(b"SURF\r\n") and surf.endswith(b"\r\nE"), surf[:40]
 
 
+def run_command_line_case(build_dir, source_dir, stem, through_command_prompt):
+    """Converts the sample model saved as STEM.mqo from the command line. Started alone in
+    its console, as a model dropped on the program's icon, the program waits for a key
+    before it ends; started from a command prompt, which shares the console, it never does.
+    """
+    with tempfile.TemporaryDirectory() as directory:
+        shutil.copy(os.path.join(source_dir, "examples", "box.mqo"),
+                    os.path.join(directory, stem + ".mqo"))
+        console = Console(build_dir, directory, [stem + ".mqo"], through_command_prompt)
+        console.wait_for(stem + ".mqo -> " + stem + ".srf: 11 vertices, 7 faces, 2 materials")
+        if not through_command_prompt:
+            console.wait_for(KEY_TO_CLOSE)
+            time.sleep(0.5)  # the key wait has begun reading events
+            console.type(b"x")
+        status = console.status()
+        assert status == 0, "exit status %d, expected 0" % status
+        assert (KEY_TO_CLOSE in console.text()) != through_command_prompt, console.text()
+        names = sorted(os.listdir(directory))
+        assert names == sorted([stem + ".mqo", stem + ".srf"]), names
+
+
+KEY_TO_CLOSE = "Press a key to close this window"
+
 CASES = [
     ("EnterGivesThirteen", "box", b"\r", 13),
     ("SpaceGivesThirtyTwo", "box", b" ", 32),
@@ -128,14 +158,23 @@ CASES = [
     ("JapaneseNamesTypedAsCharacters", "\u30bd\u30d5\u30c8", b"q", ord("q")),
 ]
 
+COMMAND_LINE_CASES = [
+    ("DroppedModelWaitsForAKey", "\u30bd\u30d5\u30c8", False),
+    ("FromACommandPromptNeverWaits", "box", True),
+]
+
 
 def main():
     build_dir = os.path.abspath(sys.argv[1])
     source_dir = os.path.abspath(sys.argv[2])
     failed = 0
-    for name, stem, key, status in CASES:
+    runs = [(name, run_case, (build_dir, source_dir, stem, key, status))
+            for name, stem, key, status in CASES]
+    runs += [(name, run_command_line_case, (build_dir, source_dir, stem, prompt))
+             for name, stem, prompt in COMMAND_LINE_CASES]
+    for name, run, arguments in runs:
         try:
-            run_case(build_dir, source_dir, stem, key, status)
+            run(*arguments)
             print("passed  console: %s" % name)
         except AssertionError as e:
             failed = 1

@@ -1,0 +1,188 @@
+// cli: reading the options.
+#include "cli/options.h"
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "cli/messages.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kOptionsEnd = "--";
+constexpr std::string_view kLongPrefix = "--";
+constexpr std::string_view kLongOutput = "--output";
+constexpr std::string_view kLongForce = "--force";
+constexpr std::string_view kLongQuiet = "--quiet";
+constexpr std::string_view kLongVerbose = "--verbose";
+constexpr std::string_view kLongHelp = "--help";
+constexpr std::string_view kLongVersion = "--version";
+constexpr char kShortOutput = 'o';
+constexpr char kShortForce = 'f';
+constexpr char kShortQuiet = 'q';
+constexpr char kShortVerbose = 'v';
+
+// Where the reading stands: the arguments and the next one to read.
+struct Reader {
+  explicit Reader(const std::vector<platform::Argument>& all) : arguments(all) {}
+  const std::vector<platform::Argument>& arguments;
+  std::size_t next = 0;
+  ParsedArguments parsed;
+  bool stopped = false;  // --help or --version: nothing after it is read
+
+  Options& options() { return parsed.options; }
+  bool failed() const { return !parsed.ok(); }
+  void fail(std::string error) {
+    if (!failed())
+      parsed.usage_error = std::move(error);
+  }
+};
+
+void take_output(Reader& r, const platform::Argument& file, std::string_view option) {
+  if (file.text.empty()) {
+    r.fail(std::string(kOptionNeedsFile) + std::string(option));
+    return;
+  }
+  if (r.options().output) {
+    r.fail(kOutputTwice);
+    return;
+  }
+  r.options().output = file;
+}
+
+// The file after an option that takes one, from the next argument.
+void take_output_from_next(Reader& r, std::string_view option) {
+  if (r.next == r.arguments.size()) {
+    r.fail(std::string(kOptionNeedsFile) + std::string(option));
+    return;
+  }
+  take_output(r, r.arguments[r.next++], option);
+}
+
+// A flag's option, or false when `option` is no flag.
+bool set_flag(Options& options, char letter) {
+  switch (letter) {
+    case kShortForce:
+      options.force = true;
+      return true;
+    case kShortQuiet:
+      options.quiet = true;
+      return true;
+    case kShortVerbose:
+      options.verbose = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+char letter_of_long_flag(std::string_view name) {
+  if (name == kLongForce)
+    return kShortForce;
+  if (name == kLongQuiet)
+    return kShortQuiet;
+  if (name == kLongVerbose)
+    return kShortVerbose;
+  return '\0';
+}
+
+void read_long_option(Reader& r, const platform::Argument& argument) {
+  std::string_view text = argument.text;
+  std::size_t equals = text.find('=');
+  std::string_view name = text.substr(0, equals);
+  bool has_value = equals != std::string_view::npos;
+  if (name == kLongHelp || name == kLongVersion) {
+    if (has_value) {
+      r.fail(std::string(kOptionTakesNoValue) + std::string(name));
+      return;
+    }
+    (name == kLongHelp ? r.options().help : r.options().version) = true;
+    r.stopped = true;
+    return;
+  }
+  if (name == kLongOutput) {
+    if (has_value)
+      take_output(r, {std::string(text.substr(equals + 1)), argument.representable}, name);
+    else
+      take_output_from_next(r, name);
+    return;
+  }
+  char letter = letter_of_long_flag(name);
+  if (letter == '\0') {
+    r.fail(std::string(kUnknownOption) + std::string(name));
+    return;
+  }
+  if (has_value) {
+    r.fail(std::string(kOptionTakesNoValue) + std::string(name));
+    return;
+  }
+  set_flag(r.options(), letter);
+}
+
+// "-fqv", "-o FILE", "-oFILE", "-fo FILE".
+void read_short_options(Reader& r, const platform::Argument& argument) {
+  std::string_view text = argument.text;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    char letter = text[i];
+    if (letter == kShortOutput) {
+      std::string_view rest = text.substr(i + 1);
+      if (rest.empty())
+        take_output_from_next(r, "-o");
+      else
+        take_output(r, {std::string(rest), argument.representable}, "-o");
+      return;
+    }
+    if (!set_flag(r.options(), letter)) {
+      r.fail(std::string(kUnknownOption) + "-" + letter);
+      return;
+    }
+  }
+}
+
+void take_model(Reader& r, const platform::Argument& argument) {
+  if (argument.text.empty()) {
+    r.fail(kEmptyName);
+    return;
+  }
+  r.options().models.push_back(argument);
+}
+
+bool is_option(std::string_view text) {
+  return text.size() > 1 && text[0] == '-';
+}
+
+// What holds for the whole command line once every argument is read.
+void check_together(Reader& r) {
+  const Options& options = r.options();
+  if (options.quiet && options.verbose)
+    r.fail(kQuietAndVerbose);
+  else if (options.models.empty())
+    r.fail(kNoModel);
+  else if (options.output && options.models.size() != 1)
+    r.fail(kOutputNeedsOneModel);
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<platform::Argument>& arguments) {
+  Reader r(arguments);
+  bool options_ended = false;
+  while (r.next < arguments.size() && !r.failed() && !r.stopped) {
+    const platform::Argument& argument = arguments[r.next++];
+    std::string_view text = argument.text;
+    if (options_ended || !is_option(text))
+      take_model(r, argument);
+    else if (text == kOptionsEnd)
+      options_ended = true;
+    else if (text.starts_with(kLongPrefix))
+      read_long_option(r, argument);
+    else
+      read_short_options(r, argument);
+  }
+  if (!r.failed() && !r.stopped)
+    check_together(r);
+  return std::move(r.parsed);
+}
+
+}  // namespace cli

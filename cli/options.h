@@ -1,0 +1,38 @@
+// cli: the command line's options and models, read from the program's arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/arguments.h"
+
+namespace cli {
+
+struct Options {
+  std::vector<platform::Argument> models;
+  std::optional<platform::Argument> output;  // -o: the SURF file of the one model
+  bool force = false;                        // -f: overwrite an existing SURF file
+  bool quiet = false;                        // -q: errors only
+  bool verbose = false;                      // -v: the stages' log of each model
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedArguments {
+  Options options;
+  // A usage error in words, "" when there is none. The models met up to it are kept.
+  std::string usage_error;
+
+  bool ok() const { return usage_error.empty(); }
+};
+
+// Reads the arguments the GNU way: options and models in any order; "-o FILE", "-oFILE",
+// "--output FILE" and "--output=FILE"; short flags may be bundled ("-fq"); "--" ends the
+// options, and "-" alone is a name. Every argument that is no option is one model, whatever
+// it holds. --help and --version end the reading where they stand. An unknown option, an
+// option without its file, a repeated -o, -o with other than one model, -q with -v, an
+// empty name or no model at all is a usage error.
+ParsedArguments parse_arguments(const std::vector<platform::Argument>& arguments);
+
+}  // namespace cli

@@ -1,0 +1,52 @@
+// srfview: how each view maps model space to the samples of its cell.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "srfview/geometry.h"
+#include "srfview/image.h"
+#include "srfview/model.h"
+
+namespace srfview {
+
+constexpr int kSupersample = 2;   // samples per pixel along each axis
+constexpr int kSubpixelBits = 8;  // fixed-point precision of sample coordinates
+constexpr std::int64_t kFixedOne = std::int64_t{1} << kSubpixelBits;  // one sample
+constexpr std::int64_t kFixedHalf = kFixedOne / 2;
+
+// `toward` points at the viewer; nearness grows toward the viewer (a coordinate for the
+// orthographic views, 1 / distance for the perspective one), so that it is linear across a
+// projected triangle.
+struct Camera {
+  bool perspective = false;
+  Vec3 right, up, toward;
+  Vec3 eye;          // perspective only
+  double scale = 1;  // samples per model unit (orthographic) or focal length in samples
+  // Model coordinates at the centre (orthographic); nearness is counted from the middle of
+  // the model's depth, where single precision is finest.
+  double offset_right = 0, offset_up = 0, offset_toward = 0;
+  double centre_x = 0, centre_y = 0;  // sample coordinates of the drawable centre
+  Vec3 light;                         // direction toward the light, in model space
+  double nearness_span = 0;           // from the farthest used vertex to the nearest
+};
+
+// A vertex in a view: sample coordinates in fixed point (kSubpixelBits fraction bits). No
+// member initialisers: a view's projections are allocated without being written twice.
+struct Projected {
+  std::int32_t x, y;
+  float nearness;
+};
+
+// 1 for each vertex that a drawable face uses, else 0; the views are fitted to these alone.
+using UsedVertices = std::vector<std::uint8_t>;
+UsedVertices used_vertices(const Model& model);
+
+// The camera of view `view` (kFrontView...), fitted to the used vertices within `drawable`,
+// a rectangle of the view's cell in pixels.
+Camera view_camera(std::size_t view, const Model& model, const UsedVertices& used,
+                   const Rect& drawable);
+
+Projected project(const Camera& camera, const Vertex& vertex);
+
+}  // namespace srfview

@@ -1,0 +1,55 @@
+// srfview: what srfview asks of the system (its arguments, its two output streams, reading
+// the model and putting the picture in place), one implementation for POSIX
+// (system_posix.cpp) and one for Windows (system_win32.cpp).
+//
+// Names are strings of bytes. On POSIX they are the bytes the system gives; on Windows they
+// are UTF-8, converted from the UTF-16 the system gives and back to UTF-16 for every call,
+// so that any name Windows can show works whatever the code page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace srfview::system {
+
+// The characters that end a directory part in a name: "/" on POSIX; "/", "\\" and the
+// drive's ":" on Windows.
+extern const std::string_view kNameSeparators;
+
+// The program's arguments after its own name; false with `error` set when the system's
+// arguments cannot be read as names (on Windows: UTF-16 that is no valid Unicode text).
+bool program_arguments(int argc, char** argv, std::vector<std::string>& arguments,
+                       std::string& error);
+
+// Text to standard output and to standard error, as it stands; on a Windows console as the
+// characters the UTF-8 text encodes.
+void write_output(std::string_view text);
+void write_error(std::string_view text);
+
+// Reads the regular file `path` from its start, handing each piece read to `consume` until
+// it returns false or the file ends. False with `error` set when the file cannot be opened
+// or read, or is no regular file.
+bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
+               std::string& error);
+
+// What stands under a name, the name itself and not what a link points to.
+enum class Existing { kNothing, kRegularFile, kDirectory, kLink, kOther };
+Existing what_is_at(const std::string& path);
+
+// True when both names exist and are one file.
+bool same_file(const std::string& a, const std::string& b);
+
+// Writes `bytes` to a new file in the directory of `path` and puts it under `path`, so
+// that `path` is either left as it was or holds all of `bytes`. Whatever already stands
+// there must be a regular file; false with `error` set otherwise, or when the file cannot be
+// written.
+bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                  std::string& error);
+
+// The reason given for a name that is not a regular file, for the error line.
+std::string not_a_regular_file(Existing existing);
+
+}  // namespace srfview::system

@@ -1,0 +1,188 @@
+// srfview: the system layer over POSIX.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "srfview/system.h"
+
+namespace srfview::system {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+constexpr int kTemporaryNameTries = 100;
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now; false when the system reports a failure (a write that did not reach
+  // the disk).
+  bool close_now() {
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+void write_stream(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+Existing kind_of(mode_t mode) {
+  if (S_ISREG(mode))
+    return Existing::kRegularFile;
+  if (S_ISDIR(mode))
+    return Existing::kDirectory;
+  if (S_ISLNK(mode))
+    return Existing::kLink;
+  return Existing::kOther;
+}
+
+// The directory part of `path` with its final slash ("" for a bare name).
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens a fresh file in the target's directory.
+int create_temporary(const std::string& path, std::string& name) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    name = directory_of(path) + ".srfview-" + std::to_string(getpid()) + "-" +
+           std::to_string(attempt) + ".tmp";
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n == 0)
+      errno = ENOSPC;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The whole file on the disk before it takes the target's name, so that a crash leaves
+// either the old file or the whole new one.
+bool write_durably(Descriptor& file, const std::vector<std::uint8_t>& bytes) {
+  return write_all(file.get(), bytes) && fsync(file.get()) == 0 && file.close_now();
+}
+
+}  // namespace
+
+const std::string_view kNameSeparators = "/";
+
+bool program_arguments(int argc, char** argv, std::vector<std::string>& arguments, std::string&) {
+  arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return true;
+}
+
+void write_output(std::string_view text) {
+  std::fflush(stdout);
+  write_stream(STDOUT_FILENO, text);
+}
+
+void write_error(std::string_view text) {
+  write_stream(STDERR_FILENO, text);
+}
+
+bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
+               std::string& error) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (file.get() < 0 || fstat(file.get(), &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = not_a_regular_file(kind_of(st.st_mode));
+    return false;
+  }
+  posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::vector<char> block(kReadBlock);
+  for (;;) {
+    ssize_t got = read(file.get(), block.data(), block.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (got == 0 || !consume({block.data(), static_cast<std::size_t>(got)}))
+      return true;
+  }
+}
+
+Existing what_is_at(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0)
+    return Existing::kNothing;
+  return kind_of(st.st_mode);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                  std::string& error) {
+  std::string temporary;
+  Descriptor file(create_temporary(path, temporary));
+  if (file.get() < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  auto give_up = [&](std::string reason) {
+    unlink(temporary.c_str());
+    error = std::move(reason);
+    return false;
+  };
+  if (!write_durably(file, bytes))
+    return give_up(std::strerror(errno));
+  // Checked again at the last moment: the name may have changed while the picture was drawn.
+  Existing existing = what_is_at(path);
+  if (existing != Existing::kNothing && existing != Existing::kRegularFile)
+    return give_up(not_a_regular_file(existing));
+  if (rename(temporary.c_str(), path.c_str()) != 0)
+    return give_up(std::strerror(errno));
+  return true;
+}
+
+}  // namespace srfview::system

@@ -1,0 +1,354 @@
+// The command line's decisions that need no conversion: which options and models the
+// arguments give, the SURF file beside a model, and whether the program waits for a key.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/key_wait.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/surf_name.h"
+
+namespace {
+
+using platform::Argument;
+
+std::vector<Argument> arguments_of(const std::vector<std::string>& words) {
+  std::vector<Argument> arguments;
+  for (const std::string& word : words)
+    arguments.push_back({word, true});
+  return arguments;
+}
+
+std::vector<std::string> texts(const std::vector<Argument>& arguments) {
+  std::vector<std::string> words;
+  for (const Argument& argument : arguments)
+    words.push_back(argument.text);
+  return words;
+}
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string error;  // "" when the arguments are a command line
+  std::vector<std::string> models;
+  std::optional<std::string> output;
+  bool force, quiet, verbose, help, version;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kUnknown = cli::kUnknownOption;
+const std::string kNeedsFile = cli::kOptionNeedsFile;
+const std::string kNoValue = cli::kOptionTakesNoValue;
+
+const ParseCase kParseCases[] = {
+    {"OneModel", {"box.mqo"}, "", {"box.mqo"}, {}, false, false, false, false, false},
+    {"ModelsKeepTheirOrder",
+     {"b.mqo", "a.mqo", "b.mqo"},
+     "",
+     {"b.mqo", "a.mqo", "b.mqo"},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"OutputSeparate",
+     {"-o", "out.srf", "box.mqo"},
+     "",
+     {"box.mqo"},
+     "out.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"OutputAttached",
+     {"-oout.srf", "box.mqo"},
+     "",
+     {"box.mqo"},
+     "out.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"LongOutputSeparate",
+     {"box.mqo", "--output", "out.srf"},
+     "",
+     {"box.mqo"},
+     "out.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"LongOutputWithEquals",
+     {"--output=out put.srf", "box.mqo"},
+     "",
+     {"box.mqo"},
+     "out put.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"OutputMayLookLikeAnOption",
+     {"-o", "-f", "box.mqo"},
+     "",
+     {"box.mqo"},
+     "-f",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"FlagsAnywhere",
+     {"a.mqo", "-f", "b.mqo", "--quiet"},
+     "",
+     {"a.mqo", "b.mqo"},
+     {},
+     true,
+     true,
+     false,
+     false,
+     false},
+    {"FlagsBundled", {"-fv", "a.mqo"}, "", {"a.mqo"}, {}, true, false, true, false, false},
+    {"BundleEndingInOutput",
+     {"-fo", "out.srf", "a.mqo"},
+     "",
+     {"a.mqo"},
+     "out.srf",
+     true,
+     false,
+     false,
+     false,
+     false},
+    {"LongFlags",
+     {"--force", "--verbose", "a.mqo"},
+     "",
+     {"a.mqo"},
+     {},
+     true,
+     false,
+     true,
+     false,
+     false},
+    {"NamesAfterTheEndOfOptions",
+     {"-f", "--", "-q.mqo", "--help", "-"},
+     "",
+     {"-q.mqo", "--help", "-"},
+     {},
+     true,
+     false,
+     false,
+     false,
+     false},
+    {"LoneDashIsAName", {"-"}, "", {"-"}, {}, false, false, false, false, false},
+    {"NameWithBlanksIsOneModel",
+     {"my box.mqo"},
+     "",
+     {"my box.mqo"},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"HelpStopsTheReading", {"--help", "--bogus"}, "", {}, {}, false, false, false, true, false},
+    {"VersionStopsTheReading",
+     {"a.mqo", "--version", "-x"},
+     "",
+     {"a.mqo"},
+     {},
+     false,
+     false,
+     false,
+     false,
+     true},
+    {"UnknownLongOption",
+     {"--frobnicate", "a.mqo"},
+     kUnknown + "--frobnicate",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"UnknownShortOption",
+     {"-fx", "a.mqo"},
+     kUnknown + "-x",
+     {},
+     {},
+     true,
+     false,
+     false,
+     false,
+     false},
+    {"AbbreviatedLongOption",
+     {"--out", "x.srf", "a.mqo"},
+     kUnknown + "--out",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"HelpIsNoShortOption", {"-h"}, kUnknown + "-h", {}, {}, false, false, false, false, false},
+    {"FlagWithValue",
+     {"--force=yes", "a.mqo"},
+     kNoValue + "--force",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"OutputWithoutFile",
+     {"a.mqo", "-o"},
+     kNeedsFile + "-o",
+     {"a.mqo"},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"LongOutputWithEmptyFile",
+     {"--output=", "a.mqo"},
+     kNeedsFile + "--output",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"OutputTwice",
+     {"-o", "x.srf", "-o", "y.srf", "a.mqo"},
+     cli::kOutputTwice,
+     {},
+     "x.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"OutputWithTwoModels",
+     {"-o", "x.srf", "a.mqo", "b.mqo"},
+     cli::kOutputNeedsOneModel,
+     {"a.mqo", "b.mqo"},
+     "x.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"QuietAndVerbose",
+     {"-q", "-v", "a.mqo"},
+     cli::kQuietAndVerbose,
+     {"a.mqo"},
+     {},
+     false,
+     true,
+     true,
+     false,
+     false},
+    {"OptionsButNoModel", {"-f", "-q"}, cli::kNoModel, {}, {}, true, true, false, false, false},
+    {"OnlyTheEndOfOptions", {"--"}, cli::kNoModel, {}, {}, false, false, false, false, false},
+    {"EmptyName", {"a.mqo", ""}, cli::kEmptyName, {"a.mqo"}, {}, false, false, false, false, false},
+};
+
+class ParseArguments : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseArguments, GivesTheOptionsAndModelsOrTheUsageError) {
+  const ParseCase& c = GetParam();
+  cli::ParsedArguments parsed = cli::parse_arguments(arguments_of(c.arguments));
+  EXPECT_EQ(parsed.usage_error, c.error);
+  EXPECT_EQ(parsed.ok(), c.error.empty());
+  const cli::Options& o = parsed.options;
+  EXPECT_EQ(texts(o.models), c.models);
+  EXPECT_EQ(o.output ? std::optional<std::string>(o.output->text) : std::nullopt, c.output);
+  EXPECT_EQ(o.force, c.force);
+  EXPECT_EQ(o.quiet, c.quiet);
+  EXPECT_EQ(o.verbose, c.verbose);
+  EXPECT_EQ(o.help, c.help);
+  EXPECT_EQ(o.version, c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArguments, testing::ValuesIn(kParseCases),
+                         [](const testing::TestParamInfo<ParseCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// A name the system could not give in Shift_JIS keeps its mark through the reading, also as
+// the value of a long option.
+TEST(ParseArguments, KeepsWhetherANameIsRepresentable) {
+  std::vector<Argument> arguments = {{"--output=?.srf", false}, {"?.mqo", false}};
+  cli::ParsedArguments parsed = cli::parse_arguments(arguments);
+  ASSERT_TRUE(parsed.ok()) << parsed.usage_error;
+  ASSERT_EQ(parsed.options.models.size(), 1u);
+  EXPECT_FALSE(parsed.options.models[0].representable);
+  ASSERT_TRUE(parsed.options.output);
+  EXPECT_EQ(parsed.options.output->text, "?.srf");
+  EXPECT_FALSE(parsed.options.output->representable);
+}
+
+TEST(DefaultSurfName, ReplacesTheExtensionOfTheFileNameBesideTheModel) {
+  using platform::PathSyntax;
+  struct Case {
+    const char* model;
+    PathSyntax syntax;
+    std::string surf;
+  } cases[] = {
+      {"box.mqo", PathSyntax::kPosix, "box.srf"},
+      {"box.MQO", PathSyntax::kPosix, "box.srf"},
+      {"box", PathSyntax::kPosix, "box.srf"},
+      {"box.tar.mqo", PathSyntax::kPosix, "box.tar.srf"},
+      {"models/box.mqo", PathSyntax::kPosix, "models/box.srf"},
+      {"my models.d/box", PathSyntax::kPosix, "my models.d/box.srf"},
+      {".mqo", PathSyntax::kPosix, ".mqo.srf"},
+      {"dir/.hidden", PathSyntax::kPosix, "dir/.hidden.srf"},
+      {"a\\b.c\\box", PathSyntax::kPosix, "a\\b.srf"},
+      {"a\\b.c\\box", PathSyntax::kWindows, "a\\b.c\\box.srf"},
+      {"C:box.mqo", PathSyntax::kWindows, "C:box.srf"},
+      {"C:.mqo", PathSyntax::kWindows, "C:.mqo.srf"},
+      {"d.x/box", PathSyntax::kWindows, "d.x/box.srf"},
+      // "ソ" ends in the byte of '\': it parts nothing.
+      {"\x83\x5c.d\\\x83\x5c", PathSyntax::kWindows, "\x83\x5c.d\\\x83\x5c.srf"},
+      {"\x83\x5c.mqo", PathSyntax::kWindows, "\x83\x5c.srf"},
+      // UTF-8 names on POSIX are bytes, whatever they hold: "あ.mqo".
+      {"\xe3\x81\x82.mqo", PathSyntax::kPosix, "\xe3\x81\x82.srf"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cli::default_surf_name(c.model, c.syntax), c.surf) << c.model;
+}
+
+TEST(KeyWait, OnlyAConsoleWindowOfTheProgramsOwnWaitsAndOnlyWithModels) {
+  struct Case {
+    bool models;
+    std::uint32_t processes;
+    bool waits;
+  } cases[] = {
+      {true, 1, true},    // dropped on the icon: the window is the program's alone
+      {true, 2, false},   // started from a command prompt or a script
+      {true, 3, false},   // a script under a command prompt
+      {true, 0, false},   // no console, or no such count (POSIX)
+      {false, 1, false},  // a usage error or --help that names no model
+      {false, 2, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cli::waits_for_key(c.models, c.processes), c.waits)
+        << c.models << " models, " << c.processes << " processes";
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// srfview: which edges of a model are feature edges: borders, folds past 30 degrees, changes
+// of colour, brightness or translucency, and edges of three or more faces.
+#include "srfview/edges.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "srfview/parse.h"
+
+namespace {
+
+srfview::Model parsed(const std::string& text) {
+  srfview::ParseResult r = srfview::parse_surf(text);
+  EXPECT_TRUE(r.ok) << r.error_line << ": " << r.error;
+  return r.model;
+}
+
+std::vector<srfview::FeatureEdge> edges_of(const srfview::Model& model) {
+  std::vector<srfview::Normal> normals;
+  for (const srfview::Face& face : model.faces)
+    normals.push_back(srfview::face_normal(model, face));
+  return srfview::feature_edges(model, normals);
+}
+
+// Whether the edge between vertices a and b, either way round, is a feature edge.
+bool has_edge(const std::vector<srfview::FeatureEdge>& edges, std::uint32_t a, std::uint32_t b) {
+  for (const srfview::FeatureEdge& e : edges) {
+    if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
+      return true;
+  }
+  return false;
+}
+
+struct FoldCase {
+  const char* name;
+  double degrees;      // how far the second face turns away from the first one's plane
+  const char* second;  // the second face's colour and bright lines
+  bool reversed;       // the second face wound against the first
+  bool feature;        // whether the shared edge is a feature edge
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const FoldCase kFoldCases[] = {
+    {"Flat", 0, "C 31\n", false, false},
+    {"GentleFold", 25, "C 31\n", false, false},
+    {"SharpFold", 35, "C 31\n", false, true},
+    {"RightAngle", 90, "C 31\n", false, true},
+    {"FoldedBack", 170, "C 31\n", false, true},
+    {"FlatButOtherColour", 0, "C 992\n", false, true},
+    {"FlatButBright", 0, "C 31\nB\n", false, true},
+    // Wound against each other, the two normals point apart; the faces still lie flat.
+    {"FlatWoundAgainst", 0, "C 31\n", true, false},
+    {"SharpFoldWoundAgainst", 35, "C 31\n", true, true},
+};
+
+class Fold : public ::testing::TestWithParam<FoldCase> {};
+
+// Two squares share the edge from (0, 0, 0) to (1, 0, 0): the first lies in the xy plane,
+// the second leaves the edge turned by the fold angle about the x axis.
+TEST_P(Fold, SharedEdgeIsAFeatureWhenTheFacesPart) {
+  const FoldCase& c = GetParam();
+  double turn = c.degrees * std::numbers::pi / 180;
+  char far[96];
+  std::snprintf(far, sizeof far, "%.9f %.9f", -std::cos(turn), std::sin(turn));
+  std::string text = "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 1 1 0 R\nV 0 1 0 R\nV 0 " + std::string(far) +
+                     " R\nV 1 " + std::string(far) + " R\nF\nC 31\nV 0 1 2 3\nE\nF\n" + c.second +
+                     (c.reversed ? "V 0 1 5 4\n" : "V 0 4 5 1\n") + "E\nE";
+  std::vector<srfview::FeatureEdge> edges = edges_of(parsed(text));
+  EXPECT_EQ(has_edge(edges, 0, 1), c.feature);
+  // The other edges border one face each.
+  for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 0}, std::pair{0, 4},
+                      std::pair{4, 5}, std::pair{5, 1}})
+    EXPECT_TRUE(has_edge(edges, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)))
+        << a << "-" << b;
+  EXPECT_EQ(edges.size(), c.feature ? 7u : 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, Fold, ::testing::ValuesIn(kFoldCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(Edges, FlatFanBordersOnlyOnItsRim) {
+  // Four triangles of one colour around a centre, in one plane.
+  std::vector<srfview::FeatureEdge> fan = edges_of(
+      parsed("SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nV -1 0 0 R\nV 0 -1 0 R\n"
+             "F\nC 1\nV 0 1 2\nE\nF\nC 1\nV 0 2 3\nE\nF\nC 1\nV 0 3 4\nE\nF\nC 1\nV 0 4 1\nE\nE"));
+  EXPECT_EQ(fan.size(), 4u);
+  for (std::uint32_t rim = 1; rim <= 4; ++rim)
+    EXPECT_FALSE(has_edge(fan, 0, rim)) << "spoke " << rim;
+}
+
+TEST(Edges, EdgeOfThreeFacesIsAFeature) {
+  // Two triangles of one colour in one plane, and a third standing up from their edge.
+  std::vector<srfview::FeatureEdge> edges =
+      edges_of(parsed("SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nV 0 -1 0 R\nV 0 0 1 R\n"
+                      "F\nC 1\nV 0 1 2\nE\nF\nC 1\nV 1 0 3\nE\nF\nC 1\nV 0 1 4\nE\nE"));
+  EXPECT_TRUE(has_edge(edges, 0, 1));
+}
+
+TEST(Edges, FacesNotDrawnGiveNoEdges) {
+  // A line (two vertices), a point and a face naming a missing vertex.
+  std::vector<srfview::FeatureEdge> edges =
+      edges_of(parsed("SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 1\nV 0 1\nE\nF\nC 1\nV 2\nE\n"
+                      "F\nC 1\nV 0 1 7\nE\nE"));
+  EXPECT_TRUE(edges.empty());
+}
+
+}  // namespace

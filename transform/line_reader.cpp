@@ -1,0 +1,183 @@
+// transform: the line reader. Lines that lie within one block of the input are handed out
+// where they stand; only a line that crosses blocks is put together.
+#include "transform/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace transform {
+namespace {
+
+constexpr char kLineFeed = '\n';
+
+std::size_t find_byte(const char* bytes, std::size_t from, std::size_t end, char byte) {
+  const void* found = std::memchr(bytes + from, byte, end - from);
+  return found == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+}
+
+}  // namespace
+
+std::size_t MemorySource::read(char* out, std::size_t capacity) {
+  std::size_t n = std::min(capacity, bytes_.size());
+  std::memcpy(out, bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
+LineReader::LineReader(ByteSource& source) : source_(source), block_(kReadBlockSize) {}
+
+bool LineReader::refill() {
+  if (input_ended_)
+    return false;
+  len_ = source_.read(block_.data(), block_.size());
+  pos_ = 0;
+  if (len_ == 0) {
+    input_ended_ = true;
+    return false;
+  }
+  next_end_of_text_ = find_byte(block_.data(), 0, len_, kEndOfTextByte);
+  return true;
+}
+
+std::size_t LineReader::line_end_from(std::size_t from) {
+  if (next_end_of_text_ < from)
+    next_end_of_text_ = find_byte(block_.data(), from, len_, kEndOfTextByte);
+  return std::min(find_byte(block_.data(), from, len_, kLineFeed), next_end_of_text_);
+}
+
+void LineReader::count_line_feeds(std::string_view bytes) {
+  line_feeds_ += std::count(bytes.begin(), bytes.end(), kLineFeed);
+}
+
+bool LineReader::next() {
+  line_ = RawLine{};
+  line_.number = next_line_number();
+  if (text_ended_)
+    return false;
+  assembled_.clear();
+  for (;;) {
+    if (pos_ == len_ && !refill()) {
+      text_ended_ = true;
+      if (assembled_.empty())
+        return false;
+      line_.bytes = assembled_;
+      line_.whole = true;
+      return true;
+    }
+    std::size_t end = line_end_from(pos_);
+    bool found = end < len_;
+    bool line_feed = found && block_[end] == kLineFeed;
+    std::size_t stop = line_feed ? end + 1 : end;  // a byte 26 stays for pass_rest
+    std::size_t room = kLineCapacity - assembled_.size();
+    if (stop - pos_ > room) {
+      assembled_.append(block_.data() + pos_, room);
+      pos_ += room;
+      rest_pending_ = true;
+      line_.bytes = assembled_;
+      return true;
+    }
+    std::string_view piece(block_.data() + pos_, stop - pos_);
+    pos_ = stop;
+    if (!found) {
+      assembled_.append(piece);
+      continue;
+    }
+    if (line_feed)
+      ++line_feeds_;
+    else
+      text_ended_ = true;
+    if (assembled_.empty()) {
+      line_.bytes = piece;
+    } else {
+      assembled_.append(piece);
+      line_.bytes = assembled_;
+    }
+    if (line_.bytes.empty())
+      return false;  // the byte 26 starts a line
+    line_.whole = true;
+    line_.line_feed = line_feed;
+    return true;
+  }
+}
+
+void LineReader::finish_line(ByteSink* to) {
+  if (!rest_pending_)
+    return;
+  rest_pending_ = false;
+  for (;;) {
+    if (pos_ == len_ && !refill()) {
+      text_ended_ = true;
+      return;
+    }
+    std::size_t end = line_end_from(pos_);
+    bool found = end < len_;
+    bool line_feed = found && block_[end] == kLineFeed;
+    std::size_t stop = line_feed ? end + 1 : end;
+    std::string_view piece(block_.data() + pos_, stop - pos_);
+    pos_ = stop;
+    if (to != nullptr)
+      to->write(piece);
+    if (!found)
+      continue;
+    if (line_feed)
+      ++line_feeds_;
+    else
+      text_ended_ = true;
+    line_.line_feed = line_feed;
+    return;
+  }
+}
+
+std::uint64_t LineReader::take_raw(std::uint64_t count, ByteSink* to) {
+  std::uint64_t taken = 0;
+  while (taken < count) {
+    if (pos_ == len_ && !refill())
+      break;
+    std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count - taken, static_cast<std::uint64_t>(len_ - pos_)));
+    std::string_view piece(block_.data() + pos_, n);
+    count_line_feeds(piece);
+    if (to != nullptr)
+      to->write(piece);
+    pos_ += n;
+    taken += n;
+  }
+  return taken;
+}
+
+void LineReader::pass_rest(ByteSink* to) {
+  text_ended_ = true;
+  for (;;) {
+    if (pos_ == len_ && !refill())
+      return;
+    std::string_view piece(block_.data() + pos_, len_ - pos_);
+    count_line_feeds(piece);
+    if (to != nullptr)
+      to->write(piece);
+    pos_ = len_;
+  }
+}
+
+std::string_view converter_text(std::string_view raw, std::string& storage) {
+  auto invisible = [](char c) { return c == '\r' || c == '\t'; };
+  if (!raw.empty() && raw.back() == kLineFeed)
+    raw.remove_suffix(1);
+  // Indentation and a carriage return before the line feed are the usual invisible bytes;
+  // only a line that holds others inside is built anew.
+  std::size_t first = 0;
+  while (first < raw.size() && (raw[first] == ' ' || invisible(raw[first])))
+    ++first;
+  raw.remove_prefix(first);
+  if (!raw.empty() && raw.back() == '\r')
+    raw.remove_suffix(1);
+  auto inside = std::find_if(raw.begin(), raw.end(), invisible);
+  if (inside == raw.end())
+    return raw;
+  storage.assign(raw.begin(), inside);
+  std::copy_if(inside, raw.end(), std::back_inserter(storage),
+               [&](char c) { return !invisible(c); });
+  return storage;
+}
+
+}  // namespace transform
