@@ -213,8 +213,9 @@ std::size_t put_thousandths(char* out, std::int32_t thousandths) {
   // Every 32-bit count's magnitude fits 32 bits, whose arithmetic is the quicker.
   std::int64_t value = thousandths;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-  std::uint32_t whole = magnitude / kThousandthsPerUnit;
-  std::uint32_t fraction = magnitude % kThousandthsPerUnit;
+  constexpr auto kPerUnit = static_cast<std::uint32_t>(kThousandthsPerUnit);
+  std::uint32_t whole = magnitude / kPerUnit;
+  std::uint32_t fraction = magnitude % kPerUnit;
   char* p = out;
   if (value < 0)
     *p++ = '-';
