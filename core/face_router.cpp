@@ -15,18 +15,21 @@ constexpr char kLineFeed = '\n';
 // Decimal digits of any 32-bit value, with its sign.
 constexpr std::size_t kDecimalCapacity = 12;
 
-void append_decimal(std::string& out, std::int32_t value) {
-  char digits[kDecimalCapacity];
-  std::size_t at = kDecimalCapacity;
+// " " and the value in decimal, written at `out`, which has room for kDecimalCapacity + 1
+// characters; their count.
+std::size_t put_index(char* out, std::int32_t value) {
+  char* p = out;
+  *p++ = ' ';
   std::int64_t v = value;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(v < 0 ? -v : v);
-  do {
-    digits[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
   if (v < 0)
-    digits[--at] = '-';
-  out.append(digits + at, kDecimalCapacity - at);
+    *p++ = '-';
+  auto magnitude = static_cast<std::uint32_t>(v < 0 ? -v : v);
+  std::size_t digits = 1;
+  for (std::uint32_t m = magnitude; m >= 10; m /= 10)
+    ++digits;
+  for (std::size_t k = digits; k-- > 0; magnitude /= 10)
+    p[k] = static_cast<char>('0' + magnitude % 10);
+  return static_cast<std::size_t>(p + digits - out);
 }
 
 }  // namespace
@@ -92,6 +95,25 @@ bool FaceRouter::list_of(std::int64_t pass, std::int32_t& list) const {
 
 // While no face before this line holds a boundary, a face's offsets are the same in every
 // pass: its index text is written at once. Otherwise it waits for the face's pass.
+// The index text goes on in place while it fits, then in record_.
+void FaceRouter::append_index_text(std::string_view text) {
+  if (index_text_length_ + text.size() > kIndexTextInPlace) {
+    record_.append(index_text_, index_text_length_);
+    index_text_length_ = 0;
+  }
+  std::memcpy(index_text_ + index_text_length_, text.data(), text.size());
+  index_text_length_ += text.size();
+}
+
+void FaceRouter::append_index(std::int32_t value) {
+  if (index_text_length_ + kDecimalCapacity + 1 <= kIndexTextInPlace) {
+    index_text_length_ += put_index(index_text_ + index_text_length_, value);
+    return;
+  }
+  char text[kDecimalCapacity + 1];
+  append_index_text(std::string_view(text, put_index(text, value)));
+}
+
 void FaceRouter::index(std::int32_t value) {
   if (!routed_ || out_ != nullptr)
     return;
@@ -111,8 +133,7 @@ void FaceRouter::index(std::int32_t value) {
     }
     offset_boundaries_ = line_boundaries_;
   }
-  record_ += ' ';
-  append_decimal(record_, text::saturating_add(value, line_offset_));
+  append_index(text::saturating_add(value, line_offset_));
 }
 
 void FaceRouter::boundary() {
@@ -141,11 +162,15 @@ void FaceRouter::route_face(std::int64_t pass) {
       }
       offset_boundaries = i.boundaries;
     }
-    record_ += ' ';
-    append_decimal(record_, text::saturating_add(i.value, offset));
+    append_index(text::saturating_add(i.value, offset));
   }
-  record_ += kLineFeed;
-  store_->append(list, record_);
+  append_index_text(std::string_view(&kLineFeed, 1));
+  if (record_.empty()) {
+    store_->append(list, std::string_view(index_text_, index_text_length_));
+  } else {
+    record_.append(index_text_, index_text_length_);
+    store_->append(list, record_);
+  }
   store_->count_record(list);
   faces_ = text::saturating_add(faces_, 1);
   if (line_boundaries_ > 0) {
@@ -202,6 +227,7 @@ void FaceRouter::begin_line() {
   line_boundaries_ = 0;
   indices_.clear();
   record_.clear();
+  index_text_length_ = 0;
   offset_boundaries_ = -1;
   index_text_estimate_ = 0;
   reader_.begin(next_field_);

@@ -95,6 +95,8 @@ class FaceRouter {
   void decide_line(bool kept);
 
   bool offset_for(std::int64_t boundaries, std::int32_t& offset);
+  void append_index(std::int32_t value);
+  void append_index_text(std::string_view text);
   std::int32_t shift_in(std::int64_t pass) const;
   bool list_of(std::int64_t pass, std::int32_t& list) const;
   void route_face(std::int64_t pass);
@@ -115,7 +117,11 @@ class FaceRouter {
   bool check_first_character_ = false;
   std::int32_t line_boundaries_ = 0;  // on this line before the list closed
   std::vector<Index> indices_;        // waiting for the face's pass
-  std::string record_;                // the index text written so far
+  // The index text written so far: its first kIndexTextInPlace characters in place.
+  static constexpr std::size_t kIndexTextInPlace = 4096;
+  char index_text_[kIndexTextInPlace];
+  std::size_t index_text_length_ = 0;
+  std::string record_;  // the index text of a face whose text outgrew index_text_
   std::int32_t line_offset_ = 0;
   std::int32_t offset_boundaries_ = -1;  // the boundaries on this line line_offset_ is for
   std::size_t index_text_estimate_ = 0;

@@ -294,8 +294,9 @@ void enter(Scanner& s, Move move) {
   }
 }
 
+// The first characters tell most lines apart at once.
 bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return !text.empty() && text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix;
 }
 
 std::string_view first_piece(std::string_view line) {

@@ -59,15 +59,6 @@ std::uint64_t append_digit(std::uint64_t magnitude, char digit) {
 
 }  // namespace
 
-std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-  std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > kInt32Max)
-    return static_cast<std::int32_t>(kInt32Max);
-  if (sum < kInt32Min)
-    return static_cast<std::int32_t>(kInt32Min);
-  return static_cast<std::int32_t>(sum);
-}
-
 void AtoiReader::take_other(char c) {
   if (stage_ == kDone)
     return;

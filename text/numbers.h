@@ -2,13 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace text {
 
 // Adds with the result held at the 32-bit limits instead of wrapping.
-std::int32_t saturating_add(std::int32_t a, std::int32_t b);
+inline std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+  std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  if (sum > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (sum < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(sum);
+}
 
 // The integer a decimal text starts with, read as atoi reads it (leading white space,
 // an optional sign, the digits up to the first other character; 0 without digits), but
