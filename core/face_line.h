@@ -74,6 +74,21 @@ class FaceLineReader {
     }
   }
 
+  // The digits of `text` from its start, as take() would take them one by one, when the
+  // index list is being read; how many were taken (0 when none could be).
+  std::size_t take_digit_run(std::string_view text) {
+    if (field_ != kFieldIndexList)
+      return 0;
+    std::size_t end = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+      ++end;
+    if (end > 0) {
+      digits_.take_digits(text.substr(0, end));
+      have_digits_ = true;
+    }
+    return end;
+  }
+
   // The line feed of a line whose list never closed.
   template <typename Handler>
   LineEnd end_line(Handler& on) {

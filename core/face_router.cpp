@@ -23,13 +23,8 @@ std::size_t put_index(char* out, std::int32_t value) {
   std::int64_t v = value;
   if (v < 0)
     *p++ = '-';
-  auto magnitude = static_cast<std::uint32_t>(v < 0 ? -v : v);
-  std::size_t digits = 1;
-  for (std::uint32_t m = magnitude; m >= 10; m /= 10)
-    ++digits;
-  for (std::size_t k = digits; k-- > 0; magnitude /= 10)
-    p[k] = static_cast<char>('0' + magnitude % 10);
-  return static_cast<std::size_t>(p + digits - out);
+  p += text::put_decimal(p, static_cast<std::uint32_t>(v < 0 ? -v : v));
+  return static_cast<std::size_t>(p - out);
 }
 
 }  // namespace
@@ -245,7 +240,7 @@ void FaceRouter::take_characters(std::string_view& text) {
   if (!line_begun_)
     begin_line();
   std::size_t i = 0;
-  for (; i < text.size() && mode_ == Mode::kCharacters; ++i) {
+  while (i < text.size() && mode_ == Mode::kCharacters) {
     char c = text[i];
     if (c == kLineFeed) {
       keep(text.substr(0, i + 1));
@@ -258,7 +253,12 @@ void FaceRouter::take_characters(std::string_view& text) {
       if (c == '(' && out_ == nullptr)
         give_up();
     }
+    if (std::size_t digits = reader_.take_digit_run(text.substr(i))) {
+      i += digits;  // the indices' digits, taken at once
+      continue;
+    }
     reader_.take(c, *this);
+    ++i;
   }
   keep(text.substr(0, i));
   text.remove_prefix(i);

@@ -200,6 +200,40 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return reader.value();
 }
 
+namespace {
+
+// "00" to "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+std::size_t decimal_digits(std::uint32_t value) {
+  std::size_t digits = 1;
+  for (std::uint32_t limit = 10; digits < 10 && value >= limit; limit *= 10)
+    ++digits;
+  return digits;
+}
+
+}  // namespace
+
+std::size_t put_decimal(char* out, std::uint32_t value) {
+  std::size_t digits = decimal_digits(value);
+  char* p = out + digits;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * value, 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return digits;
+}
+
 std::size_t put_thousandths(char* out, std::int32_t thousandths) {
   // Every 32-bit count's magnitude fits 32 bits, whose arithmetic is the quicker.
   std::int64_t value = thousandths;
@@ -210,12 +244,7 @@ std::size_t put_thousandths(char* out, std::int32_t thousandths) {
   char* p = out;
   if (value < 0)
     *p++ = '-';
-  std::size_t digits = 1;
-  for (std::uint32_t w = whole; w >= 10; w /= 10)
-    ++digits;
-  for (std::size_t k = digits; k-- > 0; whole /= 10)
-    p[k] = static_cast<char>('0' + whole % 10);
-  p += digits;
+  p += put_decimal(p, whole);
   p[0] = '.';
   p[1] = static_cast<char>('0' + fraction / 100);
   p[2] = static_cast<char>('0' + fraction / 10 % 10);

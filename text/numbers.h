@@ -35,6 +35,16 @@ class AtoiReader {
     }
     take_other(c);
   }
+  // A run of decimal digits, each taken as take() takes it.
+  void take_digits(std::string_view digits) {
+    if (stage_ == kDone)
+      return;
+    stage_ = kDigits;
+    for (char c : digits)
+      magnitude_ = magnitude_ < kMagnitudeCap
+                       ? magnitude_ * 10 + static_cast<std::uint64_t>(c - '0')
+                       : magnitude_;
+  }
   std::int32_t value() const;
 
   // A magnitude beyond every 32-bit value; larger ones need not be told apart.
@@ -106,6 +116,9 @@ class DecimalReader {
   bool exponent_digits_ = false;
   int exponent_ = 0;
 };
+
+// The decimal digits of `value` written at `out` (room for 10 characters); their count.
+std::size_t put_decimal(char* out, std::uint32_t value);
 
 // A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
 std::string format_thousandths(std::int32_t thousandths);
