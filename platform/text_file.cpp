@@ -209,6 +209,16 @@ std::string_view peek_text(TextFile* file) {
   }
 }
 
+std::string_view peek_bytes(TextFile* file) {
+  if (file->at_end)
+    return {};
+  if (file->pos == file->len && !fill_buffer(file)) {
+    file->at_end = true;
+    return {};
+  }
+  return {file->buf + file->pos, file->len - file->pos};
+}
+
 void consume_text(TextFile* file, std::size_t count) {
   file->pos += count;
 }

@@ -94,6 +94,13 @@ int read_text_char(TextFile* file);
 // next operation on the file.
 std::string_view peek_text(TextFile* file);
 
+// The next bytes of a file open for reading exactly as they stand, carriage returns and
+// byte 26 among them, as many as its buffer holds in a row (at least one); empty at the end
+// of the file or once text reading has met its end. consume_text marks them as read. For a
+// reader that drops carriage returns and stops at byte 26 itself, in longer runs than
+// peek_text gives where every line ends with a carriage return.
+std::string_view peek_bytes(TextFile* file);
+
 // Marks the first `count` characters of the last peek_text view as read.
 void consume_text(TextFile* file, std::size_t count);
 
