@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/document.h"
 #include "cli/key_wait.h"
 #include "cli/line.h"
 #include "cli/messages.h"
@@ -17,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/conversion_guard.h"
 #include "platform/text_file.h"
+#include "transform/transform.h"
 
 namespace cli {
 namespace {
@@ -63,12 +65,18 @@ convert::Options conversion_options(const Options& options) {
   return chosen;
 }
 
+transform::Options transform_options(const Options& options) {
+  return {.freeze_mirror = options.freeze_mirror, .skip_hidden = options.skip_hidden};
+}
+
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
-// failure names none, and the model named beside a work file.
-void report_failure(const Job& job, const convert::Result& result) {
+// failure names none, and the model named beside a work file. A line of the model is the
+// user's, also when the conversion read a copy.
+void report_failure(const Job& job, const Document& document, const convert::Result& result) {
   const core::FailurePlace& place = result.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
-  Line line = error_line(file, place.line);
+  std::int64_t line_number = file == job.model.text ? document.model_line(place.line) : place.line;
+  Line line = error_line(file, line_number);
   line.text(kErrorNumber).number(result.error_number).text(": ");
   if (!place.what.empty())
     line.text(place.what);
@@ -123,6 +131,27 @@ void report_faces_left_over(const Job& job, const convert::Result& result) {
       .write(ConsoleStream::kError);
 }
 
+// "mqo2srf: MODEL:LINE: warning: object "NAME" ...", one line for each notice.
+void report_notices(const Job& job, const Document& document) {
+  for (const transform::Notice& notice : document.transform.notices)
+    error_line(job.model.text, notice.line)
+        .text(transform::notice_message(notice))
+        .write(ConsoleStream::kError);
+}
+
+// A model whose document could not be made ready: nothing was converted.
+void report_unprepared(const Job& job, const Document& document) {
+  Line line = error_line(job.model.text);
+  if (document.failure == Document::Failure::kNotReadAgain)
+    line.text(kCannotReadAgain).text(platform::file_error_text(document.error));
+  else
+    line.text(kErrorNumber)
+        .number(core::kErrorCannotCreateWork)
+        .text(": ")
+        .text(kCopyScratchFileFailed);
+  line.write(ConsoleStream::kError);
+}
+
 // Converts one model; false when it failed.
 bool convert_job(const Job& job, const Options& options) {
   if (refuse_name(job.model) || refuse_name(job.surf))
@@ -145,9 +174,25 @@ bool convert_job(const Job& job, const Options& options) {
     error_line(job.surf.text).text(kSurfExists).write(ConsoleStream::kError);
     return false;
   }
+  // A SURF file under the model's own name would empty the model. The conversion refuses the
+  // name of the file it reads, but that may be the model's copy: the model itself is asked.
+  if (platform::names_open_file(model.get(), job.surf.text)) {
+    error_line(job.surf.text)
+        .text(kCannotCreate)
+        .text(convert::kSurfIsTheModel)
+        .write(ConsoleStream::kError);
+    return false;
+  }
   std::uint32_t start = platform::milliseconds();
-  convert::Result result = convert::convert({std::move(model), job.model.text}, job.surf.text,
-                                            conversion_options(options));
+  Document document = prepare_document(std::move(model), transform_options(options));
+  if (!options.quiet)
+    report_notices(job, document);
+  if (!document.file) {
+    report_unprepared(job, document);
+    return false;
+  }
+  convert::Result result = convert::convert({std::move(document.file), job.model.text},
+                                            job.surf.text, conversion_options(options));
   std::uint32_t elapsed = platform::milliseconds() - start;
   if (options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
@@ -159,7 +204,7 @@ bool convert_job(const Job& job, const Options& options) {
     return false;
   }
   if (!result.converted()) {
-    report_failure(job, result);
+    report_failure(job, document, result);
     return false;
   }
   if (!options.quiet) {

@@ -36,7 +36,7 @@ std::string Line::bytes() const {
   return all;
 }
 
-Line error_line(std::string_view file, std::int32_t line) {
+Line error_line(std::string_view file, std::int64_t line) {
   Line error;
   error.text(kProgramName).text(": ").name(file);
   if (line > 0)

@@ -35,6 +35,6 @@ class Line {
 };
 
 // "mqo2srf: FILE: " or, with a line above 0, "mqo2srf: FILE:LINE: ".
-Line error_line(std::string_view file, std::int32_t line = 0);
+Line error_line(std::string_view file, std::int64_t line = 0);
 
 }  // namespace cli

@@ -18,6 +18,9 @@ inline constexpr const char* kUsage =
     "                      file exists fails and the file is left as it is\n"
     "  -q, --quiet         print errors only\n"
     "  -v, --verbose       print the stage log of the dialogue for each model\n"
+    "      --freeze-mirror convert each mirrored object whole: the halves its mirror\n"
+    "                      shows become vertices and faces of their own\n"
+    "      --skip-hidden   leave out the objects that are hidden (visible 0)\n"
     "      --help          this text\n"
     "      --version       the version of mqo2srf\n"
     "      --              ends the options: every argument after it is a model\n"
@@ -26,6 +29,10 @@ inline constexpr const char* kUsage =
     "  box.mqo -> box.srf: 11 vertices, 7 faces, 2 materials (3 ms)\n"
     "Each failure prints one line on standard error, with the file and line that caused it:\n"
     "  mqo2srf: FILE:LINE: error N: what is wrong: \"the text found there\"\n"
+    "An object that the SURF file cannot hold as the modelling program shows it (mirrored,\n"
+    "hidden or subdivided) prints a warning line on standard error (not with -q):\n"
+    "  mqo2srf: FILE:LINE: warning: object \"NAME\" is mirrored (X); only its stored half is\n"
+    "  converted; --freeze-mirror converts the whole\n"
     "\n"
     "Error numbers: 1 a document the converter cannot read; 2 a work file or the SURF\n"
     "file cannot be written; 3 a work file cannot be read back; 4 a colour value of\n"
@@ -55,6 +62,13 @@ inline constexpr const char* kCannotOpen = "cannot open: ";
 inline constexpr const char* kSurfExists = "already exists (-f overwrites it)";
 inline constexpr const char* kSurfIsDirectory = "is a directory";
 inline constexpr const char* kCannotCreate = "cannot create: ";
+
+// The model could not be read once more after the warnings were looked for.
+inline constexpr const char* kCannotReadAgain = "cannot read again: ";
+
+// The copy of a model that --freeze-mirror or --skip-hidden changes, after "error 2: ".
+inline constexpr const char* kCopyScratchFileFailed =
+    "scratch file (for the model as the options change it) cannot be made or written";
 
 // A conversion that failed: "mqo2srf: FILE:LINE: error N: what".
 inline constexpr const char* kErrorNumber = "error ";

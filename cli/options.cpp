@@ -18,6 +18,8 @@ constexpr std::string_view kLongQuiet = "--quiet";
 constexpr std::string_view kLongVerbose = "--verbose";
 constexpr std::string_view kLongHelp = "--help";
 constexpr std::string_view kLongVersion = "--version";
+constexpr std::string_view kLongFreezeMirror = "--freeze-mirror";
+constexpr std::string_view kLongSkipHidden = "--skip-hidden";
 constexpr char kShortOutput = 'o';
 constexpr char kShortForce = 'f';
 constexpr char kShortQuiet = 'q';
@@ -77,14 +79,26 @@ bool set_flag(Options& options, char letter) {
   }
 }
 
-char letter_of_long_flag(std::string_view name) {
-  if (name == kLongForce)
-    return kShortForce;
-  if (name == kLongQuiet)
-    return kShortQuiet;
-  if (name == kLongVerbose)
-    return kShortVerbose;
-  return '\0';
+struct LongFlag {
+  std::string_view name;
+  bool Options::*flag;
+};
+
+constexpr LongFlag kLongFlags[] = {
+    {kLongForce, &Options::force},
+    {kLongQuiet, &Options::quiet},
+    {kLongVerbose, &Options::verbose},
+    {kLongFreezeMirror, &Options::freeze_mirror},
+    {kLongSkipHidden, &Options::skip_hidden},
+};
+
+// The option a long flag sets, or nullptr when `name` is no long flag.
+const LongFlag* long_flag(std::string_view name) {
+  for (const LongFlag& flag : kLongFlags) {
+    if (flag.name == name)
+      return &flag;
+  }
+  return nullptr;
 }
 
 void read_long_option(Reader& r, const platform::Argument& argument) {
@@ -108,8 +122,8 @@ void read_long_option(Reader& r, const platform::Argument& argument) {
       take_output_from_next(r, name);
     return;
   }
-  char letter = letter_of_long_flag(name);
-  if (letter == '\0') {
+  const LongFlag* flag = long_flag(name);
+  if (flag == nullptr) {
     r.fail(std::string(kUnknownOption) + std::string(name));
     return;
   }
@@ -117,7 +131,7 @@ void read_long_option(Reader& r, const platform::Argument& argument) {
     r.fail(std::string(kOptionTakesNoValue) + std::string(name));
     return;
   }
-  set_flag(r.options(), letter);
+  r.options().*(flag->flag) = true;
 }
 
 // "-fqv", "-o FILE", "-oFILE", "-fo FILE".

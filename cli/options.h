@@ -15,6 +15,8 @@ struct Options {
   bool force = false;                        // -f: overwrite an existing SURF file
   bool quiet = false;                        // -q: errors only
   bool verbose = false;                      // -v: the stages' log of each model
+  bool freeze_mirror = false;                // --freeze-mirror: mirrored objects converted whole
+  bool skip_hidden = false;                  // --skip-hidden: hidden objects left out
   bool help = false;
   bool version = false;
 };
@@ -32,7 +34,8 @@ struct ParsedArguments {
 // options, and "-" alone is a name. Every argument that is no option is one model, whatever
 // it holds. --help and --version end the reading where they stand. An unknown option, an
 // option without its file, a repeated -o, -o with other than one model, -q with -v, an
-// empty name or no model at all is a usage error.
+// empty name or no model at all is a usage error. --freeze-mirror and --skip-hidden have no
+// letter.
 ParsedArguments parse_arguments(const std::vector<platform::Argument>& arguments);
 
 }  // namespace cli

@@ -114,6 +114,20 @@ bool ScratchFile::write_at(std::uint64_t offset, std::string_view bytes) {
   return system_file::write_at(file_, offset, bytes.data(), bytes.size());
 }
 
+OwnedTextFile ScratchFile::hand_over_for_reading() {
+  if (!is_open())
+    return {};
+  bool ready = start_reading();
+  NativeFile native = file_;
+  file_ = kNoFile;
+  close();
+  if (!ready) {
+    system_file::close_file(native);
+    return {};
+  }
+  return OwnedTextFile(text_file_for_reading(native));
+}
+
 bool ScratchFile::clear() {
   reading_ = false;
   held_ = 0;

@@ -45,6 +45,11 @@ class ScratchFile {
   // the file's own position and buffer untouched. read_at returns how many were read.
   std::size_t read_at(std::uint64_t offset, char* out, std::size_t count);
   [[nodiscard]] bool write_at(std::uint64_t offset, std::string_view bytes);
+  // Writes out what is held and hands the file over as a text file read from its start
+  // through the same handle; the scratch file is closed then, and what it held is gone when
+  // the text file is closed. None when some of the bytes written did not reach the disk or
+  // the start cannot be reached.
+  [[nodiscard]] OwnedTextFile hand_over_for_reading();
   // Empties the file for writing anew; false when that fails.
   [[nodiscard]] bool clear();
   void close();

@@ -133,6 +133,20 @@ bool start_writing_text_file_anew(TextFile* file) {
   return false;
 }
 
+bool read_text_file_again(TextFile* file) {
+  if (file == nullptr || file->mode != TextMode::kRead)
+    return false;
+  start_afresh(file, TextMode::kRead);
+  if (system_file::rewind_file(file->native))
+    return true;
+  note_error(file);
+  return false;
+}
+
+TextFile* text_file_for_reading(NativeFile native) {
+  return text_file_over(native, TextMode::kRead);
+}
+
 bool close_text_file(TextFile* file, int* error) {
   if (file == nullptr)
     return true;

@@ -71,6 +71,17 @@ TextFile* create_private_text_file(std::string_view name, int* error = nullptr);
 // is no such file or cannot be emptied.
 [[nodiscard]] bool start_writing_text_file_anew(TextFile* file);
 
+// A file open for reading goes back to its start and is read again through the same handle,
+// as if just opened, so that nothing put under its name meanwhile is read. False when it is
+// no file open for reading or the system cannot go back to its start (the reason is then in
+// its error).
+[[nodiscard]] bool read_text_file_again(TextFile* file);
+
+// A text file open for reading over `native`, a file the platform layer opened itself (a
+// scratch file), read on from the system's position in it; closing the text file closes
+// `native`. nullptr for kNoFile.
+TextFile* text_file_for_reading(NativeFile native);
+
 // Flushes (when writing) and closes; nullptr is allowed. Returns false when the file was
 // written and some of its bytes did not reach the disk, and then stores the reason of the
 // first failure in *error unless that is nullptr.

@@ -29,6 +29,8 @@ std::string golden(const char* file) {
 }
 
 const std::string kBox = read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo");
+// Half an aeroplane, mirrored in X with connected halves; the README shows it both ways.
+const std::string kPlane = read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/plane.mqo");
 const std::string kTranslucent = golden("TwoMaterialsTranslucent.mqo");
 const std::string kTranslucentSurf = golden("TwoMaterialsTranslucent.srf");
 const std::string kOld = "a SURF file of an earlier run\n";
@@ -78,6 +80,51 @@ void PrintTo(const CommandCase& c, std::ostream* os) {
 }
 
 const std::string kNotMqo = "Hello world\nThis is no model.\n";
+
+// What the SURF file lacks of what the modeller shows: a mirrored object, a hidden one (its
+// name Shift_JIS, "隠し") and a subdivided one.
+const std::string kModelHead =
+    "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 1 {\n\t\"red\" col(1.000 0.000 0.000 "
+    "1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) power(5.00)\n}\n";
+const std::string kMirroredObject =
+    "Object \"wing\" {\n\tmirror 1\n\tmirror_axis 1\n\tvertex 3 {\n\t\t1.0000 0.0000 0.0000\n"
+    "\t\t2.0000 0.0000 0.0000\n\t\t1.0000 1.0000 0.0000\n\t}\n\tface 1 {\n\t\t3 V(0 1 2) M(0)\n"
+    "\t}\n}\n";
+const std::string kHiddenName = "\x89\x42\x82\xb5";
+const std::string kFeatures =
+    kModelHead + kMirroredObject + "Object \"" + kHiddenName +
+    "\" {\n\tvisible 0\n\tvertex 3 {\n\t\t0.0000 5.0000 0.0000\n\t\t1.0000 5.0000 0.0000\n"
+    "\t\t0.0000 6.0000 0.0000\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n"
+    "Object \"smooth\" {\n\tpatch 3\n\tvertex 3 {\n\t\t0.0000 0.0000 3.0000\n"
+    "\t\t1.0000 0.0000 3.0000\n\t\t0.0000 1.0000 3.0000\n\t}\n\tface 1 {\n\t\t3 V(0 1 2) M(0)\n"
+    "\t}\n}\nEof\n";
+const std::string kMirroredWarning =
+    "mqo2srf: f.mqo:8: warning: object \"wing\" is mirrored (X); only its stored half is "
+    "converted; --freeze-mirror converts the whole\n";
+const std::string kHiddenWarning = "mqo2srf: f.mqo:20: warning: object \"" + kHiddenName +
+                                   "\" is hidden; it is converted like a visible one; "
+                                   "--skip-hidden leaves it out\n";
+const std::string kSubdividedWarning =
+    "mqo2srf: f.mqo:31: warning: object \"smooth\" is subdivided (patch 3); only its control "
+    "cage is converted, not the smooth surface\n";
+// The wing whole: its copy negates X and lists the face's vertices the other way round.
+const std::string kFrozenSurf = test_support::crlf(
+    "SURF\nV 1.000 0.000 0.000 R\nV 2.000 0.000 0.000 R\nV 1.000 1.000 0.000 R\n"
+    "V -1.000 0.000 0.000 R\nV -2.000 0.000 0.000 R\nV -1.000 1.000 0.000 R\n"
+    "V 0.000 5.000 0.000 R\nV 1.000 5.000 0.000 R\nV 0.000 6.000 0.000 R\n"
+    "V 0.000 0.000 3.000 R\nV 1.000 0.000 3.000 R\nV 0.000 1.000 3.000 R\n"
+    "F\nC 992\nV 0 1 2\nE\nF\nC 992\nV 5 4 3\nE\nF\nC 992\nV 9 10 11\nE\nF\nC 31\nV 6 7 8\nE\n"
+    "E");
+// A binary vertex chunk whose counts disagree on line 21, after the mirrored object, whose
+// copy has four lines more.
+const std::string kBadAfterMirror =
+    kModelHead + kMirroredObject +
+    "Object \"bad\" {\n\tBVertex 1 {\n\t\tVector 2 [24]\n\t\tabcdefghijkl\n\t}\n}\nEof\n";
+
+std::string features_line(int vertices, int faces) {
+  return "f.mqo -> f.srf: " + std::to_string(vertices) + " vertices, " + std::to_string(faces) +
+         " faces, 1 material (* ms)\n";
+}
 
 const CommandCase kCases[] = {
     {"OneModel",
@@ -238,6 +285,63 @@ const CommandCase kCases[] = {
      usage_error("-o takes exactly one model"),
      1,
      {"box.mqo"},
+     {}},
+    {"WarningsOfWhatTheSurfFileLacks",
+     {{"f.mqo", kFeatures}},
+     {"f.mqo"},
+     features_line(9, 3),
+     kMirroredWarning + kHiddenWarning + kSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"QuietKeepsTheWarningsQuiet",
+     {{"f.mqo", kFeatures}},
+     {"-q", "f.mqo"},
+     "",
+     "",
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"FreezeMirror",
+     {{"f.mqo", kFeatures}},
+     {"--freeze-mirror", "f.mqo"},
+     features_line(12, 4),
+     kHiddenWarning + kSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {{"f.srf", kFrozenSurf}}},
+    {"SkipHidden",
+     {{"f.mqo", kFeatures}},
+     {"--skip-hidden", "f.mqo"},
+     features_line(6, 2),
+     kMirroredWarning + kSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"ShippedMirroredSampleWhole",
+     {{"plane.mqo", kPlane}},
+     {"--freeze-mirror", "plane.mqo"},
+     "plane.mqo -> plane.srf: 63 vertices, 46 faces, 3 materials (* ms)\n",
+     "",
+     0,
+     {"plane.mqo", "plane.srf"},
+     {}},
+    {"FailingCopyNamesTheModelsLine",
+     {{"b.mqo", kBadAfterMirror}},
+     {"--freeze-mirror", "b.mqo"},
+     "",
+     "mqo2srf: b.mqo:21: error 1: binary vertex chunk: counts disagree (BVertex 1, Vector 2 "
+     "[24], 12 bytes a vertex)\n",
+     2,
+     {"b.mqo"},
+     {}},
+    {"CopyNeverReplacesTheModel",
+     {{"f.mqo", kFeatures}},
+     {"--skip-hidden", "-f", "-o", "f.mqo", "f.mqo"},
+     "",
+     "mqo2srf: f.mqo: cannot create: it is the model itself\n",
+     2,
+     {"f.mqo"},
      {}},
     {"Help", {{"box.mqo", kBox}}, {"--help", "box.mqo"}, cli::kUsage, "", 0, {"box.mqo"}, {}},
     {"Version",

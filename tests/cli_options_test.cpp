@@ -37,6 +37,7 @@ struct ParseCase {
   std::vector<std::string> models;
   std::optional<std::string> output;
   bool force, quiet, verbose, help, version;
+  bool freeze_mirror = false, skip_hidden = false;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -120,6 +121,28 @@ const ParseCase kParseCases[] = {
      false,
      false},
     {"FlagsBundled", {"-fv", "a.mqo"}, "", {"a.mqo"}, {}, true, false, true, false, false},
+    {"ModelOptions",
+     {"--skip-hidden", "a.mqo", "--freeze-mirror"},
+     "",
+     {"a.mqo"},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false,
+     true,
+     true},
+    {"ModelOptionWithValue",
+     {"--freeze-mirror=yes", "a.mqo"},
+     kNoValue + "--freeze-mirror",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
     {"BundleEndingInOutput",
      {"-fo", "out.srf", "a.mqo"},
      "",
@@ -283,6 +306,8 @@ TEST_P(ParseArguments, GivesTheOptionsAndModelsOrTheUsageError) {
   EXPECT_EQ(o.verbose, c.verbose);
   EXPECT_EQ(o.help, c.help);
   EXPECT_EQ(o.version, c.version);
+  EXPECT_EQ(o.freeze_mirror, c.freeze_mirror);
+  EXPECT_EQ(o.skip_hidden, c.skip_hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArguments, testing::ValuesIn(kParseCases),

@@ -1,6 +1,6 @@
 // The command line on what only POSIX has: a SURF file that the disk refuses (a link to
-// /dev/full, a file size limit reached in stage 2), a device node as the SURF file, and
-// Ctrl-C in the middle of a batch.
+// /dev/full, a file size limit reached in stage 2), a model's copy that the disk refuses, a
+// device node as the SURF file, and Ctrl-C in the middle of a batch.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -92,6 +92,33 @@ TEST(CommandLineDisk, SurfFileThatCannotBeWrittenIsNamedWithTheReason) {
     EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
     EXPECT_TRUE(have_full_device());
   }
+}
+
+// A mirrored model whose copy with --freeze-mirror is more than the disk takes: nothing is
+// converted, and the SURF file that stands is left as it was.
+TEST(CommandLineDisk, CopyThatCannotBeWrittenConvertsNothing) {
+  constexpr int kFaces = 2000;  // about 26 kB; the copy twice that
+  constexpr long kLimit = 40000;
+  std::string model =
+      "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tmirror 1\n\tvertex 3 {\n"
+      "\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n\tface " +
+      std::to_string(kFaces) + " {\n";
+  for (int i = 0; i < kFaces; ++i)
+    model += "\t\t3 V(0 1 2)\n";
+  model += "\t}\n}\nEof\n";
+  ASSERT_LT(static_cast<long>(model.size()), kLimit);
+  TempDir dir;
+  write_file("m.mqo", model);
+  write_file("out.srf", "an earlier SURF file\n");
+  test_support::Outcome run =
+      run_command_line({"--freeze-mirror", "-f", "-o", "out.srf", "m.mqo"}, kLimit);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            std::string("mqo2srf: m.mqo: error 2: ") + cli::kCopyScratchFileFailed + "\n");
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "out.srf"}));
+  EXPECT_EQ(read_file("out.srf"), "an earlier SURF file\n");
 }
 
 // A device node as the SURF file is written to, and never removed, whether the conversion

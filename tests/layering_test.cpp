@@ -26,7 +26,7 @@ const std::map<std::string, std::set<std::string>> kAllowedIncludes = {
     {"transform", {"platform", "text", "transform"}},
     {"convert", {"platform", "text", "core", "scan", "surf", "convert"}},
     {"dialog", {"platform", "text", "core", "convert", "dialog"}},
-    {"cli", {"platform", "text", "core", "convert", "cli", "generated"}},
+    {"cli", {"platform", "text", "core", "transform", "convert", "cli", "generated"}},
     {"app", {"platform", "dialog", "cli", "app", "generated"}},
     {"srfview", {"srfview", "generated"}},  // the picture program, beside the converter
 };

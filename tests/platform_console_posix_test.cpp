@@ -2,7 +2,7 @@
 // final key wait reads one key in raw mode and gives it as the exit status, the terminal is
 // restored afterwards (also when a signal ends the wait), and the Japanese texts reach a
 // terminal as UTF-8 unless its locale is Shift_JIS, while a pipe always gets the Shift_JIS
-// bytes.
+// bytes; so do the command line's warnings, which name objects in the model's own bytes.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,6 +19,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dialog/messages.h"
 #include "tests/test_support.h"
@@ -45,8 +46,14 @@ struct Ending {
 };
 
 // Starts the executable in `dir` on a fresh pseudo-terminal (standard input, output and
-// error), with the locale variables cleared and then set as `environment` says.
-TerminalRun start_on_terminal(const std::string& dir, const Environment& environment) {
+// error), with the locale variables cleared and then set as `environment` says, with
+// `arguments` (none: the dialogue).
+TerminalRun start_on_terminal(const std::string& dir, const Environment& environment,
+                              const std::vector<std::string>& arguments = {}) {
+  std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   TerminalRun run;
   run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
   if (run.pid == 0) {
@@ -56,7 +63,7 @@ TerminalRun start_on_terminal(const std::string& dir, const Environment& environ
     setrlimit(RLIMIT_CORE, &no_core);
     test_support::apply_environment({{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}});
     test_support::apply_environment(environment);
-    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
+    execv(MQO2SRF_EXE, argv.data());
     _exit(127);
   }
   if (run.pid > 0)
@@ -317,6 +324,37 @@ TEST(ConsoleUtf8Terminal, ConvertsOwnTextButNotTheNamesTheUserTyped) {
   EXPECT_EQ(run.output, expected + "finish\r\n");
   EXPECT_EQ(ending.status, 1);
   close(run.master);
+}
+
+// The command line's warnings name an object as the model stores it, Shift_JIS: a terminal
+// shows it as it shows the program's own texts, and the file name passes as it was given.
+TEST(ConsoleCommandLine, ShowsObjectNamesAsTheTerminalShowsTheProgramsText) {
+  const std::string hidden_name = "\x89\x42\x82\xb5";  // "隠し"
+  const std::string model =
+      "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"" + hidden_name +
+      "\" {\n\tvisible 0\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+      "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+  const std::string name = "箱.mqo";  // UTF-8, as typed on a UTF-8 terminal
+  struct Case {
+    const char* locale;
+    Environment environment;
+    std::string shown_name;
+  } cases[] = {{"Utf8", kUtf8Locale, "隠し"}, {"ShiftJis", {{"LANG", "ja_JP.SJIS"}}, hidden_name}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    test_support::TempDir dir;
+    test_support::write_file(name, model);
+    TerminalRun run = start_on_terminal(dir.path(), c.environment, {"-o", "out.srf", name});
+    Ending ending = wait_for_end(run);
+    close(run.master);
+    EXPECT_EQ(ending.status, 0);
+    std::string warning = "mqo2srf: " + name + ":5: warning: object \"" + c.shown_name +
+                          "\" is hidden; it is converted like a visible one; --skip-hidden "
+                          "leaves it out\r\n";
+    EXPECT_EQ(run.output.substr(0, warning.size()), warning);
+    EXPECT_EQ(run.output.substr(warning.size()).find(name + " -> out.srf: 3 vertices, 1 face"), 0u)
+        << run.output;
+  }
 }
 
 TEST(ConsolePipe, GetsShiftJisWhateverTheLocale) {

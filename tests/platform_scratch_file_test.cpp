@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scratch_file.h"
@@ -45,6 +46,41 @@ TEST(PlatformScratchFile, ClearedFileHoldsOnlyWhatIsWrittenAfter) {
   ASSERT_TRUE(file.read_line(line));
   EXPECT_EQ(line, "short");
   EXPECT_FALSE(file.read_line(line));
+}
+
+// Handed over, the scratch file is read as a text file through its own handle (carriage
+// returns dropped, a byte 26 ending the text, the raw bytes as written), across the edges of
+// both buffers, and read again from its start; it never had a name in the directory.
+TEST(PlatformScratchFile, HandedOverAsATextFileReadThroughItsHandle) {
+  test_support::TempDir dir;
+  std::string lines;
+  for (int i = 0; lines.size() < 2 * platform::kTextFileBufferSize; ++i)
+    lines += "V " + std::to_string(i) + "\r\n";
+  const std::string stored = lines + "\x1a" + "after";
+  std::string text;
+  for (char c : lines) {
+    if (c != '\r')
+      text += c;
+  }
+  platform::ScratchFile scratch;
+  ASSERT_TRUE(scratch.open());
+  scratch.write(stored);
+  platform::OwnedTextFile file = scratch.hand_over_for_reading();
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(scratch.is_open());
+  EXPECT_TRUE(test_support::list_dir(dir.path()).empty());
+  std::string read;
+  for (std::string_view block = platform::read_text_block(file.get()); !block.empty();
+       block = platform::read_text_block(file.get()))
+    read += block;
+  EXPECT_EQ(read, text);
+  ASSERT_TRUE(platform::read_text_file_again(file.get()));
+  std::string raw(stored.size() + 1, '\0');
+  EXPECT_EQ(platform::read_raw_bytes(file.get(), raw.data(), raw.size()), stored.size());
+  raw.resize(stored.size());
+  EXPECT_EQ(raw, stored);
+  EXPECT_TRUE(file.close());
+  EXPECT_FALSE(platform::ScratchFile().hand_over_for_reading());
 }
 
 }  // namespace

@@ -303,6 +303,33 @@ TEST(PlatformTextFile, PrivateFileIsReadBackAndWrittenAnewThroughItsHandle) {
   owned_by_name.discard();
 }
 
+// A file opened by name is read again from its start through its handle, whatever now stands
+// under its name (on POSIX, where an open file's name can be given to another); a file open
+// for writing is not.
+TEST(PlatformTextFile, FileOpenForReadingIsReadAgainThroughItsHandle) {
+  test_support::TempDir dir;
+  const std::string stored = "Metasequoia Document\r\n\x1a" + std::string(3, '\r');
+  test_support::write_file("m.mqo", stored);
+  platform::OwnedTextFile file = platform::open_owned_text_file("m.mqo", TextMode::kRead);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(read_rest(file.get()), "Metasequoia Document\n");
+#ifndef _WIN32
+  platform::remove_file("m.mqo");
+  test_support::write_file("m.mqo", "another model\n");
+#endif
+  ASSERT_TRUE(platform::read_text_file_again(file.get()));
+  EXPECT_EQ(platform::read_text_char(file.get()), 'M');
+  ASSERT_TRUE(platform::read_text_file_again(file.get()));
+  std::string raw(stored.size(), '\0');
+  EXPECT_EQ(platform::read_raw_bytes(file.get(), raw.data(), raw.size()), stored.size());
+  EXPECT_EQ(raw, stored);
+
+  platform::OwnedTextFile written = platform::open_owned_text_file("out.srf", TextMode::kWrite);
+  ASSERT_TRUE(written);
+  EXPECT_FALSE(platform::read_text_file_again(written.get()));
+  EXPECT_FALSE(platform::read_text_file_again(nullptr));
+}
+
 #ifndef _WIN32
 // Whatever is put under the name of a private file afterwards, its handle reads and writes
 // the file it made; under a file creation mask that allows everything it is its owner's alone.

@@ -58,16 +58,22 @@ std::string what_it_means(const Notice& notice) {
 
 }  // namespace
 
+std::string notice_message(const Notice& notice) {
+  std::string message = "warning: object \"";
+  message += notice.object;
+  message += "\" ";
+  message += what_it_means(notice);
+  return message;
+}
+
 std::string format_notice(std::string_view file, const Notice& notice) {
   std::string line(kProgram);
   line += ": ";
   line += file;
   line += ':';
   line += std::to_string(notice.line);
-  line += ": warning: object \"";
-  line += notice.object;
-  line += "\" ";
-  line += what_it_means(notice);
+  line += ": ";
+  line += notice_message(notice);
   return line;
 }
 

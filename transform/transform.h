@@ -168,6 +168,11 @@ Result transform_model(ByteSource& model, ByteSink& out, const Options& options)
 // `file` is the name of the user's document as the user gave it.
 std::string format_notice(std::string_view file, const Notice& notice);
 
+// What a notice says after its place "mqo2srf: FILE:LINE: ", for a front end that writes the
+// file's name and the model's text each as its console wants them:
+//   warning: object "body" is mirrored (Y, Z); only its stored half is converted; ...
+std::string notice_message(const Notice& notice);
+
 // Every notice, each on a line of its own, with its line feed.
 std::string format_notices(std::string_view file, const std::vector<Notice>& notices);
 

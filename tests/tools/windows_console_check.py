@@ -7,7 +7,7 @@ a terminal can send: never a modifier key alone.)
     windows_console_check.py BUILD_DIR SOURCE_DIR
 
 The command line's cases start it with a model, once alone in its console and once from
-wine's command prompt.
+wine's command prompt, and once with a model whose warning names an object in Japanese.
 
 Each case works in a private temporary directory with the shipped sample model under the
 case's name. Prints one line per case; exits with status 1 when any case fails.
@@ -149,6 +149,23 @@ def run_command_line_case(build_dir, source_dir, stem, through_command_prompt):
         assert names == sorted([stem + ".mqo", stem + ".srf"]), names
 
 
+def run_warning_case(build_dir, source_dir):
+    """A warning names an object in the model's own bytes (Shift_JIS): the console shows
+    them as characters, as it shows the program's Japanese texts."""
+    with tempfile.TemporaryDirectory() as directory:
+        with open(os.path.join(source_dir, "examples", "box.mqo"), "rb") as f:
+            model = f.read()
+        # "箱" in code page 932, mirrored, the mirror line on line 13.
+        model = model.replace(b'Object "box" {', b'Object "\x94\xa0" {\r\n\tmirror 1', 1)
+        with open(os.path.join(directory, "box.mqo"), "wb") as f:
+            f.write(model)
+        console = Console(build_dir, directory, ["box.mqo"], through_command_prompt=True)
+        console.wait_for('mqo2srf: box.mqo:13: warning: object "\u7bb1" is mirrored (X)')
+        console.wait_for("box.mqo -> box.srf: 11 vertices, 7 faces, 2 materials")
+        status = console.status()
+        assert status == 0, "exit status %d, expected 0" % status
+
+
 KEY_TO_CLOSE = "Press a key to close this window"
 
 CASES = [
@@ -172,6 +189,8 @@ def main():
             for name, stem, key, status in CASES]
     runs += [(name, run_command_line_case, (build_dir, source_dir, stem, prompt))
              for name, stem, prompt in COMMAND_LINE_CASES]
+    runs.append(("WarningShowsTheObjectNameAsCharacters", run_warning_case,
+                 (build_dir, source_dir)))
     for name, run, arguments in runs:
         try:
             run(*arguments)
