@@ -68,13 +68,16 @@ platform::OwnedTextFile create_surf_file(const Model& model, std::string_view su
 // all, the model is read again for it.
 class FaceTextFromModel final : public core::FaceTextSource {
  public:
-  explicit FaceTextFromModel(platform::TextFile* model) : model_(model) {}
+  explicit FaceTextFromModel(platform::OwnedTextFile& model) : model_(model) {}
+  // Once "face.$$$" is written nothing reads the model again: its descriptor is let go.
   bool write_face_text(core::Conversion& conversion) override {
-    return scan::rewrite_work_files(model_, nullptr, conversion);
+    bool written = scan::rewrite_work_files(model_.get(), nullptr, conversion);
+    model_.discard();
+    return written;
   }
 
  private:
-  platform::TextFile* model_;
+  platform::OwnedTextFile& model_;
 };
 
 scan::Stage1Way stage1_way(const Options& options) {
@@ -84,11 +87,11 @@ scan::Stage1Way stage1_way(const Options& options) {
 
 void run_stages(Model& model, platform::OwnedTextFile surf, std::string_view surf_name,
                 core::Conversion& conversion, const Options& options) {
-  FaceTextFromModel face_text(model.file.get());
+  FaceTextFromModel face_text(model.file);
   conversion.face_text = &face_text;
   platform::set_read_window(model.file.get(), options.read_window);
   conversion.work_files.set_read_window(options.read_window);
-  scan::run_stage1(model.file.get(), surf.get(), conversion, stage1_way(options));
+  scan::run_stage1(model.file, surf.get(), conversion, stage1_way(options));
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion);
   conversion.face_text = nullptr;

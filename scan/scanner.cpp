@@ -149,6 +149,8 @@ class FaceSink final : public TextSink {
       router_->stop();
   }
   bool routing() const { return routing_; }
+  // The face text goes somewhere: to the router or into "face.$$$".
+  bool active() const { return routing_ || file_ != nullptr; }
   // Ends the face text; the routed faces, or none when they need the pass-by-pass way.
   std::unique_ptr<core::FaceStore> finish() {
     if (!routing_)
@@ -477,6 +479,17 @@ bool create_other_work_files(Scanner& s) {
   }
   s.console.print(kFinishOthers);
   direct_outputs(s);
+  // The fast way writes nothing into "ver.$$$" and "face.$$$": their descriptors are let go,
+  // so that it holds no more files open than the work files way does, which has let the
+  // model go instead. Their names stay, and so does what the clean-up knows of them.
+  if (s.outputs.vertex_lines == VertexLinesTo::kSurf) {
+    c.work_files.close(WorkFile::kVer);
+    s.files.ver = nullptr;
+  }
+  if (s.outputs.faces_routed) {
+    c.work_files.close(WorkFile::kFace);
+    s.files.face = nullptr;
+  }
   return true;
 }
 
@@ -579,7 +592,7 @@ bool test_object(Scanner& s) {
 // Keeps face group k of "face.$$$" with vertex chunk k: an object without a face chunk
 // gets an empty group before the next object's vertices are counted.
 void pair_face_groups(Scanner& s) {
-  if (!s.files.face)
+  if (!s.faces.active())
     return;
   while (s.file_group_count < s.vertex_group_number) {
     s.file_group_count = text::saturating_add(s.file_group_count, 1);
@@ -932,11 +945,14 @@ Outputs outputs_of(Stage1Way way) {
 
 }  // namespace
 
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion,
+void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf, Conversion& conversion,
                 Stage1Way way) {
   Scanner s(conversion, conversion.console, surf, outputs_of(way));
   start_stage1(s);
-  if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
+  bool copied = make_tab_free_copy(s, mqo.get());
+  if (way == Stage1Way::kWorkFiles)
+    mqo.discard();  // read whole: its descriptor is free for the work files
+  if (copied && create_other_work_files(s))
     run_classifier(s);
   hand_over(s);
   close_work_files(s);
@@ -944,7 +960,9 @@ void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, Conversion& c
   conversion.material_count = s.material_count;
   conversion.total_face_count = s.total_face_count;
   conversion.object_count = s.object_count;
-  begin_surf_again(s, mqo);
+  begin_surf_again(s, mqo.get());
+  if (conversion.face_text_written)
+    mqo.discard();  // nothing reads it again
 }
 
 namespace {

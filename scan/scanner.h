@@ -13,11 +13,12 @@ namespace scan {
 // stage 1 creates the same work files and prints the same lines.
 enum class Stage1Way { kFast, kWorkFiles };
 
-// Stage 1: reads the open MQO file, which stays the caller's; writes "SURF\n" to the open
-// SURF file, which stays the caller's, and splits the model into the work files, which the
-// conversion holds for stage 2.
-void run_stage1(platform::TextFile* mqo, platform::TextFile* surf, core::Conversion& conversion,
-                Stage1Way way = Stage1Way::kFast);
+// Stage 1: reads the open MQO file; writes "SURF\n" to the open SURF file, which stays the
+// caller's, and splits the model into the work files, which the conversion holds for stage 2.
+// The work files way closes the MQO file once it has read it, as nothing reads it again; the
+// fast way keeps it open, for a second reading, unless stage 1 made one already.
+void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf,
+                core::Conversion& conversion, Stage1Way way = Stage1Way::kFast);
 
 // Reads the model again, from its start and printing nothing, and writes "face.$$$" anew
 // as the work files way writes it; with a SURF file, also that file's header lines and

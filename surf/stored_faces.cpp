@@ -169,9 +169,11 @@ void emit_faces(Stage2State& s) {
   if (c.face_store) {
     // "facd.$$$" is made where a pass-by-pass pass makes it, empty, so that a name that
     // cannot take it fails the conversion as it always did.
-    if (pass == 0 && !c.work_files.holds(core::WorkFile::kFacd) &&
-        write_anew_or_fail(s, core::WorkFile::kFacd) == nullptr)
-      return;
+    if (pass == 0 && !c.work_files.created(core::WorkFile::kFacd)) {
+      if (write_anew_or_fail(s, core::WorkFile::kFacd) == nullptr)
+        return;
+      c.work_files.close(core::WorkFile::kFacd);  // nothing is written into it here
+    }
     emit_stored_pass(s, pass);
     s.next_stored_pass = text::saturating_add(s.next_stored_pass, 1);
     return;

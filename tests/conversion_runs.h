@@ -35,7 +35,7 @@ inline core::Conversion run_stage1_here(const char* mqo_name, const char* surf_n
       platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
   platform::OwnedTextFile mqo = platform::open_owned_text_file(mqo_name, platform::TextMode::kRead);
   platform::set_read_window(mqo.get(), read_window);
-  scan::run_stage1(mqo.get(), surf.get(), conversion, way);
+  scan::run_stage1(mqo, surf.get(), conversion, way);
   mqo.discard();
   surf.discard();
   conversion.work_files.close_all();

@@ -86,6 +86,11 @@ struct ChildEnds {
   int program = open_program(path.c_str());
   if (program < 0)
     ::_exit(kExitCannotStart);
+  if (how.open_file_limit > 0) {
+    rlim_t files = static_cast<rlim_t>(how.open_file_limit);
+    rlimit limit{files, files};
+    ::setrlimit(RLIMIT_NOFILE, &limit);  // the program's own descriptor goes at the exec
+  }
   if (how.unprivileged && !drop_privileges())
     ::_exit(kExitCannotDropPrivileges);
   if (::chdir(how.dir.c_str()) != 0)

@@ -67,6 +67,9 @@ struct Launch {
   // When above 0: no file the program writes may grow beyond this many bytes, as on a disk
   // that is full; a write past it fails. POSIX only.
   long file_size_limit = 0;
+  // When above 0: the program may hold no more than this many files open at once, its
+  // standard streams among them. POSIX only.
+  int open_file_limit = 0;
 };
 
 // What one run gave.
