@@ -81,6 +81,9 @@ void expect_error_two(const test_support::Outcome& outcome) {
 // With as few descriptors as the work files need at the most, a conversion whose faces
 // fill scratch segments, and one whose face work files stay, go as with any number of them.
 TEST(HostileEnvironment, FewOpenFilesConvertAsMany) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "skipped: the sanitizers' runtime needs descriptors of its own";
+#endif
   const std::string model = hostile::generated_model(4, 100, 0);
   std::string counts_disagree = model;
   counts_disagree.replace(counts_disagree.find("\tface 10000 {"), 13, "\tface 10001 {");
