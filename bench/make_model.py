@@ -2,7 +2,10 @@
 """Writes a synthetic MQO model for the benchmark: objects that are strips of quads, the
 faces spread over the materials in turn (material 2 translucent, material 3 emissive).
 
-usage: make_model.py OUT.mqo FACES MATERIALS OBJECTS
+usage: make_model.py OUT.mqo FACES MATERIALS OBJECTS [--closer-in-index-list]
+
+With --closer-in-index-list the first face line holds a "}" inside its index list, which
+moves the offset of every face after it in the passes up to its own.
 """
 import sys
 
@@ -12,6 +15,7 @@ out = sys.argv[1]
 faces = int(sys.argv[2])
 materials = int(sys.argv[3])
 objects = int(sys.argv[4])
+closer_line = "--closer-in-index-list" in sys.argv[5:]
 
 with open(out, "w", newline="\r\n") as f:
     f.write("Metasequoia Document\nFormat Text Ver 1.0\n\n")
@@ -40,6 +44,8 @@ with open(out, "w", newline="\r\n") as f:
             lines.append("\t\t4 V(%d %d %d %d) M(%d) UV(0.00000 0.00000 1.00000 0.00000 "
                          "1.00000 1.00000 0.00000 1.00000)\n"
                          % (a, a + 1, a + ROW + 2, a + ROW + 1, (written + i) % materials))
+        if closer_line and o == 0 and lines:
+            lines[0] = lines[0].replace("V(", "V(0 }", 1)
         f.write("".join(lines))
         written += count
         f.write("\t}\n}\n")

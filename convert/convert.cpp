@@ -99,11 +99,37 @@ platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& tar
   return check;
 }
 
+// The fast way's faces were routed and never written: where stage 2 needs "face.$$$" after
+// all, the model is read again for it.
+class FaceTextFromModel final : public core::FaceTextSource {
+ public:
+  explicit FaceTextFromModel(platform::OwnedTextFile& model) : model_(model) {}
+  // Once "face.$$$" is written nothing reads the model again: its descriptor is let go.
+  bool write_face_text(core::Conversion& conversion) override {
+    bool written = scan::rewrite_work_files(model_.get(), nullptr, conversion);
+    model_.discard();
+    return written;
+  }
+
+ private:
+  platform::OwnedTextFile& model_;
+};
+
+scan::Stage1Way stage1_way(const Options& options) {
+  return options.face_way == surf::FaceWay::kPassByPass ? scan::Stage1Way::kWorkFiles
+                                                        : scan::Stage1Way::kFast;
+}
+
 void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
                 core::Conversion& conversion, const Options& options) {
-  scan::run_stage1(std::move(model.file), surf.get(), conversion, options.stage1_reading);
+  FaceTextFromModel face_text(model.file);
+  conversion.face_text = &face_text;
+  platform::set_read_window(model.file.get(), options.read_window);
+  conversion.work_files.set_read_window(options.read_window);
+  scan::run_stage1(model.file, surf.get(), conversion, stage1_way(options));
   if (conversion.error_number == core::kErrorNone)
-    surf::run_stage2(surf.get(), conversion, options.face_way);
+    surf::run_stage2(surf.get(), conversion);
+  conversion.face_text = nullptr;
   bool written = platform::flush_text_file(surf.get());
   core::FailurePlace place = core::place_of_file_error(surf_name, surf.get()->error);
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
@@ -212,6 +238,7 @@ Result convert(Model model, const SurfTarget& target, const Options& options) {
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
   GuardedConversion guard(conversion, options);
+  core::HeldConsole held(conversion.console);
   return convert_guarded(model, target, guard, conversion, options);
 }
 

@@ -16,4 +16,24 @@ void ConsoleSink::print(const char* format, ...) const {
   va_end(args);
 }
 
+void ConsoleSink::hold() const {
+  if (mode_ == Mode::kConsole)
+    platform::console_hold_output();
+}
+
+void ConsoleSink::release() const {
+  if (mode_ == Mode::kConsole)
+    platform::console_release_output();
+}
+
+void ConsoleSink::show() const {
+  if (mode_ == Mode::kConsole)
+    platform::console_flush();
+}
+
+void ConsoleSink::keep_up() const {
+  if (mode_ == Mode::kConsole)
+    platform::console_keep_up();
+}
+
 }  // namespace core

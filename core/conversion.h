@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/console_sink.h"
+#include "core/face_store.h"
 #include "core/failure.h"
 #include "core/work_files.h"
 
@@ -18,6 +20,21 @@ inline constexpr int kErrorUnreadable = 1;        // not a document the converte
 inline constexpr int kErrorCannotCreateWork = 2;  // a work file cannot be created
 inline constexpr int kErrorCannotOpenWork = 3;    // a work file cannot be read back
 inline constexpr int kErrorBadMaterialValue = 4;  // a colour value too long
+
+struct Conversion;
+
+// What stage 1 wrote into "face.$$$" can be written again: the fast way routes the faces
+// instead of writing them, and stage 2 asks for the text where an outcome leaves the face
+// work files or the faces take the pass-by-pass way after all.
+class FaceTextSource {
+ public:
+  // Writes "face.$$$" anew with what stage 1 writes into it; false, with the conversion
+  // failed, when that cannot be done.
+  virtual bool write_face_text(Conversion& conversion) = 0;
+
+ protected:
+  ~FaceTextSource() = default;
+};
 
 struct Conversion {
   ConsoleSink console;  // every line the conversion prints
@@ -40,6 +57,14 @@ struct Conversion {
   // The first failure of the conversion and where it was found.
   std::optional<Failure> first_failure;
   FailurePlace first_failure_place;
+  // How stage 1 handed the model over: the vertex lines already in the SURF file (else in
+  // "ver.$$$"), and the faces routed to their passes (else in "face.$$$").
+  bool vertices_in_surf = false;
+  std::unique_ptr<FaceStore> face_store;
+  // "face.$$$" holds what stage 1 writes into it.
+  bool face_text_written = false;
+  // Where "face.$$$" comes from when the faces were routed; none outside a whole conversion.
+  FaceTextSource* face_text = nullptr;
   // The translucency work file "sc.$$$" was created by stage 2 in this conversion, at its
   // first translucent material; it stays open for writing until the SURF file is finished
   // or the conversion fails.

@@ -34,8 +34,10 @@ platform::TextFile* WorkFiles::create(WorkFile file) {
   platform::guard_created_file(work_file_name(file));
   int& error = errors_[index(file)];
   held = platform::OwnedTextFile(platform::create_private_text_file(work_file_name(file), &error));
-  if (held)
+  if (held) {
     created_[index(file)] = true;
+    platform::set_read_window(held.get(), read_window_);
+  }
   return held.get();
 }
 

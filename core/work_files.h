@@ -60,6 +60,9 @@ class WorkFiles {
   // Removes every work file this conversion created.
   void remove_created();
 
+  // The read window of every work file created from now on (platform::set_read_window).
+  void set_read_window(std::size_t bytes) { read_window_ = bytes; }
+
   // Closes every handle; the files stay on disk.
   void close_all();
 
@@ -82,6 +85,7 @@ class WorkFiles {
 
   std::array<platform::OwnedTextFile, kWorkFileCount> open_;
   std::array<bool, kWorkFileCount> created_{};
+  std::size_t read_window_ = platform::kTextFileBufferSize;
   std::array<int, kWorkFileCount> errors_{};  // the reason of each file's last failed call
   bool stale_search_file_checked_ = false;
 };

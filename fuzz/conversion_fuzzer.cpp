@@ -7,9 +7,9 @@
 // starts with "SURF" CR LF and ends with the end line E; the MQO file is left as it was; and
 // nothing else is left in the directory but what the outcome allows (the face work files
 // when the SURF file holds fewer or more faces than the face chunks declared, "facd.$$$"
-// after a stage 2 failure). Stage 1 then runs alone, block by block and one character at a
-// time (the plain reading), and both must leave the same files, counts and failure, all
-// that stage 2 starts from. Then the input's first bytes become the raw bytes of a binary
+// after a stage 2 failure). Stage 1 then runs alone, with whole blocks and through a read
+// window of one byte, and both must leave the same files, counts and failure, all that
+// stage 2 starts from. Then the input's first bytes become the raw bytes of a binary
 // vertex chunk in a small model: converted, it must give the SURF file of its text form,
 // where every number is written with four decimals, or error number 1 when one of its
 // numbers is not finite. How to build and run: fuzz/README.md.
@@ -56,10 +56,10 @@ std::string directory_snapshot() {
 }
 
 // Stage 1 alone on the input, in the emptied directory.
-Stage1Outcome run_stage1(const std::string& input, scan::Reading reading) {
+Stage1Outcome run_stage1(const std::string& input, std::size_t read_window) {
   fuzz::empty_directory();
   fuzz::write_raw(kMqoName, input);
-  core::Conversion conversion = conversion_runs::run_stage1_here(kMqoName, kSurfName, reading);
+  core::Conversion conversion = conversion_runs::run_stage1_here(kMqoName, kSurfName, read_window);
   Stage1Outcome outcome;
   outcome.error_number = conversion.error_number;
   outcome.material_count = conversion.material_count;
@@ -134,16 +134,17 @@ void check_outcome(const convert::Result& result, const Stage1Outcome& stage1,
   }
 }
 
-// Stage 1 one character at a time, the plain reading, must leave what the block-wise reading
-// left. Stage 2 starts from nothing else, so the whole conversion then ends alike.
+// Stage 1 through a read window of one byte, where every read meets the edge of its buffer,
+// must leave what it leaves with whole blocks. Stage 2 starts from nothing else, so the
+// whole conversion then ends alike.
 void check_stage1_readings(const Stage1Outcome& blocks, const std::string& input) {
-  Stage1Outcome reference = run_stage1(input, scan::Reading::kCharacterAtATime);
+  Stage1Outcome reference = run_stage1(input, 1);
   if (reference.files != blocks.files)
-    fuzz::fail("stage 1 block by block left other files than character by character", "");
+    fuzz::fail("stage 1 through a one-byte window left other files than with whole blocks", "");
   if (reference.error_number != blocks.error_number ||
       reference.material_count != blocks.material_count ||
       reference.total_face_count != blocks.total_face_count || reference.failure != blocks.failure)
-    fuzz::fail("stage 1 block by block ended otherwise than character by character", "");
+    fuzz::fail("stage 1 through a one-byte window ended otherwise than with whole blocks", "");
 }
 
 // The single-precision number of four little-endian bytes.
@@ -212,7 +213,7 @@ void check_binary_twin(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::InPrivateDirectory private_directory;
   std::string input(reinterpret_cast<const char*>(data), size);
-  Stage1Outcome stage1 = run_stage1(input, scan::Reading::kBlocks);
+  Stage1Outcome stage1 = run_stage1(input, platform::kTextFileBufferSize);
   check_stage1_readings(stage1, input);
   convert::Result result = convert_input(input);
   check_outcome(result, stage1, input);

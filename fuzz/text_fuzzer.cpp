@@ -171,7 +171,9 @@ std::vector<Token> reference_tokens(std::string_view input, std::size_t max_leng
 
 void check_read_chunk(std::string_view text, int limit) {
   fuzz::write_raw(kTextName, text);
-  platform::TextFile* file = platform::open_text_file(kTextName, platform::TextMode::kRead);
+  platform::OwnedTextFile owned_file =
+      platform::open_owned_text_file(kTextName, platform::TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   if (file == nullptr)
     fuzz::fail("cannot open", kTextName);
   int effective = std::min(std::max(limit, text::kSingleCharacterLimit), text::kChunkBufferSize);
@@ -194,14 +196,16 @@ void check_read_chunk(std::string_view text, int limit) {
         line_feed == std::string_view::npos && static_cast<int>(piece.size()) < effective - 1;
     joined.append(piece);
   }
-  platform::close_text_file(file);
+  owned_file.discard();
   if (joined != text_mode_content(text))
     fuzz::fail("read_chunk lost or changed characters", "");
 }
 
 void check_read_line(std::string_view text) {
   fuzz::write_raw(kTextName, text);
-  platform::TextFile* file = platform::open_text_file(kTextName, platform::TextMode::kRead);
+  platform::OwnedTextFile owned_file =
+      platform::open_owned_text_file(kTextName, platform::TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   if (file == nullptr)
     fuzz::fail("cannot open", kTextName);
   std::string joined, line;
@@ -215,7 +219,7 @@ void check_read_line(std::string_view text) {
     unterminated_seen = line_feed == std::string::npos;
     joined += line;
   }
-  platform::close_text_file(file);
+  owned_file.discard();
   if (joined != text_mode_content(text))
     fuzz::fail("read_line lost or changed characters", "");
 }

@@ -93,13 +93,25 @@ void console_vprint(const char* format, va_list args) {
     run = p;
   }
   write_own_text(form, run, static_cast<std::size_t>(p - run));
-  // Each message reaches the console whole and at once, so that a line printed by an
-  // interrupt handler follows everything printed before it.
-  console_flush();
+  // Each message reaches the console whole, so that a line printed by an interrupt handler
+  // follows everything printed before it.
+  system_console::end_message();
 }
 
 void console_flush() {
   system_console::flush_output();
+}
+
+void console_hold_output() {
+  system_console::hold_output();
+}
+
+void console_release_output() {
+  system_console::release_output();
+}
+
+void console_keep_up() {
+  system_console::keep_up();
 }
 
 TokenStatus console_read_token(std::string& token, std::size_t max_length) {

@@ -29,6 +29,23 @@ void console_vprint(const char* format, va_list args);
 // Writes out everything printed so far.
 void console_flush();
 
+// From here until console_release_output, messages are held and written out in blocks: a
+// message printed kHeldOutputInterval milliseconds or more after the last write is written
+// out at once with what is held (so is the first one), and so is everything held when the
+// held text would pass kHeldOutputCapacity, at console_flush (every token read and the key
+// wait flush first), at console_keep_up when it is due, and at the release. Each message
+// written by itself costs a system call, and on a terminal far more than that. An interrupt
+// that ends the program meanwhile writes what is held before its own line, so that its
+// line still follows everything printed before it. Where the system cannot write from an
+// interrupt (Windows), messages are written at once.
+void console_hold_output();
+void console_release_output();
+// Writes out what is held when kHeldOutputInterval milliseconds have passed since the last
+// write: for long work that prints nothing for a while.
+void console_keep_up();
+inline constexpr std::size_t kHeldOutputCapacity = 64 * 1024;
+inline constexpr unsigned kHeldOutputInterval = 100;
+
 // True when text printed now would be converted to UTF-8 (a terminal, not of a Shift_JIS
 // locale).
 bool console_wants_utf8();

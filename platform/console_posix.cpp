@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/key_events.h"
 #include "platform/signal_state_posix.h"
@@ -59,23 +61,99 @@ std::FILE* file_of(ConsoleStream stream) {
   return stream == ConsoleStream::kError ? stderr : stdout;
 }
 
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
 // Converts Shift_JIS text to UTF-8; false when iconv cannot (the caller then writes the
-// original bytes).
+// original bytes). The converter is opened once and kept: standard output is one per process.
 bool to_utf8(const char* text, std::size_t length, std::string& out) {
-  iconv_t cd = iconv_open("UTF-8", kProgramCharset);
-  if (cd == reinterpret_cast<iconv_t>(-1))
+  static iconv_t cd = iconv_open("UTF-8", kProgramCharset);
+  if (cd == kNoConverter)
     return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   out.assign(length * 3 + 4, '\0');
   char* in = const_cast<char*>(text);
   std::size_t in_left = length;
   char* dst = out.data();
   std::size_t out_left = out.size();
   std::size_t r = iconv(cd, &in, &in_left, &dst, &out_left);
-  iconv_close(cd);
   if (r == static_cast<std::size_t>(-1))
     return false;
   out.resize(out.size() - out_left);
   return true;
+}
+
+// Held console output: its buffer (reachable from the signal handlers), the form decided
+// when the hold began, and when it was last written out.
+struct Holding {
+  HeldOutput output;
+  bool active = false;
+  OutputForm form = OutputForm::kBytes;
+  std::uint32_t last_write = 0;
+};
+Holding g_holding;
+
+// Only standard output is held.
+bool held(ConsoleStream stream) {
+  return g_holding.active && stream == ConsoleStream::kOutput;
+}
+
+// Every signal blocked while held bytes are written and taken out, so that a handler that
+// writes what is held never writes them a second time.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void write_all_to_stdout(const char* bytes, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, left);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;  // a console that takes nothing more: the conversion goes on regardless
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void write_out_held() {
+  HeldOutput& held = g_holding.output;
+  if (held.length > 0) {
+    SignalsBlocked blocked;
+    write_all_to_stdout(held.bytes, static_cast<std::size_t>(held.length));
+    held.length = 0;
+  }
+  g_holding.last_write = platform::milliseconds();
+}
+
+void hold_bytes(const char* bytes, std::size_t length) {
+  HeldOutput& held = g_holding.output;
+  if (static_cast<std::size_t>(held.length) + length > kHeldOutputCapacity)
+    write_out_held();
+  if (length > kHeldOutputCapacity) {
+    SignalsBlocked blocked;
+    write_all_to_stdout(bytes, length);
+    return;
+  }
+  std::memcpy(held.bytes + held.length, bytes, length);
+  held.length = static_cast<std::sig_atomic_t>(static_cast<std::size_t>(held.length) + length);
+}
+
+void put_bytes(const char* bytes, std::size_t length, std::FILE* out, bool hold) {
+  if (hold)
+    hold_bytes(bytes, length);
+  else
+    std::fwrite(bytes, 1, length, out);
 }
 
 // The program goes on after a stop: the key wait needs raw mode again.
@@ -156,6 +234,8 @@ int finish_escape() {
 }  // namespace
 
 OutputForm output_form(ConsoleStream stream) {
+  if (held(stream))
+    return g_holding.form;
   return form_for_locale(isatty(descriptor_of(stream)) != 0, user_locale());
 }
 
@@ -164,15 +244,48 @@ void write_piece(OutputForm form, Piece piece, const char* text, std::size_t len
   std::string converted;
   std::FILE* out = file_of(stream);
   if (form == OutputForm::kUtf8 && piece == Piece::kOwnText && to_utf8(text, length, converted)) {
-    std::fwrite(converted.data(), 1, converted.size(), out);
+    put_bytes(converted.data(), converted.size(), out, held(stream));
   } else {
-    std::fwrite(text, 1, length, out);
+    put_bytes(text, length, out, held(stream));
   }
 }
 
 void flush_output() {
+  if (g_holding.active)
+    write_out_held();
   std::fflush(stdout);
   std::fflush(stderr);
+}
+
+void hold_output() {
+  if (g_holding.active)
+    return;
+  std::fflush(stdout);
+  g_holding.form = output_form(ConsoleStream::kOutput);
+  g_holding.active = true;
+  // The first message is written out at once.
+  g_holding.last_write = platform::milliseconds() - kHeldOutputInterval;
+  g_signal_state.held_output = &g_holding.output;
+}
+
+void release_output() {
+  if (!g_holding.active)
+    return;
+  write_out_held();
+  g_signal_state.held_output = nullptr;
+  g_holding.active = false;
+}
+
+void keep_up() {
+  if (g_holding.active && platform::milliseconds() - g_holding.last_write >= kHeldOutputInterval)
+    write_out_held();
+}
+
+void end_message() {
+  if (g_holding.active)
+    keep_up();
+  else
+    std::fflush(stdout);
 }
 
 int read_byte() {

@@ -139,6 +139,17 @@ void flush_output() {
   std::fflush(stderr);
 }
 
+// The console control handler runs on a thread of its own, which could not write held text
+// safely: every message is written at once.
+void hold_output() {}
+void release_output() {}
+
+void end_message() {
+  std::fflush(stdout);
+}
+
+void keep_up() {}
+
 int read_byte() {
   if (input_is_console())
     return read_console_byte();

@@ -145,6 +145,29 @@ long write_some(NativeFile file, const char* bytes, std::size_t length) {
   }
 }
 
+long read_at(NativeFile file, std::uint64_t offset, char* buffer, std::size_t capacity) {
+  for (;;) {
+    ssize_t n = ::pread(static_cast<int>(file), buffer, capacity, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n < 0 ? kFailed : static_cast<long>(n);
+  }
+}
+
+bool write_at(NativeFile file, std::uint64_t offset, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = ::pwrite(static_cast<int>(file), bytes, length, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
 bool close_file(NativeFile file) {
   return ::close(static_cast<int>(file)) == 0;
 }

@@ -229,6 +229,38 @@ long write_some(NativeFile file, const char* bytes, std::size_t length) {
   return static_cast<long>(put);
 }
 
+// ReadFile and WriteFile at the offset an OVERLAPPED gives; on a handle opened for
+// synchronous use they complete before they return.
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return where;
+}
+
+long read_at(NativeFile file, std::uint64_t offset, char* buffer, std::size_t capacity) {
+  DWORD got = 0;
+  auto wanted = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
+  OVERLAPPED where = at_offset(offset);
+  if (!ReadFile(as_handle(file), buffer, wanted, &got, &where))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : kFailed;
+  return static_cast<long>(got);
+}
+
+bool write_at(NativeFile file, std::uint64_t offset, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    DWORD put = 0;
+    auto wanted = static_cast<DWORD>(length < kMaxTransfer ? length : kMaxTransfer);
+    OVERLAPPED where = at_offset(offset);
+    if (!WriteFile(as_handle(file), bytes, wanted, &put, &where) || put == 0)
+      return false;
+    bytes += put;
+    length -= put;
+    offset += put;
+  }
+  return true;
+}
+
 bool close_file(NativeFile file) {
   return CloseHandle(as_handle(file)) != 0;
 }

@@ -99,6 +99,21 @@ bool ScratchFile::read_line(std::string& line) {
   }
 }
 
+std::size_t ScratchFile::read_at(std::uint64_t offset, char* out, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    long n = system_file::read_at(file_, offset + got, out + got, count - got);
+    if (n <= 0)
+      break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+bool ScratchFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  return system_file::write_at(file_, offset, bytes.data(), bytes.size());
+}
+
 OwnedTextFile ScratchFile::hand_over_for_reading() {
   if (!is_open())
     return {};

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ class ScratchFile {
   std::string_view read_block();
   // The next line without its line feed (the last one may have none); false at the end.
   bool read_line(std::string& line);
+  // Positional use, apart from the calls above: bytes read from or written at an offset,
+  // the file's own position and buffer untouched. read_at returns how many were read.
+  std::size_t read_at(std::uint64_t offset, char* out, std::size_t count);
+  [[nodiscard]] bool write_at(std::uint64_t offset, std::string_view bytes);
   // Writes out what is held and hands the file over as a text file read from its start
   // through the same handle; the scratch file is closed then, and what it held is gone when
   // the text file is closed. None when some of the bytes written did not reach the disk or

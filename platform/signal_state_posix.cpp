@@ -26,7 +26,7 @@ void take_default_action(int sig) {
   sigaction(sig, &action, nullptr);
 }
 
-[[noreturn]] void end_now(int sig) {
+[[noreturn]] MQO2SRF_SIGNAL_HANDLER void end_now(int sig) {
   take_default_action(sig);
   raise(sig);  // not blocked in its own handler (SA_NODEFER): the program ends here
   _exit(kStatusSignalBase + sig);
@@ -45,15 +45,9 @@ void restore_terminal() {
     tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_state.saved_terminal);
 }
 
-void print_interrupt_line() {
-  const char* text = g_signal_state.interrupt_message;
-  if (g_signal_state.guarded_files == nullptr || text == nullptr)
-    return;
-  std::size_t left = 0;
-  while (text[left] != '\0')
-    ++left;
+void write_to_console(int descriptor, const char* text, std::size_t left) {
   while (left > 0) {
-    ssize_t n = write(g_signal_state.interrupt_descriptor, text, left);
+    ssize_t n = write(descriptor, text, left);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -61,6 +55,16 @@ void print_interrupt_line() {
     text += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+void print_interrupt_line() {
+  const char* text = g_signal_state.interrupt_message;
+  if (g_signal_state.guarded_files == nullptr || text == nullptr)
+    return;
+  std::size_t length = 0;
+  while (text[length] != '\0')
+    ++length;
+  write_to_console(g_signal_state.interrupt_descriptor, text, length);
 }
 
 bool has_default_action(const struct sigaction& action) {
@@ -79,7 +83,7 @@ bool ends_program_by_default(int sig) {
   return true;
 }
 
-void end_on_signal(int sig) {
+MQO2SRF_SIGNAL_HANDLER void end_on_signal(int sig) {
   if (g_signal_state.ending)
     end_now(sig);
   g_signal_state.ending = 1;
@@ -90,8 +94,17 @@ void end_on_signal(int sig) {
   }
   remove_guarded_files();
   restore_terminal();
+  write_held_output();
   print_interrupt_line();
   end_now(sig);
+}
+
+void write_held_output() {
+  HeldOutput* held = g_signal_state.held_output;
+  if (held == nullptr)
+    return;
+  write_to_console(STDOUT_FILENO, held->bytes, static_cast<std::size_t>(held->length));
+  held->length = 0;
 }
 
 void catch_signal(int sig, void (*handler)(int), struct sigaction* before) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstddef>
 
+#include "platform/console.h"
 #include "platform/conversion_guard.h"
 
 namespace platform {
@@ -21,6 +22,15 @@ inline constexpr std::size_t kAlternateStackSize = 64 * 1024;
 struct SavedActions {
   struct sigaction before[kSignalLimit] = {};
   bool caught[kSignalLimit] = {};
+};
+
+// Console output held back while a conversion runs (console_hold_output), in the bytes it
+// is written as; an interrupt handler writes it before its own line. Bytes are stored before
+// the length takes them in, and the main thread writes them out with the ending signals
+// blocked, so a handler never writes a byte twice nor one that is not whole.
+struct HeldOutput {
+  char bytes[kHeldOutputCapacity];
+  volatile std::sig_atomic_t length = 0;
 };
 
 // A signal handler is given nothing but the signal's number, so whatever it must undo has
@@ -41,6 +51,8 @@ struct SignalState {
   termios saved_terminal{};
   termios raw_terminal{};
   volatile std::sig_atomic_t terminal_changed = 0;
+  // While console output is held: what is held.
+  HeldOutput* volatile held_output = nullptr;
   // 1 once an interrupt has begun to end the program.
   volatile std::sig_atomic_t ending = 0;
   alignas(16) char alternate_stack[kAlternateStackSize] = {};
@@ -55,7 +67,14 @@ bool ends_program_by_default(int sig);
 // Removes the guarded conversion's files, restores the terminal, prints the interrupt
 // line when a conversion was guarded, and ends the program with `sig`'s default action.
 // Uses only calls that are safe in a signal handler.
-void end_on_signal(int sig);
+// Not instrumented by the address sanitizer: before a call that does not return, it walks the
+// thread's stack through calls that allocate, which never return when the signal came while
+// the program itself was allocating.
+#define MQO2SRF_SIGNAL_HANDLER __attribute__((no_sanitize("address")))
+MQO2SRF_SIGNAL_HANDLER void end_on_signal(int sig);
+
+// Writes what console output is held, if any, with calls that are safe in a signal handler.
+void write_held_output();
 
 // Makes `handler` handle `sig` with no signal held back while it runs (SA_NODEFER), on the
 // alternate stack when the thread has one; the action before goes to *before unless that is

@@ -28,6 +28,15 @@ void write_piece(OutputForm form, Piece piece, const char* text, std::size_t len
 // Writes out everything written so far.
 void flush_output();
 
+// Held output (console_hold_output): pieces are gathered in the form decided when the hold
+// began, and written out at flush_output or when end_message finds it due.
+void hold_output();
+void release_output();
+// The end of one message: written out at once, unless held and not yet due.
+void end_message();
+// Held output written out when it is due.
+void keep_up();
+
 // On a system whose terminals show bytes in the character set of the user's locale: the
 // form for a stream that is a terminal or not, under `locale`, the value of the first of
 // LC_ALL, LC_CTYPE and LANG that is set and not empty ("" when none is). A file or a pipe

@@ -14,7 +14,7 @@ namespace platform::system_file {
 // Result of read_some / write_some when the call failed.
 inline constexpr long kFailed = -1;
 
-// Opens `name` (never empty, never holding a NUL byte) as open_text_file describes it;
+// Opens `name` (never empty, never holding a NUL byte) as open_owned_text_file describes it;
 // kNoFile when it cannot, with its reason in `error`.
 NativeFile open_file(std::string_view name, TextMode mode, int& error);
 
@@ -57,6 +57,13 @@ inline bool write_all(NativeFile file, const char* bytes, std::size_t length) {
   }
   return true;
 }
+
+// Reads up to `capacity` bytes from `offset` on, without moving the file's position: the
+// count read, 0 at the end, kFailed on an error.
+long read_at(NativeFile file, std::uint64_t offset, char* buffer, std::size_t capacity);
+
+// Writes all `length` bytes at `offset`; false when some of them could not be written.
+bool write_at(NativeFile file, std::uint64_t offset, const char* bytes, std::size_t length);
 
 // Closes the file; false when the system reports a failure.
 bool close_file(NativeFile file);

@@ -41,7 +41,7 @@ void put_byte(TextFile* file, char c) {
 }
 
 bool fill_buffer(TextFile* file) {
-  long n = system_file::read_some(file->native, file->buf, kTextFileBufferSize);
+  long n = system_file::read_some(file->native, file->buf, file->read_window);
   if (n <= 0)
     return false;
   file->pos = 0;
@@ -74,16 +74,16 @@ TextFile* text_file_from(Open open, TextMode mode) {
 
 }  // namespace
 
-TextFile* open_text_file(std::string_view name, TextMode mode, int* error) {
+OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode, int* error) {
   if (!valid_name(name)) {
     store_error(error, kInvalidNameError);
-    return nullptr;
+    return {};
   }
   int reason = kNoFileError;
   TextFile* file = text_file_from([&] { return system_file::open_file(name, mode, reason); }, mode);
   if (file == nullptr)
     store_error(error, reason);
-  return file;
+  return OwnedTextFile(file);
 }
 
 TextFile* adopt_native_file(NativeFile native, TextMode mode) {
@@ -187,6 +187,11 @@ bool flush_text_file(TextFile* file) {
   return !file->write_failed;
 }
 
+void set_read_window(TextFile* file, std::size_t bytes) {
+  if (file != nullptr)
+    file->read_window = std::clamp<std::size_t>(bytes, 1, kTextFileBufferSize);
+}
+
 int read_text_char(TextFile* file) {
   for (;;) {
     if (file->at_end)
@@ -237,6 +242,16 @@ std::string_view peek_text(TextFile* file) {
   }
 }
 
+std::string_view peek_bytes(TextFile* file) {
+  if (file->at_end)
+    return {};
+  if (file->pos == file->len && !fill_buffer(file)) {
+    file->at_end = true;
+    return {};
+  }
+  return {file->buf + file->pos, file->len - file->pos};
+}
+
 void consume_text(TextFile* file, std::size_t count) {
   file->pos += count;
 }
@@ -275,6 +290,10 @@ void put_bytes(TextFile* file, std::string_view bytes) {
 }
 
 void write_text(TextFile* file, std::string_view text) {
+  if (file->bare_line_feeds) {
+    put_bytes(file, text);
+    return;
+  }
   for (;;) {
     std::size_t line_feed = text.find('\n');
     if (line_feed == std::string_view::npos) {
@@ -286,6 +305,30 @@ void write_text(TextFile* file, std::string_view text) {
     put_byte(file, '\n');
     text.remove_prefix(line_feed + 1);
   }
+}
+
+void keep_bare_line_feeds(TextFile* file) {
+  if (file != nullptr && file->private_file)
+    file->bare_line_feeds = true;
+}
+
+void write_stored_text(TextFile* file, std::string_view text) {
+  put_bytes(file, text);
+}
+
+bool empty_text_file(TextFile* file) {
+  if (file == nullptr || file->mode != TextMode::kWrite)
+    return false;
+  start_afresh(file, TextMode::kWrite);
+  file->write_failed = false;
+  return system_file::empty_file(file->native);
+}
+
+bool restart_reading_text_file(TextFile* file) {
+  if (file == nullptr || file->mode != TextMode::kRead)
+    return false;
+  start_afresh(file, TextMode::kRead);
+  return system_file::rewind_file(file->native);
 }
 
 void remove_file(std::string_view name) {

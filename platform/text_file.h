@@ -26,7 +26,7 @@ inline constexpr NativeFile kNoFile = -1;
 // Why a file call failed: the system's error code (errno on POSIX, GetLastError on Windows)
 // or one of the layer's own reasons below; kNoFileError when none is known.
 inline constexpr int kNoFileError = 0;
-// A name that open_text_file refuses for reading: it exists, but holds no regular file (a
+// A name that open_owned_text_file refuses for reading: it exists, but holds no regular file (a
 // FIFO, a device).
 inline constexpr int kNotRegularFileError = -1;
 // A name that cannot be a file's: empty, or holding a NUL byte.
@@ -38,22 +38,17 @@ std::string file_error_text(int error);
 struct TextFile {
   NativeFile native = kNoFile;
   TextMode mode = TextMode::kRead;
-  bool private_file = false;  // made by create_private_text_file: it can be read back
-  bool at_end = false;        // reading: end of input or a byte 26 has been met
-  bool write_failed = false;  // writing: a write to the disk did not complete
-  int error = kNoFileError;   // the reason of the first write or rewind on it that failed
-  std::size_t pos = 0;        // reading: next byte in buf; writing: bytes held in buf
-  std::size_t len = 0;        // reading: bytes held in buf
-  std::size_t text_end = 0;   // reading: buf from pos up to here holds no CR and no byte 26
+  bool private_file = false;     // made by create_private_text_file: it can be read back
+  bool at_end = false;           // reading: end of input or a byte 26 has been met
+  bool write_failed = false;     // writing: a write to the disk did not complete
+  bool bare_line_feeds = false;  // writing: "\n" stored as it is (keep_bare_line_feeds)
+  int error = kNoFileError;      // the reason of the first write or rewind on it that failed
+  std::size_t pos = 0;           // reading: next byte in buf; writing: bytes held in buf
+  std::size_t len = 0;           // reading: bytes held in buf
+  std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
+  std::size_t read_window = kTextFileBufferSize;  // reading: bytes taken from the system at once
   char buf[kTextFileBufferSize];
 };
-
-// Opens `name` in the current directory. kRead opens an existing regular file (not a
-// directory, FIFO or device); kWrite creates the file or empties an existing one (a
-// directory, or a FIFO nobody reads, fails). Neither ever waits for a peer.
-// A name holding a NUL byte is never opened. Returns nullptr on failure, and then stores
-// its reason in *error unless that is nullptr.
-TextFile* open_text_file(std::string_view name, TextMode mode, int* error = nullptr);
 
 // Creates `name` anew, never through a link: whatever stands under the name (a file, a link,
 // a FIFO) is removed first, unless it is a directory, which makes this fail. The file is then
@@ -96,6 +91,11 @@ bool close_text_file(TextFile* file, int* error = nullptr);
 // earlier, did not reach the disk.
 bool flush_text_file(TextFile* file);
 
+// From now on at most `bytes` (1 at least, kTextFileBufferSize at most) are taken from the
+// system at a time, so that every view of peek_text and read_text_block ends there: a test
+// reads through a window of one byte to see what every edge of a buffer does.
+void set_read_window(TextFile* file, std::size_t bytes);
+
 // Next character of a file open for reading, 0..255, or kEndOfText.
 int read_text_char(TextFile* file);
 
@@ -104,6 +104,13 @@ int read_text_char(TextFile* file);
 // none after a byte 26. Empty at the end of the text. The view stays valid until the
 // next operation on the file.
 std::string_view peek_text(TextFile* file);
+
+// The next bytes of a file open for reading exactly as they stand, carriage returns and
+// byte 26 among them, as many as its buffer holds in a row (at least one); empty at the end
+// of the file or once text reading has met its end. consume_text marks them as read. For a
+// reader that drops carriage returns and stops at byte 26 itself, in longer runs than
+// peek_text gives where every line ends with a carriage return.
+std::string_view peek_bytes(TextFile* file);
 
 // Marks the first `count` characters of the last peek_text view as read.
 void consume_text(TextFile* file, std::size_t count);
@@ -120,6 +127,22 @@ std::string_view read_text_block(TextFile* file);
 
 // Appends text to a file open for writing, each "\n" stored as CR LF.
 void write_text(TextFile* file, std::string_view text);
+
+// A file of create_private_text_file that only this program reads back: from now on each
+// "\n" is stored as it is, which reading gives back alike, and the file is read back in
+// blocks of many lines instead of one block per line.
+void keep_bare_line_feeds(TextFile* file);
+
+// Appends text that is already in its stored form (its line ends CR LF) as it is.
+void write_stored_text(TextFile* file, std::string_view text);
+
+// A file open for writing: what it holds and what was written to it are dropped, and it is
+// written anew from its start. False when the system cannot empty it.
+[[nodiscard]] bool empty_text_file(TextFile* file);
+
+// A file open for reading by open_owned_text_file: reads it from its start again. False when the
+// system cannot go back to its start.
+[[nodiscard]] bool restart_reading_text_file(TextFile* file);
 
 // Owns an open text file, or none, and closes it when it goes; close() closes it sooner and
 // says whether what was written reached the disk. Moving hands the file on.
@@ -166,11 +189,12 @@ class OwnedTextFile {
 // nullptr for kNoFile, and, with the handle closed, when there is no memory for it.
 TextFile* adopt_native_file(NativeFile native, TextMode mode);
 
-// open_text_file, owned.
-inline OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode,
-                                          int* error = nullptr) {
-  return OwnedTextFile(open_text_file(name, mode, error));
-}
+// Opens `name` in the current directory. kRead opens an existing regular file (not a
+// directory, FIFO or device); kWrite creates the file or empties an existing one (a
+// directory, or a FIFO nobody reads, fails). Neither ever waits for a peer.
+// A name holding a NUL byte is never opened. None on failure, and then its reason is stored
+// in *error unless that is nullptr.
+OwnedTextFile open_owned_text_file(std::string_view name, TextMode mode, int* error = nullptr);
 
 // Removes a file by name; never a directory. The result is ignored by every caller.
 void remove_file(std::string_view name);

@@ -1,4 +1,4 @@
-// scan: the classifier's lines, block by block with bounded memory, or read whole.
+// scan: the classifier's lines, block by block with bounded memory.
 #include "scan/line_reader.h"
 
 #include <algorithm>
@@ -9,9 +9,6 @@
 
 namespace scan {
 namespace {
-
-constexpr int kLimitOneCharacter = 2;
-static_assert(text::is_chunk_limit(kLimitOneCharacter));
 
 // The second field of a text read piece by piece, as second_field_number reads it: the
 // characters after the first separator, up to the next, taken by the atoi rules.
@@ -34,7 +31,7 @@ void feed(SecondField& field, std::string_view piece) {
   }
 }
 
-// Blocks: the line's characters from the file up to and with its line feed, handed to
+// The line's characters from the file up to and with its line feed, handed to
 // `take` in runs.
 template <typename Take>
 void stream_rest(LineReader& reader, Take take) {
@@ -55,11 +52,30 @@ void stream_rest(LineReader& reader, Take take) {
   }
 }
 
-// Blocks: the head of the next line; false at the end of the file.
+// The head into head_text, when it still views the file's buffer.
+void hold_head(LineReader& reader) {
+  if (reader.head == reader.head_text)
+    return;
+  std::memcpy(reader.head_text, reader.head, reader.head_length);
+  reader.head = reader.head_text;
+}
+
+// The head of the next line; false at the end of the file. A line that stands
+// whole in the buffer is viewed there.
 bool read_head(LineReader& reader) {
+  reader.head = reader.head_text;
   reader.head_length = 0;
   reader.line_feed = false;
   reader.continues = false;
+  std::string_view first = platform::peek_text(reader.file);
+  std::size_t whole = first.substr(0, kLineHeadCapacity).find('\n');
+  if (whole != std::string_view::npos) {
+    reader.head = first.data();
+    reader.head_length = whole + 1;
+    reader.line_feed = true;
+    platform::consume_text(reader.file, whole + 1);
+    return true;
+  }
   for (;;) {
     std::string_view text = platform::peek_text(reader.file);
     if (text.empty())
@@ -84,34 +100,7 @@ bool read_head(LineReader& reader) {
   }
 }
 
-// One character at a time: the next line read whole.
-bool read_whole(LineReader& reader) {
-  if (!text::read_line(reader.whole, reader.file))
-    return false;
-  reader.line_feed = !reader.whole.empty() && reader.whole.back() == '\n';
-  reader.head_length = std::min(reader.whole.size(), kLineHeadCapacity);
-  std::memcpy(reader.head_text, reader.whole.data(), reader.head_length);
-  reader.continues = reader.whole.size() > kLineHeadCapacity;
-  reader.rest_unread = false;
-  return true;
-}
-
-// The material copy one character per read, the plain way.
-std::int32_t copy_lines_character_at_a_time(LineReader& reader, platform::TextFile* out,
-                                            std::int32_t wanted) {
-  std::int32_t copied = 0;
-  text::ChunkBuffer character;
-  do {
-    if (!text::read_chunk(character, kLimitOneCharacter, reader.file))
-      break;
-    platform::write_text(out, character.view());
-    if (character.text[0] == '\n')
-      copied = text::saturating_add(copied, 1);
-  } while (copied != wanted);
-  return copied;
-}
-
-// Blocks: the same copy, each buffered run written up to the line feed that completes it.
+// The material copy, each buffered run written up to the line feed that completes it.
 std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
                                   std::int32_t wanted) {
   std::int32_t copied = 0;
@@ -137,7 +126,8 @@ std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
       copied = text::saturating_add(copied, 1);
       done = copied == wanted;
     }
-    platform::write_text(out, text.substr(0, taken));
+    if (out != nullptr)
+      platform::write_text(out, text.substr(0, taken));
     platform::consume_text(reader.file, taken);
     if (done)
       break;
@@ -148,7 +138,7 @@ std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
 }  // namespace
 
 std::string_view line_head(const LineReader& reader) {
-  return {reader.head_text, reader.head_length};
+  return {reader.head, reader.head_length};
 }
 
 bool read_next_line(LineReader& reader, bool& had_line_feed) {
@@ -158,23 +148,17 @@ bool read_next_line(LineReader& reader, bool& had_line_feed) {
     had_line_feed = reader.line_feed;
     reader.line_open = false;
   }
-  bool read = reader.reading == Reading::kCharacterAtATime ? read_whole(reader) : read_head(reader);
+  bool read = read_head(reader);
   reader.line_open = read;
   return read;
 }
 
-void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out) {
-  if (reader.reading == Reading::kCharacterAtATime) {
-    platform::write_text(out, std::string_view(reader.whole).substr(from));
-    return;
-  }
-  platform::write_text(out, line_head(reader).substr(from));
-  stream_rest(reader, [out](std::string_view run) { platform::write_text(out, run); });
+void copy_line(LineReader& reader, std::size_t from, TextSink& out) {
+  out.write(line_head(reader).substr(from));
+  stream_rest(reader, [&out](std::string_view run) { out.write(run); });
 }
 
 std::int32_t second_field_count(LineReader& reader, std::size_t from) {
-  if (reader.reading == Reading::kCharacterAtATime)
-    return text::second_field_number(std::string_view(reader.whole).substr(from));
   if (!reader.continues)
     return text::second_field_number(line_head(reader).substr(from));
   SecondField field;
@@ -184,9 +168,8 @@ std::int32_t second_field_count(LineReader& reader, std::size_t from) {
 }
 
 std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted) {
+  hold_head(reader);  // the lines after it are read now
   stream_rest(reader, [](std::string_view) {});
-  if (reader.reading == Reading::kCharacterAtATime)
-    return copy_lines_character_at_a_time(reader, out, wanted);
   return copy_lines_in_blocks(reader, out, wanted);
 }
 

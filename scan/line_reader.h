@@ -1,8 +1,7 @@
-// scan: the lines of "tmp.$$$" as the classifier sees them. Block by block, a line is held
+// scan: the lines of "tmp.$$$" as the classifier sees them, block by block. A line is held
 // only up to its head, enough for every keyword test and for every chunk limit; the rest is
 // streamed where it goes (a work file, a header count, nowhere), so that memory stays
-// bounded whatever the line's length. One character at a time, the plain reading that the
-// block-wise one is checked against reads each line whole.
+// bounded whatever the line's length.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +10,6 @@
 #include <string_view>
 
 #include "platform/text_file.h"
-#include "scan/tab_free_copy.h"
 
 namespace scan {
 
@@ -19,14 +17,34 @@ namespace scan {
 // first piece, so that whether a piece reaches its line feed can be told from the head.
 inline constexpr std::size_t kLineHeadCapacity = 264;
 
+// Where the scanner sends text: a work file, the SURF file's vertex lines, the face router.
+class TextSink {
+ public:
+  virtual void write(std::string_view text) = 0;
+
+ protected:
+  ~TextSink() = default;
+};
+
+// A text file open for writing as a sink.
+class FileSink final : public TextSink {
+ public:
+  explicit FileSink(platform::TextFile* file) : file_(file) {}
+  void write(std::string_view text) override { platform::write_text(file_, text); }
+
+ private:
+  platform::TextFile* file_;
+};
+
 struct LineReader {
   platform::TextFile* file = nullptr;
-  Reading reading = Reading::kBlocks;
-  std::string whole;  // one character at a time: the line read whole
-  char head_text[kLineHeadCapacity] = {};
+  // The head: in the file's buffer itself while the whole line stands there and nothing
+  // else is read (copied into head_text before anything is), else in head_text.
+  const char* head = head_text;
   std::size_t head_length = 0;
+  char head_text[kLineHeadCapacity] = {};
   bool continues = false;    // the line is longer than its head
-  bool rest_unread = false;  // blocks: characters after the head are still in the file
+  bool rest_unread = false;  // characters after the head are still in the file
   bool line_feed = false;    // the line ends with a line feed (known once it is read through)
   bool line_open = false;    // a line has been read and not yet finished
 };
@@ -40,15 +58,15 @@ std::string_view line_head(const LineReader& reader);
 bool read_next_line(LineReader& reader, bool& had_line_feed);
 
 // Writes the current line from character `from` on to `out`, to its end.
-void copy_line(LineReader& reader, std::size_t from, platform::TextFile* out);
+void copy_line(LineReader& reader, std::size_t from, TextSink& out);
 
 // second_field_number of the current line from character `from` on, read to the line's
 // end; a line longer than its head is read through in runs, in constant memory.
 std::int32_t second_field_count(LineReader& reader, std::size_t from);
 
-// After the current line: characters one at a time into `out` until `wanted` line feeds
-// have been copied (tested after each character, so at least one is copied) or the file
-// ends. Returns how many line feeds were copied.
+// After the current line: characters one at a time into `out` (nowhere when it is
+// nullptr) until `wanted` line feeds have been copied (tested after each character, so at
+// least one is copied) or the file ends. Returns how many line feeds were copied.
 std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted);
 
 }  // namespace scan

@@ -9,10 +9,14 @@
 #include <utility>
 
 #include "core/conversion.h"
+#include "core/face_router.h"
+#include "core/face_store.h"
 #include "core/messages.h"
+#include "core/vertex_lines.h"
 #include "platform/clock.h"
 #include "scan/line_reader.h"
 #include "scan/messages.h"
+#include "scan/tab_free_copy.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -37,8 +41,9 @@ constexpr int kLimitVertexHeaderRest = 10;
 constexpr int kLimitVertexChunk = 200;
 constexpr int kLimitAfterVertexChunk = 225;
 constexpr int kLimitFaceChunk = 256;
-
+constexpr int kLimitMaterialLines = 256;  // whole lines of the material chunk, copied
 static_assert(text::is_chunk_limit(kLimitClassify) && text::is_chunk_limit(kLimitFaceChunk) &&
+              text::is_chunk_limit(kLimitMaterialLines) &&
               text::is_chunk_limit(kLimitMaterialHeaderRest) &&
               text::is_chunk_limit(kLimitVertexHeaderRest) &&
               text::is_chunk_limit(kLimitVertexChunk) &&
@@ -50,7 +55,14 @@ constexpr std::size_t kPieceLength = kLimitClassify - 1;
 // line's head alone.
 static_assert(kPieceLength + kLimitFaceChunk - 1 < kLineHeadCapacity);
 
-enum class ScannerState { kIdle, kMaterialHeader, kVertexHeader, kVertexChunk, kFaceChunk };
+enum class ScannerState {
+  kIdle,
+  kMaterialHeader,
+  kMaterialLines,
+  kVertexHeader,
+  kVertexChunk,
+  kFaceChunk
+};
 
 // Keywords and the texts they are compared with.
 constexpr std::string_view kEndMarker = "Eof\n";
@@ -66,6 +78,110 @@ constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
 constexpr std::string_view kSurfHeaderLine = "SURF\n";
 
+// Where a reading of the model sends the vertex lines.
+enum class VertexLinesTo { kSurf, kWorkFile, kNowhere };
+
+// What a reading of the model writes. The first reading writes everything the conversion
+// needs; a second one (rewrite_work_files) writes the face text, and where the SURF file
+// must be begun again its header lines and "ver.$$$", leaving the rest as it stands.
+struct Outputs {
+  bool surf_header = true;
+  VertexLinesTo vertex_lines = VertexLinesTo::kSurf;
+  bool faces_routed = true;  // else into "face.$$$"
+  bool model_parts = true;   // "mat.$$$", "vern.$$$", the console and the summary
+};
+
+// The vertex lines, as SURF vertex lines straight into the SURF file (the fast way), or
+// into "ver.$$$" for stage 2 to convert.
+class VertexSink final : public TextSink {
+ public:
+  void write(std::string_view text) override {
+    if (direct_)
+      direct_->take(text);
+    else if (file_ != nullptr)
+      platform::write_text(file_, text);
+  }
+  void to_surf(platform::TextFile* surf) { direct_ = std::make_unique<core::VertexLines>(surf); }
+  void to_file(platform::TextFile* file) { file_ = file; }
+  // Ends the vertex lines; how many went into the SURF file.
+  std::int32_t finish() {
+    if (!direct_)
+      return 0;
+    direct_->finish();
+    return direct_->converted();
+  }
+  bool any_written() const { return direct_ && wrote_; }
+  void note_written() { wrote_ = direct_ != nullptr; }
+
+ private:
+  std::unique_ptr<core::VertexLines> direct_;
+  platform::TextFile* file_ = nullptr;
+  bool wrote_ = false;
+};
+
+// The face text, routed to the face passes as it comes (the fast way), or into "face.$$$".
+// The router begins with the first face text, with the material count known then.
+class FaceSink final : public TextSink {
+ public:
+  void write(std::string_view text) override {
+    if (routing_) {
+      if (!router_)
+        begin_routing();
+      router_->write(text);
+    } else if (file_ != nullptr) {
+      platform::write_text(file_, text);
+    }
+  }
+  void route(const std::int32_t* material_count) {
+    routing_ = true;
+    material_count_ = material_count;
+  }
+  void to_file(platform::TextFile* file) { file_ = file; }
+  void vertex_count(std::int32_t count) {
+    if (router_)
+      router_->add_vertex_count(count);
+    else if (routing_)
+      counts_before_.push_back(count);
+  }
+  // A material count that comes after faces were routed would change their passes.
+  void material_count_changed() {
+    if (router_)
+      router_->stop();
+  }
+  bool routing() const { return routing_; }
+  // The face text goes somewhere: to the router or into "face.$$$".
+  bool active() const { return routing_ || file_ != nullptr; }
+  // Ends the face text; the routed faces, or none when they need the pass-by-pass way.
+  std::unique_ptr<core::FaceStore> finish() {
+    if (!routing_)
+      return nullptr;
+    if (!router_)
+      begin_routing();
+    router_->end();
+    if (!router_->routed() || !store_->finish_writing())
+      return nullptr;
+    return std::move(store_);
+  }
+
+ private:
+  void begin_routing() {
+    std::int32_t count = *material_count_;
+    std::int32_t lists = count < 0 ? 0 : std::min(count, core::kMaxStoredPasses - 1) + 1;
+    store_ = std::make_unique<core::FaceStore>(lists);
+    router_ = std::make_unique<core::FaceRouter>(*store_, count);
+    for (std::int32_t n : counts_before_)
+      router_->add_vertex_count(n);
+    counts_before_.clear();
+  }
+
+  bool routing_ = false;
+  const std::int32_t* material_count_ = nullptr;
+  std::vector<std::int32_t> counts_before_;
+  std::unique_ptr<core::FaceStore> store_;
+  std::unique_ptr<core::FaceRouter> router_;
+  platform::TextFile* file_ = nullptr;
+};
+
 // The work files stage 1 writes, held by the conversion; none until created.
 struct OpenWorkFiles {
   platform::TextFile* tmp = nullptr;  // read back once the copy is written
@@ -76,16 +192,21 @@ struct OpenWorkFiles {
 };
 
 struct Scanner {
-  Scanner(Conversion& c, platform::TextFile* surf_file, Reading how)
-      : conversion(c), surf(surf_file), reading(how) {}
+  Scanner(Conversion& c, const core::ConsoleSink& sink, platform::TextFile* surf_file, Outputs what)
+      : conversion(c), console(sink), surf(surf_file), outputs(what) {}
 
-  Conversion& conversion;    // receives the error number and holds the work files
+  Conversion& conversion;  // receives the error number and holds the work files
+  const core::ConsoleSink& console;
   platform::TextFile* surf;  // the caller's
-  Reading reading;
+  Outputs outputs;
   CopyRecord copy;  // the copy's lines against the model's
   OpenWorkFiles files;
-  LineReader line;         // the line being classified
-  std::string_view chunk;  // what the tests of this iteration look at
+  VertexSink vertex_lines;
+  FaceSink faces;
+  bool late_document_header = false;  // a header line after vertex lines went to the SURF
+  bool line_copied_whole = false;     // the line the loop ends on went whole into a work file
+  LineReader line;                    // the line being classified
+  std::string_view chunk;             // what the tests of this iteration look at
   // Where the chunk starts in its line and how many characters a read with the limit of
   // its mode would have taken there.
   std::size_t piece_start = 0;
@@ -115,6 +236,7 @@ enum class Move {
   kEndMarkerSeen,           // "Eof": idle, read mode unchanged
   kDocumentHeaderSeen,      // "Metase": idle, read mode unchanged
   kMaterialHeader,          // "Materi": the rest of the header line is the next chunk
+  kMaterialLines,           // the count read: whole lines into "mat.$$$"
   kMaterialsCopied,         // end of the material copy: idle, classify
   kObjectAfterVertexChunk,  // an object line after a vertex chunk: classify again
   kVertexHeader,            // "vertex": the rest of the header line is the next chunk
@@ -134,6 +256,10 @@ void enter(Scanner& s, Move move) {
       s.state = ScannerState::kMaterialHeader;
       s.read_mode = kLimitMaterialHeaderRest;
       s.header_rest_pending = true;
+      break;
+    case Move::kMaterialLines:
+      s.state = ScannerState::kMaterialLines;
+      s.read_mode = kLimitMaterialLines;
       break;
     case Move::kMaterialsCopied:
       s.state = ScannerState::kIdle;
@@ -170,8 +296,9 @@ void enter(Scanner& s, Move move) {
   }
 }
 
+// The first characters tell most lines apart at once.
 bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return !text.empty() && text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix;
 }
 
 std::string_view first_piece(std::string_view line) {
@@ -187,18 +314,19 @@ std::string decimal(std::int32_t n) {
 }
 
 // "fac N" and what follows it on the group header line.
-void write_group_header(platform::TextFile* face, std::int32_t group, const char* rest) {
-  platform::write_text(face, "fac ");
-  platform::write_text(face, decimal(group));
-  platform::write_text(face, rest);
+void write_group_header(TextSink& face, std::int32_t group, const char* rest) {
+  std::string line = "fac ";
+  line += decimal(group);
+  line += rest;
+  face.write(line);
 }
 
 // Printed for a count of 2 or more, or of exactly 1; nothing for less.
 void print_count(const Scanner& s, std::int32_t count, const char* plural, const char* singular) {
   if (count >= 2) {
-    s.conversion.console.print(plural, static_cast<int>(count));
+    s.console.print(plural, static_cast<int>(count));
   } else if (count == 1) {
-    s.conversion.console.print(singular);
+    s.console.print(singular);
   }
 }
 
@@ -279,27 +407,27 @@ void fail_to_create(Scanner& s, WorkFile file) {
 }
 
 // Announces stage 1 and reads the clock that the elapsed time counts from.
-void start_stage1(Conversion& c) {
-  c.console.print(kStage1Start);
-  c.start_time = platform::milliseconds();
+void start_stage1(Scanner& s) {
+  s.console.print(kStage1Start);
+  s.conversion.start_time = platform::milliseconds();
 }
 
 // Copies the document without its tabs into "tmp.$$$" and reads that copy back. False when
 // "tmp.$$$" cannot be created or read back, or when the document holds a binary vertex
 // chunk that cannot be read (error number 1: nothing is classified).
-bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
+bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo) {
   Conversion& c = s.conversion;
   platform::TextFile* tmp = c.work_files.create(WorkFile::kTmp);
   if (tmp == nullptr) {
     fail_to_create(s, WorkFile::kTmp);
-    mqo.discard();
     return false;
   }
-  c.console.print(kCreatingTmp);
-  bool readable = copy_without_tabs(mqo.get(), tmp, s.reading, s.copy);
-  c.console.print(kFinishTmp);
+  platform::keep_bare_line_feeds(tmp);  // read back by the classifier alone
+  s.console.print(kCreatingTmp);
+  s.console.show();  // the copy of a large model takes a while
+  bool readable = copy_without_tabs(mqo, tmp, s.copy);
+  s.console.print(kFinishTmp);
   bool copied = c.work_files.finish_writing(WorkFile::kTmp);
-  mqo.discard();
   if (!copied) {
     fail_to_create(s, WorkFile::kTmp);  // the disk took only part of the copy
     return false;
@@ -310,7 +438,6 @@ bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
   }
   s.files.tmp = c.work_files.read_back(WorkFile::kTmp);
   s.line.file = s.files.tmp;
-  s.line.reading = s.reading;
   if (s.files.tmp == nullptr) {
     fail(c, Failure::kCannotOpenWork, c.work_files.failure_place(WorkFile::kTmp));
     return false;
@@ -318,20 +445,51 @@ bool make_tab_free_copy(Scanner& s, platform::OwnedTextFile mqo) {
   return true;
 }
 
+// Where the vertex lines and the face text go.
+void direct_outputs(Scanner& s) {
+  if (s.outputs.vertex_lines == VertexLinesTo::kSurf)
+    s.vertex_lines.to_surf(s.surf);
+  else if (s.outputs.vertex_lines == VertexLinesTo::kWorkFile)
+    s.vertex_lines.to_file(s.files.ver);
+  if (s.outputs.faces_routed)
+    s.faces.route(&s.material_count);
+  else
+    s.faces.to_file(s.files.face);
+}
+
 // Creates "ver.$$$", "vern.$$$" and "face.$$$"; stops at the first that cannot be created.
+// A second reading creates anew only the files it writes. The fast way creates them all
+// the same, so that a directory where they cannot be made fails as it always did.
 bool create_other_work_files(Scanner& s) {
   Conversion& c = s.conversion;
-  c.console.print(kCreatingOthers);
-  for (auto [file, held] :
-       {std::pair{WorkFile::kVer, &s.files.ver}, std::pair{WorkFile::kVern, &s.files.vern},
-        std::pair{WorkFile::kFace, &s.files.face}}) {
+  s.console.print(kCreatingOthers);
+  bool again = !s.outputs.model_parts;
+  std::pair<WorkFile, platform::TextFile**> files[] = {{WorkFile::kVer, &s.files.ver},
+                                                       {WorkFile::kVern, &s.files.vern},
+                                                       {WorkFile::kFace, &s.files.face}};
+  for (auto [file, held] : files) {
+    if (again && (file == WorkFile::kVern ||
+                  (file == WorkFile::kVer && s.outputs.vertex_lines != VertexLinesTo::kWorkFile)))
+      continue;
     *held = c.work_files.create(file);
     if (*held == nullptr) {
       fail_to_create(s, file);
       return false;
     }
   }
-  c.console.print(kFinishOthers);
+  s.console.print(kFinishOthers);
+  direct_outputs(s);
+  // The fast way writes nothing into "ver.$$$" and "face.$$$": their descriptors are let go,
+  // so that it holds no more files open than the work files way does, which has let the
+  // model go instead. Their names stay, and so does what the clean-up knows of them.
+  if (s.outputs.vertex_lines == VertexLinesTo::kSurf) {
+    c.work_files.close(WorkFile::kVer);
+    s.files.ver = nullptr;
+  }
+  if (s.outputs.faces_routed) {
+    c.work_files.close(WorkFile::kFace);
+    s.files.face = nullptr;
+  }
   return true;
 }
 
@@ -361,7 +519,8 @@ bool next_chunk(Scanner& s) {
 // piece reaches it.
 void count_line_feed_of_last_piece(Scanner& s) {
   bool whole_line_known = !s.line.continues && s.line.line_feed;
-  if (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity)
+  bool copied_whole = s.line_copied_whole && s.line.line_feed;
+  if (copied_whole || (whole_line_known && s.line.head_length - s.piece_start <= s.piece_capacity))
     s.line_count = text::saturating_add(s.line_count, 1);
 }
 
@@ -405,7 +564,11 @@ bool test_material_header(Scanner& s) {
 void test_document_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kDocumentHeaderPiece)
     return;
-  if (s.surf != nullptr)
+  // The SURF file's header lines stand before its vertex lines: one that comes after
+  // vertex lines were written there takes the SURF file back to its start (end_stage1).
+  if (s.vertex_lines.any_written())
+    s.late_document_header = true;
+  else if (s.surf != nullptr && s.outputs.surf_header)
     platform::write_text(s.surf, kSurfHeaderLine);
   s.header_flag = true;
   enter(s, Move::kDocumentHeaderSeen);
@@ -429,11 +592,11 @@ bool test_object(Scanner& s) {
 // Keeps face group k of "face.$$$" with vertex chunk k: an object without a face chunk
 // gets an empty group before the next object's vertices are counted.
 void pair_face_groups(Scanner& s) {
-  if (!s.files.face)
+  if (!s.faces.active())
     return;
   while (s.file_group_count < s.vertex_group_number) {
     s.file_group_count = text::saturating_add(s.file_group_count, 1);
-    write_group_header(s.files.face, s.file_group_count, " {\n}\n");
+    write_group_header(s.faces, s.file_group_count, " {\n}\n");
   }
 }
 
@@ -462,40 +625,89 @@ bool test_face_header(Scanner& s) {
   s.total_face_count = text::saturating_add(s.total_face_count, n);
   s.face_group_number = text::saturating_add(s.face_group_number, 1);
   s.file_group_count = text::saturating_add(s.file_group_count, 1);
-  write_group_header(s.files.face, s.file_group_count, " {\n");
-  s.conversion.console.print(kConvertingFaces, static_cast<int>(s.face_group_number));
+  write_group_header(s.faces, s.file_group_count, " {\n");
+  s.console.print(kConvertingFaces, static_cast<int>(s.face_group_number));
   enter(s, Move::kFaceChunk);
   return true;
 }
 
-// The lines after the material header into "mat.$$$", never classified, until as many line
-// feeds as the header declares have been copied or the input ends.
-void copy_material_lines(Scanner& s) {
-  s.material_line_count = copy_lines(s.line, s.files.mat, s.material_count);
-  s.line_count = text::saturating_add(s.line_count, s.material_line_count);
-}
-
-// The material chunk into "mat.$$$", then the catch-all material line. The chunk is the rest
-// of the material header line, "al N {\n". False when "mat.$$$" cannot be created.
-bool copy_materials(Scanner& s) {
-  s.material_line_count = 0;
-  s.conversion.console.print(kConvertingMaterials);
-  s.conversion.material_header_line = model_line(s, line_number(s));
-  s.material_count = header_count(s, kPieceLength);
-  s.files.mat = s.conversion.work_files.create(WorkFile::kMat);
-  if (s.files.mat == nullptr) {
-    fail_to_create(s, WorkFile::kMat);
-    return false;
+// The end of the material copy: the catch-all material line after the materials.
+void end_material_copy(Scanner& s) {
+  if (platform::TextFile* mat = s.files.mat) {
+    std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
+    platform::write_text(mat, "\"mat");
+    platform::write_text(mat, decimal(catch_all));
+    platform::write_text(mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   }
-  copy_material_lines(s);
-  std::int32_t catch_all = text::saturating_add(s.material_line_count, 1);
-  platform::TextFile* mat = s.files.mat;
-  platform::write_text(mat, "\"mat");
-  platform::write_text(mat, decimal(catch_all));
-  platform::write_text(mat, "\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   print_count(s, s.material_count, kMaterialsConverted, kMaterialConverted);
   enter(s, Move::kMaterialsCopied);
+}
+
+// The material chunk: the chunk is the rest of the material header line, "al N {\n"; the
+// lines after it go into "mat.$$$", never classified. False when "mat.$$$" cannot be
+// created.
+bool begin_material_copy(Scanner& s) {
+  s.material_line_count = 0;
+  s.console.print(kConvertingMaterials);
+  s.conversion.material_header_line = model_line(s, line_number(s));
+  s.material_count = header_count(s, kPieceLength);
+  s.faces.material_count_changed();
+  if (s.outputs.model_parts) {
+    s.files.mat = s.conversion.work_files.create(WorkFile::kMat);
+    if (s.files.mat == nullptr) {
+      fail_to_create(s, WorkFile::kMat);
+      return false;
+    }
+  }
+  if (s.material_count <= 0)
+    end_material_copy(s);
+  else
+    enter(s, Move::kMaterialLines);
   return true;
+}
+
+// A copied line that holds a double quote opens a material in stage 2.
+class MaterialSink final : public TextSink {
+ public:
+  explicit MaterialSink(platform::TextFile* mat) : mat_(mat) {}
+  void write(std::string_view text) override {
+    if (text.find('"') != std::string_view::npos)
+      quoted_ = true;
+    if (mat_ != nullptr)
+      platform::write_text(mat_, text);
+  }
+  bool quoted() const { return quoted_; }
+
+ private:
+  platform::TextFile* mat_;
+  bool quoted_ = false;
+};
+
+bool is_closer_line(const Scanner& s) {
+  return s.chunk == kChunkCloser || (s.chunk == "}" && !s.line.continues && !s.line.line_feed);
+}
+
+// A line of the material chunk. The chunk's closing "}" ends the copy whatever the header
+// count says: the count becomes that of the materials copied, and the line is classified as
+// any other. Any other line is copied as it stands; only a line with a double quote is a
+// material, so that a blank line or one without a name shifts no material. The copy ends
+// once the header count of materials has been copied.
+enum class MaterialLine { kCopied, kLastCopied, kChunkClosed };
+MaterialLine take_material_line(Scanner& s) {
+  if (is_closer_line(s)) {
+    s.material_count = s.material_line_count;
+    end_material_copy(s);
+    return MaterialLine::kChunkClosed;
+  }
+  MaterialSink sink(s.files.mat);
+  copy_line(s.line, 0, sink);
+  if (!sink.quoted())
+    return MaterialLine::kCopied;
+  s.material_line_count = text::saturating_add(s.material_line_count, 1);
+  if (s.material_line_count != s.material_count)
+    return MaterialLine::kCopied;
+  end_material_copy(s);
+  return MaterialLine::kLastCopied;
 }
 
 // Records the vertex count of the chunk in "vern.$$$"; the chunk is the rest of the vertex
@@ -503,21 +715,23 @@ bool copy_materials(Scanner& s) {
 void open_vertex_chunk(Scanner& s) {
   std::int32_t n = header_count(s, kPieceLength);
   s.total_vertex_count = text::saturating_add(s.total_vertex_count, n);
-  platform::TextFile* vern = s.files.vern;
-  platform::write_text(vern, " ");
-  platform::write_text(vern, decimal(n));
-  platform::write_text(vern, "\n");
+  if (platform::TextFile* vern = s.files.vern) {
+    platform::write_text(vern, " ");
+    platform::write_text(vern, decimal(n));
+    platform::write_text(vern, "\n");
+  }
+  s.faces.vertex_count(n);
   enter(s, Move::kVertexChunk);
   s.vertex_group_number = text::saturating_add(s.vertex_group_number, 1);
-  s.conversion.console.print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
+  s.console.print(kConvertingVertexes, static_cast<int>(s.vertex_group_number));
 }
 
-// The chunk into a work file: in the whole-line modes the line to its end.
-void write_chunk(Scanner& s, platform::TextFile* file) {
+// The chunk to its sink: in the whole-line modes the line to its end.
+void write_chunk(Scanner& s, TextSink& sink) {
   if (reading_whole_line(s)) {
-    copy_line(s.line, 0, file);
+    copy_line(s.line, 0, sink);
   } else {
-    platform::write_text(file, s.chunk);
+    sink.write(s.chunk);
   }
 }
 
@@ -528,10 +742,11 @@ void copy_chunk_line(Scanner& s) {
   if (s.chunk == kChunkCloser || s.chunk == kEmptyLine)
     return;
   if (s.state == ScannerState::kVertexChunk) {
-    write_chunk(s, s.files.ver);
+    s.vertex_lines.note_written();
+    write_chunk(s, s.vertex_lines);
     s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
   } else if (s.state == ScannerState::kFaceChunk) {
-    write_chunk(s, s.files.face);
+    write_chunk(s, s.faces);
     s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
   }
 }
@@ -547,7 +762,7 @@ void close_chunk(Scanner& s) {
   } else if (s.state == ScannerState::kFaceChunk) {
     print_count(s, s.face_chunk_line_count, kFacesConverted, kFaceConverted);
     enter(s, Move::kFaceChunkClosed);
-    platform::write_text(s.files.face, kChunkCloser);
+    s.faces.write(kChunkCloser);
   }
 }
 
@@ -568,8 +783,25 @@ Classified reject_header_rest(Scanner& s) {
   return Classified::kLeaveLoop;
 }
 
+// A document whose header line has not been seen is refused once the material copy is
+// done, at the line the copy ended on.
+Classified after_material_line(Scanner& s, MaterialLine line) {
+  if (line == MaterialLine::kLastCopied && !s.header_flag) {
+    s.line_copied_whole = true;  // its line feed counts
+    reject_document(s);
+    return Classified::kLeaveLoop;
+  }
+  return Classified::kNextChunk;
+}
+
 // Every keyword test, in its order, on the current chunk (next_chunk counted its line feed).
 Classified classify_chunk(Scanner& s) {
+  if (s.state == ScannerState::kMaterialLines) {
+    MaterialLine line = take_material_line(s);
+    if (line != MaterialLine::kChunkClosed)
+      return after_material_line(s, line);
+    s.chunk = first_piece(s.chunk);  // the closer is classified as any new line
+  }
   test_end_marker(s);
   if (test_material_header(s))
     return Classified::kNextChunk;
@@ -584,8 +816,12 @@ Classified classify_chunk(Scanner& s) {
       return reject_header_rest(s);
     return Classified::kNextChunk;
   }
-  if (s.state == ScannerState::kMaterialHeader && !copy_materials(s))
-    return Classified::kLeaveLoop;
+  if (s.state == ScannerState::kMaterialHeader) {
+    if (!begin_material_copy(s))
+      return Classified::kLeaveLoop;
+    if (s.state == ScannerState::kMaterialLines)
+      return Classified::kNextChunk;
+  }
   if (s.state == ScannerState::kVertexHeader) {
     open_vertex_chunk(s);
     return Classified::kNextChunk;
@@ -609,6 +845,8 @@ void run_classifier(Scanner& s) {
       break;
     }
   }
+  if (s.state == ScannerState::kMaterialLines)
+    end_material_copy(s);  // the document ends inside the material chunk
   if (!s.header_flag && s.conversion.error_number == kErrorNone)
     fail(s.conversion, Failure::kNotMetasequoia, place_of_model(s));
 }
@@ -636,7 +874,7 @@ void write_single_catch_all(Scanner& s) {
     fail_to_create(s, WorkFile::kMat);
     return;
   }
-  s.conversion.console.print(kNoMaterial);
+  s.console.print(kNoMaterial);
   platform::write_text(mat, "\"mat1\" col(0.000 0.000 1.000 1.000) emi(0.000)\n");
   if (!s.conversion.work_files.finish_writing(WorkFile::kMat))
     fail_to_create(s, WorkFile::kMat);
@@ -647,6 +885,7 @@ void write_single_catch_all(Scanner& s) {
 // would only hide that failure, so they are left out then.
 void print_summary(Scanner& s) {
   Conversion& c = s.conversion;
+  const core::ConsoleSink& console = s.console;
   auto parts_known = [&] { return s.header_flag && c.error_number != kErrorCannotCreateWork; };
   print_count(s, s.material_count, kMaterialsFound, kMaterialFound);
   if (s.material_count == 0 && parts_known())
@@ -656,30 +895,109 @@ void print_summary(Scanner& s) {
     fail(c, Failure::kNoObject, place_of_model(s));
   print_count(s, s.total_face_count, kFacesFound, kFaceFound);
   if (s.total_face_count == 0 && parts_known())
-    c.console.print(kNoFaces);
+    console.print(kNoFaces);
   print_count(s, s.total_vertex_count, kVertexesFound, kVertexFound);
   if (s.total_vertex_count == 0 && parts_known())
     fail(c, Failure::kNoVertex, place_of_model(s));
   if (!s.end_flag && parts_known())
     fail(c, Failure::kUnreadable, place_of_model(s, kNoEndLine));
-  c.console.print(kLinesConverted, static_cast<int>(s.line_count));
+  console.print(kLinesConverted, static_cast<int>(s.line_count));
   if (c.error_number == kErrorNone)
-    c.console.print(kStage1Completed);
+    console.print(kStage1Completed);
+}
+
+// What stage 1 hands stage 2 besides the work files: the vertex lines it wrote into the
+// SURF file and the faces it routed.
+void hand_over(Scanner& s) {
+  Conversion& c = s.conversion;
+  c.vertices_in_surf = s.outputs.vertex_lines == VertexLinesTo::kSurf;
+  if (c.vertices_in_surf)
+    c.vertices_written = s.vertex_lines.finish();
+  c.face_store = s.faces.finish();
+  c.face_text_written = !s.outputs.faces_routed;
+}
+
+// A document header line after vertex lines went into the SURF file: the SURF file is begun
+// again, with its header lines, from a second reading that writes the vertex lines into
+// "ver.$$$" and the faces into "face.$$$", as the work files have them.
+void begin_surf_again(Scanner& s, platform::TextFile* mqo) {
+  Conversion& c = s.conversion;
+  if (!s.late_document_header || c.error_number != kErrorNone)
+    return;
+  if (!platform::empty_text_file(s.surf)) {
+    fail(c, Failure::kSurfNotWhole);
+    return;
+  }
+  c.vertices_in_surf = false;
+  c.face_store.reset();
+  if (rewrite_work_files(mqo, s.surf, c))
+    c.face_text_written = true;
+}
+
+Outputs outputs_of(Stage1Way way) {
+  Outputs outputs;
+  if (way == Stage1Way::kWorkFiles) {
+    outputs.vertex_lines = VertexLinesTo::kWorkFile;
+    outputs.faces_routed = false;
+  }
+  return outputs;
 }
 
 }  // namespace
 
-void run_stage1(platform::OwnedTextFile mqo, platform::TextFile* surf, Conversion& conversion,
-                Reading reading) {
-  Scanner s(conversion, surf, reading);
-  start_stage1(conversion);
-  if (make_tab_free_copy(s, std::move(mqo)) && create_other_work_files(s))
+void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf, Conversion& conversion,
+                Stage1Way way) {
+  Scanner s(conversion, conversion.console, surf, outputs_of(way));
+  start_stage1(s);
+  bool copied = make_tab_free_copy(s, mqo.get());
+  if (way == Stage1Way::kWorkFiles)
+    mqo.discard();  // read whole: its descriptor is free for the work files
+  if (copied && create_other_work_files(s))
     run_classifier(s);
+  hand_over(s);
   close_work_files(s);
   print_summary(s);
   conversion.material_count = s.material_count;
   conversion.total_face_count = s.total_face_count;
   conversion.object_count = s.object_count;
+  begin_surf_again(s, mqo.get());
+  if (conversion.face_text_written)
+    mqo.discard();  // nothing reads it again
+}
+
+namespace {
+
+bool rewrite_work_files_now(platform::TextFile* mqo, platform::TextFile* surf,
+                            Conversion& conversion) {
+  if (!platform::restart_reading_text_file(mqo)) {
+    fail(conversion, Failure::kCannotOpenWork, core::place_in(conversion.model_name));
+    return false;
+  }
+  Outputs outputs;
+  outputs.model_parts = false;
+  outputs.faces_routed = false;
+  outputs.surf_header = surf != nullptr;
+  outputs.vertex_lines = surf != nullptr ? VertexLinesTo::kWorkFile : VertexLinesTo::kNowhere;
+  core::ConsoleSink silent(core::ConsoleSink::Mode::kSilent);
+  Scanner s(conversion, silent, surf, outputs);
+  if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
+    run_classifier(s);
+  close_work_files(s);
+  return conversion.error_number == kErrorNone;
+}
+
+}  // namespace
+
+bool rewrite_work_files(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion) {
+  // A conversion that failed in stage 2 may still leave work files, written here: the
+  // reading runs as in a conversion that has not failed, and only a failure of its own
+  // replaces the error number.
+  int error_before = conversion.error_number;
+  conversion.error_number = kErrorNone;
+  bool written = rewrite_work_files_now(mqo, surf, conversion);
+  if (written)
+    conversion.error_number = error_before;
+  return written;
 }
 
 }  // namespace scan

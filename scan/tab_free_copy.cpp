@@ -1,6 +1,7 @@
-// scan: the tab-free copy, block by block or one character at a time.
+// scan: the tab-free copy, block by block.
 #include "scan/tab_free_copy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -9,9 +10,6 @@
 
 namespace scan {
 namespace {
-
-constexpr int kLimitTabFreeCopy = 2;
-static_assert(text::is_chunk_limit(kLimitTabFreeCopy));
 
 // Where the copy stands in the current line, and in the copy.
 struct CopyState {
@@ -66,45 +64,24 @@ bool copy_binary_chunk(CopyState& state, platform::TextFile* mqo, platform::Text
   return true;
 }
 
-// The plain way: one read_chunk of one character per character.
-bool copy_character_at_a_time(platform::TextFile* mqo, platform::TextFile* tmp,
-                              CopyRecord& record) {
-  text::ChunkBuffer character;
-  CopyState state(record);
-  while (text::read_chunk(character, kLimitTabFreeCopy, mqo)) {
-    char c = character.text[0];
-    if (state.at_line_start) {
-      LineStart what = line_start_character(state, c);
-      if (what == LineStart::kSkipped || what == LineStart::kHeldBack)
-        continue;
-      if (what == LineStart::kBinaryChunk) {
-        if (!copy_binary_chunk(state, mqo, tmp))
-          return false;
-        continue;
-      }
-      release_held_back(state, tmp);
-      state.at_line_start = false;
-    }
-    if (c == '\t')
-      continue;
-    platform::write_text(tmp, character.view());
-    state.at_line_start = c == '\n';
-    if (c == '\n')
-      ++state.line_feeds;
-  }
-  release_held_back(state, tmp);
-  return true;
-}
+constexpr char kCarriageReturn = static_cast<char>(platform::kCarriageReturn);
+constexpr char kEndOfFileMark = static_cast<char>(platform::kEndOfFileMark);
 
 // The characters of a line after its start, up to and with its line feed: each run
-// without tabs is written at once. Returns how many characters of `text` were taken.
+// without tabs and carriage returns is written at once. Returns how many characters of
+// `text` were taken.
 std::size_t copy_line_body(CopyState& state, std::string_view text, platform::TextFile* tmp) {
   std::size_t line_feed = text.find('\n');
   std::size_t taken = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
   std::string_view rest = text.substr(0, taken);
-  for (std::size_t tab = rest.find('\t'); tab != std::string_view::npos; tab = rest.find('\t')) {
-    platform::write_text(tmp, rest.substr(0, tab));
-    rest.remove_prefix(tab + 1);
+  for (;;) {
+    std::size_t tab = rest.find('\t');
+    std::size_t carriage_return = rest.substr(0, tab).find(kCarriageReturn);
+    std::size_t dropped = std::min(tab, carriage_return);
+    if (dropped == std::string_view::npos)
+      break;
+    platform::write_text(tmp, rest.substr(0, dropped));
+    rest.remove_prefix(dropped + 1);
   }
   platform::write_text(tmp, rest);
   state.at_line_start = line_feed != std::string_view::npos;
@@ -113,17 +90,32 @@ std::size_t copy_line_body(CopyState& state, std::string_view text, platform::Te
   return taken;
 }
 
-// Block by block: each view of buffered text is walked with the same rules, the start of
-// a line character by character (indentation and the held-back word), the rest of the
-// line in runs.
+// The next bytes of the model as they stand, up to a byte 26, which ends the text:
+// `ends` tells whether one stands in them.
+std::string_view next_bytes(platform::TextFile* mqo, bool& ends) {
+  std::string_view bytes = platform::peek_bytes(mqo);
+  std::size_t mark = bytes.find(kEndOfFileMark);
+  ends = mark != std::string_view::npos;
+  return ends ? bytes.substr(0, mark) : bytes;
+}
+
+// Block by block: each run of buffered bytes is walked with the rules of text reading
+// (carriage returns are dropped, a byte 26 ends the text) and of the copy, the start of a
+// line character by character (indentation and the held-back word), the rest of the line
+// in runs.
 bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record) {
   CopyState state(record);
-  for (std::string_view text = platform::peek_text(mqo); !text.empty();
-       text = platform::peek_text(mqo)) {
+  bool ends = false;
+  for (std::string_view text = next_bytes(mqo, ends); !text.empty() || ends;
+       text = next_bytes(mqo, ends)) {
     std::size_t taken = 0;
     while (taken < text.size()) {
       if (!state.at_line_start) {
         taken += copy_line_body(state, text.substr(taken), tmp);
+        continue;
+      }
+      if (text[taken] == kCarriageReturn) {
+        ++taken;  // as if it were not there
         continue;
       }
       LineStart what = line_start_character(state, text[taken]);
@@ -136,13 +128,15 @@ bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord
         if (!copy_binary_chunk(state, mqo, tmp))
           return false;
         taken = 0;
-        text = platform::peek_text(mqo);
+        text = next_bytes(mqo, ends);
         continue;
       }
       release_held_back(state, tmp);
       state.at_line_start = false;
     }
     platform::consume_text(mqo, taken);
+    if (ends)
+      break;
   }
   release_held_back(state, tmp);
   return true;
@@ -150,12 +144,9 @@ bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord
 
 }  // namespace
 
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, Reading reading,
-                       CopyRecord& record) {
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record) {
   if (mqo == nullptr)
     return true;
-  if (reading == Reading::kCharacterAtATime)
-    return copy_character_at_a_time(mqo, tmp, record);
   return copy_in_blocks(mqo, tmp, record);
 }
 

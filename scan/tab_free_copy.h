@@ -9,10 +9,6 @@
 
 namespace scan {
 
-// How stage 1 walks through its files: block by block (what the converter does), or one
-// character at a time, the plain reading that the block-wise one is checked against.
-enum class Reading { kBlocks, kCharacterAtATime };
-
 // What the copy learns of the model beside the text it writes.
 struct CopyRecord {
   LineMap lines;  // the copy's lines against the model's
@@ -27,7 +23,6 @@ struct CopyRecord {
 // opens a binary vertex chunk, which is written as the text vertex chunk it stands for.
 // False when a binary vertex chunk cannot be read; the copy stops there. `record` learns
 // where the copy's lines stand in the model and what was wrong with the chunk.
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, Reading reading,
-                       CopyRecord& record);
+bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record);
 
 }  // namespace scan

@@ -1,4 +1,5 @@
-// surf: the material loop of stage 2. Each line of "mat.$$$" is one material: its colour
+// surf: the material loop of stage 2. Each line of "mat.$$$" that a double quote opens is
+// one material: its colour
 // list gives the colour code and the translucency, its emission list the bright flag, and
 // its face pass writes the faces that name it.
 //
@@ -6,11 +7,12 @@
 // and i: "col" and "emi" count only as whole words after a blank, a ")" or the name's
 // closing quote, so "vcol(", "amb_col(" or "emi_col(" begin no list; a quoted value such
 // as tex("a.png") is passed over instead of switching the keywords off for the rest of the
-// line; every line is a material with its own face pass, at the ")" of its emission list or
-// else at its line feed, so a line without "emi(" does not shift the numbers of the lines
-// after it; a line without a colour list is white and opaque; a colour value is read as the
-// decimal number it is, rounded to thousandths (0.50 is 0.500), and a negative one counts
-// as 0; a colour list still open at the line feed ends there; a run of blanks adds no value.
+// line; every line opened by a double quote is a material with its own face pass, at the
+// ")" of its emission list or else at its line feed, so a line without "emi(" does not shift
+// the numbers of the lines after it, and a line without any double quote (a blank one among
+// them) is no material; a line without a colour list is white and opaque; a colour value is read as
+// the decimal number it is, rounded to thousandths (0.50 is 0.500), and a negative one counts as 0;
+// a colour list still open at the line feed ends there; a run of blanks adds no value.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -102,14 +104,14 @@ void run_face_pass(Stage2State& s, MaterialLine& line) {
 }
 
 // The line feed (or the end of the file) ends the material: a line whose emission list
-// never closed, or that has none, gets its face pass here.
+// never closed, or that has none, gets its face pass here. A line that no double quote
+// opened is no material.
 void end_line(Stage2State& s, MaterialLine& line) {
-  if (!line.opened)
-    open_material(s, line);
-  if (!line.faces_done)
+  if (line.opened && !line.faces_done)
     run_face_pass(s, line);
   if (failed(s))
     return;
+  s.material_line = text::saturating_add(s.material_line, 1);
   begin_line(s, line);
 }
 
@@ -132,15 +134,14 @@ bool word_is(const Word& word, const char* keyword) {
 }
 
 // A failure on the current material's line of the model, at the value `value_text`, and
-// what is wrong there (nullptr: what the failure itself says). The materials are the lines
-// after the material header line, in their order; the catch-all material that stage 1 adds
-// stands on no line of the model.
+// what is wrong there (nullptr: what the failure itself says). The lines of "mat.$$$" are the
+// lines after the material header line, in their order; the catch-all material that stage 1
+// adds stands on no line of the model.
 core::FailurePlace place_of_value(const Stage2State& s, std::string_view value_text,
                                   const char* what = nullptr) {
   const core::Conversion& c = *s.conversion;
   bool on_a_line = c.material_header_line > 0 && s.material_number <= c.material_count;
-  std::int32_t line =
-      on_a_line ? text::saturating_add(c.material_header_line, s.material_number) : 0;
+  std::int32_t line = on_a_line ? text::saturating_add(c.material_header_line, s.material_line) : 0;
   core::FailurePlace place = core::place_in(c.model_name, line, value_text);
   if (what != nullptr)
     place.what = what;
@@ -353,7 +354,7 @@ void end_material_loop(Stage2State& s) {
   core::WorkFiles& files = s.conversion->work_files;
   files.remove(core::WorkFile::kMat);
   if (!s.stop) {
-    settle_face_routing(s);
+    settle_stored_faces(s);
     return;
   }
   files.remove(core::WorkFile::kFacd);

@@ -66,9 +66,8 @@ void fail_create(Stage2State& s, core::WorkFile file) {
   fail(*s.conversion, core::Failure::kCannotCreateWork, place_of(s, file));
 }
 
-void run_stage2(platform::TextFile* surf_file, core::Conversion& conversion, FaceWay face_way) {
+void run_stage2(platform::TextFile* surf_file, core::Conversion& conversion) {
   Stage2State s;
-  s.face_way = face_way;
   s.surf_file = surf_file;
   s.conversion = &conversion;
   conversion.translucency_file_flag = false;

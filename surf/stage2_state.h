@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/conversion.h"
 #include "platform/text_file.h"
-#include "surf/face_routing.h"
 
 namespace surf {
 
@@ -31,7 +29,8 @@ struct Stage2State {
   core::Conversion* conversion = nullptr;
 
   // The current material, as the material loop hands it to the face pass.
-  std::int32_t material_number = 0;  // 1-based line number in "mat.$$$"
+  std::int32_t material_number = 0;  // 1-based number of the material
+  std::int32_t material_line = 1;    // 1-based number of the line of "mat.$$$" being read
   std::string colour_code_text = kWhiteColourCode;
   bool bright = false;
   int translucency_state = kTranslucencyNoFile;
@@ -42,8 +41,8 @@ struct Stage2State {
   std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
   bool stop = false;               // every face counted by stage 1 has been written
 
-  FaceWay face_way = FaceWay::kRouted;
-  std::unique_ptr<FaceRouting> routing;  // made at the first face pass
+  // The routed faces: the pass whose faces come next from the store.
+  std::int32_t next_stored_pass = 0;
 };
 
 bool failed(const Stage2State& s);
@@ -73,30 +72,18 @@ void emit_vertices(Stage2State& s);
 // and, when every face was written, the face work files.
 void decode_materials(Stage2State& s);
 
-// The face pass of the current material: its faces to the SURF file, the other faces
-// through "facd.$$$" back into "face.$$$", then the report lines. Routed through one read
-// of "face.$$$" (face_routing.cpp) where the face lines allow it, else pass by pass.
+// The face pass of the current material: its faces to the SURF file, then the report lines.
+// From the faces stage 1 routed (stored_faces.cpp), else pass by pass.
 void emit_faces(Stage2State& s);
 
-// The face pass pass by pass: "face.$$$" read from its start, the other faces carried over
-// through "facd.$$$". The reference for the routed passes.
+// The face pass pass by pass: "face.$$$" read from its start, its faces written, the other
+// faces carried over through "facd.$$$" back into "face.$$$". The reference for the routed
+// passes.
 void emit_faces_pass_by_pass(Stage2State& s);
 
-// One face block of the current material ("F", "C", "B" when bright, "V" with the index
-// text, "E") appended to `out`, which the caller writes to the SURF file in order; the
-// face's translucency pair is written and the face counted as written.
-void append_face_block(Stage2State& s, std::string& out, std::string_view index_text);
-// The same block written to the SURF file in two parts, the index text in between.
-void begin_face_block(Stage2State& s);
-void end_face_block(Stage2State& s);
-
-// The report lines of a face pass that wrote `face_count` faces; clears the bright flag
-// and ends the current material's translucency.
-void end_face_pass(Stage2State& s, std::int32_t face_count);
-
-// At the end of the material loop: leaves "face.$$$" and "facd.$$$" as the passes that ran
-// would have left them, when they were routed and the face work files stay.
-void settle_face_routing(Stage2State& s);
+// At the end of the material loop, when the face work files stay: "face.$$$" and
+// "facd.$$$" as the passes that ran leave them, when the faces were routed.
+void settle_stored_faces(Stage2State& s);
 
 // The translucency section, the end line and the completion messages.
 void finish_surf(Stage2State& s);

@@ -24,6 +24,7 @@
 
 #include "convert/messages.h"
 #include "dialog/messages.h"
+#include "platform/console.h"
 #include "platform/conversion_guard.h"
 #include "tests/converter_process_posix.h"
 #include "tests/hostile_support.h"
@@ -222,8 +223,13 @@ void expect_next_conversion_works(const Reference& r) {
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
 
+// Patches of this many quads a side: the face passes, over in a few milliseconds on a model a
+// tenth of the size, then last long enough that a moment within them is not missed by a
+// watcher on a loaded machine.
+constexpr int kInterruptedGrid = 200;
+
 TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
-  const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
+  const Reference reference = solo_run(hostile::generated_model(4, kInterruptedGrid, 0));
   for (const Moment& m : kMoments) {
     SCOPED_TRACE(m.name);
     TempDir dir;
@@ -292,7 +298,9 @@ const SignalCase kSignalCases[] = {
 
 TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
   const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
-  const Moment first_face_pass{"FirstFacePass", When::kExists, "facd.$$$", 0, 0, nullptr, false};
+  // Stage 1, where the fast way spends nearly all of its time, so that the moment cannot
+  // pass unseen on a loaded machine.
+  const Moment in_stage1{"TabFreeCopy", When::kExists, "tmp.$$$", 0, 0, nullptr, false};
   for (const SignalCase& c : kSignalCases) {
     if (c.fault && kSanitizerHandlesFaults)
       continue;  // it reports the fault and ends the program its own way
@@ -301,7 +309,7 @@ TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
     write_file(kModelName, reference.model);
     Converter converter = start_converter(dir.path(), kAnswersUpToTheQuestion);
     ASSERT_GT(converter.pid, 0);
-    ASSERT_TRUE(wait_for(first_face_pass, reference, converter));
+    ASSERT_TRUE(wait_for(in_stage1, reference, converter));
     kill(converter.pid, c.signal);
     Finished f = finish(converter);
     if (c.ends) {
@@ -316,6 +324,38 @@ TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
     }
     EXPECT_EQ(read_file(kModelName), reference.model);
   }
+}
+
+// Lines that the console still holds when an interrupt comes are written by it before its
+// own line, so that nothing printed before the interrupt is lost or comes after it.
+TEST(InterruptedConversion, HeldLinesComeBeforeTheInterruptLine) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    signal(SIGTERM, SIG_DFL);
+    platform::GuardedFiles files;
+    platform::begin_guarded_conversion(files, "\ninterrupted\n");
+    platform::console_hold_output();
+    for (const char* line : {"\nfirst", "\nsecond", "\nthird"})
+      platform::console_print(line);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string shown;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    shown.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(shown, "\nfirst\nsecond\nthird\ninterrupted\n");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
 // A second interrupt while the first one cleans up ends the program at once. The clean-up

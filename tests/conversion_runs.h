@@ -23,16 +23,22 @@ inline convert::Result convert_here(const char* mqo_name, const char* surf_name,
 }
 
 // Stage 1 alone on `mqo_name`, its SURF header line written to `surf_name`: the conversion
-// record it leaves. The work files stay on disk as stage 1 wrote them; their handles are
-// closed, so that they can be read by name.
+// record it leaves. The work files stay on disk as stage 1 wrote them (the work files way,
+// so that "ver.$$$" and "face.$$$" hold the model's parts); their handles are closed, so
+// that they can be read by name. The model and the work files are read through a window
+// of `read_window` bytes.
 inline core::Conversion run_stage1_here(const char* mqo_name, const char* surf_name,
-                                        scan::Reading reading = scan::Reading::kBlocks) {
+                                        std::size_t read_window = platform::kTextFileBufferSize,
+                                        scan::Stage1Way way = scan::Stage1Way::kWorkFiles) {
   core::Conversion conversion;
   conversion.model_name = mqo_name;
+  conversion.work_files.set_read_window(read_window);
   platform::OwnedTextFile surf =
       platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
-  scan::run_stage1(platform::open_owned_text_file(mqo_name, platform::TextMode::kRead), surf.get(),
-                   conversion, reading);
+  platform::OwnedTextFile mqo = platform::open_owned_text_file(mqo_name, platform::TextMode::kRead);
+  platform::set_read_window(mqo.get(), read_window);
+  scan::run_stage1(mqo, surf.get(), conversion, way);
+  mqo.discard();
   surf.discard();
   conversion.work_files.close_all();
   return conversion;

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "dialog/messages.h"
 #include "scan/messages.h"
+#include "surf/messages.h"
 #include "tests/hostile_support.h"
 #include "tests/test_support.h"
 
@@ -31,6 +32,9 @@ using test_support::TempDir;
 using test_support::write_file;
 
 constexpr const char* kUserFile = "keep.txt";
+// The standard streams, the directory's lock file, the model, the SURF file and the
+// directory it is put into, and the work files open at once.
+constexpr int kFewestOpenFiles = 12;
 constexpr const char* kUserBytes = "the user's own file\n";
 
 bool holds(const std::string& output, const std::string& text) {
@@ -73,6 +77,36 @@ void expect_error_two(const test_support::Outcome& outcome) {
     if (!why.empty())                                                     \
       GTEST_SKIP() << "skipped: needs an unprivileged user, but " << why; \
   } while (0)
+
+// With as few descriptors as the work files need at the most, a conversion whose faces
+// fill scratch segments, and one whose face work files stay, go as with any number of them.
+TEST(HostileEnvironment, FewOpenFilesConvertAsMany) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "skipped: the sanitizers' runtime needs descriptors of its own";
+#endif
+  const std::string model = hostile::generated_model(4, 100, 0);
+  std::string counts_disagree = model;
+  counts_disagree.replace(counts_disagree.find("\tface 10000 {"), 13, "\tface 10001 {");
+  for (const std::string& doc : {model, counts_disagree}) {
+    std::vector<test_support::Outcome> outcomes;
+    std::vector<std::vector<std::string>> files;
+    std::vector<std::string> surfs;
+    for (int limit : {0, kFewestOpenFiles}) {
+      TempDir dir;
+      write_file("m.mqo", doc);
+      outcomes.push_back(test_support::launch(
+          {.dir = dir.path(), .input = "m\ns\nok\nn\n", .open_file_limit = limit}));
+      files.push_back(list_dir("."));
+      surfs.push_back(read_file("s.srf"));
+    }
+    EXPECT_NE(outcomes[1].output.find(surf::kConversionCompleted), std::string::npos);
+    EXPECT_EQ(test_support::mask_elapsed(outcomes[1].output),
+              test_support::mask_elapsed(outcomes[0].output));
+    EXPECT_EQ(outcomes[1].status, outcomes[0].status);
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_TRUE(surfs[1] == surfs[0]);
+  }
+}
 
 TEST(HostileEnvironment, CurrentDirectoryNotWritableGivesErrorTwo) {
   SKIP_WITHOUT_UNPRIVILEGED_USER();

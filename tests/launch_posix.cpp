@@ -57,6 +57,9 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
+// Inherited descriptors below this are kept from a program whose open files are limited.
+constexpr int kDescriptorsLookedAt = 1024;
+
 // The three ends of the pipes a child takes as standard input, output and error.
 struct ChildEnds {
   int in_fd;
@@ -93,6 +96,17 @@ struct ChildEnds {
   int program = open_program(path.c_str());
   if (program < 0)
     ::_exit(kExitCannotStart);
+  if (how.open_file_limit > 0) {
+    // Descriptors the test process inherited (a build tool's, for one) would take places
+    // below the limit: only the standard streams go on into the program.
+    for (int fd = STDERR_FILENO + 1; fd < kDescriptorsLookedAt; ++fd) {
+      if (fd != program)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    rlim_t files = static_cast<rlim_t>(how.open_file_limit);
+    rlimit limit{files, files};
+    ::setrlimit(RLIMIT_NOFILE, &limit);  // the program's own descriptor goes at the exec
+  }
   if (how.unprivileged && !drop_privileges())
     ::_exit(kExitCannotDropPrivileges);
   if (::chdir(how.dir.c_str()) != 0)

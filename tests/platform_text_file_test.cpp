@@ -19,7 +19,8 @@ namespace {
 using platform::TextMode;
 
 std::string read_all(const std::string& name) {
-  platform::TextFile* file = platform::open_text_file(name, TextMode::kRead);
+  platform::OwnedTextFile owned_file = platform::open_owned_text_file(name, TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   if (file == nullptr)
     return "<cannot open>";
   std::string text;
@@ -27,7 +28,7 @@ std::string read_all(const std::string& name) {
        c = platform::read_text_char(file))
     text.push_back(static_cast<char>(c));
   EXPECT_EQ(platform::read_text_char(file), platform::kEndOfText);
-  platform::close_text_file(file);
+  owned_file.discard();
   return text;
 }
 
@@ -49,11 +50,13 @@ TEST(PlatformTextFile, WritingStoresEachLineFeedAsCrLf) {
   test_support::TempDir dir;
   for (const WriteCase& c : kWriteCases) {
     test_support::write_file("out.srf", "old contents that must go\n");
-    platform::TextFile* file = platform::open_text_file("out.srf", TextMode::kWrite);
+    platform::OwnedTextFile owned_file =
+        platform::open_owned_text_file("out.srf", TextMode::kWrite);
+    platform::TextFile* file = owned_file.get();
     ASSERT_NE(file, nullptr) << c.name;
     for (const std::string& piece : c.pieces)
       platform::write_text(file, piece);
-    EXPECT_TRUE(platform::close_text_file(file)) << c.name;
+    EXPECT_TRUE(owned_file.close()) << c.name;
     EXPECT_EQ(test_support::read_file("out.srf"), c.stored) << c.name;
   }
 }
@@ -67,10 +70,11 @@ TEST(PlatformTextFile, ManyLinesBeyondTheBufferWriteAndReadBack) {
     text += line;
     stored += line.substr(0, line.size() - 1) + "\r\n";
   }
-  platform::TextFile* file = platform::open_text_file("big.srf", TextMode::kWrite);
+  platform::OwnedTextFile owned_file = platform::open_owned_text_file("big.srf", TextMode::kWrite);
+  platform::TextFile* file = owned_file.get();
   ASSERT_NE(file, nullptr);
   platform::write_text(file, text);
-  ASSERT_TRUE(platform::close_text_file(file));
+  ASSERT_TRUE(owned_file.close());
   EXPECT_EQ(test_support::read_file("big.srf"), stored);
   EXPECT_EQ(read_all("big.srf"), text);
 }
@@ -121,7 +125,8 @@ TEST(PlatformTextFile, RawBytesKeepCarriageReturnsAndByte26) {
   } cases[] = {{"Vector 2 [6]\r\n", "Vector 2 [6]\n"}, {before_edge + "\n", before_edge + "\n"}};
   for (const Case& c : cases) {
     test_support::write_file("raw.mqo", c.before + raw + "\r\n}\r\n\x1a" + raw);
-    platform::TextFile* file = platform::open_text_file("raw.mqo", TextMode::kRead);
+    platform::OwnedTextFile owned_file = platform::open_owned_text_file("raw.mqo", TextMode::kRead);
+    platform::TextFile* file = owned_file.get();
     ASSERT_NE(file, nullptr);
     std::string text;
     while (text.empty() || text.back() != '\n')
@@ -136,7 +141,7 @@ TEST(PlatformTextFile, RawBytesKeepCarriageReturnsAndByte26) {
       after.push_back(static_cast<char>(ch));
     EXPECT_EQ(after, "\n}\n");
     EXPECT_EQ(platform::read_raw_bytes(file, got, raw.size()), 0u);
-    platform::close_text_file(file);
+    owned_file.discard();
   }
 }
 
@@ -144,7 +149,8 @@ TEST(PlatformTextFile, RawBytesKeepCarriageReturnsAndByte26) {
 TEST(PlatformTextFile, RawBytesStopAtTheEndOfTheFile) {
   test_support::TempDir dir;
   test_support::write_file("raw.mqo", "x\n\x1a\r");
-  platform::TextFile* file = platform::open_text_file("raw.mqo", TextMode::kRead);
+  platform::OwnedTextFile owned_file = platform::open_owned_text_file("raw.mqo", TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(platform::read_text_char(file), 'x');
   EXPECT_EQ(platform::read_text_char(file), '\n');
@@ -152,7 +158,7 @@ TEST(PlatformTextFile, RawBytesStopAtTheEndOfTheFile) {
   EXPECT_EQ(platform::read_raw_bytes(file, got, sizeof got), 2u);
   EXPECT_EQ(std::string(got, 2), "\x1a\r");
   EXPECT_EQ(platform::read_text_char(file), platform::kEndOfText);
-  platform::close_text_file(file);
+  owned_file.discard();
 }
 
 TEST(PlatformTextFile, NamesThatCannotBeOpened) {
@@ -173,19 +179,22 @@ TEST(PlatformTextFile, NamesThatCannotBeOpened) {
       {"nowhere/out.srf", TextMode::kWrite},
   };
   for (const OpenCase& c : cases) {
-    platform::TextFile* file = platform::open_text_file(c.name, c.mode);
+    platform::OwnedTextFile owned_file = platform::open_owned_text_file(c.name, c.mode);
+    platform::TextFile* file = owned_file.get();
     EXPECT_EQ(file, nullptr) << c.name;
-    platform::close_text_file(file);
+    owned_file.discard();
   }
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{"folder.mqo"});
 }
 
 #ifndef _WIN32
 TEST(PlatformTextFile, CloseReportsBytesThatDidNotReachTheDisk) {
-  platform::TextFile* full = platform::open_text_file("/dev/full", TextMode::kWrite);
+  platform::OwnedTextFile owned_full =
+      platform::open_owned_text_file("/dev/full", TextMode::kWrite);
+  platform::TextFile* full = owned_full.get();
   ASSERT_NE(full, nullptr);
   platform::write_text(full, "SURF\n");
-  EXPECT_FALSE(platform::close_text_file(full));
+  EXPECT_FALSE(owned_full.close());
   EXPECT_TRUE(platform::close_text_file(nullptr));
 }
 #endif
@@ -243,12 +252,13 @@ TEST(PlatformTextFile, NamesOfTheOpenFileThemselves) {
   cases.push_back({"soft.srf", true});
   cases.push_back({"dangling.srf", false});
 #endif
-  platform::TextFile* box = platform::open_text_file("box.mqo", TextMode::kRead);
+  platform::OwnedTextFile owned_box = platform::open_owned_text_file("box.mqo", TextMode::kRead);
+  platform::TextFile* box = owned_box.get();
   ASSERT_NE(box, nullptr);
   for (const SameCase& c : cases)
     EXPECT_EQ(platform::names_open_file(box, c.name), c.same) << c.name;
   EXPECT_FALSE(platform::names_open_file(nullptr, "box.mqo"));
-  platform::close_text_file(box);
+  owned_box.discard();
 }
 
 // The characters a file open for reading gives from where it stands to its end.
@@ -267,7 +277,8 @@ TEST(PlatformTextFile, PrivateFileIsReadBackAndWrittenAnewThroughItsHandle) {
   std::string text;
   for (int i = 0; text.size() < 2 * platform::kTextFileBufferSize; ++i)
     text += "V " + std::to_string(i) + "\n";
-  platform::TextFile* file = platform::create_private_text_file("work.$$$");
+  platform::OwnedTextFile owned_file(platform::create_private_text_file("work.$$$"));
+  platform::TextFile* file = owned_file.get();
   ASSERT_NE(file, nullptr);
   platform::write_text(file, text);
   ASSERT_TRUE(platform::start_reading_text_file(file));
@@ -280,14 +291,16 @@ TEST(PlatformTextFile, PrivateFileIsReadBackAndWrittenAnewThroughItsHandle) {
   EXPECT_EQ(test_support::read_file("work.$$$"), "short\r\n");
   ASSERT_TRUE(platform::start_reading_text_file(file));
   EXPECT_EQ(read_rest(file), "short\n");
-  EXPECT_TRUE(platform::close_text_file(file));
+  EXPECT_TRUE(owned_file.close());
 
-  platform::TextFile* by_name = platform::open_text_file("out.srf", TextMode::kWrite);
+  platform::OwnedTextFile owned_by_name =
+      platform::open_owned_text_file("out.srf", TextMode::kWrite);
+  platform::TextFile* by_name = owned_by_name.get();
   ASSERT_NE(by_name, nullptr);
   EXPECT_FALSE(platform::start_reading_text_file(by_name));
   EXPECT_FALSE(platform::start_writing_text_file_anew(by_name));
   EXPECT_FALSE(platform::start_reading_text_file(nullptr));
-  platform::close_text_file(by_name);
+  owned_by_name.discard();
 }
 
 // A file opened by name is read again from its start through its handle, whatever now stands
@@ -323,7 +336,8 @@ TEST(PlatformTextFile, FileOpenForReadingIsReadAgainThroughItsHandle) {
 TEST(PlatformTextFile, PrivateFileKeepsToItsOwnBytes) {
   test_support::TempDir dir;
   mode_t mask_before = umask(0);
-  platform::TextFile* file = platform::create_private_text_file("work.$$$");
+  platform::OwnedTextFile owned_file(platform::create_private_text_file("work.$$$"));
+  platform::TextFile* file = owned_file.get();
   umask(mask_before);
   ASSERT_NE(file, nullptr);
   struct stat st;
@@ -336,7 +350,7 @@ TEST(PlatformTextFile, PrivateFileKeepsToItsOwnBytes) {
   EXPECT_EQ(read_rest(file), "mine\n");
   ASSERT_TRUE(platform::start_writing_text_file_anew(file));
   platform::write_text(file, "again\n");
-  EXPECT_TRUE(platform::close_text_file(file));
+  EXPECT_TRUE(owned_file.close());
   EXPECT_EQ(test_support::read_file("work.$$$"), "not mine\n");
 }
 #endif

@@ -30,9 +30,10 @@ TEST(PlatformTextFileWindows, DevicesAreNeverReadFrom) {
       {"NUL", TextMode::kWrite, true},
   };
   for (const DeviceCase& c : cases) {
-    platform::TextFile* file = platform::open_text_file(c.name, c.mode);
+    platform::OwnedTextFile owned_file = platform::open_owned_text_file(c.name, c.mode);
+    platform::TextFile* file = owned_file.get();
     EXPECT_EQ(file != nullptr, c.opens) << c.name;
-    platform::close_text_file(file);
+    owned_file.discard();
   }
   EXPECT_TRUE(test_support::list_dir(dir.path()).empty());
 }
@@ -41,12 +42,13 @@ TEST(PlatformTextFileWindows, ReadOnlyFileIsNeitherEmptiedNorWritten) {
   test_support::TempDir dir;
   test_support::write_file("kept.srf", "the user's\r\n");
   ASSERT_TRUE(test_support::make_read_only("kept.srf"));
-  EXPECT_EQ(platform::open_text_file("kept.srf", TextMode::kWrite), nullptr);
+  EXPECT_FALSE(platform::open_owned_text_file("kept.srf", TextMode::kWrite));
   EXPECT_EQ(test_support::read_file("kept.srf"), "the user's\r\n");
-  platform::TextFile* file = platform::open_text_file("kept.srf", TextMode::kRead);
+  platform::OwnedTextFile owned_file = platform::open_owned_text_file("kept.srf", TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(platform::read_text_char(file), 't');
-  platform::close_text_file(file);
+  owned_file.discard();
 }
 
 // Shift_JIS names, with trail bytes that are "\" (0x5C) and "|" (0x7C) on their own.
@@ -54,10 +56,11 @@ TEST(PlatformTextFileWindows, ShiftJisNamesAreOneNameEach) {
   test_support::TempDir dir;
   const std::vector<std::string> names = {"\x83\x5c\x83\x74\x83\x67.srf", "\x94\x5c\x97\x7c.mqo"};
   for (const std::string& name : names) {
-    platform::TextFile* file = platform::open_text_file(name, TextMode::kWrite);
+    platform::OwnedTextFile owned_file = platform::open_owned_text_file(name, TextMode::kWrite);
+    platform::TextFile* file = owned_file.get();
     ASSERT_NE(file, nullptr) << name;
     platform::write_text(file, "SURF\n");
-    EXPECT_TRUE(platform::close_text_file(file));
+    EXPECT_TRUE(owned_file.close());
     EXPECT_TRUE(platform::name_exists(name));
     EXPECT_EQ(test_support::read_file(name), "SURF\r\n");
   }
@@ -90,9 +93,9 @@ bool is_well_known(PSID sid, WELL_KNOWN_SID_TYPE type) {
 // the access list of its directory would give it.
 TEST(PlatformTextFileWindows, PrivateFileAdmitsNoOtherUser) {
   test_support::TempDir dir;
-  platform::TextFile* file = platform::create_private_text_file("work.$$$");
-  ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(platform::close_text_file(file));
+  platform::OwnedTextFile owned_file(platform::create_private_text_file("work.$$$"));
+  ASSERT_TRUE(owned_file);
+  EXPECT_TRUE(owned_file.close());
   std::vector<unsigned char> user_buffer;
   PSID user = current_user(user_buffer);
   ASSERT_NE(user, nullptr);

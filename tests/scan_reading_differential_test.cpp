@@ -1,6 +1,8 @@
-// Stage 1 block by block against the plain reading of one character at a time:
-// for every fixture of the project and for generated documents, both give the same work
-// files, SURF header, counts, error number, files left and console output.
+// Stage 1 read through small windows against whole blocks: with a window of one byte every
+// read of the model and of "tmp.$$$" meets the edge of its buffer, and one just below a
+// line head's capacity cuts lines where the head ends. For every fixture of the project and
+// for generated documents, all give the same work files, SURF header, counts, error number,
+// files left and console output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,13 +32,16 @@ struct Stage1Outcome {
   std::vector<std::string> files;
 };
 
-Stage1Outcome run_stage1(const std::string& mqo, scan::Reading reading) {
+// Windows of the model and work files, against the whole buffer.
+constexpr std::size_t kSmallWindows[] = {1, 263};
+
+Stage1Outcome run_stage1(const std::string& mqo, std::size_t read_window) {
   TempDir dir;
   write_file("m.mqo", mqo);
   Stage1Outcome r;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  core::Conversion conversion = conversion_runs::run_stage1_here("m.mqo", "s.srf", reading);
+  core::Conversion conversion = conversion_runs::run_stage1_here("m.mqo", "s.srf", read_window);
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   r.error_number = conversion.error_number;
@@ -54,10 +59,17 @@ Stage1Outcome run_stage1(const std::string& mqo, scan::Reading reading) {
   return r;
 }
 
+void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& reference);
+
 void expect_same_outcome(const std::string& mqo, const std::string& what) {
-  SCOPED_TRACE(what);
-  Stage1Outcome blocks = run_stage1(mqo, scan::Reading::kBlocks);
-  Stage1Outcome reference = run_stage1(mqo, scan::Reading::kCharacterAtATime);
+  Stage1Outcome blocks = run_stage1(mqo, platform::kTextFileBufferSize);
+  for (std::size_t window : kSmallWindows) {
+    SCOPED_TRACE(what + ", window of " + std::to_string(window));
+    expect_same(blocks, run_stage1(mqo, window));
+  }
+}
+
+void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& reference) {
   EXPECT_EQ(blocks.error_number, reference.error_number);
   EXPECT_EQ(blocks.material_count, reference.material_count);
   EXPECT_EQ(blocks.total_face_count, reference.total_face_count);
@@ -72,7 +84,7 @@ void expect_same_outcome(const std::string& mqo, const std::string& what) {
   EXPECT_EQ(blocks.files, reference.files);
 }
 
-TEST(Stage1Reading, BlocksGiveWhatCharactersGiveForEveryFixture) {
+TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForEveryFixture) {
   std::vector<std::filesystem::path> fixtures;
   for (const char* folder : {"tests/golden", "fuzz/regressions/conversion", "examples"}) {
     std::filesystem::path dir = std::filesystem::path(MQO2SRF_SOURCE_DIR) / folder;
@@ -203,7 +215,7 @@ class DocumentGenerator {
   std::mt19937 random_;
 };
 
-TEST(Stage1Reading, BlocksGiveWhatCharactersGiveForGeneratedDocuments) {
+TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForGeneratedDocuments) {
   constexpr unsigned kDocuments = 300;
   for (unsigned seed = 1; seed <= kDocuments; ++seed) {
     DocumentGenerator generator(seed);

@@ -131,8 +131,10 @@ const WorkFilesCase kWorkFilesCases[] = {
      "\"red\" col(1 0 0 1)\n\"b\" col(0 0 1 1)\n" + kCatchAll3},
     {"NoMaterialChunkGivesTheSingleCatchAllLine", kHeader + triangle_object("o") + "Eof\n", 0,
      kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
-    {"InputEndingInsideTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n", 1,
-     "", "", "", kMaterialLine + "}\n" + kCatchAll3},
+    {"ChunkCloserEndsTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n", 1, "",
+     "", "", kMaterialLine + kCatchAll2},
+    {"InputEndingInsideTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine, 1, "", "",
+     "", kMaterialLine + kCatchAll2},
     {"KeywordsInsideObjectNamesAreNoKeywords",
      kHeader + kOneMaterial + "Object \"BodyMaterial\" {\n\tfacet 59.5\n" + kTriangleVertices +
          kTriangleFace + "}\n" + triangle_object("eye_face L") + "Eof\n",

@@ -124,10 +124,10 @@ const TranscriptCase kTranscriptCases[] = {
          kNoMaterial + "\n\nAn object has been found" + kNoFaces +
          "\n\n3 vertexes have been totally found" + lines(11) + kCompleted,
      0, nullptr},
-    {"InputEndingInsideTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n",
+    {"ChunkCloserEndsTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n",
      kFilesReady +
-         "\n\nConverting material datas to temporary data\n3 material datas have been converted"
-         "\n\n\n3 materials have been found" +
+         "\n\nConverting material datas to temporary data\nA material data has been converted"
+         "\n\n\nA material has been found" +
          kNoObject + kNoFaces + kNoVertex + lines(6),
      1, nullptr},
     {"EmptyChunksReportNoConvertedLines",

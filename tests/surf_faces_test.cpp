@@ -16,14 +16,15 @@ using test_support::TempDir;
 struct PassHarness {
   core::Conversion conversion;
   surf::Stage2State state;
+  platform::OwnedTextFile surf;
 
   PassHarness(std::int32_t material_count, std::int32_t total_face_count) {
     conversion.material_count = material_count;
     conversion.total_face_count = total_face_count;
     state.conversion = &conversion;
-    state.surf_file = platform::open_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
+    surf = platform::open_owned_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
+    state.surf_file = surf.get();
   }
-  ~PassHarness() { platform::close_text_file(state.surf_file); }
   PassHarness(const PassHarness&) = delete;
   PassHarness& operator=(const PassHarness&) = delete;
 
@@ -53,7 +54,7 @@ struct PassHarness {
   }
 
   std::string surf_bytes() {
-    platform::close_text_file(state.surf_file);
+    surf.discard();
     state.surf_file = nullptr;
     return read_file(surf_test::kSurfName);
   }

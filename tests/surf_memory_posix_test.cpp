@@ -117,9 +117,12 @@ long stage2_growth_kb(const HugeCase* c, int& error) {
     long before = peak_kb();
     conversion.material_count = 1;
     conversion.total_face_count = 1;
-    platform::TextFile* surf = platform::open_text_file("out.srf", platform::TextMode::kWrite);
+    conversion.face_text_written = true;  // the work files as stage 1's work files way leaves them
+    platform::OwnedTextFile owned_surf =
+        platform::open_owned_text_file("out.srf", platform::TextMode::kWrite);
+    platform::TextFile* surf = owned_surf.get();
     surf::run_stage2(surf, conversion);
-    platform::close_text_file(surf);
+    owned_surf.discard();
     long result[2] = {peak_kb() - before, conversion.error_number};
     if (::write(pipe_fds[1], result, sizeof result) != sizeof result)
       ::_exit(1);

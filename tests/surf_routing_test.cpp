@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/face_router.h"
+#include "core/face_store.h"
 #include "platform/console.h"
-#include "surf/stage2_state.h"
 #include "tests/conversion_runs.h"
 #include "tests/scan_fixtures.h"
 #include "tests/surf_test_fixture.h"
@@ -65,6 +66,36 @@ TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
   }
   expect_same_both_ways(scan_fixtures::kOneTriangleModel, "one-triangle model");
   EXPECT_GT(fixtures, 20);
+}
+
+// Documents the fast way cannot finish as it began: it reads the model a second time for
+// the work files, and must still give what the pass-by-pass way gives.
+TEST(SurfRouting, DocumentsReadASecondTimeConvertAsPassByPass) {
+  const std::string object =
+      "Object \"o\" {\n\tvertex 3 {\n\t\t0.0000 0.0000 0.0000\n\t\t1.0000 0.0000 0.0000\n"
+      "\t\t0.0000 1.0000 0.0000\n\t}\n\tface 2 {\n\t\t3 V(0 1 2) M(1)\n\t\t3 V(0 2 1) "
+      "M(0)\n\t}\n}\n";
+  const std::string materials =
+      "Material 2 {\n\t\"a\" col(1.000 0.000 0.000 1.000) emi(0.000)\n"
+      "\t\"b\" col(0.000 1.000 0.000 0.500) emi(1.000)\n}\n";
+  const std::string header = scan_fixtures::kHeader;
+  const std::pair<const char*, std::string> documents[] = {
+      {"document header after vertex lines",
+       header + materials + object + header + object + "Eof\n"},
+      {"material chunk after the faces", header + object + materials + object + "Eof\n"},
+      {"closer in an index list that never closes",
+       header + materials + object.substr(0, object.find("\t}\n}")) + "\t\t3 V(0 }1 2\n\t\tx\n" +
+           "\t\t3 V(1 2 0) M(1)\n\t}\n}\n" + object + "Eof\n"},
+      {"face counts larger than the faces",
+       header + materials + object +
+           "Object \"p\" {\n\tvertex 1 {\n\t\t0 0 0\n\t}\n\tface 5 {\n\t\t3 V(0 0 0) "
+           "M(1)\n\t}\n}\nEof\n"},
+      {"colour value failure after a face pass",
+       header + "Material 2 {\n\t\"a\" col(1 0 0 1) emi(0)\n\t\"b\" col(1.0000 0 0 1) emi(0)\n}\n" +
+           object + "Eof\n"},
+  };
+  for (const auto& [label, doc] : documents)
+    expect_same_both_ways(doc, label);
 }
 
 // A document of random size: materials opaque, translucent, bright or (rarely) failing;
@@ -146,9 +177,8 @@ TEST(SurfRouting, GeneratedDocumentsConvertAsPassByPass) {
   }
 }
 
-// Which face lines let the first face pass route the faces (it leaves "face.$$$" as stage 1
-// wrote it until the material loop ends) and which take the pass-by-pass way (the first
-// pass rewrites "face.$$$" at once). Two materials, so that the first pass is no catch-all.
+// Which face lines stage 1 routes and which send the faces the pass-by-pass way. Two
+// materials, so that the first pass is no catch-all.
 struct WayCase {
   const char* name;
   const char* face_lines;  // between the group header and the closer
@@ -164,40 +194,24 @@ const WayCase kWayCases[] = {
     {"UntaggedAndUnclosedFaces", "3 V(0 1 2)\n3 V(0 1 2 M(1)\n", true},
     {"LinesWithoutIndexList", "\n2 X M(1)\n", true},
     {"NestedParentheses", "3 V((0 1 2)) M(1)\n", true},
-    {"CloserInsideTheIndexList", "3 V(0 }1 2) M(1)\n3 V(0 1 2) M(1)\n", false},
-    {"CloserBeforeTheIndexList", "} 3 V(0 1 2) M(1)\n", false},
-    {"CloserLineWithMore", "} x\n3 V(0 1 2) M(1)\n", false},
+    {"CloserInsideTheIndexList", "3 V(0 }1 2) M(1)\n3 V(0 1 2) M(1)\n", true},
+    {"CloserBeforeTheIndexList", "} 3 V(0 1 2) M(1)\n", true},
+    {"CloserLineWithMore", "} x\n3 V(0 1 2) M(1)\n", true},
+    {"CloserInsideAListThatNeverCloses", "3 V(0 }1 2\n3 V(0 1 2) M(1)\n", false},
+    {"HandedOnFieldCountBeforeAParenthesis", "} x\nswallowed\n(3 V(0 1 2)) M(1)\n", false},
+    {"TwoClosersInsideIndexLists", "3 V(0 }1 2) M(1)\n3 V(0 }1 2) M(1)\n3 V(0 1 2) M(0)\n", false},
 };
 
 class SurfRoutingWay : public testing::TestWithParam<WayCase> {};
 
 TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
   const WayCase& c = GetParam();
-  TempDir dir;
-  surf_test::WorkFileTexts w;
-  w.ver = "0 0 0\n1 0 0\n0 1 0\n";
-  w.vern = " 3\n";
-  w.face = std::string("fac 1 {\n") + c.face_lines + "}\n";
-  w.mat =
-      "\"a\" col(1.000 1.000 1.000 1.000) emi(0.000)\n\"b\" col(1.000 1.000 1.000 "
-      "1.000) emi(0.000)\n" +
-      surf_test::catch_all_line(2);
-  w.material_count = 2;
-  w.total_face_count = 1000;  // never reached: the face work files stay
-  core::Conversion conversion;
-  surf_test::hand_over_work_files(conversion, w);
-  surf::Stage2State s;
-  s.conversion = &conversion;
-  s.surf_file = platform::open_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
-  s.material_number = 1;
-  platform::console_flush();
-  testing::internal::CaptureStdout();
-  surf::emit_faces(s);
-  platform::console_flush();
-  testing::internal::GetCapturedStdout();
-  platform::close_text_file(s.surf_file);
-  EXPECT_EQ(read_file("face.$$$") == surf_test::crlf(w.face), c.routed);
-  EXPECT_NE(read_file("facd.$$$"), "");
+  core::FaceStore store(3);
+  core::FaceRouter router(store, 2);
+  router.add_vertex_count(3);
+  router.write(std::string("fac 1 {\n") + c.face_lines + "}\n");
+  router.end();
+  EXPECT_EQ(router.routed(), c.routed);
 }
 
 INSTANTIATE_TEST_SUITE_P(FaceLines, SurfRoutingWay, testing::ValuesIn(kWayCases),

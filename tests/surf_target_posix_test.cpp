@@ -121,7 +121,8 @@ void prepare(AtTheQuestion at_question) {
 // Holds the program still once it has begun to convert (its first work file stands, so its
 // SURF file is being written beside the name) and changes the directory under it.
 void change_while_converting(const Converter& c, Meanwhile meanwhile) {
-  const char* moment = meanwhile == Meanwhile::kInterrupt ? "work/facd.$$$" : "work/tmp.$$$";
+  // Stage 1 writes the vertex lines into the SURF file, and lasts long enough to be seen.
+  const char* moment = "work/tmp.$$$";
   auto deadline = std::chrono::steady_clock::now() + converter_process::kPatience;
   while (!file_exists(moment) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(converter_process::kPollStep);

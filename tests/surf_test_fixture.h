@@ -63,6 +63,7 @@ inline void hand_over_work_files(core::Conversion& conversion, const WorkFileTex
                                  std::initializer_list<core::WorkFile> left_out = {}) {
   conversion.material_count = w.material_count;
   conversion.total_face_count = w.total_face_count;
+  conversion.face_text_written = true;  // as the work files way of stage 1 leaves them
   auto wanted = [&](core::WorkFile file) {
     for (core::WorkFile out : left_out) {
       if (out == file)
@@ -86,7 +87,9 @@ inline Stage2Run run_stage2_on(const WorkFileTexts& w,
                                std::initializer_list<core::WorkFile> left_out = {}) {
   Stage2Run run;
   hand_over_work_files(run.conversion, w, left_out);
-  platform::TextFile* surf = platform::open_text_file(kSurfName, platform::TextMode::kWrite);
+  platform::OwnedTextFile owned_surf =
+      platform::open_owned_text_file(kSurfName, platform::TextMode::kWrite);
+  platform::TextFile* surf = owned_surf.get();
   EXPECT_NE(surf, nullptr);
   platform::write_text(surf, "SURF\n");
   platform::console_flush();
@@ -94,7 +97,7 @@ inline Stage2Run run_stage2_on(const WorkFileTexts& w,
   surf::run_stage2(surf, run.conversion);
   platform::console_flush();
   run.console = testing::internal::GetCapturedStdout();
-  platform::close_text_file(surf);
+  owned_surf.discard();
   run.surf = test_support::read_file(kSurfName);
   return run;
 }

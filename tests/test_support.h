@@ -70,6 +70,9 @@ struct Launch {
   // When above 0: the program's address space may not grow beyond this many bytes, so that
   // memory runs out. POSIX only.
   long address_space_limit = 0;
+  // When above 0: the program may hold no more than this many files open at once, its
+  // standard streams among them. POSIX only.
+  int open_file_limit = 0;
 };
 
 // What one run gave.

@@ -69,7 +69,9 @@ TEST(TextReadChunk, SplitsFilesIntoTheChunksOfTheLimit) {
   for (const ChunkCase& c : kChunkCases) {
     SCOPED_TRACE(c.name);
     test_support::write_file(kFixture, c.bytes);
-    platform::TextFile* file = platform::open_text_file(kFixture, platform::TextMode::kRead);
+    platform::OwnedTextFile owned_file =
+        platform::open_owned_text_file(kFixture, platform::TextMode::kRead);
+    platform::TextFile* file = owned_file.get();
     ASSERT_NE(file, nullptr);
     text::ChunkBuffer buffer;
     std::vector<std::string> chunks;
@@ -78,14 +80,16 @@ TEST(TextReadChunk, SplitsFilesIntoTheChunksOfTheLimit) {
       chunks.emplace_back(buffer.view());
     }
     EXPECT_EQ(chunks, c.chunks);
-    platform::close_text_file(file);
+    owned_file.discard();
   }
 }
 
 TEST(TextReadChunk, EndOfInputLeavesTheBufferAsItWas) {
   test_support::TempDir dir;
   test_support::write_file(kFixture, "Eof");
-  platform::TextFile* file = platform::open_text_file(kFixture, platform::TextMode::kRead);
+  platform::OwnedTextFile owned_file =
+      platform::open_owned_text_file(kFixture, platform::TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   ASSERT_NE(file, nullptr);
   text::ChunkBuffer buffer;
   std::memset(buffer.text, '#', sizeof buffer.text);
@@ -97,14 +101,16 @@ TEST(TextReadChunk, EndOfInputLeavesTheBufferAsItWas) {
     EXPECT_EQ(buffer.length, before.length);
   }
   EXPECT_EQ(buffer.view(), "Eof");
-  platform::close_text_file(file);
+  owned_file.discard();
 }
 
 TEST(TextReadLine, ReadsWholeLinesOfAnyLength) {
   test_support::TempDir dir;
   const std::string long_line(100000, 'v');
   test_support::write_file(kFixture, long_line + "\r\nEof");
-  platform::TextFile* file = platform::open_text_file(kFixture, platform::TextMode::kRead);
+  platform::OwnedTextFile owned_file =
+      platform::open_owned_text_file(kFixture, platform::TextMode::kRead);
+  platform::TextFile* file = owned_file.get();
   ASSERT_NE(file, nullptr);
   std::string line;
   ASSERT_TRUE(text::read_line(line, file));
@@ -113,7 +119,7 @@ TEST(TextReadLine, ReadsWholeLinesOfAnyLength) {
   EXPECT_EQ(line, "Eof");
   EXPECT_FALSE(text::read_line(line, file));
   EXPECT_EQ(line, "Eof");
-  platform::close_text_file(file);
+  owned_file.discard();
 }
 
 struct LineEndCase {
@@ -164,11 +170,15 @@ const FieldCase kFieldCases[] = {
 // one character at a time, the second field collected and read as atoi reads it. The text
 // search must give the same number for every text.
 std::int32_t second_field_through_a_file(std::string_view text) {
-  platform::TextFile* out = platform::open_text_file(kFixture, platform::TextMode::kWrite);
+  platform::OwnedTextFile owned_out =
+      platform::open_owned_text_file(kFixture, platform::TextMode::kWrite);
+  platform::TextFile* out = owned_out.get();
   EXPECT_NE(out, nullptr);
   platform::write_text(out, text);
-  EXPECT_TRUE(platform::close_text_file(out));
-  platform::TextFile* in = platform::open_text_file(kFixture, platform::TextMode::kRead);
+  EXPECT_TRUE(owned_out.close());
+  platform::OwnedTextFile owned_in =
+      platform::open_owned_text_file(kFixture, platform::TextMode::kRead);
+  platform::TextFile* in = owned_in.get();
   EXPECT_NE(in, nullptr);
   int separators = 0;
   std::string collected;
@@ -180,7 +190,7 @@ std::int32_t second_field_through_a_file(std::string_view text) {
     else if (separators == 1)
       collected.push_back(c);
   }
-  platform::close_text_file(in);
+  owned_in.discard();
   std::remove(kFixture);
   return text::atoi_saturating(collected);
 }

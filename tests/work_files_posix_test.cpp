@@ -113,13 +113,15 @@ Seen convert_in(const std::string& dir) {
 
 // A model of some megabytes, so that every work file lives for milliseconds at least.
 const std::string kLargeModel = hostile::generated_model(4, 80, 0);
-// The same with one face line whose index list holds a closer, which sends every face pass
-// the pass-by-pass way: each pass reads "face.$$$" and "vern.$$$" from their start, reads
-// "facd.$$$" back and writes "face.$$$" anew.
+// The same with a closer inside an index list that never closes, which hands the lines after
+// it a field count that the fast way cannot route: every face pass takes the pass-by-pass
+// way, reads "face.$$$" and "vern.$$$" from their start, reads "facd.$$$" back and writes
+// "face.$$$" anew.
 const std::string kPassByPassModel =
     kLargeModel.substr(0, kLargeModel.rfind("Eof\n")) +
     "Object \"odd\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
-    "\tface 1 {\n\t\t3 V(0 }1 2) M(0)\n\t}\n}\nEof\n";
+    "\tface 0 {\n\t\t3 V(0 }1 2\n\t\t3 V(0 1 2) M(0)\n\t}\n}\nEof\n";
+
 // The file outside whose bytes must never reach the SURF file: a model of its own whose
 // vertices, shifted far away, would show in any vertex line made of it.
 const std::string kOutsideBytes = hostile::generated_model(1, 2, 4242);

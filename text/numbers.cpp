@@ -2,6 +2,7 @@
 #include "text/numbers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace text {
@@ -18,6 +19,9 @@ constexpr std::int64_t kThousandthsPerUnit = 1000;
 constexpr long kMagnitudeCapDigits = 11;
 // Digits of the whole part of any 64-bit magnitude.
 constexpr int kWholeDigitsMax = 20;
+// The whole part of a 32-bit count of thousandths.
+constexpr std::size_t kWholeDigitsOfThousandths = 7;
+static_assert(kThousandthsTextMax == 1 + kWholeDigitsOfThousandths + 1 + kThousandthsDigits);
 
 constexpr long digit_count(std::uint64_t value) {
   long digits = 1;
@@ -54,15 +58,6 @@ std::uint64_t append_digit(std::uint64_t magnitude, char digit) {
 }
 
 }  // namespace
-
-std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-  std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > kInt32Max)
-    return static_cast<std::int32_t>(kInt32Max);
-  if (sum < kInt32Min)
-    return static_cast<std::int32_t>(kInt32Min);
-  return static_cast<std::int32_t>(sum);
-}
 
 void AtoiReader::take_other(char c) {
   if (stage_ == kDone)
@@ -205,25 +200,61 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return reader.value();
 }
 
-void append_thousandths(std::string& out, std::int32_t thousandths) {
+namespace {
+
+// "00" to "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+std::size_t decimal_digits(std::uint32_t value) {
+  std::size_t digits = 1;
+  for (std::uint32_t limit = 10; digits < 10 && value >= limit; limit *= 10)
+    ++digits;
+  return digits;
+}
+
+}  // namespace
+
+std::size_t put_decimal(char* out, std::uint32_t value) {
+  std::size_t digits = decimal_digits(value);
+  char* p = out + digits;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * value, 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return digits;
+}
+
+std::size_t put_thousandths(char* out, std::int32_t thousandths) {
+  // Every 32-bit count's magnitude fits 32 bits, whose arithmetic is the quicker.
   std::int64_t value = thousandths;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  constexpr auto kPerUnit = static_cast<std::uint32_t>(kThousandthsPerUnit);
+  std::uint32_t whole = magnitude / kPerUnit;
+  std::uint32_t fraction = magnitude % kPerUnit;
+  char* p = out;
   if (value < 0)
-    out += '-';
-  char whole[kWholeDigitsMax];
-  int count = 0;
-  std::uint64_t rest = magnitude / kThousandthsPerUnit;
-  do {
-    whole[count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest > 0);
-  while (count > 0)
-    out += whole[--count];
-  auto fraction = static_cast<int>(magnitude % kThousandthsPerUnit);
-  out += '.';
-  out += static_cast<char>('0' + fraction / 100);
-  out += static_cast<char>('0' + fraction / 10 % 10);
-  out += static_cast<char>('0' + fraction % 10);
+    *p++ = '-';
+  p += put_decimal(p, whole);
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + fraction / 100);
+  p[2] = static_cast<char>('0' + fraction / 10 % 10);
+  p[3] = static_cast<char>('0' + fraction % 10);
+  return static_cast<std::size_t>(p + 4 - out);
+}
+
+void append_thousandths(std::string& out, std::int32_t thousandths) {
+  char text[kThousandthsTextMax];
+  out.append(text, put_thousandths(text, thousandths));
 }
 
 std::string format_thousandths(std::int32_t thousandths) {

@@ -2,13 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace text {
 
 // Adds with the result held at the 32-bit limits instead of wrapping.
-std::int32_t saturating_add(std::int32_t a, std::int32_t b);
+inline std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+  std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  if (sum > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (sum < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(sum);
+}
 
 // The integer a decimal text starts with, read as atoi reads it (leading white space,
 // an optional sign, the digits up to the first other character; 0 without digits), but
@@ -20,11 +28,22 @@ class AtoiReader {
  public:
   // A digit among the digits is taken here, everything else out of line.
   void take(char c) {
-    if (stage_ == kDigits && c >= '0' && c <= '9' && magnitude_ < kMagnitudeCap) {
+    if (c >= '0' && c <= '9' && stage_ != kDone && magnitude_ < kMagnitudeCap) {
+      stage_ = kDigits;
       magnitude_ = magnitude_ * 10 + static_cast<std::uint64_t>(c - '0');
       return;
     }
     take_other(c);
+  }
+  // A run of decimal digits, each taken as take() takes it.
+  void take_digits(std::string_view digits) {
+    if (stage_ == kDone)
+      return;
+    stage_ = kDigits;
+    for (char c : digits)
+      magnitude_ = magnitude_ < kMagnitudeCap
+                       ? magnitude_ * 10 + static_cast<std::uint64_t>(c - '0')
+                       : magnitude_;
   }
   std::int32_t value() const;
 
@@ -98,9 +117,17 @@ class DecimalReader {
   int exponent_ = 0;
 };
 
+// The decimal digits of `value` written at `out` (room for 10 characters); their count.
+std::size_t put_decimal(char* out, std::uint32_t value);
+
 // A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
 std::string format_thousandths(std::int32_t thousandths);
 // The same text appended to `out`.
 void append_thousandths(std::string& out, std::int32_t thousandths);
+// The longest such text: a sign, seven whole digits, the point and three decimals.
+inline constexpr std::size_t kThousandthsTextMax = 12;
+// The same text written at `out`, which has room for kThousandthsTextMax characters; its
+// length.
+std::size_t put_thousandths(char* out, std::int32_t thousandths);
 
 }  // namespace text

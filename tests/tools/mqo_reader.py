@@ -380,7 +380,10 @@ def read_model(data):
             break
         if keyword == "Material" and materials is None and opens_chunk(stripped):
             end = skip_chunk(lines, i)
-            materials = [parse_material(line) for line in lines[i + 1 : end - 1]]
+            # Only a line with a double quote is a material (a blank line or one without a
+            # name is none), as many as the header declares, up to the chunk's "}".
+            named = [line for line in lines[i + 1 : end - 1] if '"' in line]
+            materials = [parse_material(line) for line in named[: max(header_count(stripped), 0)]]
             i = end
             continue
         if keyword == "Object":

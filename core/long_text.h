@@ -1,4 +1,4 @@
-// surf: a text of any length in bounded memory: its first kLongTextInMemory bytes in
+// core: a text of any length in bounded memory: its first kLongTextInMemory bytes in
 // memory, the rest in an unnamed scratch file.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "platform/scratch_file.h"
 #include "platform/text_file.h"
 
-namespace surf {
+namespace core {
 
 inline constexpr std::size_t kLongTextInMemory = 64 * 1024;
 
@@ -29,4 +29,4 @@ class LongText {
   bool failed_ = false;   // the scratch file could not be made
 };
 
-}  // namespace surf
+}  // namespace core

@@ -1,7 +1,7 @@
-// surf: texts of any length in bounded memory.
-#include "surf/long_text.h"
+// core: texts of any length in bounded memory.
+#include "core/long_text.h"
 
-namespace surf {
+namespace core {
 
 void LongText::append(std::string_view bytes) {
   if (!spilled_) {
@@ -38,4 +38,4 @@ bool LongText::write_to(platform::TextFile* file) {
   return true;
 }
 
-}  // namespace surf
+}  // namespace core
