@@ -19,7 +19,6 @@ struct Stage1Outcome {
   std::int32_t material_count = 0;
   std::int32_t total_face_count = 0;
   std::string failure;  // the first failure and its place
-  std::string files;    // names and bytes of the directory
 };
 
 // Every file of the directory with its bytes, in the order of their names.
@@ -32,6 +31,7 @@ inline std::string directory_snapshot() {
 
 // Stage 1 alone on the input as the model kMqoName, in the emptied directory, reading the
 // model and the work files through a window of `read_window` bytes; its lines go nowhere.
+// What it leaves stays in the directory.
 inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_window) {
   empty_directory();
   write_raw(kMqoName, input);
@@ -47,7 +47,6 @@ inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_windo
     outcome.failure = std::to_string(static_cast<int>(*conversion.first_failure)) + " " +
                       place.file + ":" + std::to_string(place.line) + ":" + place.text;
   }
-  outcome.files = directory_snapshot();
   return outcome;
 }
 

@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FreshDirectory directory;
   std::string input(reinterpret_cast<const char*>(data), size);
   fuzz::Stage1Outcome blocks = fuzz::run_stage1(input, platform::kTextFileBufferSize);
+  std::string blocks_files = fuzz::directory_snapshot();
   fuzz::Stage1Outcome bytes = fuzz::run_stage1(input, 1);
-  if (bytes.files != blocks.files)
+  if (fuzz::directory_snapshot() != blocks_files)
     fuzz::fail("stage 1 through a one-byte window left other files than with whole blocks", "");
   if (bytes.error_number != blocks.error_number || bytes.material_count != blocks.material_count ||
       bytes.total_face_count != blocks.total_face_count || bytes.failure != blocks.failure)
