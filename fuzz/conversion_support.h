@@ -35,9 +35,9 @@ inline std::string directory_snapshot() {
 inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_window) {
   empty_directory();
   write_raw(kMqoName, input);
-  core::Conversion conversion =
-      conversion_runs::run_stage1_here(kMqoName, kSurfName, read_window,
-                                       scan::Stage1Way::kWorkFiles, core::ConsoleSink::Mode::kSilent);
+  core::Conversion conversion = conversion_runs::run_stage1_here(kMqoName, kSurfName, read_window,
+                                                                 scan::Stage1Way::kWorkFiles,
+                                                                 core::ConsoleSink::Mode::kSilent);
   Stage1Outcome outcome;
   outcome.error_number = conversion.error_number;
   outcome.material_count = conversion.material_count;
@@ -52,9 +52,9 @@ inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_windo
 
 // The whole conversion of the input as the model kMqoName into kSurfName, in the emptied
 // directory. Its lines go nowhere unless the options send them to the console.
-inline convert::Result convert_input(
-    const std::string& input,
-    const convert::Options& options = {.console = core::ConsoleSink::Mode::kSilent}) {
+inline convert::Result convert_input(const std::string& input,
+                                     const convert::Options& options = {
+                                         .console = core::ConsoleSink::Mode::kSilent}) {
   empty_directory();
   write_raw(kMqoName, input);
   convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName, options);

@@ -72,8 +72,8 @@ inline int input_stream() {
 }
 
 inline void refill_memory_stream(int fd, std::string_view bytes) {
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, bytes.data(), bytes.size(), 0) !=
-                                     static_cast<ssize_t>(bytes.size()))
+  if (::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
     fail("cannot fill the file in memory", "");
 }
 

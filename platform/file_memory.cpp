@@ -59,8 +59,8 @@ OpenFile* usable(NativeFile file, bool for_writing) {
 
 NativeFile open_handle(memory_files::NodeRef node, bool readable, bool writable) {
   std::vector<OpenFile>& handles = state().handles;
-  auto free_slot = std::find_if(handles.begin(), handles.end(),
-                                [](const OpenFile& open) { return !open.node; });
+  auto free_slot =
+      std::find_if(handles.begin(), handles.end(), [](const OpenFile& open) { return !open.node; });
   OpenFile open{std::move(node), 0, readable, writable};
   if (free_slot != handles.end()) {
     *free_slot = std::move(open);

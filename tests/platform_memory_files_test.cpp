@@ -3,8 +3,6 @@
 // directory, or those runs would prove nothing. Each golden document converts in memory to
 // its golden SURF file or error number, and the file layer, the output file and the lock
 // keep their promises there.
-#include "platform/memory_files.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/conversion_guard.h"
+#include "platform/memory_files.h"
 #include "platform/output_file.h"
 #include "platform/scratch_file.h"
 #include "platform/text_file.h"
@@ -47,8 +46,8 @@ TEST(MemoryFiles, EveryGoldenDocumentConvertsToItsGoldenSurfFileOrErrorNumber) {
     SCOPED_TRACE(entry.path().filename().string());
     TempDir dir;
     memory::put_file("m.mqo", read_file(entry.path().string()));
-    convert::Result result =
-        conversion_runs::convert_here("m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
+    convert::Result result = conversion_runs::convert_here(
+        "m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
     if (std::filesystem::exists(stem + ".error")) {
       EXPECT_EQ(std::to_string(result.error_number) + "\n", read_file(stem + ".error"));
       EXPECT_FALSE(memory::file_bytes("s.srf"));
