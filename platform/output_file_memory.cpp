@@ -9,14 +9,6 @@
 #include "platform/system_file.h"
 
 namespace platform {
-namespace {
-
-bool valid_name(std::string_view name) {
-  return !name.empty() && name.find('\0') == std::string_view::npos && !name.ends_with('/');
-}
-
-}  // namespace
-
 std::optional<FileIdentity> identify_name(std::string_view name) {
   memory_files::NodeRef node = memory_files::find(name);
   if (!node)
@@ -26,15 +18,8 @@ std::optional<FileIdentity> identify_name(std::string_view name) {
 
 TargetCheck OutputFile::create(const OutputTarget& target) {
   discard();
-  device_ = false;
-  error_ = kNoFileError;
-  if (!valid_name(target.name)) {
-    error_ = kInvalidNameError;
+  if (!take_target(target))
     return TargetCheck::kRefused;
-  }
-  name_ = target.name;
-  replacing_ = target.replacing;
-  known_ = target.known;
   place_ = name_;
   if (memory_files::find(name_)) {
     TargetCheck held = check_held_name(identify_name(name_));
