@@ -5,12 +5,13 @@
 // with "SURF" CR LF, ends with the end line E and holds a face block for each face counted;
 // the MQO file is left as it was; and nothing else is left but what the outcome allows (the
 // face work files when the SURF file holds fewer or more faces than the face chunks declared,
-// "facd.$$$" after a stage 2 failure). Stage 1 alone tells the two apart.
+// "facd.$$$" after a stage 2 failure, which stage 1 alone tells from a stage 1 failure).
 // How to build and run: fuzz/README.md.
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/conversion_support.h"
 
@@ -28,20 +29,41 @@ std::int64_t count_face_blocks(const std::string& surf) {
   return count;
 }
 
-std::set<std::string> allowed_leftovers(const convert::Result& result,
-                                        const fuzz::Stage1Outcome& stage1,
-                                        const std::string& surf) {
-  std::set<std::string> allowed = {fuzz::kMqoName};
+// What the outcome allows to be left beside the model and a converted SURF file: the face
+// work files when the SURF file holds another number of faces than the face chunks declared,
+// "facd.$$$" after a failure of stage 2, which stage 1 alone tells from one of its own.
+std::set<std::string> allowed_beyond(const convert::Result& result, const std::string& input,
+                                     const std::string& surf) {
+  fuzz::Stage1Outcome stage1 = fuzz::run_stage1(input, platform::kTextFileBufferSize);
   if (result.error_number == core::kErrorNone) {
-    allowed.insert(fuzz::kSurfName);
     if (count_face_blocks(surf) != stage1.total_face_count)
-      allowed.insert({"face.$$$", "facd.$$$", "vern.$$$"});
+      return {"face.$$$", "facd.$$$", "vern.$$$"};
   } else if (stage1.error_number == core::kErrorNone &&
              (result.error_number == core::kErrorUnreadable ||
               result.error_number == core::kErrorBadMaterialValue)) {
-    allowed.insert("facd.$$$");
+    return {"facd.$$$"};
   }
-  return allowed;
+  return {};
+}
+
+// No file is left but the model, a converted SURF file and what the outcome allows; stage 1
+// runs alone only when something else is there.
+void check_files_left(const convert::Result& result, const std::string& input,
+                      const std::string& surf) {
+  std::vector<std::string> others;
+  for (const std::string& name : fuzz::directory_entries()) {
+    if (name != fuzz::kMqoName &&
+        (name != fuzz::kSurfName || result.error_number != core::kErrorNone))
+      others.push_back(name);
+  }
+  if (others.empty())
+    return;
+  std::set<std::string> allowed = allowed_beyond(result, input, surf);
+  for (const std::string& name : others) {
+    if (allowed.count(name) == 0)
+      fuzz::fail("file left after the conversion:",
+                 name + " (error number " + std::to_string(result.error_number) + ")");
+  }
 }
 
 void check_surf_file(const convert::Result& result, const std::string& surf) {
@@ -58,7 +80,6 @@ void check_surf_file(const convert::Result& result, const std::string& surf) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FreshDirectory directory;
   std::string input(reinterpret_cast<const char*>(data), size);
-  fuzz::Stage1Outcome stage1 = fuzz::run_stage1(input, platform::kTextFileBufferSize);
   convert::Result result = fuzz::convert_input(input);
   if (result.error_number < 0 || result.error_number > kHighestErrorNumber)
     fuzz::fail("error number out of range:", std::to_string(result.error_number));
@@ -69,11 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_surf_file(result, surf);
   if (fuzz::read_raw(fuzz::kMqoName) != input)
     fuzz::fail("the MQO file was changed", "");
-  std::set<std::string> allowed = allowed_leftovers(result, stage1, surf);
-  for (const std::string& name : fuzz::directory_entries()) {
-    if (allowed.count(name) == 0)
-      fuzz::fail("file left after the conversion:",
-                 name + " (error number " + std::to_string(result.error_number) + ")");
-  }
+  check_files_left(result, input, surf);
   return 0;
 }
