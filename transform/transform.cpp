@@ -178,6 +178,14 @@ class Output : public ByteSink {
     step_ = step;
   }
 
+  // Like `from`, for a stored line that may end a line that copies began: that line then
+  // counts as the stored one, so that every line of the user's document is still named.
+  void finish_line_from(std::int64_t line) {
+    if (!at_line_start_)
+      map_.relabel_last(line);
+    from(line, 1);
+  }
+
   void write(std::string_view bytes) override {
     sink_.write(bytes);
     std::size_t pos = 0;
@@ -849,7 +857,9 @@ class Transformer {
     replay_scratch(chunk.vector_number + 1);
     for (unsigned combination : layout.combinations())
       emit_binary_copies(layout, combination, chunk.vector_number);
-    emit_stored(Destination::kOutput, line_end, line_end_number);
+    // The copied bytes need not end with a line feed, though the stored ones did.
+    output_.finish_line_from(line_end_number);
+    output_.write(line_end);
     emit_line(Destination::kOutput);
     object_.layout = std::move(layout);
     result_.changed = result_.changed || object_.layout->added() > 0;
