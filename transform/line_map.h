@@ -26,7 +26,7 @@ class LineMap {
   void relabel_last(std::int64_t user_line);
 
  private:
-  // Lines first .. first + count - 1 come from user_first + k * step, step 0 or 1.
+  // Lines first .. first + count - 1 come from user_first + k * step; the step is 0 or 1.
   struct Run {
     std::int64_t first = 0;
     std::int64_t user_first = 0;
