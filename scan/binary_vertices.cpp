@@ -11,14 +11,11 @@
 namespace scan {
 namespace {
 
-constexpr std::string_view kVectorWord = "Vector";
 constexpr std::string_view kTextVertexWord = "vertex ";
 constexpr std::string_view kChunkOpener = " {\n";
 constexpr std::string_view kChunkCloser = "}";
 constexpr std::string_view kLineEnd = "\n";
 constexpr int kDecimals = 4;
-// The most vertices a chunk may declare: the counts are 32-bit everywhere after the copy.
-constexpr std::int64_t kMaxVertexCount = 2147483647;
 // Raw bytes decoded per read: a whole number of vertices.
 constexpr std::size_t kVerticesPerRead = 1024;
 
@@ -71,7 +68,7 @@ bool take_count(Lookahead& in, std::int64_t limit, std::int64_t& count) {
 bool take_header_rest(Lookahead& in, std::int64_t& vertices) {
   in.advance();
   skip_blanks(in);
-  if (!take_count(in, kMaxVertexCount, vertices))
+  if (!take_count(in, text::kMaxBinaryVertices, vertices))
     return false;
   skip_blanks(in);
   if (!take(in, '{'))
@@ -85,15 +82,15 @@ bool take_header_rest(Lookahead& in, std::int64_t& vertices) {
 bool take_vector_line(Lookahead& in, std::int64_t& vertices, std::int64_t& bytes) {
   in.advance();
   skip_blanks(in);
-  if (!take_word(in, kVectorWord))
+  if (!take_word(in, text::kVectorWord))
     return false;
   skip_blanks(in);
-  if (!take_count(in, kMaxVertexCount, vertices))
+  if (!take_count(in, text::kMaxBinaryVertices, vertices))
     return false;
   skip_blanks(in);
   if (!take(in, '['))
     return false;
-  constexpr auto kMaxBytes = kMaxVertexCount * static_cast<std::int64_t>(kBytesPerVertex);
+  constexpr auto kMaxBytes = text::kMaxBinaryVertices * static_cast<std::int64_t>(kBytesPerVertex);
   if (!take_count(in, kMaxBytes, bytes))
     return false;
   if (!take(in, ']'))

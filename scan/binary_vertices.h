@@ -17,12 +17,12 @@
 #include <string_view>
 
 #include "platform/text_file.h"
+#include "text/binary_chunk.h"
 
 namespace scan {
 
-// The first word of a line that opens a binary vertex chunk, with its blank.
-inline constexpr std::string_view kBinaryVertexWord = "BVertex ";
-inline constexpr std::size_t kBytesPerVertex = 12;
+using text::kBinaryVertexWord;
+inline constexpr std::size_t kBytesPerVertex = text::kBytesPerBinaryVertex;
 // The longest "%.4f" of a single-precision number: 39 integer digits, a sign, the point
 // and four decimals.
 inline constexpr std::size_t kVertexNumberCapacity = 48;

@@ -310,6 +310,36 @@ TEST(FrozenDocument, HeadersCopiesAndLineMap) {
   EXPECT_EQ(map.user_line(0), 0);
 }
 
+// Binary vertices whose stored bytes end with a line feed byte, which the copy turns into
+// another: the line end after the data then ends a line that the copy began, and that line
+// names the line end, so that the line map still names every line of the user's document.
+TEST(FrozenDocument, BinaryCopyThatEndsInsideALine) {
+  const std::string vertex = std::string(11, '\0') + "\n";  // z's sign byte is a line feed
+  std::string document = std::string(kHeader) +
+                         "Object \"m\" {\n"       // 4
+                         "\tmirror 1\n"           // 5
+                         "\tmirror_axis 4\n"      // 6
+                         "\tBVertex 1 {\n"        // 7
+                         "\t\tVector 1 [12]\n" +  // 8
+                         vertex +                 // 9: the data, ending in a line feed
+                         "\n"                     // 10: the line end after the data
+                         "\t}\n"                  // 11
+                         "}\n"                    // 12
+                         "Eof\n";                 // 13
+  auto t = run_transform(document, transform_support::freeze());
+  ASSERT_TRUE(t.result.ok);
+  std::string copy = std::string(11, '\0') + "\x8a";
+  EXPECT_EQ(t.bytes, std::string(kHeader) +
+                         "Object \"m\" {\n\tmirror 1\n\tmirror_axis 4\n\tBVertex 2 {\n"
+                         "\t\tVector 2 [24]\n" +
+                         vertex + copy + "\n\t}\n}\nEof\n");
+  const std::int64_t expected_user_lines[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  const transform::LineMap& map = t.result.line_map;
+  ASSERT_EQ(map.lines(), static_cast<std::int64_t>(std::size(expected_user_lines)));
+  for (std::int64_t line = 1; line <= map.lines(); ++line)
+    EXPECT_EQ(map.user_line(line), expected_user_lines[line - 1]) << "line " << line;
+}
+
 // A face whose line is too long to hold, or whose indices do not all name a vertex of the
 // object, stays once; the header counts the copies that were made.
 TEST(FrozenDocument, FacesWithoutCopies) {

@@ -40,4 +40,18 @@ void LineMap::append(std::int64_t user_line) {
   runs_.push_back(Run{lines() + 1, user_line, 1, 0});
 }
 
+void LineMap::relabel_last(std::int64_t user_line) {
+  if (runs_.empty() || this->user_line(lines()) == user_line)
+    return;
+  Run& last = runs_.back();
+  if (last.count == 1) {
+    runs_.pop_back();
+  } else {
+    --last.count;
+    if (last.count == 1)
+      last.step = 0;
+  }
+  append(user_line);
+}
+
 }  // namespace transform

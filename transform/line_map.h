@@ -21,8 +21,12 @@ class LineMap {
   // Building: the next line of the transformed document comes from `user_line`.
   void append(std::int64_t user_line);
 
+  // Building: the last line so far comes from `user_line` after all (a line that a copy
+  // began and a stored line ended).
+  void relabel_last(std::int64_t user_line);
+
  private:
-  // Lines first .. first + count - 1 come from user_first + k * step, step 0 or 1.
+  // Lines first .. first + count - 1 come from user_first + k * step; the step is 0 or 1.
   struct Run {
     std::int64_t first = 0;
     std::int64_t user_first = 0;

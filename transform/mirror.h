@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "text/binary_chunk.h"
+
 namespace transform {
 
 inline constexpr std::size_t kAxes = 3;
-inline constexpr std::size_t kBytesPerBinaryVertex = 12;
+using text::kBytesPerBinaryVertex;
 inline constexpr std::size_t kCombinations = 8;  // every subset of the three planes
 
 // The blank-separated fields of a text; runs of blanks separate like one.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/scratch_file.h"
+#include "text/binary_chunk.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 #include "transform/line_reader.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr std::string_view kObjectWord = "Object ";
 constexpr std::string_view kVertexWord = "vertex ";
 constexpr std::string_view kFaceWord = "face ";
-constexpr std::string_view kBinaryWord = "BVertex ";
-constexpr std::string_view kVectorWord = "Vector";
 constexpr std::string_view kVectorLineStart = "Vector ";
 constexpr std::string_view kCloser = "}";
 constexpr std::string_view kEndMarker = "Eof";
@@ -129,12 +128,12 @@ struct Cursor {
 };
 
 // The counts the converter accepts on a binary chunk's lines.
-constexpr std::uint64_t kMaxBinaryVertices = 2147483647;
+constexpr auto kMaxBinaryVertices = static_cast<std::uint64_t>(text::kMaxBinaryVertices);
 constexpr std::uint64_t kMaxBinaryBytes = kMaxBinaryVertices * kBytesPerBinaryVertex;
 
 // "BVertex N {", as the text of a whole line with its line feed.
 bool read_binary_header(std::string_view text, std::uint64_t& vertices) {
-  Cursor in{text.substr(kBinaryWord.size())};
+  Cursor in{text.substr(text::kBinaryVertexWord.size())};
   in.skip_blanks();
   if (!in.take_count(kMaxBinaryVertices, vertices))
     return false;
@@ -148,7 +147,7 @@ bool read_binary_header(std::string_view text, std::uint64_t& vertices) {
 // "Vector N [B]".
 bool read_vector_line(std::string_view text, std::uint64_t& vertices, std::uint64_t& bytes) {
   Cursor in{text};
-  if (!in.take_word(kVectorWord))
+  if (!in.take_word(text::kVectorWord))
     return false;
   in.skip_blanks();
   if (!in.take_count(kMaxBinaryVertices, vertices))
@@ -176,6 +175,14 @@ class Output : public ByteSink {
   void from(std::int64_t line, std::int64_t step) {
     user_line_ = line;
     step_ = step;
+  }
+
+  // Like `from`, for a stored line that may end a line that copies began: that line then
+  // counts as the stored one, so that every line of the user's document is still named.
+  void finish_line_from(std::int64_t line) {
+    if (!at_line_start_)
+      map_.relabel_last(line);
+    from(line, 1);
   }
 
   void write(std::string_view bytes) override {
@@ -354,7 +361,7 @@ class Transformer {
 
   Step take_line() {
     look_at_line();
-    if (starts_with(text_, kBinaryWord)) {
+    if (starts_with(text_, text::kBinaryVertexWord)) {
       std::optional<Step> step = binary_chunk();
       if (step)
         return *step;
@@ -841,7 +848,8 @@ class Transformer {
     layout.finish();
     auto stored = static_cast<std::int64_t>(chunk.vertices);
     std::int64_t count = stored + layout.added();
-    emit_header(chunk.header, chunk.header_line, kBinaryWord, stored, layout.added(), " {");
+    emit_header(chunk.header, chunk.header_line, text::kBinaryVertexWord, stored, layout.added(),
+                " {");
     std::string byte_count =
         " [" + decimal(count * static_cast<std::int64_t>(kBytesPerBinaryVertex)) + "]";
     emit_header(chunk.vector_line, chunk.vector_number, kVectorLineStart, stored, layout.added(),
@@ -849,7 +857,9 @@ class Transformer {
     replay_scratch(chunk.vector_number + 1);
     for (unsigned combination : layout.combinations())
       emit_binary_copies(layout, combination, chunk.vector_number);
-    emit_stored(Destination::kOutput, line_end, line_end_number);
+    // The copied bytes need not end with a line feed, though the stored ones did.
+    output_.finish_line_from(line_end_number);
+    output_.write(line_end);
     emit_line(Destination::kOutput);
     object_.layout = std::move(layout);
     result_.changed = result_.changed || object_.layout->added() > 0;
