@@ -44,11 +44,17 @@ inline void empty_directory() {
   platform::memory_files::clear();
 }
 
-// An empty directory for one input, emptied again when the input is done.
+// An empty directory for one input, emptied again when the input is done. By then every
+// file the input's runs opened must be closed again, as a leaked handle would be a descriptor
+// the program never gives back.
 class FreshDirectory {
  public:
   FreshDirectory() { empty_directory(); }
-  ~FreshDirectory() { empty_directory(); }
+  ~FreshDirectory() {
+    empty_directory();
+    if (std::size_t open = platform::memory_files::open_handles(); open != 0)
+      fail("files left open after the input:", std::to_string(open));
+  }
   FreshDirectory(const FreshDirectory&) = delete;
   FreshDirectory& operator=(const FreshDirectory&) = delete;
 };

@@ -149,6 +149,12 @@ void clear() {
   state().entries.clear();
 }
 
+std::size_t open_handles() {
+  const std::vector<OpenFile>& handles = state().handles;
+  return static_cast<std::size_t>(std::count_if(
+      handles.begin(), handles.end(), [](const OpenFile& open) { return open.node != nullptr; }));
+}
+
 }  // namespace memory_files
 
 namespace system_file {

@@ -45,6 +45,8 @@ std::optional<std::string> file_bytes(std::string_view name);
 std::vector<std::string> names();
 // Removes every name. Files still open stay readable through their handles.
 void clear();
+// How many handles are open, of files under a name or under none.
+std::size_t open_handles();
 
 // What the backends share.
 // A file made with a fresh identity, under no name.
