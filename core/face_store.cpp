@@ -36,7 +36,7 @@ void FaceStore::append(std::int32_t pass, std::string_view bytes) {
   List& list = lists_[static_cast<std::size_t>(pass)];
   while (!bytes.empty()) {
     if (!list.gathered)
-      list.gathered = std::make_unique<char[]>(segment_);
+      list.gathered = std::make_unique_for_overwrite<char[]>(segment_);
     std::size_t take = std::min(bytes.size(), segment_ - list.gathered_length);
     std::memcpy(list.gathered.get() + list.gathered_length, bytes.data(), take);
     list.gathered_length += take;

@@ -64,7 +64,7 @@ std::size_t plain_thousandths(std::string_view text, std::int32_t& value) {
 }  // namespace
 
 VertexLines::VertexLines(platform::TextFile* surf)
-    : surf_(surf), output_(std::make_unique<char[]>(kOutputBlock)) {}
+    : surf_(surf), output_(std::make_unique_for_overwrite<char[]>(kOutputBlock)) {}
 
 void VertexLines::write_out() {
   platform::write_stored_text(surf_, std::string_view(output_.get(), held_));

@@ -1,9 +1,13 @@
-// fuzz: what the converter's fuzz targets share: a private working directory with the console sent
-// to /dev/null, raw access to the harness's own files, and the report of a broken invariant.
+// fuzz: what the converter's fuzz targets share. They link the converter's library with its
+// files kept in memory (platform/memory_files.h), so an input's files never reach the disk:
+// the input is put in the directory in memory, what a conversion leaves is read from there,
+// and the directory is emptied between inputs. The console goes to /dev/null, or, while a
+// target captures it, to a file in memory (memfd) that is read back; the report of a broken
+// invariant goes to standard error.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory_files.h"
+
 namespace fuzz {
 
 [[noreturn]] inline void fail(const char* what, const std::string& detail) {
@@ -19,136 +25,120 @@ namespace fuzz {
   std::abort();
 }
 
-// Writes the bytes unchanged (no text-mode translation): the input as the user's file.
+// Puts the bytes unchanged under `name`: the input as the user's file.
 inline void write_raw(const char* name, std::string_view bytes) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0)
-    fail("cannot write", name);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0)
-      fail("cannot write", name);
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  platform::memory_files::put_file(name, bytes);
 }
 
 // The file's bytes; "" when it does not exist.
 inline std::string read_raw(const char* name) {
-  std::string bytes;
-  int fd = ::open(name, O_RDONLY);
-  if (fd < 0)
-    return bytes;
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0)
-    bytes.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return bytes;
+  return platform::memory_files::file_bytes(name).value_or("");
 }
 
+// Every name in the directory, in order.
 inline std::vector<std::string> directory_entries() {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(".");
-  if (d == nullptr)
-    fail("cannot list the private directory", "");
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..")
-      names.push_back(n);
-  }
-  ::closedir(d);
-  return names;
+  return platform::memory_files::names();
 }
 
 inline void empty_directory() {
-  for (const std::string& name : directory_entries()) {
-    if (::unlink(name.c_str()) != 0)
-      fail("cannot remove", name);
-  }
+  platform::memory_files::clear();
 }
 
-// The private directory, made once at start-up, and the directory the fuzzer started in.
-struct Directories {
-  std::string private_path;
-  int private_fd = -1;
-  int original_fd = -1;
+// An empty directory for one input, emptied again when the input is done. By then every
+// file the input's runs opened must be closed again, as a leaked handle would be a descriptor
+// the program never gives back.
+class FreshDirectory {
+ public:
+  FreshDirectory() { empty_directory(); }
+  ~FreshDirectory() {
+    empty_directory();
+    if (std::size_t open = platform::memory_files::open_handles(); open != 0)
+      fail("files left open after the input:", std::to_string(open));
+  }
+  FreshDirectory(const FreshDirectory&) = delete;
+  FreshDirectory& operator=(const FreshDirectory&) = delete;
 };
 
-inline Directories& directories() {
-  static Directories d;
-  return d;
+// A file in memory, which standard output or input is pointed at for a while.
+inline int make_memory_stream() {
+  int fd = ::memfd_create("mqo2srf-fuzz", MFD_CLOEXEC);
+  if (fd < 0)
+    fail("cannot make a file in memory for the console", "");
+  return fd;
 }
 
-inline void remove_private_directory() {
-  Directories& d = directories();
-  if (::fchdir(d.private_fd) == 0)
-    empty_directory();
-  if (::fchdir(d.original_fd) == 0)
-    ::rmdir(d.private_path.c_str());
+inline int output_stream() {
+  static int fd = make_memory_stream();
+  return fd;
 }
 
-// Makes a fresh directory for the conversions (the work files have fixed names in the
-// current directory), removed again at a normal exit, and sends the converter's console
-// output to /dev/null so that only the fuzzer's own report (on stderr) reaches the terminal.
-// The directory goes under $MQO2SRF_FUZZ_WORK when that is set, else /dev/shm (every input
-// makes many files), else /tmp. Worker processes that libFuzzer kills (-fork, -jobs) leave
-// theirs behind, which is why fuzz/smoke.sh points MQO2SRF_FUZZ_WORK into its own
-// directory.
-inline void make_private_directory() {
-  std::string bases[] = {"", "/dev/shm", "/tmp"};
-  if (const char* chosen = std::getenv("MQO2SRF_FUZZ_WORK"))
-    bases[0] = chosen;
-  char* path = nullptr;
-  std::string templ;
-  for (const std::string& base : bases) {
-    if (base.empty())
-      continue;
-    templ = base + "/mqo2srf-fuzz-XXXXXX";
-    path = ::mkdtemp(templ.data());
-    if (path != nullptr)
-      break;
-  }
-  if (path == nullptr)
-    fail("cannot make the private directory", templ);
-  Directories& d = directories();
-  d.private_path = path;
-  d.private_fd = ::open(path, O_RDONLY | O_DIRECTORY);
-  d.original_fd = ::open(".", O_RDONLY | O_DIRECTORY);
-  if (d.private_fd < 0 || d.original_fd < 0)
-    fail("cannot open the directories", path);
-  std::atexit(remove_private_directory);
-  int null_fd = ::open("/dev/null", O_WRONLY);
+inline int input_stream() {
+  static int fd = make_memory_stream();
+  return fd;
+}
+
+inline void refill_memory_stream(int fd, std::string_view bytes) {
+  if (::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    fail("cannot fill the file in memory", "");
+}
+
+// Standard output goes to /dev/null, as it does outside a capture.
+inline void send_console_to_null() {
+  static int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0 || ::dup2(null_fd, STDOUT_FILENO) < 0)
     fail("cannot send the console to /dev/null", "");
-  ::close(null_fd);
 }
 
-// Works in the private directory for one input. The fuzzer's own relative paths (corpus,
-// dictionary) keep pointing where they did once the input is done; a crash inside the
-// input writes its artifact relative to the private directory, hence -artifact_prefix
-// with an absolute path.
-class InPrivateDirectory {
+// What the converter writes to standard output while the capture lives: text() gives it.
+class ConsoleCapture {
  public:
-  InPrivateDirectory() {
-    if (::fchdir(directories().private_fd) != 0)
-      fail("cannot enter the private directory", directories().private_path);
+  ConsoleCapture() {
+    std::fflush(stdout);
+    refill_memory_stream(output_stream(), "");
+    if (::lseek(output_stream(), 0, SEEK_SET) != 0 || ::dup2(output_stream(), STDOUT_FILENO) < 0)
+      fail("cannot capture the console", "");
   }
-  ~InPrivateDirectory() {
-    empty_directory();
-    if (::fchdir(directories().original_fd) != 0)
-      fail("cannot leave the private directory", "");
+  ~ConsoleCapture() { end(); }
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  // Ends the capture: standard output goes to /dev/null again. What it took.
+  std::string text() {
+    end();
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = ::pread(output_stream(), buffer, sizeof buffer, at)) > 0; at += n)
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
   }
-  InPrivateDirectory(const InPrivateDirectory&) = delete;
-  InPrivateDirectory& operator=(const InPrivateDirectory&) = delete;
+
+ private:
+  void end() {
+    if (!capturing_)
+      return;
+    std::fflush(stdout);
+    send_console_to_null();
+    capturing_ = false;
+  }
+  bool capturing_ = true;
 };
+
+// Standard input reads `bytes` from their start, as a file or pipe of them would.
+inline void feed_standard_input(std::string_view bytes) {
+  refill_memory_stream(input_stream(), bytes);
+  if (::dup2(input_stream(), STDIN_FILENO) < 0 || std::fseek(stdin, 0, SEEK_SET) != 0)
+    fail("cannot feed standard input", "");
+  std::clearerr(stdin);
+}
 
 }  // namespace fuzz
 
 // libFuzzer's start-up hook, the same for every target: each target includes this header
-// once, so the definition stands once in each fuzzer.
+// once, so the definition stands once in each fuzzer. The console goes to /dev/null, so that
+// only the fuzzer's own report (on standard error) reaches the terminal.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::make_private_directory();
+  fuzz::send_console_to_null();
   return 0;
 }

@@ -2,12 +2,13 @@
 # Fuzz smoke run: builds the libFuzzer targets with clang in their own build directory, runs
 # every kept regression input once, then fuzzes each target for a bounded time from the
 # committed seeds: fuzz/seeds/text for the text target, the documents of tests/golden and
-# examples for the conversion target, the SURF files of tests/golden for the srfview target,
-# those documents and fuzz/seeds/transform for the transform target.
+# examples for the conversion targets, the SURF files of tests/golden for the srfview target,
+# those documents and fuzz/seeds/transform for the transform target. Each run ends with the
+# target's rate of inputs a second.
 # Any finding (crash, sanitizer report, broken invariant, timeout, memory above the limit)
 # fails the script; its input is kept under $FUZZ_BUILD/artifacts/.
 #
-#   fuzz/smoke.sh                    about a minute in all
+#   fuzz/smoke.sh                    a few minutes in all
 #   FUZZ_SECONDS=600 fuzz/smoke.sh   longer runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,35 +19,40 @@ rss_limit_mb=512
 per_input_timeout=10
 
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target conversion_fuzzer text_fuzzer routing_fuzzer \
-  srfview_fuzzer transform_fuzzer
+conversion_targets=(conversion read_window binary_vertices routing)
+targets=("${conversion_targets[@]}" text srfview transform)
+cmake --build "$build" -j "${JOBS:-2}" --target "${targets[@]/%/_fuzzer}"
 
 artifacts="$root/$build/artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts" "$work/conversions" "$work/seeds/conversion" "$work/seeds/srfview" \
-  "$work/seeds/transform"
-export MQO2SRF_FUZZ_WORK="$work/conversions"
+mkdir -p "$artifacts" "$work/seeds/conversion" "$work/seeds/srfview" "$work/seeds/transform"
 cp tests/golden/*.mqo examples/*.mqo "$work/seeds/conversion/"
 cp tests/golden/*.srf "$work/seeds/srfview/"
 cp tests/golden/*.mqo examples/*.mqo fuzz/seeds/transform/* "$work/seeds/transform/"
-seeds_conversion="$work/seeds/conversion"
+# The conversion targets share their seeds and the regression inputs of fuzz/regressions/conversion
+# (found when one target checked all their properties), beside their own.
+for target in "${conversion_targets[@]}"; do
+  declare "seeds_$target=$work/seeds/conversion" "dict_$target=fuzz/mqo.dict" \
+    "shared_regressions_$target=fuzz/regressions/conversion"
+done
 seeds_text=fuzz/seeds/text
-seeds_routing="$seeds_conversion"  # the routing target converts MQO files too
 seeds_srfview="$work/seeds/srfview"
 seeds_transform="$work/seeds/transform"  # the first byte chooses the options
-dict_conversion=fuzz/mqo.dict
 dict_text=fuzz/mqo.dict
-dict_routing=fuzz/mqo.dict
 dict_srfview=fuzz/surf.dict
 dict_transform=fuzz/mqo.dict
 
-for target in conversion text routing srfview transform; do
+for target in "${targets[@]}"; do
   fuzzer="$root/$build/${target}_fuzzer"
   common=(-artifact_prefix="$artifacts/${target}-" -rss_limit_mb=$rss_limit_mb
     -timeout=$per_input_timeout)
   shopt -s nullglob
+  shared_var="shared_regressions_$target"
   regressions=(fuzz/regressions/"$target"/*)
+  if [[ -n "${!shared_var:-}" && "${!shared_var}" != fuzz/regressions/"$target" ]]; then
+    regressions+=("${!shared_var}"/*)
+  fi
   shopt -u nullglob
   if ((${#regressions[@]} > 0)); then
     echo "== $target: ${#regressions[@]} regression inputs"

@@ -263,9 +263,7 @@ void check_second_field(std::string_view text) {
 }
 
 void check_tokens(std::string_view input, std::size_t max_length) {
-  fuzz::write_raw(kTextName, input);
-  if (std::freopen(kTextName, "rb", stdin) == nullptr)
-    fuzz::fail("cannot feed standard input", "");
+  fuzz::feed_standard_input(input);
   std::vector<Token> expected = reference_tokens(input, max_length);
   for (const Token& want : expected) {
     std::string got;
@@ -305,7 +303,7 @@ void check_elapsed(std::uint32_t start, std::uint32_t end) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::InPrivateDirectory private_directory;
+  fuzz::FreshDirectory directory;
   FuzzedDataProvider provider(data, size);
   int limit = provider.ConsumeIntegralInRange<int>(-kLimitSpread, kLimitSpread);
   auto max_length = provider.ConsumeIntegralInRange<std::size_t>(0, kTokenLengthSpread);

@@ -100,7 +100,7 @@ void check_line_map(const Run& run, const std::vector<std::string_view>& user,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
-  fuzz::InPrivateDirectory private_directory;  // where the scratch files are made
+  fuzz::FreshDirectory directory;
   unsigned choice = data[0];
   std::string_view document(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string_view> user = lines_of(document);

@@ -5,6 +5,20 @@
 
 namespace platform {
 
+bool OutputFile::take_target(const OutputTarget& target) {
+  device_ = false;
+  error_ = kNoFileError;
+  std::string_view name = target.name;
+  if (name.empty() || name.find('\0') != std::string_view::npos || name.ends_with('/')) {
+    error_ = kInvalidNameError;
+    return false;
+  }
+  name_ = name;
+  replacing_ = target.replacing;
+  known_ = target.known;
+  return true;
+}
+
 TargetCheck OutputFile::check_held_name(const std::optional<FileIdentity>& held) const {
   if (replacing_ == Replacing::kNothing)
     return TargetCheck::kTaken;

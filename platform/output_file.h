@@ -102,6 +102,9 @@ class OutputFile {
   int error() const { return error_; }
 
  private:
+  // The start of create on POSIX and in memory: the target taken in, nothing made yet. False,
+  // with kInvalidNameError, for a name no file can have (empty, a NUL byte, a last '/').
+  bool take_target(const OutputTarget& target);
   // What a name that holds something (of the identity `held`) means for the target: a name
   // that had to be free is taken, one that had to hold the known file holds another.
   TargetCheck check_held_name(const std::optional<FileIdentity>& held) const;

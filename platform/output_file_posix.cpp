@@ -49,10 +49,6 @@ bool linkable(int fd) {
          identity_of(open_st) == identity_of(shown_st);
 }
 
-bool valid_name(std::string_view name) {
-  return !name.empty() && name.find('\0') == std::string_view::npos && !name.ends_with('/');
-}
-
 // A name of its own beside the place's, for the try numbered `attempt`.
 std::string temporary_base(const std::string& base, int attempt) {
   return base + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(attempt);
@@ -125,15 +121,8 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
   if (directory_handle_ != kNoFile)
     ::close(descriptor(directory_handle_));
   directory_handle_ = kNoFile;
-  device_ = false;
-  error_ = kNoFileError;
-  if (!valid_name(target.name)) {
-    error_ = kInvalidNameError;
+  if (!take_target(target))
     return TargetCheck::kRefused;
-  }
-  name_ = target.name;
-  replacing_ = target.replacing;
-  known_ = target.known;
   struct stat st;
   if (::lstat(name_.c_str(), &st) == 0) {
     TargetCheck held = check_held_name(identify(name_));

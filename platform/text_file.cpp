@@ -61,10 +61,12 @@ void start_afresh(TextFile* file, TextMode mode) {
 
 // A text file over the file that `open` gives: its buffer is had first, so that a file is
 // never made on disk that no text file then holds (which no clean-up would know of) when
-// memory runs out. nullptr when the system did not open it.
+// memory runs out. nullptr when the system did not open it. The buffer is left as it comes:
+// only the bytes read or written into it are ever looked at, and a file is opened for every
+// work file of every conversion.
 template <typename Open>
 TextFile* text_file_from(Open open, TextMode mode) {
-  auto file = std::make_unique<TextFile>();
+  std::unique_ptr<TextFile> file(new TextFile);
   file->native = open();
   if (file->native == kNoFile)
     return nullptr;

@@ -26,11 +26,14 @@ inline convert::Result convert_here(const char* mqo_name, const char* surf_name,
 // record it leaves. The work files stay on disk as stage 1 wrote them (the work files way,
 // so that "ver.$$$" and "face.$$$" hold the model's parts); their handles are closed, so
 // that they can be read by name. The model and the work files are read through a window
-// of `read_window` bytes.
-inline core::Conversion run_stage1_here(const char* mqo_name, const char* surf_name,
-                                        std::size_t read_window = platform::kTextFileBufferSize,
-                                        scan::Stage1Way way = scan::Stage1Way::kWorkFiles) {
+// of `read_window` bytes. Its lines go to the console, or nowhere with kSilent.
+inline core::Conversion run_stage1_here(
+    const char* mqo_name, const char* surf_name,
+    std::size_t read_window = platform::kTextFileBufferSize,
+    scan::Stage1Way way = scan::Stage1Way::kWorkFiles,
+    core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole) {
   core::Conversion conversion;
+  conversion.console = core::ConsoleSink(console);
   conversion.model_name = mqo_name;
   conversion.work_files.set_read_window(read_window);
   platform::OwnedTextFile surf =
