@@ -83,10 +83,10 @@ def floor():
 
 
 rows = {}
-for spec in MODELS:
-    make_model(*spec)
+for sizes in MODELS:
+    make_model(*sizes)
     seconds, rss = convert()
-    rows[spec] = (os.path.getsize(model), seconds, rss, floor())
+    rows[sizes] = (os.path.getsize(model), seconds, rss, floor())
 
 print("%-22s %10s %10s %10s %10s %8s" % ("model", "MB", "wall s", "floor s", "x floor", "RSS MiB"))
 for (faces, materials, objects), (size, seconds, rss, floor_s) in rows.items():
