@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
-#include "tests/conversion_runs.h"
+#include "tests/support/conversion_runs.h"
 
 namespace fuzz {
 

@@ -11,7 +11,7 @@
 
 #include "srfview/parse.h"
 #include "srfview/system.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace srfview_test {
 

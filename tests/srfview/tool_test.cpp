@@ -12,7 +12,7 @@
 #include "srfview/layout.h"
 #include "srfview/options.h"
 #include "tests/srfview/srfview_support.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

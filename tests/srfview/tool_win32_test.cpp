@@ -8,7 +8,7 @@
 
 #include "srfview/options.h"
 #include "tests/srfview/srfview_support.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

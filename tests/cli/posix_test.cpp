@@ -1,0 +1,267 @@
+// The command line on what only POSIX has: a SURF file that the disk refuses (a link to
+// /dev/full, a file size limit reached in stage 2), a model's copy that the disk refuses, a
+// device node as the SURF file, and Ctrl-C in the middle of a batch.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/messages.h"
+#include "platform/conversion_guard.h"
+#include "tests/app/hostile_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr const char* kFullDevice = "/dev/full";
+
+bool have_full_device() {
+  struct stat device;
+  return ::stat(kFullDevice, &device) == 0 && S_ISCHR(device.st_mode);
+}
+
+test_support::Outcome run_command_line(const std::vector<std::string>& arguments,
+                                       long file_size_limit = 0) {
+  return test_support::launch({.arguments = arguments,
+                               .dir = ".",
+                               .input_kind = test_support::Input::kClosed,
+                               .capture_errors = true,
+                               .file_size_limit = file_size_limit});
+}
+
+// A model whose SURF file is larger than any work file: one triangle written 100000 times,
+// without a material, about 1.3 MB; its SURF file about 2.1 MB.
+std::string many_faces_model() {
+  constexpr int kFaces = 100000;
+  std::string model =
+      "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n"
+      "\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface " +
+      std::to_string(kFaces) + " {\n";
+  for (int i = 0; i < kFaces; ++i)
+    model += "\t\t3 V(0 1 2)\n";
+  return model + "\t}\n}\nEof\n";
+}
+
+// The SURF file refused by the disk, at its first byte or in stage 2: the line names the
+// SURF file and the system's reason, and the conversion leaves nothing of itself.
+TEST(CommandLineDisk, SurfFileThatCannotBeWrittenIsNamedWithTheReason) {
+  if (!have_full_device())
+    GTEST_SKIP() << "skipped: no " << kFullDevice;
+  struct Case {
+    const char* name;
+    std::string model;
+    bool link_to_full_device;
+    long file_size_limit;
+    int reason;
+  } cases[] = {
+      {"FullDevice", hostile::kModel, true, 0, ENOSPC},
+      // Less than the SURF file, more than any work file.
+      {"FileSizeLimitInStage2", many_faces_model(), false, 1500000, EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", c.model);
+    if (c.link_to_full_device) {
+      ASSERT_EQ(::symlink(kFullDevice, "out.srf"), 0);
+    }
+    test_support::Outcome run =
+        run_command_line({"-f", "-o", "out.srf", "m.mqo"}, c.file_size_limit);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, std::string("mqo2srf: out.srf: error 2: SURF file cannot be written: ") +
+                              std::strerror(c.reason) + "\n");
+    // The link is the conversion's name and goes with the failure; the device stays.
+    EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+    EXPECT_TRUE(have_full_device());
+  }
+}
+
+// A mirrored model whose copy with --freeze-mirror is more than the disk takes: nothing is
+// converted, and the SURF file that stands is left as it was.
+TEST(CommandLineDisk, CopyThatCannotBeWrittenConvertsNothing) {
+  constexpr int kFaces = 2000;  // about 26 kB; the copy twice that
+  constexpr long kLimit = 40000;
+  std::string model =
+      "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tmirror 1\n\tvertex 3 {\n"
+      "\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n\tface " +
+      std::to_string(kFaces) + " {\n";
+  for (int i = 0; i < kFaces; ++i)
+    model += "\t\t3 V(0 1 2)\n";
+  model += "\t}\n}\nEof\n";
+  ASSERT_LT(static_cast<long>(model.size()), kLimit);
+  TempDir dir;
+  write_file("m.mqo", model);
+  write_file("out.srf", "an earlier SURF file\n");
+  test_support::Outcome run =
+      run_command_line({"--freeze-mirror", "-f", "-o", "out.srf", "m.mqo"}, kLimit);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            std::string("mqo2srf: m.mqo: error 2: ") + cli::kCopyScratchFileFailed + "\n");
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "out.srf"}));
+  EXPECT_EQ(read_file("out.srf"), "an earlier SURF file\n");
+}
+
+// A device node as the SURF file is written to, and never removed, whether the conversion
+// succeeds or fails: its name is no file of the conversion's.
+TEST(CommandLineDisk, DeviceNodeAsSurfFileStays) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "skipped: making a device node needs root";
+  for (const char* model : {hostile::kModel.c_str(), "no model at all\n"}) {
+    SCOPED_TRACE(model);
+    TempDir dir;
+    write_file("m.mqo", model);
+    // Another /dev/null, in the test's own directory.
+    ASSERT_EQ(::mknod("null", S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+    test_support::Outcome run = run_command_line({"-f", "-o", "null", "m.mqo"});
+    EXPECT_EQ(run.signal, 0);
+    struct stat node;
+    ASSERT_EQ(::lstat("null", &node), 0) << "the device node was removed";
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
+    EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "null"}));
+  }
+}
+
+constexpr std::chrono::seconds kPatience{60};
+constexpr std::chrono::milliseconds kPollStep{1};
+
+// The command line started in the current directory, its standard output and error in
+// unnamed files that the test reads while it runs.
+struct Running {
+  pid_t pid = -1;
+  std::FILE* output = nullptr;
+  std::FILE* errors = nullptr;
+};
+
+Running start(const std::vector<std::string>& arguments) {
+  Running r;
+  r.output = std::tmpfile();
+  r.errors = std::tmpfile();
+  r.pid = ::fork();
+  if (r.pid == 0) {
+    int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(::fileno(r.output), STDOUT_FILENO);
+    ::dup2(::fileno(r.errors), STDERR_FILENO);
+    // Started from a test runner, Ctrl-C must reach the program as from a shell.
+    ::signal(SIGINT, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(MQO2SRF_EXE, argv.data());
+    ::_exit(127);
+  }
+  return r;
+}
+
+std::string contents(std::FILE* file) {
+  return read_file("/proc/self/fd/" + std::to_string(::fileno(file)));
+}
+
+int wait_for_end(const Running& r) {
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (::waitpid(r.pid, &status, WNOHANG) != r.pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(r.pid, SIGKILL);
+      ::waitpid(r.pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return status;
+}
+
+// Ctrl-C while the second model of three converts: its work files and its unfinished SURF
+// file go, the first model's SURF file stays whole, the third is never begun, and the
+// program ends as Ctrl-C ends it.
+TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
+  const std::string small = hostile::generated_model(1, 8, 0);
+  // About 50 MB: its tab-free copy alone outlasts the test's polling by far.
+  const std::string large = hostile::generated_model(3, 400, 0);
+  std::string reference;
+  {
+    TempDir dir;
+    write_file("a.mqo", small);
+    ASSERT_EQ(run_command_line({"-q", "a.mqo"}).status, 0);
+    reference = read_file("a.srf");
+  }
+  TempDir dir;
+  write_file("a.mqo", small);
+  write_file("b.mqo", large);
+  write_file("c.mqo", small);
+  Running r = start({"a.mqo", "b.mqo", "c.mqo"});
+  ASSERT_GT(r.pid, 0);
+  // The first model's line comes once its conversion is over; the next work file is the
+  // second model's.
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  bool second_begun = false;
+  while (!second_begun && std::chrono::steady_clock::now() < deadline) {
+    second_begun = contents(r.output).find("a.mqo -> a.srf") != std::string::npos &&
+                   test_support::file_exists("tmp.$$$");
+    std::this_thread::sleep_for(kPollStep);
+  }
+  ::kill(r.pid, SIGINT);
+  int status = wait_for_end(r);
+  ASSERT_TRUE(second_begun) << contents(r.output) << contents(r.errors);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(contents(r.errors), cli::kInterrupted);
+  EXPECT_TRUE(contents(r.output).starts_with("a.mqo -> a.srf: ")) << contents(r.output);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"a.mqo", "a.srf", "b.mqo", "c.mqo"}));
+  EXPECT_TRUE(read_file("a.srf") == reference);
+  EXPECT_TRUE(read_file("b.mqo") == large);
+  std::fclose(r.output);
+  std::fclose(r.errors);
+}
+
+// While another conversion holds the directory's lock, the command line says so once on
+// standard error and waits before it creates anything; it converts once the lock is free.
+TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
+  TempDir dir;
+  write_file("m.mqo", hostile::kModel);
+  // The lock file of the directory, held as another conversion holds it.
+  int held = ::open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Running r = start({"m.mqo"});
+  ASSERT_GT(r.pid, 0);
+  const std::string waiting = std::string(cli::kWaiting) + "\n";
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (contents(r.errors) != waiting && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollStep);
+  EXPECT_EQ(contents(r.errors), waiting);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, "m.mqo"}));
+  ::unlink(platform::kDirectoryLockName);
+  ::close(held);
+  int status = wait_for_end(r);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contents(r.errors), waiting);
+  EXPECT_TRUE(contents(r.output).starts_with("m.mqo -> m.srf: ")) << contents(r.output);
+  EXPECT_TRUE(read_file("m.srf") == hostile::kModelSurf);
+  std::fclose(r.output);
+  std::fclose(r.errors);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The work files against another user who can write the directory, through the real
+// executable: each work file is private from the moment it exists, and the conversion reads
+// and writes it only through the descriptor that created it. A watcher thread sees every
+// file the moment it is made (inotify) and swaps it for a link to a file outside, or reads
+// its mode; the conversion must go on as if nothing had happened.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/app/hostile_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr const char* kModelName = "m.mqo";
+constexpr const char* kSurfName = "s.srf";
+constexpr std::array<const char*, 7> kWorkFileNames = {
+    "tmp.$$$", "ver.$$$", "vern.$$$", "face.$$$", "mat.$$$", "facd.$$$", "sc.$$$"};
+// Conversions tried before a test gives up on seeing every work file: a file that lives a
+// few milliseconds may be gone before the watcher wakes on a busy machine.
+constexpr int kAttempts = 5;
+constexpr mode_t kPermissionBits = 0777;
+constexpr int kPollTimeoutMs = 100;
+
+// Calls `react` with the name of each file made in `dir`, as soon as it has been made, from
+// construction until destruction.
+class CreationWatcher {
+ public:
+  CreationWatcher(const std::string& dir, std::function<void(const std::string&)> react)
+      : react_(std::move(react)) {
+    inotify_ = ::inotify_init1(IN_CLOEXEC);
+    if (inotify_ < 0 || ::inotify_add_watch(inotify_, dir.c_str(), IN_CREATE) < 0 ||
+        ::pipe(stop_) != 0)
+      return;
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~CreationWatcher() {
+    if (thread_.joinable()) {
+      char byte = 0;
+      if (::write(stop_[1], &byte, 1) == 1)
+        thread_.join();
+      else
+        thread_.detach();
+    }
+    for (int fd : {inotify_, stop_[0], stop_[1]}) {
+      if (fd >= 0)
+        ::close(fd);
+    }
+  }
+  CreationWatcher(const CreationWatcher&) = delete;
+  CreationWatcher& operator=(const CreationWatcher&) = delete;
+
+  bool watching() const { return thread_.joinable(); }
+
+ private:
+  void watch() {
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+      pollfd fds[] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (::poll(fds, 2, kPollTimeoutMs) < 0 || (fds[1].revents & POLLIN) != 0)
+        return;
+      if ((fds[0].revents & POLLIN) == 0)
+        continue;
+      ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & IN_CREATE) != 0 && event->len > 0)
+          react_(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  std::function<void(const std::string&)> react_;
+  int inotify_ = -1;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+// What a user sees of one conversion.
+struct Seen {
+  int status = -1;
+  std::string console;
+  std::string surf;
+  std::vector<std::string> files;
+};
+
+Seen convert_in(const std::string& dir) {
+  test_support::Outcome run = test_support::launch({.dir = dir, .input = hostile::kConvertAnswers});
+  EXPECT_FALSE(run.timed_out);
+  return {run.status, test_support::mask_elapsed(run.output), read_file(dir + "/" + kSurfName),
+          list_dir(dir)};
+}
+
+// A model of some megabytes, so that every work file lives for milliseconds at least.
+const std::string kLargeModel = hostile::generated_model(4, 80, 0);
+// The same with a closer inside an index list that never closes, which hands the lines after
+// it a field count that the fast way cannot route: every face pass takes the pass-by-pass
+// way, reads "face.$$$" and "vern.$$$" from their start, reads "facd.$$$" back and writes
+// "face.$$$" anew.
+const std::string kPassByPassModel =
+    kLargeModel.substr(0, kLargeModel.rfind("Eof\n")) +
+    "Object \"odd\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+    "\tface 0 {\n\t\t3 V(0 }1 2\n\t\t3 V(0 1 2) M(0)\n\t}\n}\nEof\n";
+
+// The file outside whose bytes must never reach the SURF file: a model of its own whose
+// vertices, shifted far away, would show in any vertex line made of it.
+const std::string kOutsideBytes = hostile::generated_model(1, 2, 4242);
+constexpr const char* kOutsideMark = "4242.";
+
+enum class LinkKind { kSymbolic, kHard };
+
+enum class FaceWay { kRouted, kPassByPass };
+
+struct SwapCase {
+  std::string name;
+  const char* work_file;
+  LinkKind kind;
+  FaceWay way;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Puts a link to `outside` under `dir`/`name` in one step, if the name is still there; the
+// file that stood under it loses its name. True when the swap was made.
+bool swap_for_link(const std::string& dir, const std::string& name, const std::string& outside,
+                   LinkKind kind) {
+  std::string path = dir + "/" + name;
+  std::string link = path + ".link";
+  int made = kind == LinkKind::kSymbolic ? ::symlink(outside.c_str(), link.c_str())
+                                         : ::link(outside.c_str(), link.c_str());
+  if (made != 0)
+    return false;
+  bool swapped = ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+  ::unlink(link.c_str());  // the link, or after the swap the work file under the link's name
+  return swapped;
+}
+
+class WorkFileSwap : public testing::TestWithParam<SwapCase> {};
+
+// The swapped name is a link the moment the conversion could first reopen it; the
+// conversion must read and write only what it created, and remove only the name.
+TEST_P(WorkFileSwap, ForALinkToAnOutsideFileChangesNothing) {
+  const SwapCase& c = GetParam();
+  TempDir dir;
+  for (const char* sub : {"clean", "swapped", "outside"})
+    ASSERT_TRUE(test_support::make_directory(sub));
+  const std::string outside = dir.path() + "/outside/model.mqo";
+  write_file(outside, kOutsideBytes);
+  const std::string& model = c.way == FaceWay::kRouted ? kLargeModel : kPassByPassModel;
+  write_file("clean/m.mqo", model);
+  Seen clean = convert_in(dir.path() + "/clean");
+  ASSERT_EQ(clean.files, (std::vector<std::string>{kModelName, kSurfName}));
+
+  const std::string swapped_dir = dir.path() + "/swapped";
+  int swaps = 0;
+  Seen swapped;
+  for (int attempt = 0; attempt < kAttempts && swaps == 0; ++attempt) {
+    std::remove((swapped_dir + "/" + kSurfName).c_str());
+    write_file(swapped_dir + "/" + kModelName, model);
+    CreationWatcher watcher(swapped_dir, [&](const std::string& name) {
+      if (name == c.work_file && swap_for_link(swapped_dir, name, outside, c.kind))
+        ++swaps;
+    });
+    ASSERT_TRUE(watcher.watching());
+    swapped = convert_in(swapped_dir);
+  }
+  ASSERT_GT(swaps, 0) << c.work_file << " was never swapped";
+  EXPECT_EQ(swapped.status, clean.status);
+  EXPECT_EQ(swapped.console, clean.console);
+  EXPECT_TRUE(swapped.surf == clean.surf) << "the SURF file differs from the clean run's";
+  EXPECT_EQ(swapped.surf.find(kOutsideMark), std::string::npos);
+  EXPECT_EQ(swapped.files, clean.files);
+  EXPECT_EQ(read_file(outside), kOutsideBytes);
+  EXPECT_EQ(list_dir(dir.path() + "/outside"), std::vector<std::string>{"model.mqo"});
+}
+
+// Every work file, swapped for either kind of link, in a conversion of either way of face
+// passes.
+std::vector<SwapCase> swap_cases() {
+  std::vector<SwapCase> cases;
+  for (const char* file : kWorkFileNames) {
+    std::string stem(file, std::string_view(file).find('.'));
+    stem[0] = static_cast<char>(stem[0] - 'a' + 'A');
+    for (FaceWay way : {FaceWay::kRouted, FaceWay::kPassByPass}) {
+      std::string in_way = way == FaceWay::kRouted ? "Routed" : "PassByPass";
+      cases.push_back({stem + "ForASymbolicLink" + in_way, file, LinkKind::kSymbolic, way});
+      cases.push_back({stem + "ForAHardLink" + in_way, file, LinkKind::kHard, way});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileSwap, testing::ValuesIn(swap_cases()),
+                         [](const testing::TestParamInfo<SwapCase>& case_info) {
+                           return case_info.param.name;
+                         });
+
+// Sets the file creation mask for the conversions a test starts, and restores it.
+class FileCreationMask {
+ public:
+  explicit FileCreationMask(mode_t mask) : before_(::umask(mask)) {}
+  ~FileCreationMask() { ::umask(before_); }
+  FileCreationMask(const FileCreationMask&) = delete;
+  FileCreationMask& operator=(const FileCreationMask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+// With no file creation mask at all, every work file is still made for its owner alone,
+// while the SURF file, the user's own output, has every permission the mask allows.
+TEST(WorkFileMode, EveryWorkFileIsPrivateFromItsCreation) {
+  TempDir dir;
+  FileCreationMask no_mask(0);
+  std::mutex seen_mutex;
+  std::map<std::string, mode_t> modes;
+  auto every_work_file_seen = [&] {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    for (const char* name : kWorkFileNames) {
+      if (modes.count(name) == 0)
+        return false;
+    }
+    return true;
+  };
+  for (int attempt = 0; attempt < kAttempts && !every_work_file_seen(); ++attempt) {
+    std::remove(kSurfName);
+    write_file(kModelName, kLargeModel);
+    CreationWatcher watcher(dir.path(), [&](const std::string& name) {
+      struct stat st;
+      if (::lstat((dir.path() + "/" + name).c_str(), &st) != 0)
+        return;
+      std::lock_guard<std::mutex> lock(seen_mutex);
+      modes[name] = st.st_mode & kPermissionBits;
+    });
+    ASSERT_TRUE(watcher.watching());
+    Seen seen = convert_in(dir.path());
+    ASSERT_EQ(seen.files, (std::vector<std::string>{kModelName, kSurfName}));
+  }
+  std::lock_guard<std::mutex> lock(seen_mutex);
+  for (const char* name : kWorkFileNames) {
+    ASSERT_EQ(modes.count(name), 1u) << name << " was never seen";
+    EXPECT_EQ(modes[name], 0600u) << name;
+  }
+  // The SURF file gets its name only once it is whole, at the very end of the conversion,
+  // which the watcher may no longer see: its mode is read from the file left.
+  struct stat surf;
+  ASSERT_EQ(::stat((dir.path() + "/" + kSurfName).c_str(), &surf), 0);
+  EXPECT_EQ(surf.st_mode & kPermissionBits, 0666u);
+}
+
+// A file creation mask that takes every read permission away leaves the work files
+// write-only under their names; the conversion reads them back all the same, through its
+// descriptors. Root reads any file, so a root test runs the program as "nobody".
+TEST(WorkFileMode, WriteOnlyMaskStillReadsTheWorkFilesBack) {
+  std::string why = test_support::unprivileged_unavailable();
+  if (!why.empty())
+    GTEST_SKIP() << "skipped: needs an unprivileged user, but " << why;
+  TempDir dir;
+  test_support::open_to_everyone(dir.path());
+  write_file(kModelName, hostile::kModel);
+  test_support::Outcome run;
+  {
+    FileCreationMask no_reading(S_IRUSR | S_IRGRP | S_IROTH);
+    run = test_support::launch(
+        {.dir = dir.path(), .input = hostile::kConvertAnswers, .unprivileged = true});
+  }
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_NE(run.output.find("\n\nConversion completed!!"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Error number"), std::string::npos);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{kModelName, kSurfName}));
+  EXPECT_EQ(read_file(kSurfName), hostile::kModelSurf);
+}
+
+}  // namespace

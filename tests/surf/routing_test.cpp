@@ -1,0 +1,222 @@
+// The routed face passes against the pass-by-pass way, which stays as their reference: the
+// same error number, console output and files left (the SURF file and every work file,
+// byte for byte) for every MQO fixture of the project and for generated documents.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/face_router.h"
+#include "core/face_store.h"
+#include "platform/console.h"
+#include "tests/support/conversion_runs.h"
+#include "tests/scan/fixtures.h"
+#include "tests/surf/fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using test_support::list_dir;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+struct Result {
+  int error_number = 0;
+  std::string console;
+  std::map<std::string, std::string> files;  // every file left, with its bytes
+};
+
+Result convert_document(const std::string& mqo, surf::FaceWay way) {
+  TempDir dir;
+  write_file("in.mqo", mqo);
+  Result r;
+  platform::console_flush();
+  testing::internal::CaptureStdout();
+  r.error_number =
+      conversion_runs::convert_here("in.mqo", "out.srf", {.face_way = way}).error_number;
+  platform::console_flush();
+  r.console = testing::internal::GetCapturedStdout();
+  for (const std::string& name : list_dir("."))
+    r.files[name] = read_file(name);
+  return r;
+}
+
+void expect_same_both_ways(const std::string& mqo, const std::string& label) {
+  Result routed = convert_document(mqo, surf::FaceWay::kRouted);
+  Result reference = convert_document(mqo, surf::FaceWay::kPassByPass);
+  EXPECT_EQ(routed.error_number, reference.error_number) << label;
+  EXPECT_EQ(routed.console, reference.console) << label;
+  EXPECT_EQ(routed.files, reference.files) << label;
+}
+
+TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
+  int fixtures = 0;
+  for (const char* folder : {"examples", "tests/golden", "fuzz/regressions/conversion"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MQO2SRF_SOURCE_DIR) + "/" + folder)) {
+      if (entry.path().extension() != ".mqo")
+        continue;
+      expect_same_both_ways(read_file(entry.path().string()), entry.path().string());
+      ++fixtures;
+    }
+  }
+  expect_same_both_ways(scan_fixtures::kOneTriangleModel, "one-triangle model");
+  EXPECT_GT(fixtures, 20);
+}
+
+// Documents the fast way cannot finish as it began: it reads the model a second time for
+// the work files, and must still give what the pass-by-pass way gives.
+TEST(SurfRouting, DocumentsReadASecondTimeConvertAsPassByPass) {
+  const std::string object =
+      "Object \"o\" {\n\tvertex 3 {\n\t\t0.0000 0.0000 0.0000\n\t\t1.0000 0.0000 0.0000\n"
+      "\t\t0.0000 1.0000 0.0000\n\t}\n\tface 2 {\n\t\t3 V(0 1 2) M(1)\n\t\t3 V(0 2 1) "
+      "M(0)\n\t}\n}\n";
+  const std::string materials =
+      "Material 2 {\n\t\"a\" col(1.000 0.000 0.000 1.000) emi(0.000)\n"
+      "\t\"b\" col(0.000 1.000 0.000 0.500) emi(1.000)\n}\n";
+  const std::string header = scan_fixtures::kHeader;
+  const std::pair<const char*, std::string> documents[] = {
+      {"document header after vertex lines",
+       header + materials + object + header + object + "Eof\n"},
+      {"material chunk after the faces", header + object + materials + object + "Eof\n"},
+      {"closer in an index list that never closes",
+       header + materials + object.substr(0, object.find("\t}\n}")) + "\t\t3 V(0 }1 2\n\t\tx\n" +
+           "\t\t3 V(1 2 0) M(1)\n\t}\n}\n" + object + "Eof\n"},
+      {"face counts larger than the faces",
+       header + materials + object +
+           "Object \"p\" {\n\tvertex 1 {\n\t\t0 0 0\n\t}\n\tface 5 {\n\t\t3 V(0 0 0) "
+           "M(1)\n\t}\n}\nEof\n"},
+      {"colour value failure after a face pass",
+       header + "Material 2 {\n\t\"a\" col(1 0 0 1) emi(0)\n\t\"b\" col(1.0000 0 0 1) emi(0)\n}\n" +
+           object + "Eof\n"},
+  };
+  for (const auto& [label, doc] : documents)
+    expect_same_both_ways(doc, label);
+}
+
+// A document of random size: materials opaque, translucent, bright or (rarely) failing;
+// faces tagged within and beyond the material list, untagged, with several tags, with
+// tags that only look alike; face chunks whose counts disagree with their lines; now and
+// then a face line that changes how the lines after it are read.
+std::string generated_document(std::mt19937& rng) {
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int kMaterialCounts[] = {0, 1, 2, 3, 5, 8, 33, 40, 70};
+  int materials = kMaterialCounts[pick(9)];
+  std::string doc = scan_fixtures::kHeader;
+  if (materials > 0 || pick(2) == 0) {
+    doc += "Material " + std::to_string(materials) + " {\n";
+    for (int m = 0; m < materials; ++m) {
+      const char* alpha[] = {"1.000", "1.000", "0.500", "0.997"};
+      std::string a = alpha[pick(4)];
+      if (pick(60) == 0)
+        a = pick(2) == 0 ? "1.002" : "1.0000";  // error number 1 or 4
+      doc += "\t\"m" + std::to_string(m) + "\" col(0.250 0.500 0.750 " + a + ") dif(0.800) emi(" +
+             (pick(4) == 0 ? "0.500" : "0.000") + ")\n";
+    }
+    doc += "}\n";
+  }
+  int objects = 1 + pick(5);
+  for (int o = 0; o < objects; ++o) {
+    int vertices = 3 + pick(6);
+    doc += "Object \"o" + std::to_string(o) + "\" {\n\tvertex " + std::to_string(vertices) + " {\n";
+    for (int v = 0; v < vertices; ++v)
+      doc += "\t\t" + std::to_string(v) + ".0000 1.0000 -2.5000\n";
+    doc += "\t}\n";
+    int faces = pick(40);
+    int declared = pick(8) == 0 ? faces + pick(3) - 1 : faces;
+    doc += "\tface " + std::to_string(declared < 0 ? 0 : declared) + " {\n";
+    for (int f = 0; f < faces; ++f) {
+      std::string indices = std::to_string(pick(vertices)) + " " + std::to_string(pick(vertices)) +
+                            " " + std::to_string(pick(vertices));
+      std::string tag = "M(" + std::to_string(pick(materials + 4)) + ")";
+      switch (pick(24)) {
+        case 0:
+          doc += "\t\t3 V(" + indices + ")\n";
+          break;
+        case 1:
+          doc += "\t\t3 V(" + indices + ") M(" + std::to_string(pick(materials + 2)) + ") " + tag +
+                 "\n";
+          break;
+        case 2:
+          doc += "\t\t3 V(" + indices + ") M(0" + std::to_string(pick(3)) + ") MM(1) M(x)\n";
+          break;
+        case 3:
+          doc += "\t\t3 V((" + indices + ")) " + tag + "\n";
+          break;
+        case 4:
+          doc += "\t\t2 X " + tag + "\n";
+          break;
+        case 5:
+          if (pick(4) == 0)
+            doc += "\t\t3 V(0 }1 2) " + tag + "\n";  // a closer inside a face line
+          else
+            doc += "\t\t3 V(" + indices + " " + tag + "\n";  // no end to the index list
+          break;
+        default:
+          doc += "\t\t3 V(" + indices + ") " + tag + " UV(0.1 0.2 0.3 0.4 0.5 0.6)\n";
+          break;
+      }
+    }
+    doc += "\t}\n}\n";
+  }
+  doc += "Eof\n";
+  return doc;
+}
+
+TEST(SurfRouting, GeneratedDocumentsConvertAsPassByPass) {
+  std::mt19937 rng(20261224);
+  for (int round = 0; round < 300; ++round) {
+    std::string doc = generated_document(rng);
+    expect_same_both_ways(doc, "document " + std::to_string(round) + ":\n" + doc);
+    if (testing::Test::HasFailure())
+      break;
+  }
+}
+
+// Which face lines stage 1 routes and which send the faces the pass-by-pass way. Two
+// materials, so that the first pass is no catch-all.
+struct WayCase {
+  const char* name;
+  const char* face_lines;  // between the group header and the closer
+  bool routed;
+};
+
+void PrintTo(const WayCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const WayCase kWayCases[] = {
+    {"TaggedFaces", "3 V(0 1 2) M(0)\n3 V(0 2 1) M(1)\n", true},
+    {"UntaggedAndUnclosedFaces", "3 V(0 1 2)\n3 V(0 1 2 M(1)\n", true},
+    {"LinesWithoutIndexList", "\n2 X M(1)\n", true},
+    {"NestedParentheses", "3 V((0 1 2)) M(1)\n", true},
+    {"CloserInsideTheIndexList", "3 V(0 }1 2) M(1)\n3 V(0 1 2) M(1)\n", true},
+    {"CloserBeforeTheIndexList", "} 3 V(0 1 2) M(1)\n", true},
+    {"CloserLineWithMore", "} x\n3 V(0 1 2) M(1)\n", true},
+    {"CloserInsideAListThatNeverCloses", "3 V(0 }1 2\n3 V(0 1 2) M(1)\n", false},
+    {"HandedOnFieldCountBeforeAParenthesis", "} x\nswallowed\n(3 V(0 1 2)) M(1)\n", false},
+    {"TwoClosersInsideIndexLists", "3 V(0 }1 2) M(1)\n3 V(0 }1 2) M(1)\n3 V(0 1 2) M(0)\n", false},
+};
+
+class SurfRoutingWay : public testing::TestWithParam<WayCase> {};
+
+TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
+  const WayCase& c = GetParam();
+  core::FaceStore store(3);
+  core::FaceRouter router(store, 2);
+  router.add_vertex_count(3);
+  router.write(std::string("fac 1 {\n") + c.face_lines + "}\n");
+  router.end();
+  EXPECT_EQ(router.routed(), c.routed);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceLines, SurfRoutingWay, testing::ValuesIn(kWayCases),
+                         [](const testing::TestParamInfo<WayCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+}  // namespace
