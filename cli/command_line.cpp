@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/surf_name.h"
+#include "cli/warnings.h"
 #include "convert/convert.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/clock.h"
@@ -72,7 +73,7 @@ transform::Options transform_options(const Options& options) {
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
 // failure names none, and the model named beside a work file. A line of the model is the
 // user's, also when the conversion read a copy.
-void report_failure(const Job& job, const Document& document, const convert::Result& result) {
+void report_failure(const Job& job, Document& document, const convert::Result& result) {
   const core::FailurePlace& place = result.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
   std::int64_t line_number = file == job.model.text ? document.model_line(place.line) : place.line;
@@ -131,19 +132,13 @@ void report_faces_left_over(const Job& job, const convert::Result& result) {
       .write(ConsoleStream::kError);
 }
 
-// "mqo2srf: MODEL:LINE: warning: object "NAME" ...", one line for each notice.
-void report_notices(const Job& job, const Document& document) {
-  for (const transform::Notice& notice : document.transform.notices)
-    error_line(job.model.text, notice.line)
-        .text(transform::notice_message(notice))
-        .write(ConsoleStream::kError);
-}
-
 // A model whose document could not be made ready: nothing was converted.
 void report_unprepared(const Job& job, const Document& document) {
   Line line = error_line(job.model.text);
   if (document.failure == Document::Failure::kNotReadAgain)
     line.text(kCannotReadAgain).text(platform::file_error_text(document.error));
+  else if (document.failure == Document::Failure::kNotRead)
+    line.text(kCannotRead).text(platform::file_error_text(document.error));
   else
     line.text(kErrorNumber)
         .number(core::kErrorCannotCreateWork)
@@ -184,9 +179,11 @@ bool convert_job(const Job& job, const Options& options) {
     return false;
   }
   std::uint32_t start = platform::milliseconds();
-  Document document = prepare_document(std::move(model), transform_options(options));
+  Warnings warnings(job.model.text, options.verbose);
+  Document document = prepare_document(std::move(model), transform_options(options),
+                                       options.quiet ? nullptr : &warnings, kInterrupted);
   if (!options.quiet)
-    report_notices(job, document);
+    warnings.write_counted();
   if (!document.file) {
     report_unprepared(job, document);
     return false;
@@ -228,15 +225,17 @@ bool convert_job(const Job& job, const Options& options) {
 }
 
 bool convert_all(const Options& options) {
-  bool all_converted = true;
+  std::size_t failed = 0;
   for (const platform::Argument& model : options.models) {
     Job job{model, options.output
                        ? *options.output
                        : platform::Argument{default_surf_name(model.text), model.representable}};
     if (!convert_job(job, options))
-      all_converted = false;
+      ++failed;
   }
-  return all_converted;
+  if (options.models.size() > 1 && !options.quiet)
+    report_batch(options.models.size(), failed);
+  return failed == 0;
 }
 
 int run(const ParsedArguments& parsed) {

@@ -67,6 +67,8 @@ inline constexpr const char* kNotWritten = "not written: ";
 
 // The model could not be read once more after the warnings were looked for.
 inline constexpr const char* kCannotReadAgain = "cannot read again: ";
+// The model could not be read to its end for its copy.
+inline constexpr const char* kCannotRead = "cannot read: ";
 
 // The copy of a model that --freeze-mirror or --skip-hidden changes, after "error 2: ".
 inline constexpr const char* kCopyScratchFileFailed =

@@ -1,11 +1,14 @@
 // fuzz: the model transform on the input as an MQO document, the first byte choosing the
-// options (bit 0: freeze mirrors, bit 1: leave hidden objects out).
+// options (bit 0: freeze mirrors, bit 1: leave hidden objects out) and the sizes its bytes
+// are read in.
 //
 // Beyond "no crash" and the memory limit: without options the document comes back byte
-// for byte with every line its own, and with them whenever nothing changed; the line map
-// covers the transformed document and names only lines the user's document has; leaving
+// for byte with every line its own, and with them whenever nothing changed; the line origins
+// cover the transformed document and name only lines the user's document has; leaving
 // objects out only drops lines, each kept line naming itself; freezing drops none; every
-// notice names a line of the document, in order, and formats as one line.
+// notice names a line of the document. Read in other pieces, the document and its notices
+// are the same; read partly, restarted and read whole, the same again with no notice given
+// twice; the line lookup that reads the model again names the line the origins name.
 // How to build and run: fuzz/README.md.
 #include <cstdint>
 #include <string>
@@ -13,13 +16,21 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "tests/support/transform_runs.h"
 #include "transform/transform.h"
 
 namespace {
 
 constexpr unsigned kFreezeBit = 1;
 constexpr unsigned kSkipBit = 2;
+constexpr unsigned kReadSizeShift = 2;  // the rest of the first byte: the pieces' sizes
 constexpr char kEndOfText = 26;
+// A read that takes a block whole.
+constexpr std::size_t kWholeBlock = 1 << 20;
+// Lines whose lookup is checked against the origins, at most.
+constexpr std::int64_t kLookups = 8;
+
+using transform_runs::Transformed;
 
 std::vector<std::string_view> lines_of(std::string_view bytes) {
   std::vector<std::string_view> lines;
@@ -41,38 +52,45 @@ bool kept_line(std::string_view line, std::string_view user_line) {
          user_line.substr(user_line.size() - line.size()) == line;
 }
 
-struct Run {
-  transform::Result result;
-  std::string bytes;
-};
-
-Run transform_with(std::string_view document, const transform::Options& options) {
-  transform::MemorySource source(document);
-  transform::StringSink sink;
-  Run run{transform::transform_model(source, sink, options), ""};
-  run.bytes = sink.bytes();
-  if (!run.result.ok)
+Transformed transform_with(std::string_view document, const transform::Options& options,
+                           std::size_t read_size) {
+  Transformed run = transform_runs::run_transform(document, options, read_size, read_size);
+  if (!run.ok)
     fuzz::fail("the transform failed", "");
   return run;
 }
 
-void check_notices(const Run& run, std::int64_t user_lines) {
-  std::int64_t previous = 0;
-  for (const transform::Notice& notice : run.result.notices) {
-    if (notice.line < 1 || notice.line > user_lines || notice.line < previous)
+bool same_notice(const transform::Notice& a, const transform::Notice& b) {
+  return a.kind == b.kind && a.line == b.line && a.object == b.object && a.axes == b.axes &&
+         a.value == b.value && a.because == b.because && a.cause_line == b.cause_line;
+}
+
+bool same_notices(const std::vector<transform::Notice>& a,
+                  const std::vector<transform::Notice>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (!same_notice(a[k], b[k]))
+      return false;
+  }
+  return true;
+}
+
+void check_notices(const Transformed& run, std::int64_t user_lines) {
+  for (const transform::Notice& notice : run.notices) {
+    if (notice.line < 1 || notice.line > user_lines)
       fuzz::fail("a notice names line", std::to_string(notice.line));
-    previous = notice.line;
-    if (transform::format_notice("in.mqo", notice).find('\n') != std::string::npos)
-      fuzz::fail("a notice takes more than one line", "");
+    if (notice.cause_line < 0 || notice.cause_line > user_lines)
+      fuzz::fail("a notice's cause is line", std::to_string(notice.cause_line));
   }
 }
 
-void check_line_map(const Run& run, const std::vector<std::string_view>& user,
-                    const transform::Options& options) {
-  const transform::LineMap& map = run.result.line_map;
+void check_line_origins(const Transformed& run, const std::vector<std::string_view>& user,
+                        const transform::Options& options) {
+  const transform_runs::LineRecorder& map = run.lines;
   std::vector<std::string_view> lines = lines_of(run.bytes);
   if (map.lines() != static_cast<std::int64_t>(lines.size()))
-    fuzz::fail("the line map counts", std::to_string(map.lines()));
+    fuzz::fail("the line origins count", std::to_string(map.lines()));
   std::vector<bool> named(user.size() + 1, false);
   std::int64_t previous = 0;
   for (std::int64_t line = 1; line <= map.lines(); ++line) {
@@ -95,6 +113,43 @@ void check_line_map(const Run& run, const std::vector<std::string_view>& user,
   }
 }
 
+// Part of the document read, the model read again from its start, then all of it: the same
+// bytes as one reading, and each notice once.
+void check_restart(std::string_view document, const transform::Options& options,
+                   const Transformed& whole) {
+  transform_runs::MemoryModel model(document);
+  transform_runs::NoticeList notices;
+  transform::TransformedSource source(model, options, &notices);
+  std::vector<char> block(1 + whole.bytes.size() / 2);
+  source.read(block.data(), block.size());
+  if (!source.restart())
+    fuzz::fail("the transform could not start again", "");
+  std::string again;
+  for (std::size_t n = source.read(block.data(), block.size()); n > 0;
+       n = source.read(block.data(), block.size()))
+    again.append(block.data(), n);
+  if (again != whole.bytes)
+    fuzz::fail("read again, the document differs", "");
+  if (!same_notices(notices.notices, whole.notices))
+    fuzz::fail("read again, the notices differ", std::to_string(notices.notices.size()));
+}
+
+// The lookup of a line by a second reading names what the origins named.
+void check_lookups(std::string_view document, const transform::Options& options,
+                   const Transformed& whole) {
+  std::int64_t lines = whole.lines.lines();
+  std::int64_t step = lines / kLookups + 1;
+  for (std::int64_t line = 1; line <= lines + 1; line += step) {
+    transform_runs::MemoryModel model(document);
+    std::int64_t expected =
+        line <= lines ? whole.lines.user_line(line) : whole.lines.user_line(lines) + (line - lines);
+    if (lines == 0)
+      expected = line;
+    if (transform::user_line_of(model, options, line) != expected)
+      fuzz::fail("the lookup names another line for line", std::to_string(line));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,21 +157,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   fuzz::FreshDirectory directory;
   unsigned choice = data[0];
+  std::size_t read_size = 1 + (choice >> kReadSizeShift) * 97;
   std::string_view document(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string_view> user = lines_of(document);
+  auto user_lines = static_cast<std::int64_t>(user.size());
 
-  Run plain = transform_with(document, transform::Options{});
-  if (plain.bytes != document || plain.result.changed)
+  Transformed plain = transform_with(document, transform::Options{}, kWholeBlock);
+  if (plain.bytes != document || plain.changed)
     fuzz::fail("without options the document changed", "");
-  check_line_map(plain, user, transform::Options{});
-  check_notices(plain, static_cast<std::int64_t>(user.size()));
+  check_line_origins(plain, user, transform::Options{});
+  check_notices(plain, user_lines);
 
   transform::Options options{.freeze_mirror = (choice & kFreezeBit) != 0,
                              .skip_hidden = (choice & kSkipBit) != 0};
-  Run chosen = transform_with(document, options);
-  if (!chosen.result.changed && chosen.bytes != document)
+  Transformed chosen = transform_with(document, options, kWholeBlock);
+  if (!chosen.changed && chosen.bytes != document)
     fuzz::fail("the document changed without a change", "");
-  check_line_map(chosen, user, options);
-  check_notices(chosen, static_cast<std::int64_t>(user.size()));
+  check_line_origins(chosen, user, options);
+  check_notices(chosen, user_lines);
+
+  Transformed in_pieces = transform_with(document, options, read_size);
+  if (in_pieces.bytes != chosen.bytes || !same_notices(in_pieces.notices, chosen.notices))
+    fuzz::fail("read in pieces of", std::to_string(read_size));
+  check_restart(document, options, chosen);
+  check_lookups(document, options, chosen);
   return 0;
 }

@@ -58,6 +58,12 @@ std::string translucent_line(const std::string& model, const std::string& surf) 
   return model + " -> " + surf + ": 4 vertices, 2 faces, 2 materials (* ms)\n";
 }
 
+// The closing line of a batch of more than one model.
+std::string batch_line(int models, int failed) {
+  return std::to_string(models) + " models: " + std::to_string(models - failed) + " converted, " +
+         std::to_string(failed) + " failed\n";
+}
+
 std::string usage_error(const std::string& what) {
   return std::string("mqo2srf: ") + what + cli::kSeeHelp + "\n";
 }
@@ -121,6 +127,27 @@ const std::string kBadAfterMirror =
     kModelHead + kMirroredObject +
     "Object \"bad\" {\n\tBVertex 1 {\n\t\tVector 2 [24]\n\t\tabcdefghijkl\n\t}\n}\nEof\n";
 
+// A triangle object with the attribute lines `attributes`.
+std::string small_object(const std::string& name, const std::string& attributes) {
+  return "Object \"" + name + "\" {\n" + attributes +
+         "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n"
+         "\t}\n}\n";
+}
+// Several objects of two kinds of lack, one of a third.
+const std::string kManyOfAKind =
+    kModelHead + kMirroredObject + small_object("h1", "\tvisible 0\n") +
+    small_object("h2", "\tvisible 0\n") + small_object("s1", "\tpatch 3\n") +
+    small_object("h3", "\tvisible 0\n") + small_object("s2", "\tpatch 1\n") + "Eof\n";
+const std::string kThreeHiddenWarning =
+    "mqo2srf: f.mqo: warning: 3 objects are hidden; they are converted like visible ones; "
+    "--skip-hidden leaves them out\n";
+const std::string kTwoSubdividedWarning =
+    "mqo2srf: f.mqo: warning: 2 objects are subdivided (patch); only their control cages are "
+    "converted\n";
+// A mirror that a rotation moves, on lines 7 to 9.
+const std::string kTurnedMirror =
+    kModelHead + small_object("turned", "\tmirror 1\n\trotation 0 90 0\n") + "Eof\n";
+
 std::string features_line(int vertices, int faces) {
   return "f.mqo -> f.srf: " + std::to_string(vertices) + " vertices, " + std::to_string(faces) +
          " faces, 1 material (* ms)\n";
@@ -139,7 +166,7 @@ const CommandCase kCases[] = {
      {{"t.mqo", kTranslucent}, {"box.mqo", kBox}},
      {"t.mqo", "box.mqo"},
      translucent_line("t.mqo", "t.srf") + box_line("box.mqo", "box.srf"),
-     "",
+     batch_line(2, 0),
      0,
      {"box.mqo", "box.srf", "t.mqo", "t.srf"},
      {{"t.srf", kTranslucentSurf}}},
@@ -171,7 +198,7 @@ const CommandCase kCases[] = {
      {{"t.mqo", kTranslucent}, {"t.srf", kOld}, {"box.mqo", kBox}},
      {"t.mqo", "box.mqo"},
      box_line("box.mqo", "box.srf"),
-     "mqo2srf: t.srf: already exists (-f overwrites it)\n",
+     "mqo2srf: t.srf: already exists (-f overwrites it)\n" + batch_line(2, 1),
      2,
      {"box.mqo", "box.srf", "t.mqo", "t.srf"},
      {{"t.srf", kOld}}},
@@ -195,7 +222,8 @@ const CommandCase kCases[] = {
      {{"box.mqo", kBox}},
      {"none.mqo", "box.mqo"},
      box_line("box.mqo", "box.srf"),
-     "mqo2srf: none.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n",
+     "mqo2srf: none.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n" +
+         batch_line(2, 1),
      2,
      {"box.mqo", "box.srf"},
      {}},
@@ -248,7 +276,7 @@ const CommandCase kCases[] = {
      box_line("my box.mqo", "my box.srf") +
          translucent_line(kJapanese + ".mqo", kJapanese + ".srf") +
          box_line(kSo + ".mqo", kSo + ".srf"),
-     "",
+     batch_line(3, 0),
      0,
      {"my box.mqo", "my box.srf", kJapanese + ".mqo", kJapanese + ".srf", kSo + ".mqo",
       kSo + ".srf"},
@@ -317,6 +345,46 @@ const CommandCase kCases[] = {
      kMirroredWarning + kSubdividedWarning,
      0,
      {"f.mqo", "f.srf"},
+     {}},
+    {"OneLineForEachKindOfLack",
+     {{"f.mqo", kManyOfAKind}},
+     {"f.mqo"},
+     features_line(18, 6),
+     kMirroredWarning + kThreeHiddenWarning + kTwoSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"OneLineForEachKindOfLackLeft",
+     {{"f.mqo", kManyOfAKind}},
+     {"--skip-hidden", "f.mqo"},
+     features_line(9, 3),
+     kMirroredWarning + kTwoSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"MirrorThatCannotBeFrozenSaysWhy",
+     {{"k.mqo", kTurnedMirror}},
+     {"--freeze-mirror", "k.mqo"},
+     "k.mqo -> k.srf: 3 vertices, 1 face, 1 material (* ms)\n",
+     "mqo2srf: k.mqo:8: warning: object \"turned\" is mirrored (X); only its stored half is "
+     "converted; its rotation, translation or local frame moves the mirror planes\n",
+     0,
+     {"k.mqo", "k.srf"},
+     {}},
+    {"BatchOfWarningsAndFailures",
+     {{"f.mqo", kManyOfAKind}, {"m.mqo", golden("NoObject.mqo")}, {"k.mqo", kTurnedMirror}},
+     {"-f", "f.mqo", "m.mqo", "none.mqo", "k.mqo"},
+     features_line(18, 6) + "k.mqo -> k.srf: 3 vertices, 1 face, 1 material (* ms)\n",
+     kMirroredWarning + kThreeHiddenWarning + kTwoSubdividedWarning +
+         "mqo2srf: m.mqo: error 1: no object in the document\n"
+         "mqo2srf: none.mqo: cannot open: " +
+         platform::file_error_text(kNoSuchFile) +
+         "\n"
+         "mqo2srf: k.mqo:8: warning: object \"turned\" is mirrored (X); only its stored half is "
+         "converted; --freeze-mirror converts the whole\n" +
+         batch_line(4, 2),
+     2,
+     {"f.mqo", "f.srf", "k.mqo", "k.srf", "m.mqo"},
      {}},
     {"ShippedMirroredSampleWhole",
      {{"plane.mqo", kPlane}},
@@ -396,5 +464,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CommandCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// The line of `document` on which the `n`th (from 0) line beginning with `start` stands.
+std::int64_t line_of(const std::string& document, const std::string& start, int n) {
+  std::int64_t line = 1;
+  std::size_t pos = 0;
+  for (;;) {
+    if (document.compare(pos, start.size(), start) == 0 && n-- == 0)
+      return line;
+    pos = document.find('\n', pos);
+    if (pos == std::string::npos)
+      return 0;
+    ++pos;
+    ++line;
+  }
+}
+
+// With -v every object gets a warning line of its own, in the order the objects come, each
+// with the line that says it.
+TEST(CommandLineWarnings, VerboseNamesEachObject) {
+  test_support::TempDir dir;
+  test_support::write_file("f.mqo", kManyOfAKind);
+  test_support::Outcome run = test_support::launch({.arguments = {"-v", "f.mqo"},
+                                                    .dir = dir.path(),
+                                                    .input_kind = test_support::Input::kClosed,
+                                                    .capture_errors = true});
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  auto hidden = [&](const char* name, int n) {
+    return "mqo2srf: f.mqo:" + std::to_string(line_of(kManyOfAKind, "\tvisible 0", n)) +
+           ": warning: object \"" + name +
+           "\" is hidden; it is converted like a visible one; --skip-hidden leaves it out\n";
+  };
+  auto subdivided = [&](const char* name, int patch, int n) {
+    return "mqo2srf: f.mqo:" + std::to_string(line_of(kManyOfAKind, "\tpatch ", n)) +
+           ": warning: object \"" + name + "\" is subdivided (patch " + std::to_string(patch) +
+           "); only its control cage is converted, not the smooth surface\n";
+  };
+  EXPECT_EQ(run.errors, kMirroredWarning + hidden("h1", 0) + hidden("h2", 1) +
+                            subdivided("s1", 3, 0) + hidden("h3", 2) + subdivided("s2", 1, 1));
+  EXPECT_NE(run.output.find("Conversion completed!!"), std::string::npos);
+}
 
 }  // namespace

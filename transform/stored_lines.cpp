@@ -1,6 +1,6 @@
-// transform: the line reader. Lines that lie within one block of the input are handed out
+// transform: the stored lines. Lines that lie within one block of the input are handed out
 // where they stand; only a line that crosses blocks is put together.
-#include "transform/line_reader.h"
+#include "transform/stored_lines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,39 +18,33 @@ std::size_t find_byte(const char* bytes, std::size_t from, std::size_t end, char
 
 }  // namespace
 
-std::size_t MemorySource::read(char* out, std::size_t capacity) {
-  std::size_t n = std::min(capacity, bytes_.size());
-  std::memcpy(out, bytes_.data(), n);
-  bytes_.remove_prefix(n);
-  return n;
-}
+StoredLines::StoredLines(platform::ByteSource& source) : source_(source), block_(kReadBlockSize) {}
 
-LineReader::LineReader(ByteSource& source) : source_(source), block_(kReadBlockSize) {}
-
-bool LineReader::refill() {
+bool StoredLines::refill() {
   if (input_ended_)
     return false;
   len_ = source_.read(block_.data(), block_.size());
   pos_ = 0;
   if (len_ == 0) {
     input_ended_ = true;
+    error_ = source_.error();
     return false;
   }
   next_end_of_text_ = find_byte(block_.data(), 0, len_, kEndOfTextByte);
   return true;
 }
 
-std::size_t LineReader::line_end_from(std::size_t from) {
+std::size_t StoredLines::line_end_from(std::size_t from) {
   if (next_end_of_text_ < from)
     next_end_of_text_ = find_byte(block_.data(), from, len_, kEndOfTextByte);
   return std::min(find_byte(block_.data(), from, len_, kLineFeed), next_end_of_text_);
 }
 
-void LineReader::count_line_feeds(std::string_view bytes) {
+void StoredLines::count_line_feeds(std::string_view bytes) {
   line_feeds_ += std::count(bytes.begin(), bytes.end(), kLineFeed);
 }
 
-bool LineReader::next() {
+bool StoredLines::next() {
   line_ = RawLine{};
   line_.number = next_line_number();
   if (text_ended_)
@@ -68,7 +62,7 @@ bool LineReader::next() {
     std::size_t end = line_end_from(pos_);
     bool found = end < len_;
     bool line_feed = found && block_[end] == kLineFeed;
-    std::size_t stop = line_feed ? end + 1 : end;  // a byte 26 stays for pass_rest
+    std::size_t stop = line_feed ? end + 1 : end;  // a byte 26 stays for after_text_piece
     std::size_t room = kLineCapacity - assembled_.size();
     if (stop - pos_ > room) {
       assembled_.append(block_.data() + pos_, room);
@@ -101,14 +95,14 @@ bool LineReader::next() {
   }
 }
 
-void LineReader::finish_line(ByteSink* to) {
+std::string_view StoredLines::rest_piece() {
   if (!rest_pending_)
-    return;
-  rest_pending_ = false;
+    return {};
   for (;;) {
     if (pos_ == len_ && !refill()) {
       text_ended_ = true;
-      return;
+      rest_pending_ = false;
+      return {};
     }
     std::size_t end = line_end_from(pos_);
     bool found = end < len_;
@@ -116,47 +110,59 @@ void LineReader::finish_line(ByteSink* to) {
     std::size_t stop = line_feed ? end + 1 : end;
     std::string_view piece(block_.data() + pos_, stop - pos_);
     pos_ = stop;
-    if (to != nullptr)
-      to->write(piece);
-    if (!found)
-      continue;
-    if (line_feed)
-      ++line_feeds_;
-    else
-      text_ended_ = true;
-    line_.line_feed = line_feed;
-    return;
+    if (found) {
+      rest_pending_ = false;
+      if (line_feed)
+        ++line_feeds_;
+      else
+        text_ended_ = true;
+      line_.line_feed = line_feed;
+    }
+    if (!piece.empty() || !rest_pending_)
+      return piece;
   }
 }
 
-std::uint64_t LineReader::take_raw(std::uint64_t count, ByteSink* to) {
+void StoredLines::finish_line(ByteSink* to) {
+  while (rest_pending_) {
+    std::string_view piece = rest_piece();
+    if (to != nullptr && !piece.empty())
+      to->write(piece);
+  }
+}
+
+std::string_view StoredLines::raw_piece(std::uint64_t most) {
+  if (most == 0 || (pos_ == len_ && !refill()))
+    return {};
+  std::size_t n = static_cast<std::size_t>(
+      std::min<std::uint64_t>(most, static_cast<std::uint64_t>(len_ - pos_)));
+  std::string_view piece(block_.data() + pos_, n);
+  count_line_feeds(piece);
+  pos_ += n;
+  return piece;
+}
+
+std::uint64_t StoredLines::take_raw(std::uint64_t count, ByteSink* to) {
   std::uint64_t taken = 0;
   while (taken < count) {
-    if (pos_ == len_ && !refill())
+    std::string_view piece = raw_piece(count - taken);
+    if (piece.empty())
       break;
-    std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(count - taken, static_cast<std::uint64_t>(len_ - pos_)));
-    std::string_view piece(block_.data() + pos_, n);
-    count_line_feeds(piece);
     if (to != nullptr)
       to->write(piece);
-    pos_ += n;
-    taken += n;
+    taken += piece.size();
   }
   return taken;
 }
 
-void LineReader::pass_rest(ByteSink* to) {
+std::string_view StoredLines::after_text_piece() {
   text_ended_ = true;
-  for (;;) {
-    if (pos_ == len_ && !refill())
-      return;
-    std::string_view piece(block_.data() + pos_, len_ - pos_);
-    count_line_feeds(piece);
-    if (to != nullptr)
-      to->write(piece);
-    pos_ = len_;
-  }
+  if (pos_ == len_ && !refill())
+    return {};
+  std::string_view piece(block_.data() + pos_, len_ - pos_);
+  count_line_feeds(piece);
+  pos_ = len_;
+  return piece;
 }
 
 std::string_view converter_text(std::string_view raw, std::string& storage) {
@@ -178,6 +184,18 @@ std::string_view converter_text(std::string_view raw, std::string& storage) {
   std::copy_if(inside, raw.end(), std::back_inserter(storage),
                [&](char c) { return !invisible(c); });
   return storage;
+}
+
+std::string_view indentation_of(std::string_view raw) {
+  return raw.substr(0, std::min(raw.find_first_not_of(" \t"), raw.size()));
+}
+
+std::string_view line_end_of(std::string_view raw) {
+  if (raw.size() >= 2 && raw.substr(raw.size() - 2) == "\r\n")
+    return "\r\n";
+  if (!raw.empty() && raw.back() == '\n')
+    return "\n";
+  return "";
 }
 
 }  // namespace transform

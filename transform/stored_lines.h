@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "transform/transform.h"
+#include "platform/byte_source.h"
+#include "transform/byte_sink.h"
 
 namespace transform {
 
-// The most of a line that is held at once. Longer lines are passed on in pieces; none of
-// them is a line the transform has to change.
+// The most of a line that is held at once. Longer lines are handed on in pieces.
 inline constexpr std::size_t kLineCapacity = 64 * 1024;
-inline constexpr std::size_t kReadBlockSize = 64 * 1024;
+inline constexpr std::size_t kReadBlockSize = 256 * 1024;
 inline constexpr char kEndOfTextByte = 26;
 
 struct RawLine {
@@ -25,9 +25,9 @@ struct RawLine {
   std::int64_t number = 0;
 };
 
-class LineReader {
+class StoredLines {
  public:
-  explicit LineReader(ByteSource& source);
+  explicit StoredLines(platform::ByteSource& source);
 
   // The next line; false at the end of the text: the end of the input, or a byte 26,
   // which ends the text as the converter reads it. A line cut by a byte 26 is whole
@@ -35,19 +35,31 @@ class LineReader {
   bool next();
   const RawLine& line() const { return line_; }
 
-  // The rest of a line that is not held whole, to `to` (nullptr drops it). Every line
-  // must be finished before the next is read.
+  // Whether the current line has bytes beyond those held (it is not whole). Every line must
+  // be finished before the next is read, at once (finish_line) or piece by piece
+  // (rest_piece).
+  bool rest_pending() const { return rest_pending_; }
+  // The rest of the line to `to` (nullptr drops it).
   void finish_line(ByteSink* to);
+  // The next piece of the rest of the line; empty once it is finished.
+  std::string_view rest_piece();
 
-  // `count` bytes as stored, right after the current line, to `to` (nullptr drops them);
-  // fewer only where the input ends. Returns how many were taken.
+  // The next of the raw bytes right after the current line, at most `most` of them: as
+  // stored, a byte 26 among them. Empty only where the input ends.
+  std::string_view raw_piece(std::uint64_t most);
+  // `count` raw bytes to `to` (nullptr drops them); fewer only where the input ends.
+  // Returns how many were taken.
   std::uint64_t take_raw(std::uint64_t count, ByteSink* to);
 
-  // Everything after the end of the text as stored (from the byte 26 on), to `to`.
-  void pass_rest(ByteSink* to);
+  // The next piece of what follows the end of the text as stored (from the byte 26 on);
+  // empty at the end of the input.
+  std::string_view after_text_piece();
 
   // The number of the line that the next byte starts or continues.
   std::int64_t next_line_number() const { return line_feeds_ + 1; }
+
+  // The source's reason when reading it failed; kNoFileError otherwise.
+  int error() const { return error_; }
 
  private:
   bool refill();
@@ -55,22 +67,29 @@ class LineReader {
   std::size_t line_end_from(std::size_t from);
   void count_line_feeds(std::string_view bytes);
 
-  ByteSource& source_;
+  platform::ByteSource& source_;
   std::vector<char> block_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::size_t next_end_of_text_ = 0;  // the next byte 26 in the block at or after pos_, or len_
   bool input_ended_ = false;
   bool text_ended_ = false;
-  bool rest_pending_ = false;  // the current line is not held whole
-  std::string assembled_;      // a line that crosses blocks
+  bool rest_pending_ = false;
+  std::string assembled_;  // a line that crosses blocks
   RawLine line_;
   std::int64_t line_feeds_ = 0;
+  int error_ = platform::kNoFileError;
 };
 
 // The line as the converter reads it: without carriage returns and tabs, without the
 // blanks that indent it, without its line feed. `storage` holds the text when it has to
 // be built.
 std::string_view converter_text(std::string_view raw, std::string& storage);
+
+// The blanks and tabs that indent a stored line.
+std::string_view indentation_of(std::string_view raw);
+
+// The line end a stored line has: CR LF, LF or none.
+std::string_view line_end_of(std::string_view raw);
 
 }  // namespace transform

@@ -1,0 +1,350 @@
+// transform: face lines, read and copied through their text.
+#include "transform/face_copy.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace transform {
+namespace {
+
+constexpr std::size_t kIndexDigitsMax = 18;  // any index of fewer digits fits 64 bits
+constexpr std::size_t kWindow = 64 * 1024;
+constexpr std::string_view kTextureCoordinates = "UV";  // two numbers per vertex
+constexpr std::string_view kVertexColours = "COL";      // one number per vertex
+constexpr std::string_view kFaceId = "UID";
+constexpr std::string_view kNormals = "N";
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t numbers_per_vertex(std::string_view name) {
+  if (name == kTextureCoordinates)
+    return 2;
+  if (name == kVertexColours)
+    return 1;
+  return 0;
+}
+
+// An index of the list in [from, to): decimal digits below `vertex_count`.
+bool read_index(FaceText& text, std::size_t from, std::size_t to, std::int64_t vertex_count,
+                std::int64_t& index) {
+  if (to - from > kIndexDigitsMax)
+    return false;
+  index = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    char c = text.at(k);
+    if (!is_digit(c))
+      return false;
+    index = index * 10 + (c - '0');
+  }
+  return index < vertex_count;
+}
+
+}  // namespace
+
+std::size_t FaceText::find(char c, std::size_t from, std::size_t to) {
+  if (held_ == nullptr) {
+    if (from >= to)
+      return to;
+    const void* found = std::memchr(bytes_.data() + from, c, to - from);
+    return found == nullptr
+               ? to
+               : static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
+  }
+  for (std::size_t k = from; k < to; ++k) {
+    if (at(k) == c)
+      return k;
+  }
+  return to;
+}
+
+std::size_t FaceText::find_not_blank(std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k) {
+    if (at(k) != ' ')
+      return k;
+  }
+  return to;
+}
+
+void FaceText::write(ByteSink& out, std::size_t from, std::size_t to) {
+  if (held_ == nullptr) {
+    out.write(bytes_.substr(from, to - from));
+    return;
+  }
+  while (from < to) {
+    if (from - window_start_ >= window_.size())
+      load(from);
+    std::size_t end = std::min(to, window_start_ + window_.size());
+    out.write(std::string_view(window_.data() + (from - window_start_), end - from));
+    from = end;
+  }
+}
+
+void FaceText::load(std::size_t i) {
+  window_start_ = i / kWindow * kWindow;
+  std::size_t n = std::min(kWindow, size_ - window_start_);
+  window_.resize(n);
+  if (held_->read_at(base_ + window_start_, window_.data(), n) != n)
+    std::fill(window_.begin(), window_.end(), ' ');  // held_ says it failed
+}
+
+FaceShape shape_of_face(FaceText& text, std::size_t begin, std::int64_t vertex_count) {
+  FaceShape shape;
+  shape.begin = begin;
+  std::size_t end = text.size();
+  shape.open = text.find('(', begin, end);
+  if (shape.open == end || shape.open == begin)
+    return shape;
+  // The converter would take "}" for the end of an object.
+  if (text.find('}', begin, shape.open) != shape.open ||
+      text.find(')', begin, shape.open) != shape.open)
+    return shape;
+  shape.close = text.find(')', shape.open + 1, end);
+  if (shape.close == end)
+    return shape;
+  std::size_t pos = shape.open + 1;
+  for (;;) {
+    std::size_t first = text.find_not_blank(pos, shape.close);
+    if (first == shape.close)
+      break;
+    pos = text.find(' ', first, shape.close);
+    std::int64_t index = 0;
+    if (!read_index(text, first, pos, vertex_count, index))
+      return shape;
+    ++shape.vertices;
+  }
+  shape.face = shape.vertices > 0;
+  return shape;
+}
+
+FaceCopy::FaceCopy(FaceText& text, const FaceShape& shape, const MirrorLayout& layout,
+                   unsigned combination, std::string_view line_end)
+    : text_(text),
+      shape_(shape),
+      layout_(layout),
+      combination_(combination),
+      reverse_(reverses_faces(combination)),
+      line_end_(line_end) {}
+
+bool FaceCopy::write_some(ByteSink& out, std::size_t budget) {
+  left_ = std::max<std::size_t>(budget, 1);
+  while (phase_ != Phase::kDone && left_ > 0) {
+    if (range_from_ < range_to_)
+      copy_range(out);
+    else
+      step(out);
+  }
+  return phase_ == Phase::kDone;
+}
+
+void FaceCopy::put(ByteSink& out, std::string_view bytes) {
+  out.write(bytes);
+  left_ -= std::min(left_, bytes.size());
+}
+
+void FaceCopy::copy_range(ByteSink& out) {
+  std::size_t n = std::min(range_to_ - range_from_, left_);
+  text_.write(out, range_from_, range_from_ + n);
+  range_from_ += n;
+  left_ -= n;
+}
+
+void FaceCopy::step(ByteSink& out) {
+  switch (phase_) {
+    case Phase::kIndentation:
+      range_from_ = 0;
+      range_to_ = shape_.begin;
+      phase_ = Phase::kHead;
+      return;
+    case Phase::kHead:
+      range_from_ = shape_.begin;
+      range_to_ = shape_.open;
+      phase_ = Phase::kOpen;
+      return;
+    case Phase::kOpen:
+      put(out, "(");
+      cursor_ = reverse_ ? shape_.close : shape_.open + 1;
+      first_ = true;
+      phase_ = Phase::kIndices;
+      return;
+    case Phase::kIndices:
+      next_index(out);
+      return;
+    case Phase::kAttributes:
+      begin_attributes();
+      return;
+    case Phase::kItem:
+      begin_item();
+      return;
+    case Phase::kItemBody:
+      range_from_ = item_open_ + 1;
+      range_to_ = item_close_;
+      phase_ = Phase::kItemClose;
+      return;
+    case Phase::kReversedBody:
+      next_reversed_field(out);
+      return;
+    case Phase::kItemClose:
+      put(out, ")");
+      cursor_ = item_close_ + 1;
+      phase_ = Phase::kItem;
+      return;
+    case Phase::kLineEnd:
+      put(out, line_end_);
+      phase_ = Phase::kDone;
+      return;
+    case Phase::kDone:
+      return;
+  }
+}
+
+void FaceCopy::next_index(ByteSink& out) {
+  Field field;
+  bool more = reverse_ ? previous_field(shape_.open + 1, cursor_, field)
+                       : next_field(cursor_, shape_.close, field);
+  if (!more) {
+    put(out, ")");
+    phase_ = Phase::kAttributes;
+    return;
+  }
+  std::int64_t v = 0;
+  read_index(text_, field.begin, field.end, layout_.stored(), v);
+  char digits[24];
+  std::size_t n = 0;
+  if (!first_)
+    digits[n++] = ' ';
+  first_ = false;
+  auto [end, error] =
+      std::to_chars(digits + n, digits + sizeof digits, layout_.index(v, combination_));
+  put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void FaceCopy::begin_attributes() {
+  std::size_t rest = shape_.close + 1;
+  if (!attribute_row(rest, text_.size())) {
+    // Kept as it stands when it is not a row of NAME(...).
+    range_from_ = rest;
+    range_to_ = text_.size();
+    phase_ = Phase::kLineEnd;
+    return;
+  }
+  cursor_ = rest;
+  phase_ = Phase::kItem;
+}
+
+void FaceCopy::begin_item() {
+  std::size_t end = text_.size();
+  std::size_t name = text_.find_not_blank(cursor_, end);
+  if (name == end) {
+    range_from_ = cursor_;
+    range_to_ = end;
+    phase_ = Phase::kLineEnd;
+    return;
+  }
+  item_open_ = text_.find('(', name, end);
+  item_close_ = text_.find(')', item_open_ + 1, end);
+  char room[4];
+  std::string_view name_text = short_text(name, item_open_, room);
+  if (name_text == kFaceId || name_text == kNormals) {
+    cursor_ = item_close_ + 1;  // with the blanks before it
+    return;
+  }
+  range_from_ = cursor_;
+  range_to_ = item_open_ + 1;
+  group_ = numbers_per_vertex(name_text);
+  if (reverse_ && group_ > 0 &&
+      field_count(item_open_ + 1, item_close_) ==
+          group_ * static_cast<std::size_t>(shape_.vertices)) {
+    cursor_ = item_close_;
+    groups_left_ = shape_.vertices;
+    group_written_ = group_;
+    first_ = true;
+    phase_ = Phase::kReversedBody;
+  } else {
+    phase_ = Phase::kItemBody;
+  }
+}
+
+// The groups of a per-vertex list from the last to the first, each in its stored order,
+// one blank between fields.
+void FaceCopy::next_reversed_field(ByteSink& out) {
+  if (group_written_ == group_) {
+    if (groups_left_ == 0) {
+      phase_ = Phase::kItemClose;
+      return;
+    }
+    for (std::size_t k = group_; k-- > 0;)
+      previous_field(item_open_ + 1, cursor_, group_fields_[k]);
+    group_written_ = 0;
+    --groups_left_;
+  }
+  if (!first_)
+    put(out, " ");
+  first_ = false;
+  range_from_ = group_fields_[group_written_].begin;
+  range_to_ = group_fields_[group_written_].end;
+  ++group_written_;
+}
+
+bool FaceCopy::next_field(std::size_t& pos, std::size_t to, Field& field) {
+  field.begin = text_.find_not_blank(pos, to);
+  if (field.begin == to)
+    return false;
+  field.end = text_.find(' ', field.begin, to);
+  pos = field.end;
+  return true;
+}
+
+bool FaceCopy::previous_field(std::size_t from, std::size_t& end, Field& field) {
+  std::size_t k = end;
+  while (k > from && text_.at(k - 1) == ' ')
+    --k;
+  if (k == from)
+    return false;
+  field.end = k;
+  while (k > from && text_.at(k - 1) != ' ')
+    --k;
+  field.begin = k;
+  end = k;
+  return true;
+}
+
+std::size_t FaceCopy::field_count(std::size_t from, std::size_t to) {
+  std::size_t count = 0;
+  Field field;
+  while (next_field(from, to, field))
+    ++count;
+  return count;
+}
+
+// A row of "NAME(...)", each after blanks, NAME without blanks or ")".
+bool FaceCopy::attribute_row(std::size_t from, std::size_t to) {
+  for (;;) {
+    std::size_t name = text_.find_not_blank(from, to);
+    if (name == to)
+      return true;
+    std::size_t open = text_.find('(', name, to);
+    if (open == to || open == name)
+      return false;
+    std::size_t close = text_.find(')', open + 1, to);
+    if (close == to)
+      return false;
+    if (text_.find(' ', name, open) != open || text_.find(')', name, open) != open)
+      return false;
+    from = close + 1;
+  }
+}
+
+// The text of [from, to) when it is at most as long as `room`; "" otherwise (no name that
+// matters is longer).
+std::string_view FaceCopy::short_text(std::size_t from, std::size_t to, char (&room)[4]) {
+  if (to - from > sizeof room)
+    return {};
+  for (std::size_t k = from; k < to; ++k)
+    room[k - from] = text_.at(k);
+  return std::string_view(room, to - from);
+}
+
+}  // namespace transform

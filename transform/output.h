@@ -1,0 +1,131 @@
+// transform: the transformed document on its way to its reader. The transform writes lines
+// and hands over the writers of what may be long (a chunk played back, the copies of a
+// mirror) as producers, which write a block at a time; the reader takes the bytes as they
+// are made. Everything written while a producer is waiting is kept back for after it, so
+// the bytes stay in the order they were written.
+#pragma once
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "transform/byte_sink.h"
+#include "transform/transform.h"
+
+namespace transform {
+
+// The bytes made before the reader is given them.
+inline constexpr std::size_t kOutputBlock = 256 * 1024;
+
+// A coroutine that writes to the Output a block at a time: `co_await output.room()` after
+// each write waits, while a block is ready, until the reader has taken it.
+class Producer {
+ public:
+  struct promise_type {
+    Producer get_return_object() {
+      return Producer(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    // An exception (memory that runs out) leaves the producer ended and reaches the one who
+    // resumed it.
+    void unhandled_exception() { throw; }
+  };
+
+  Producer() = default;
+  explicit Producer(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+  Producer(Producer&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Producer& operator=(Producer&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
+  Producer(const Producer&) = delete;
+  Producer& operator=(const Producer&) = delete;
+  ~Producer() { reset(); }
+
+  // Runs it on until it waits or ends; true once it has ended.
+  bool resume();
+
+ private:
+  void reset();
+  std::coroutine_handle<promise_type> handle_;
+};
+
+class Output : public ByteSink {
+ public:
+  explicit Output(LineOrigins* origins) : origins_(origins) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // ---- writing ----
+
+  // The next line to begin comes from the user's line `line`; each line feed written moves
+  // on by `step` (1: lines as stored, 0: all copies of one line).
+  void from(std::int64_t line, std::int64_t step);
+  // Like `from`, for a stored line that may end a line that copies began: that line then
+  // counts as the stored one, so that every line of the user's document is still named.
+  void finish_line_from(std::int64_t line);
+  void write(std::string_view bytes) override;
+  // `producer` writes next, before anything written after this call.
+  void then(Producer producer);
+
+  // What a producer awaits after a write: it goes on at once while no block is ready.
+  struct Room {
+    const Output& output;
+    bool await_ready() const noexcept { return !output.block_ready(); }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+  };
+  Room room() const { return Room{*this}; }
+
+  // ---- reading ----
+
+  bool block_ready() const { return pending_.size() - taken_ >= kOutputBlock; }
+  // Nothing kept back and no producer waiting.
+  bool idle() const { return queue_.empty(); }
+  // Runs what is kept back and the producers, in order, until a block is ready or all is
+  // done.
+  void run_kept_back();
+  // Up to `capacity` of the bytes made, in order; how many.
+  std::size_t take(char* out, std::size_t capacity);
+  bool has_bytes() const { return taken_ < pending_.size(); }
+  // Drops every producer and everything kept back, before what they use goes.
+  void drop_kept_back() { queue_.clear(); }
+
+ private:
+  // Something written while a producer waits, kept for its turn.
+  struct KeptBack {
+    enum class Kind { kFrom, kFinishLineFrom, kWrite, kProduce } kind;
+    std::int64_t line = 0;
+    std::int64_t step = 0;
+    std::string bytes = {};
+    Producer producer = {};
+  };
+
+  bool keeping_back() const { return !queue_.empty() && !running_; }
+  void do_from(std::int64_t line, std::int64_t step);
+  void do_finish_line_from(std::int64_t line);
+  void do_write(std::string_view bytes);
+  void tell_line_starts(std::string_view bytes);
+
+  LineOrigins* origins_;
+  std::string pending_;
+  std::size_t taken_ = 0;
+  std::deque<KeptBack> queue_;
+  bool running_ = false;  // the front of the queue is being run
+  // The line origins, kept only for `origins_`.
+  std::int64_t lines_ = 0;
+  bool at_line_start_ = true;
+  std::int64_t user_line_ = 1;
+  std::int64_t step_ = 1;
+};
+
+}  // namespace transform
