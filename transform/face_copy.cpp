@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t kIndexDigitsMax = 18;  // any index of fewer digits fits 64 bits
 constexpr std::size_t kWindow = 64 * 1024;
+// A stretch this short is searched byte by byte: faster than a call for it.
+constexpr std::size_t kShortRange = 128;
 constexpr std::string_view kTextureCoordinates = "UV";  // two numbers per vertex
 constexpr std::string_view kVertexColours = "COL";      // one number per vertex
 constexpr std::string_view kFaceId = "UID";
@@ -42,9 +44,149 @@ bool read_index(FaceText& text, std::size_t from, std::size_t to, std::int64_t v
   return index < vertex_count;
 }
 
+// ---- lines held whole in memory ----
+
+// The next blank-separated field of `text` from `pos`; false when there is none. Fields
+// are short: they are looked for byte by byte.
+bool next_field(std::string_view text, std::size_t& pos, std::string_view& field) {
+  while (pos < text.size() && text[pos] == ' ')
+    ++pos;
+  if (pos == text.size())
+    return false;
+  std::size_t end = pos;
+  while (end < text.size() && text[end] != ' ')
+    ++end;
+  field = text.substr(pos, end - pos);
+  pos = end;
+  return true;
+}
+
+std::size_t field_count(std::string_view text) {
+  std::size_t count = 0, pos = 0;
+  std::string_view field;
+  while (next_field(text, pos, field))
+    ++count;
+  return count;
+}
+
+// The field that ends before `end`, walking backwards; false when there is none.
+bool previous_field(std::string_view text, std::size_t& end, std::string_view& field) {
+  std::size_t k = end;
+  while (k > 0 && text[k - 1] == ' ')
+    --k;
+  if (k == 0)
+    return false;
+  std::size_t last = k;
+  while (k > 0 && text[k - 1] != ' ')
+    --k;
+  field = text.substr(k, last - k);
+  end = k;
+  return true;
+}
+
+constexpr std::size_t kMaxNumbersPerVertex = 2;
+
+// A per-vertex list in the order of the copy's vertices: each vertex's group of `group`
+// numbers, last vertex first. Unchanged when the list does not hold one group per vertex.
+void append_reversed_list(std::string& out, std::string_view body, std::size_t group,
+                          std::size_t vertices) {
+  if (group == 0 || field_count(body) != group * vertices) {
+    out += body;
+    return;
+  }
+  std::size_t end = body.size();
+  for (std::size_t v = 0; v < vertices; ++v) {
+    std::string_view numbers[kMaxNumbersPerVertex];
+    for (std::size_t k = group; k-- > 0;)
+      previous_field(body, end, numbers[k]);
+    for (std::size_t k = 0; k < group; ++k) {
+      if (v > 0 || k > 0)
+        out += ' ';
+      out += numbers[k];
+    }
+  }
+}
+
+// What follows a face's index list, for its copy: a row of "NAME(...)", each with the
+// blanks before it. The text stays as it is when it is not such a row.
+void append_mirrored_attributes(std::string& out, std::string_view rest, std::size_t vertices,
+                                bool reverse) {
+  std::size_t kept = out.size();
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t start = pos;
+    pos = rest.find_first_not_of(' ', pos);
+    if (pos == std::string_view::npos) {
+      out += rest.substr(start);
+      return;
+    }
+    std::size_t open = rest.find('(', pos);
+    std::size_t close = open == std::string_view::npos ? open : rest.find(')', open + 1);
+    std::string_view name =
+        open == std::string_view::npos ? std::string_view() : rest.substr(pos, open - pos);
+    if (close == std::string_view::npos || name.empty() ||
+        name.find_first_of(" )") != std::string_view::npos) {
+      out.resize(kept);
+      out += rest;
+      return;
+    }
+    std::string_view body = rest.substr(open + 1, close - open - 1);
+    pos = close + 1;
+    if (name == kFaceId || name == kNormals)
+      continue;
+    out += rest.substr(start, open + 1 - start);
+    if (reverse)
+      append_reversed_list(out, body, numbers_per_vertex(name), vertices);
+    else
+      out += body;
+    out += ')';
+  }
+}
+
+void append_number(std::string& out, std::int64_t n) {
+  char digits[24];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
 }  // namespace
 
+void append_face_copy(std::string& out, std::string_view text, const FaceShape& shape,
+                      const MirrorLayout& layout, unsigned combination, std::string_view line_end,
+                      std::vector<std::int64_t>& indices) {
+  indices.clear();
+  std::string_view list = text.substr(shape.open + 1, shape.close - shape.open - 1);
+  std::size_t pos = 0;
+  std::string_view field;
+  while (next_field(list, pos, field)) {
+    std::int64_t v = 0;
+    for (char c : field)
+      v = v * 10 + (c - '0');
+    indices.push_back(layout.index(v, combination));
+  }
+  if (reverses_faces(combination))
+    std::reverse(indices.begin(), indices.end());
+  out += text.substr(0, shape.open);
+  out += '(';
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    if (k > 0)
+      out += ' ';
+    append_number(out, indices[k]);
+  }
+  out += ')';
+  append_mirrored_attributes(out, text.substr(shape.close + 1), indices.size(),
+                             reverses_faces(combination));
+  out += line_end;
+}
+
 std::size_t FaceText::find(char c, std::size_t from, std::size_t to) {
+  if (held_ == nullptr && to - from <= kShortRange) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (bytes_[k] == c)
+        return k;
+    }
+    return to;
+  }
   if (held_ == nullptr) {
     if (from >= to)
       return to;
@@ -68,16 +210,16 @@ std::size_t FaceText::find_not_blank(std::size_t from, std::size_t to) {
   return to;
 }
 
-void FaceText::write(ByteSink& out, std::size_t from, std::size_t to) {
+void FaceText::append(std::string& out, std::size_t from, std::size_t to) {
   if (held_ == nullptr) {
-    out.write(bytes_.substr(from, to - from));
+    out.append(bytes_.substr(from, to - from));
     return;
   }
   while (from < to) {
     if (from - window_start_ >= window_.size())
       load(from);
     std::size_t end = std::min(to, window_start_ + window_.size());
-    out.write(std::string_view(window_.data() + (from - window_start_), end - from));
+    out.append(window_.data() + (from - window_start_), end - from);
     from = end;
   }
 }
@@ -130,28 +272,30 @@ FaceCopy::FaceCopy(FaceText& text, const FaceShape& shape, const MirrorLayout& l
 
 bool FaceCopy::write_some(ByteSink& out, std::size_t budget) {
   left_ = std::max<std::size_t>(budget, 1);
+  piece_.clear();
   while (phase_ != Phase::kDone && left_ > 0) {
     if (range_from_ < range_to_)
-      copy_range(out);
+      copy_range();
     else
-      step(out);
+      step();
   }
+  out.write(piece_);
   return phase_ == Phase::kDone;
 }
 
-void FaceCopy::put(ByteSink& out, std::string_view bytes) {
-  out.write(bytes);
+void FaceCopy::put(std::string_view bytes) {
+  piece_ += bytes;
   left_ -= std::min(left_, bytes.size());
 }
 
-void FaceCopy::copy_range(ByteSink& out) {
+void FaceCopy::copy_range() {
   std::size_t n = std::min(range_to_ - range_from_, left_);
-  text_.write(out, range_from_, range_from_ + n);
+  text_.append(piece_, range_from_, range_from_ + n);
   range_from_ += n;
   left_ -= n;
 }
 
-void FaceCopy::step(ByteSink& out) {
+void FaceCopy::step() {
   switch (phase_) {
     case Phase::kIndentation:
       range_from_ = 0;
@@ -164,13 +308,13 @@ void FaceCopy::step(ByteSink& out) {
       phase_ = Phase::kOpen;
       return;
     case Phase::kOpen:
-      put(out, "(");
+      put("(");
       cursor_ = reverse_ ? shape_.close : shape_.open + 1;
       first_ = true;
       phase_ = Phase::kIndices;
       return;
     case Phase::kIndices:
-      next_index(out);
+      next_index();
       return;
     case Phase::kAttributes:
       begin_attributes();
@@ -184,15 +328,15 @@ void FaceCopy::step(ByteSink& out) {
       phase_ = Phase::kItemClose;
       return;
     case Phase::kReversedBody:
-      next_reversed_field(out);
+      next_reversed_field();
       return;
     case Phase::kItemClose:
-      put(out, ")");
+      put(")");
       cursor_ = item_close_ + 1;
       phase_ = Phase::kItem;
       return;
     case Phase::kLineEnd:
-      put(out, line_end_);
+      put(line_end_);
       phase_ = Phase::kDone;
       return;
     case Phase::kDone:
@@ -200,12 +344,12 @@ void FaceCopy::step(ByteSink& out) {
   }
 }
 
-void FaceCopy::next_index(ByteSink& out) {
+void FaceCopy::next_index() {
   Field field;
   bool more = reverse_ ? previous_field(shape_.open + 1, cursor_, field)
                        : next_field(cursor_, shape_.close, field);
   if (!more) {
-    put(out, ")");
+    put(")");
     phase_ = Phase::kAttributes;
     return;
   }
@@ -218,7 +362,7 @@ void FaceCopy::next_index(ByteSink& out) {
   first_ = false;
   auto [end, error] =
       std::to_chars(digits + n, digits + sizeof digits, layout_.index(v, combination_));
-  put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void FaceCopy::begin_attributes() {
@@ -269,7 +413,7 @@ void FaceCopy::begin_item() {
 
 // The groups of a per-vertex list from the last to the first, each in its stored order,
 // one blank between fields.
-void FaceCopy::next_reversed_field(ByteSink& out) {
+void FaceCopy::next_reversed_field() {
   if (group_written_ == group_) {
     if (groups_left_ == 0) {
       phase_ = Phase::kItemClose;
@@ -281,7 +425,7 @@ void FaceCopy::next_reversed_field(ByteSink& out) {
     --groups_left_;
   }
   if (!first_)
-    put(out, " ");
+    put(" ");
   first_ = false;
   range_from_ = group_fields_[group_written_].begin;
   range_to_ = group_fields_[group_written_].end;

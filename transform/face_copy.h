@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,8 +38,8 @@ class FaceText {
   std::size_t find(char c, std::size_t from, std::size_t to);
   // The first byte other than a blank in [from, to), or `to`.
   std::size_t find_not_blank(std::size_t from, std::size_t to);
-  // Writes [from, to) to `out`.
-  void write(ByteSink& out, std::size_t from, std::size_t to);
+  // Appends [from, to) to `out`.
+  void append(std::string& out, std::size_t from, std::size_t to);
   // False when the held bytes could not be read.
   bool ok() const { return held_ == nullptr || held_->ok(); }
 
@@ -69,13 +70,14 @@ struct FaceShape {
 FaceShape shape_of_face(FaceText& text, std::size_t begin, std::int64_t vertex_count);
 
 // The copy of a face line for one combination of planes: the stored line's indentation,
-// the face's parts as the copy has them, then `line_end`.
+// the face's parts as the copy has them, then `line_end`; written a piece at a time, from a
+// line held anywhere (a line too long to hold in memory).
 class FaceCopy {
  public:
   FaceCopy(FaceText& text, const FaceShape& shape, const MirrorLayout& layout, unsigned combination,
            std::string_view line_end);
 
-  // Writes about `budget` bytes more of the copy; true once it is whole.
+  // Writes about `budget` bytes more of the copy, in one piece; true once it is whole.
   bool write_some(ByteSink& out, std::size_t budget);
 
  private:
@@ -99,13 +101,13 @@ class FaceCopy {
   };
   static constexpr std::size_t kMaxNumbersPerVertex = 2;
 
-  void step(ByteSink& out);
-  void put(ByteSink& out, std::string_view bytes);
-  void copy_range(ByteSink& out);
-  void next_index(ByteSink& out);
+  void step();
+  void put(std::string_view bytes);
+  void copy_range();
+  void next_index();
   void begin_attributes();
   void begin_item();
-  void next_reversed_field(ByteSink& out);
+  void next_reversed_field();
   bool next_field(std::size_t& pos, std::size_t to, Field& field);
   bool previous_field(std::size_t from, std::size_t& end, Field& field);
   std::size_t field_count(std::size_t from, std::size_t to);
@@ -120,6 +122,7 @@ class FaceCopy {
   std::string_view line_end_;
   Phase phase_ = Phase::kIndentation;
   std::size_t left_ = 0;  // of the budget
+  std::string piece_;     // what write_some writes
   // The stretch of the text being copied as it stands.
   std::size_t range_from_ = 0;
   std::size_t range_to_ = 0;
@@ -134,5 +137,11 @@ class FaceCopy {
   std::size_t group_written_ = 0;
   std::int64_t groups_left_ = 0;
 };
+
+// The same copy of a line held whole in memory (`text`, its indentation first), appended
+// to `out` at once: the way of the lines of usual length. `indices` is room for the list.
+void append_face_copy(std::string& out, std::string_view text, const FaceShape& shape,
+                      const MirrorLayout& layout, unsigned combination, std::string_view line_end,
+                      std::vector<std::int64_t>& indices);
 
 }  // namespace transform

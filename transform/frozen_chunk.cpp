@@ -15,18 +15,20 @@ constexpr std::string_view kVertexWord = "vertex ";
 constexpr std::string_view kFaceWord = "face ";
 constexpr std::string_view kVectorLineStart = "Vector ";
 constexpr std::string_view kChunkOpenerAfterCount = " {";
-// The copies of binary vertices are written in batches of this many bytes.
-constexpr std::size_t kBinaryBatch = 4096 * kBytesPerBinaryVertex;
+// A run of copy lines as it is held: its first user line and its count.
+constexpr std::size_t kRunBytes = 2 * sizeof(std::int64_t);
 
 std::string decimal(std::int64_t n) {
   return std::to_string(n);
 }
 
-// Binary vertices on their way into the held bytes, each placed in the frozen numbering.
+// Binary vertices on their way into the held bytes, each placed in the frozen numbering and
+// copied for each combination it has a vertex of its own in.
 class BinaryVertexSink : public ByteSink {
  public:
-  BinaryVertexSink(HeldBytes& held, MirrorLayout& layout, const MirrorSettings& mirror)
-      : held_(held), layout_(layout), mirror_(mirror) {}
+  BinaryVertexSink(HeldBytes& held, HeldCopies* copies, MirrorLayout& layout,
+                   const MirrorSettings& mirror)
+      : held_(held), copies_(copies), layout_(layout), mirror_(mirror) {}
   void write(std::string_view bytes) override {
     held_.write(bytes);
     for (char c : bytes) {
@@ -34,18 +36,32 @@ class BinaryVertexSink : public ByteSink {
       if (taken_ < kBytesPerBinaryVertex)
         continue;
       taken_ = 0;
-      double point[kAxes];
-      read_binary_vertex(vertex_, point);
-      if (beyond_surf_range(point, mirror_.axes()))
-        beyond_range_ = true;
-      layout_.add_vertex(
-          mirror_.connected() ? planes_through(point, mirror_.axes(), mirror_.within()) : 0);
+      take_vertex();
     }
   }
   bool beyond_range() const { return beyond_range_; }
 
  private:
+  void take_vertex() {
+    double point[kAxes];
+    read_binary_vertex(vertex_, point);
+    if (beyond_surf_range(point, mirror_.axes()))
+      beyond_range_ = true;
+    unsigned planes =
+        mirror_.connected() ? planes_through(point, mirror_.axes(), mirror_.within()) : 0;
+    layout_.add_vertex(planes);
+    for (unsigned combination : layout_.combinations()) {
+      if ((planes & combination) != 0)
+        continue;
+      char copy[kBytesPerBinaryVertex];
+      std::memcpy(copy, vertex_, sizeof copy);
+      mirror_binary_vertex(copy, combination);
+      copies_[combination].write(std::string_view(copy, sizeof copy));
+    }
+  }
+
   HeldBytes& held_;
+  HeldCopies* copies_;
   MirrorLayout& layout_;
   const MirrorSettings& mirror_;
   char vertex_[kBytesPerBinaryVertex] = {};
@@ -93,6 +109,43 @@ bool HeldLines::next(Line& line) {
   return any;
 }
 
+void HeldCopies::start(bool track_lines) {
+  bytes_.clear();
+  runs_.clear();
+  track_lines_ = track_lines;
+  run_first_ = 0;
+  run_lines_ = 0;
+}
+
+void HeldCopies::line_from(std::int64_t line) {
+  if (!track_lines_)
+    return;
+  if (run_lines_ > 0 && line == run_first_ + run_lines_) {
+    ++run_lines_;
+    return;
+  }
+  finish();
+  run_first_ = line;
+  run_lines_ = 1;
+}
+
+void HeldCopies::finish() {
+  if (run_lines_ == 0)
+    return;
+  std::int64_t run[2] = {run_first_, run_lines_};
+  runs_.write(std::string_view(reinterpret_cast<const char*>(run), sizeof run));
+  run_lines_ = 0;
+}
+
+bool HeldCopies::run(std::uint64_t k, std::int64_t& first, std::int64_t& lines) {
+  std::int64_t run[2];
+  if (runs_.read_at(k * kRunBytes, reinterpret_cast<char*>(run), sizeof run) != sizeof run)
+    return false;
+  first = run[0];
+  lines = run[1];
+  return true;
+}
+
 void FrozenChunk::begin(ChunkKind kind, std::string_view text) {
   chunk_.clear();
   holding_ = true;
@@ -105,63 +158,115 @@ void FrozenChunk::begin(ChunkKind kind, std::string_view text) {
   faces_ = 0;
 }
 
+void FrozenChunk::start_copies(const std::vector<unsigned>& combinations) {
+  combinations_ = combinations;
+  for (unsigned combination : combinations_)
+    copies_[combination].start(out_.tells_origins());
+}
+
+bool FrozenChunk::ok() const {
+  bool all = chunk_.ok() && long_line_.ok() && table_.ok();
+  for (const HeldCopies& copies : copies_)
+    all = all && copies.ok();
+  return all;
+}
+
 void FrozenChunk::begin_vertices(std::string_view text, const MirrorSettings& mirror) {
   begin(ChunkKind::kVertices, text);
   mirror_ = &mirror;
   layout_.emplace(mirror.axes(), mirror.connected() ? &table_ : nullptr);
+  start_copies(layout_->combinations());
 }
 
 void FrozenChunk::begin_faces(std::string_view text, const MirrorLayout& layout) {
   begin(ChunkKind::kFaces, text);
   face_layout_ = &layout;
+  start_copies(layout.combinations());
 }
 
 void FrozenChunk::hold(std::string_view text) {
   const RawLine& line = lines_.line();
   std::uint64_t offset = chunk_.size();
   chunk_.write(line.bytes);
-  if (!line.whole) {
-    lines_.finish_line(&chunk_);
-    if (kind_ == ChunkKind::kVertices) {
-      spoil();
-      if (unreadable_line_ == 0)
-        unreadable_line_ = line.number;
-    } else {
-      hold_face({}, offset, chunk_.size() - offset);
-    }
+  if (line.whole) {
+    if (kind_ == ChunkKind::kVertices)
+      hold_vertex(text);
+    else
+      hold_face(text);
     return;
   }
-  if (kind_ == ChunkKind::kVertices)
-    hold_vertex(text);
-  else
-    hold_face(text, offset, line.bytes.size());
+  lines_.finish_line(&chunk_);
+  if (kind_ == ChunkKind::kVertices) {
+    spoil();
+    if (unreadable_line_ == 0)
+      unreadable_line_ = line.number;
+    return;
+  }
+  std::size_t indentation = 0;
+  std::string_view line_end = clean_long_line(offset, chunk_.size() - offset, indentation);
+  FaceText face(long_line_, 0, static_cast<std::size_t>(long_line_.size()));
+  copy_face(face, indentation, line_end);
 }
 
 void FrozenChunk::hold_vertex(std::string_view text) {
+  if (!readable_)
+    return;
   double point[kAxes];
   bool is_vertex = false;
   if (!read_vertex_line(text, point, is_vertex)) {
     spoil();
-    if (unreadable_line_ == 0)
-      unreadable_line_ = lines_.line().number;
-  } else if (is_vertex) {
-    layout_->add_vertex(
-        mirror_->connected() ? planes_through(point, mirror_->axes(), mirror_->within()) : 0);
+    unreadable_line_ = lines_.line().number;
+    return;
+  }
+  if (!is_vertex)
+    return;
+  unsigned planes =
+      mirror_->connected() ? planes_through(point, mirror_->axes(), mirror_->within()) : 0;
+  layout_->add_vertex(planes);
+  for (unsigned combination : combinations_) {
+    if ((planes & combination) != 0)
+      continue;
+    copy_.clear();
+    append_mirrored_vertex_line(copy_, lines_.line().bytes, combination);
+    HeldCopies& copies = copies_[combination];
+    copies.line_from(lines_.line().number);
+    copies.write(copy_);
   }
 }
 
-void FrozenChunk::hold_face(std::string_view text, std::uint64_t offset, std::uint64_t size) {
-  if (lines_.line().whole) {
-    FaceText face(text);
-    if (shape_of_face(face, 0, face_layout_->stored()).face)
-      ++faces_;
+void FrozenChunk::hold_face(std::string_view text) {
+  std::string_view stored = lines_.line().bytes;
+  std::string_view indentation = indentation_of(stored);
+  line_.assign(indentation);
+  line_ += text;
+  FaceText face(line_);
+  FaceShape shape = shape_of_face(face, indentation.size(), face_layout_->stored());
+  if (!shape.face)
     return;
+  ++faces_;
+  for (unsigned combination : combinations_) {
+    copy_.clear();
+    append_face_copy(copy_, line_, shape, *face_layout_, combination, line_end_of(stored),
+                     indices_);
+    HeldCopies& copies = copies_[combination];
+    copies.line_from(lines_.line().number);
+    copies.write(copy_);
   }
-  std::size_t indentation = 0;
-  clean_long_line(offset, size, indentation);
-  FaceText face(long_line_, 0, static_cast<std::size_t>(long_line_.size()));
-  if (shape_of_face(face, indentation, face_layout_->stored()).face)
-    ++faces_;
+}
+
+// The copies of the long face line in `text` (its indentation, then its converter text).
+void FrozenChunk::copy_face(FaceText& text, std::size_t indentation, std::string_view line_end) {
+  FaceShape shape = shape_of_face(text, indentation, face_layout_->stored());
+  if (!shape.face)
+    return;
+  ++faces_;
+  for (unsigned combination : combinations_) {
+    HeldCopies& copies = copies_[combination];
+    copies.line_from(lines_.line().number);
+    FaceCopy face(text, shape, *face_layout_, combination, line_end);
+    while (!face.write_some(copies, kOutputBlock)) {
+    }
+  }
 }
 
 std::string_view FrozenChunk::clean_long_line(std::uint64_t offset, std::uint64_t size,
@@ -232,25 +337,33 @@ std::int64_t FrozenChunk::finish_vertices(std::optional<MirrorLayout>& layout) {
   layout = std::move(layout_);
   layout_.reset();
   write_header(header_, header_line_, kVertexWord, count_, layout->added(), kChunkOpenerAfterCount);
-  out_.then(replay(first_line));
-  for (unsigned combination : layout->combinations())
-    out_.then(vertex_copies(*layout, combination, first_line));
+  write_copies(first_line);
   return 0;
 }
 
-bool FrozenChunk::finish_faces(const MirrorLayout& layout) {
+bool FrozenChunk::finish_faces() {
   holding_ = false;
   std::int64_t first_line = header_line_ + 1;
-  std::int64_t copies = readable_ ? faces_ : 0;
-  auto combinations = static_cast<std::int64_t>(layout.combinations().size());
-  write_header(header_, header_line_, kFaceWord, count_, copies * combinations,
-               kChunkOpenerAfterCount);
-  out_.then(replay(first_line));
-  if (copies == 0)
+  if (!readable_ || faces_ == 0) {
+    out_.from(header_line_, 1);
+    out_.write(header_);
+    out_.then(replay(first_line));
     return false;
-  for (unsigned combination : layout.combinations())
-    out_.then(face_copies(layout, combination, first_line));
+  }
+  auto combinations = static_cast<std::int64_t>(combinations_.size());
+  write_header(header_, header_line_, kFaceWord, count_, faces_ * combinations,
+               kChunkOpenerAfterCount);
+  write_copies(first_line);
   return true;
+}
+
+// The chunk as stored, then the copies of each combination.
+void FrozenChunk::write_copies(std::int64_t first_line) {
+  out_.then(replay(first_line));
+  for (unsigned combination : combinations_) {
+    copies_[combination].finish();
+    out_.then(replay_copies(copies_[combination]));
+  }
 }
 
 void FrozenChunk::release() {
@@ -263,7 +376,8 @@ void FrozenChunk::release() {
 bool FrozenChunk::hold_binary(std::uint64_t count, MirrorLayout& layout,
                               const MirrorSettings& mirror, bool& beyond_range) {
   chunk_.clear();
-  BinaryVertexSink into_held(chunk_, layout, mirror);
+  start_copies(layout.combinations());
+  BinaryVertexSink into_held(chunk_, copies_, layout, mirror);
   bool whole = lines_.take_raw(count, &into_held) == count;
   beyond_range = into_held.beyond_range();
   return whole;
@@ -280,8 +394,10 @@ void FrozenChunk::finish_binary(const BinaryLines& chunk, const MirrorLayout& la
   write_header(chunk.vector_line, chunk.vector_number, kVectorLineStart, stored, layout.added(),
                byte_count);
   out_.then(replay(chunk.vector_number + 1));
-  for (unsigned combination : layout.combinations())
-    out_.then(binary_copies(layout, combination, chunk.vector_number));
+  // Every byte of the copies comes from the Vector line, as a line of the copies does.
+  out_.from(chunk.vector_number, 0);
+  for (unsigned combination : combinations_)
+    out_.then(replay_copies(copies_[combination]));
   // The copied bytes need not end with a line feed, though the stored ones did.
   out_.finish_line_from(line_end_number);
   out_.write(line_end);
@@ -296,84 +412,41 @@ Producer FrozenChunk::replay(std::int64_t first_line) {
   }
 }
 
-Producer FrozenChunk::vertex_copies(const MirrorLayout& layout, unsigned combination,
-                                    std::int64_t first_line) {
-  HeldLines held(chunk_);
-  HeldLines::Line line;
-  std::string storage, copy;
-  std::int64_t vertex = 0;
-  // Every line was read as a vertex line or an empty one when the chunk was held.
-  for (std::int64_t number = first_line; held.next(line); ++number) {
-    if (converter_text(line.bytes, storage).empty())
-      continue;
-    if (layout.has_own_vertex(vertex, combination)) {
-      copy.clear();
-      append_mirrored_vertex_line(copy, line.bytes, combination);
-      out_.from(number, 0);
-      out_.write(copy);
+// The copies as held; each line from its user's line where the origins are told.
+Producer FrozenChunk::replay_copies(HeldCopies& copies) {
+  HeldReader reader(copies.bytes(), 0);
+  if (!copies.tracks_lines()) {
+    for (std::string_view block = reader.next(); !block.empty(); block = reader.next()) {
+      out_.write(block);
       co_await out_.room();
     }
-    ++vertex;
+    co_return;
   }
-}
-
-Producer FrozenChunk::face_copies(const MirrorLayout& layout, unsigned combination,
-                                  std::int64_t first_line) {
-  HeldLines held(chunk_);
-  HeldLines::Line line;
-  std::string storage, composed;  // a short line's indentation and converter text
-  for (std::int64_t number = first_line; held.next(line); ++number) {
-    std::string_view line_end;
-    std::size_t indentation = 0;
-    std::optional<FaceText> text;
-    if (line.whole) {
-      std::string_view stored_indentation = indentation_of(line.bytes);
-      composed.assign(stored_indentation);
-      composed += converter_text(line.bytes, storage);
-      indentation = stored_indentation.size();
-      line_end = line_end_of(line.bytes);
-      text.emplace(composed);
-    } else {
-      line_end = clean_long_line(line.offset, line.size, indentation);
-      text.emplace(long_line_, 0, static_cast<std::size_t>(long_line_.size()));
-    }
-    FaceShape shape = shape_of_face(*text, indentation, layout.stored());
-    if (!shape.face)
-      continue;
-    out_.from(number, 0);
-    FaceCopy face(*text, shape, layout, combination, line_end);
-    while (!face.write_some(out_, kOutputBlock))
+  std::string_view block;
+  std::int64_t first = 0, lines = 0;
+  for (std::uint64_t k = 0; copies.run(k, first, lines); ++k) {
+    out_.from(first, 1);
+    while (lines > 0) {
+      if (block.empty())
+        block = reader.next();
+      if (block.empty())
+        co_return;
+      std::size_t end = 0;
+      while (lines > 0 && end < block.size()) {
+        std::size_t line_feed = block.find('\n', end);
+        end = line_feed == std::string_view::npos ? block.size() : line_feed + 1;
+        if (line_feed != std::string_view::npos)
+          --lines;
+      }
+      out_.write(block.substr(0, end));
+      block.remove_prefix(end);
       co_await out_.room();
+    }
+  }
+  for (block = block.empty() ? reader.next() : block; !block.empty(); block = reader.next()) {
+    out_.write(block);  // binary copies: no lines of their own
     co_await out_.room();
   }
-}
-
-Producer FrozenChunk::binary_copies(const MirrorLayout& layout, unsigned combination,
-                                    std::int64_t vector_number) {
-  out_.from(vector_number, 0);
-  std::string batch;
-  char vertex[kBytesPerBinaryVertex];
-  std::size_t held = 0;
-  std::int64_t index = 0;
-  HeldReader reader(chunk_, 0);
-  for (std::string_view block = reader.next(); !block.empty(); block = reader.next()) {
-    for (char c : block) {
-      vertex[held++] = c;
-      if (held < kBytesPerBinaryVertex)
-        continue;
-      held = 0;
-      if (layout.has_own_vertex(index++, combination)) {
-        mirror_binary_vertex(vertex, combination);
-        batch.append(vertex, kBytesPerBinaryVertex);
-      }
-      if (batch.size() >= kBinaryBatch) {
-        out_.write(batch);
-        batch.clear();
-        co_await out_.room();
-      }
-    }
-  }
-  out_.write(batch);
 }
 
 }  // namespace transform

@@ -1,13 +1,16 @@
 // transform: the vertex and face chunks of a mirror being frozen. A chunk waits, held, from
-// the line after its header to its closer; then its header is written with the count that
-// the copies raise, the chunk as stored, and the copies, one producer each.
+// the line after its header to its closer, and the copies of its lines are made as they are
+// held, one set for each combination of the planes; then its header is written with the
+// count that the copies raise, the chunk as stored, and the copies.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "transform/face_copy.h"
 #include "transform/held_bytes.h"
 #include "transform/mirror.h"
 #include "transform/object_head.h"
@@ -36,10 +39,35 @@ class HeldLines {
   std::string assembled_;
 };
 
+// The copies of one combination of planes, made as a chunk is held: their bytes and, when
+// the line origins are told, the user's line of each copy line, kept as runs of lines that
+// follow each other.
+class HeldCopies : public ByteSink {
+ public:
+  // Empty, for another chunk; `track_lines`: keep the lines' origins.
+  void start(bool track_lines);
+  void write(std::string_view bytes) override { bytes_.write(bytes); }
+  // The copy line about to be written comes from the user's line `line`.
+  void line_from(std::int64_t line);
+  // After the last copy line.
+  void finish();
+  bool ok() const { return bytes_.ok() && runs_.ok(); }
+
+  HeldBytes& bytes() { return bytes_; }
+  bool tracks_lines() const { return track_lines_; }
+  // The `k`th run of lines from 0: its first user line and its count; false past the last.
+  bool run(std::uint64_t k, std::int64_t& first, std::int64_t& lines);
+
+ private:
+  HeldBytes bytes_;
+  HeldBytes runs_;
+  bool track_lines_ = false;
+  std::int64_t run_first_ = 0;
+  std::int64_t run_lines_ = 0;
+};
+
 enum class ChunkKind { kVertices, kFaces };
 
-// The text of a held chunk's lines: a line too long to hold is read back from the held
-// bytes with its converter text built apart (`long_line`).
 class FrozenChunk {
  public:
   FrozenChunk(StoredLines& lines, Output& out, PlaneTable& table)
@@ -49,30 +77,29 @@ class FrozenChunk {
   ChunkKind kind() const { return kind_; }
 
   // The current line, whole, opens a vertex chunk of the mirror `mirror`, or a face chunk of
-  // an object whose vertices `layout` numbers; its converter text is `text`.
+  // an object whose vertices `layout` numbers; its converter text is `text`. `mirror` and
+  // `layout` must stay until the chunk is finished.
   void begin_vertices(std::string_view text, const MirrorSettings& mirror);
   void begin_faces(std::string_view text, const MirrorLayout& layout);
 
   // The current line belongs to the chunk; `text` is its converter text.
   void hold(std::string_view text);
-  // Bytes of the chunk that are no line of its own (a binary chunk inside it) and a line
-  // that breaks its form: the chunk is written as stored, without copies.
+  // Bytes of the chunk that are no line of its own (a binary chunk inside it) go here, and
+  // spoil() says that they break its form: the chunk is written as stored, without copies.
   ByteSink& held_bytes() { return chunk_; }
   void spoil() { readable_ = false; }
 
   // The closer, the current line, has come: the chunk and its copies are written; the
   // caller writes the closer. A vertex chunk puts the numbering of the object's vertices in
-  // `layout`, which the copies read and which must stay there until they are written; when
-  // a line could not be read, `layout` stays empty and the line that keeps the mirror as
-  // stored is returned.
+  // `layout`, which the face chunk after it reads; when a line could not be read, `layout`
+  // stays empty and the line that keeps the mirror as stored is returned.
   std::int64_t finish_vertices(std::optional<MirrorLayout>& layout);
-  // A face chunk, whose object's vertices `layout` numbers: whether any copy was made.
-  bool finish_faces(const MirrorLayout& layout);
+  // A face chunk: whether any copy was made.
+  bool finish_faces();
   // The end of the text came first: the chunk as it stood.
   void release();
 
-  // A binary vertex chunk, its raw bytes held here: `take` holds them, and finish writes its
-  // two header lines, the stored bytes and the copies, in the order of a stored chunk.
+  // A binary vertex chunk's two opening lines.
   struct BinaryLines {
     std::string header;
     std::int64_t header_line = 0;
@@ -80,26 +107,28 @@ class FrozenChunk {
     std::int64_t vector_number = 0;
     std::int64_t vertices = 0;
   };
-  // Holds `count` raw bytes from the stored lines, placing each vertex in `layout`; false
-  // when the input ends first. `beyond_range` learns whether a copied coordinate is beyond
-  // what a SURF file holds.
+  // Holds `count` raw bytes from the stored lines with their copies, placing each vertex in
+  // `layout`; false when the input ends first. `beyond_range` learns whether a copied
+  // coordinate is beyond what a SURF file holds.
   bool hold_binary(std::uint64_t count, MirrorLayout& layout, const MirrorSettings& mirror,
                    bool& beyond_range);
   // After the line end that follows the raw bytes (`line_end`, at `line_end_number`): writes
-  // everything up to it; the caller writes the closer.
-  // `layout` must stay until the copies are written.
+  // the two opening lines, the stored bytes, the copies and the line end; the caller writes
+  // the closer.
   void finish_binary(const BinaryLines& chunk, const MirrorLayout& layout,
                      std::string_view line_end, std::int64_t line_end_number);
   // The stored bytes of a binary chunk that stays as stored, its lines written before.
   void replay_binary(std::int64_t first_line) { out_.then(replay(first_line)); }
 
   // False once held bytes could not be written or read.
-  bool ok() const { return chunk_.ok() && long_line_.ok() && table_.ok(); }
+  bool ok() const;
 
  private:
   void begin(ChunkKind kind, std::string_view text);
+  void start_copies(const std::vector<unsigned>& combinations);
   void hold_vertex(std::string_view text);
-  void hold_face(std::string_view text, std::uint64_t offset, std::uint64_t size);
+  void hold_face(std::string_view text);
+  void copy_face(FaceText& text, std::size_t indentation, std::string_view line_end);
   // A header line with its count raised by `added`, indented and ended as the stored one;
   // the stored line itself when nothing is added.
   void write_header(std::string_view stored, std::int64_t number, std::string_view word,
@@ -108,18 +137,18 @@ class FrozenChunk {
   // indentation before it, into long_line_; the line end it has.
   std::string_view clean_long_line(std::uint64_t offset, std::uint64_t size,
                                    std::size_t& indentation);
+  void write_copies(std::int64_t first_line);
 
   Producer replay(std::int64_t first_line);
-  Producer vertex_copies(const MirrorLayout& layout, unsigned combination, std::int64_t first_line);
-  Producer face_copies(const MirrorLayout& layout, unsigned combination, std::int64_t first_line);
-  Producer binary_copies(const MirrorLayout& layout, unsigned combination,
-                         std::int64_t vector_number);
+  Producer replay_copies(HeldCopies& copies);
 
   StoredLines& lines_;
   Output& out_;
   PlaneTable& table_;
   HeldBytes chunk_;
   HeldBytes long_line_;
+  HeldCopies copies_[kCombinations];  // by combination
+  std::vector<unsigned> combinations_;
   bool holding_ = false;
   ChunkKind kind_ = ChunkKind::kVertices;
   std::string header_;
@@ -131,6 +160,9 @@ class FrozenChunk {
   const MirrorSettings* mirror_ = nullptr;
   const MirrorLayout* face_layout_ = nullptr;  // faces: the vertices' numbering
   std::int64_t faces_ = 0;                     // faces: those that get copies
+  std::string line_;                           // a face line's indentation and converter text
+  std::string copy_;                           // a vertex copy or a face copy being built
+  std::vector<std::int64_t> indices_;          // a face copy's indices
 };
 
 }  // namespace transform

@@ -1,4 +1,6 @@
-// transform: held bytes in memory, then in a scratch file.
+// transform: held bytes in memory, then in a scratch file. The scratch file is written
+// through a buffer of its own at the offsets the bytes have, and is never emptied: held bytes
+// that are cleared are written over, so that no file is cut short for each chunk.
 #include "transform/held_bytes.h"
 
 #include <algorithm>
@@ -9,22 +11,19 @@ namespace transform {
 void HeldBytes::clear() {
   memory_.clear();
   size_ = 0;
-  unwritten_ = false;
-  if (spilled_ && !file_.clear())
-    failed_ = true;
+  unwritten_.clear();
   spilled_ = false;
 }
 
 void HeldBytes::spill() {
-  if (!(file_.is_open() ? file_.clear() : file_.open())) {
+  if (!file_.is_open() && !file_.open()) {
     failed_ = true;
     return;
   }
-  file_.write(memory_);
+  spilled_ = true;
+  unwritten_.swap(memory_);
   memory_.clear();
   memory_.shrink_to_fit();
-  spilled_ = true;
-  unwritten_ = true;
 }
 
 void HeldBytes::write(std::string_view bytes) {
@@ -39,16 +38,18 @@ void HeldBytes::write(std::string_view bytes) {
     spill();
   if (failed_)
     return;
-  file_.write(bytes);
-  unwritten_ = true;
+  unwritten_.append(bytes);
+  if (unwritten_.size() >= kHeldWriteBlock)
+    written_out();
 }
 
 bool HeldBytes::written_out() {
-  if (unwritten_) {
-    unwritten_ = false;
-    if (!file_.written())
-      failed_ = true;
-  }
+  if (unwritten_.empty() || failed_)
+    return !failed_;
+  std::uint64_t offset = size_ - unwritten_.size();
+  if (!file_.write_at(offset, unwritten_))
+    failed_ = true;
+  unwritten_.clear();
   return !failed_;
 }
 

@@ -15,8 +15,9 @@
 namespace transform {
 
 inline constexpr std::size_t kHeldInMemory = 64 * 1024;
-// What one read from the scratch file gives at most.
-inline constexpr std::size_t kHeldReadBlock = 64 * 1024;
+// What one read from the scratch file gives at most, and what is written to it at once.
+inline constexpr std::size_t kHeldReadBlock = 256 * 1024;
+inline constexpr std::size_t kHeldWriteBlock = 256 * 1024;
 
 class HeldBytes : public ByteSink {
  public:
@@ -41,7 +42,7 @@ class HeldBytes : public ByteSink {
   std::string memory_;
   platform::ScratchFile file_;
   bool spilled_ = false;
-  bool unwritten_ = false;  // bytes written to the scratch file since it was last written out
+  std::string unwritten_;  // the last bytes, not yet in the scratch file
   bool failed_ = false;
   std::uint64_t size_ = 0;
 };

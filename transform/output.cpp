@@ -94,6 +94,14 @@ std::size_t Output::take(char* out, std::size_t capacity) {
   return n;
 }
 
+void Output::take_all(std::string& into) {
+  into.clear();
+  if (taken_ > 0)
+    pending_.erase(0, taken_);
+  taken_ = 0;
+  into.swap(pending_);
+}
+
 void Output::do_from(std::int64_t line, std::int64_t step) {
   user_line_ = line;
   step_ = step;

@@ -76,6 +76,8 @@ class Output : public ByteSink {
   void write(std::string_view bytes) override;
   // `producer` writes next, before anything written after this call.
   void then(Producer producer);
+  // Whether the origins of the lines are told (what is written may skip them otherwise).
+  bool tells_origins() const { return origins_ != nullptr; }
 
   // What a producer awaits after a write: it goes on at once while no block is ready.
   struct Room {
@@ -96,9 +98,18 @@ class Output : public ByteSink {
   void run_kept_back();
   // Up to `capacity` of the bytes made, in order; how many.
   std::size_t take(char* out, std::size_t capacity);
+  // All the bytes made, into `into`, which gives its room for the next (what it held is
+  // dropped).
+  void take_all(std::string& into);
   bool has_bytes() const { return taken_ < pending_.size(); }
   // Drops every producer and everything kept back, before what they use goes.
   void drop_kept_back() { queue_.clear(); }
+  // Drops those and every byte made.
+  void drop_all() {
+    drop_kept_back();
+    pending_.clear();
+    taken_ = 0;
+  }
 
  private:
   // Something written while a producer waits, kept for its turn.

@@ -155,6 +155,31 @@ std::uint64_t StoredLines::take_raw(std::uint64_t count, ByteSink* to) {
   return taken;
 }
 
+std::string_view StoredLines::take_lines_until(std::string_view stops, std::int64_t& lines) {
+  lines = 0;
+  if (text_ended_ || rest_pending_)
+    return {};
+  const char* bytes = block_.data();
+  std::size_t start = pos_;
+  if (next_end_of_text_ < pos_)
+    next_end_of_text_ = find_byte(bytes, pos_, len_, kEndOfTextByte);
+  std::size_t end = next_end_of_text_;  // a line with a byte 26 is never whole here
+  while (pos_ < end) {
+    std::size_t first = pos_;
+    while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r'))
+      ++first;
+    if (first < end && std::find(stops.begin(), stops.end(), bytes[first]) != stops.end())
+      break;
+    std::size_t line_feed = find_byte(bytes, first, end, kLineFeed);
+    if (line_feed == end)
+      break;  // not whole here
+    pos_ = line_feed + 1;
+    ++lines;
+  }
+  line_feeds_ += lines;
+  return std::string_view(bytes + start, pos_ - start);
+}
+
 std::string_view StoredLines::after_text_piece() {
   text_ended_ = true;
   if (pos_ == len_ && !refill())
@@ -165,8 +190,15 @@ std::string_view StoredLines::after_text_piece() {
   return piece;
 }
 
+namespace {
+
+bool invisible(char c) {
+  return c == '\r' || c == '\t';
+}
+
+}  // namespace
+
 std::string_view converter_text(std::string_view raw, std::string& storage) {
-  auto invisible = [](char c) { return c == '\r' || c == '\t'; };
   if (!raw.empty() && raw.back() == kLineFeed)
     raw.remove_suffix(1);
   // Indentation and a carriage return before the line feed are the usual invisible bytes;
@@ -177,13 +209,62 @@ std::string_view converter_text(std::string_view raw, std::string& storage) {
   raw.remove_prefix(first);
   if (!raw.empty() && raw.back() == '\r')
     raw.remove_suffix(1);
-  auto inside = std::find_if(raw.begin(), raw.end(), invisible);
-  if (inside == raw.end())
+  std::size_t inside = std::min(raw.find('\t'), raw.find('\r'));
+  if (inside == std::string_view::npos)
     return raw;
-  storage.assign(raw.begin(), inside);
-  std::copy_if(inside, raw.end(), std::back_inserter(storage),
-               [&](char c) { return !invisible(c); });
+  storage.assign(raw.substr(0, inside));
+  for (char c : raw.substr(inside)) {
+    if (!invisible(c))
+      storage += c;
+  }
   return storage;
+}
+
+void LineText::look_at(std::string_view raw) {
+  raw_ = raw;
+  built_ = false;
+  size_ = 0;
+  more_ = false;
+  std::size_t k = 0;
+  while (k < raw.size() && (raw[k] == ' ' || invisible(raw[k])))
+    ++k;
+  for (; k < raw.size() && raw[k] != kLineFeed; ++k) {
+    if (invisible(raw[k]))
+      continue;
+    if (size_ == kHead) {
+      more_ = true;
+      break;
+    }
+    head_[size_++] = raw[k];
+  }
+  if (size_ == 0)
+    return;
+  std::size_t end = raw.size();
+  while (end > 0 && (raw[end - 1] == kLineFeed || invisible(raw[end - 1])))
+    --end;
+  last_ = raw[end - 1];
+}
+
+bool LineText::starts_with(std::string_view prefix) const {
+  if (size_ < prefix.size())
+    return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k) {
+    if (head_[k] != prefix[k])
+      return false;
+  }
+  return true;
+}
+
+bool LineText::is(std::string_view word) const {
+  return !more_ && size_ == word.size() && starts_with(word);
+}
+
+std::string_view LineText::text() {
+  if (!built_) {
+    text_ = converter_text(raw_, storage_);
+    built_ = true;
+  }
+  return text_;
 }
 
 std::string_view indentation_of(std::string_view raw) {

@@ -55,6 +55,12 @@ class StoredLines {
   // empty at the end of the input.
   std::string_view after_text_piece();
 
+  // The whole lines that follow the current one within the block as read, as they stand, up
+  // to the first whose first character as the converter reads it is one of `stops`, the
+  // first that holds a byte 26, and the end of the block; `lines` learns how many. They are
+  // passed: the next line next() gives is the one after them. Valid until the next call.
+  std::string_view take_lines_until(std::string_view stops, std::int64_t& lines);
+
   // The number of the line that the next byte starts or continues.
   std::int64_t next_line_number() const { return line_feeds_ + 1; }
 
@@ -85,6 +91,36 @@ class StoredLines {
 // blanks that indent it, without its line feed. `storage` holds the text when it has to
 // be built.
 std::string_view converter_text(std::string_view raw, std::string& storage);
+
+// A stored line as the converter reads it, for the questions the walk asks of every line:
+// its first characters and its last one are looked at at once, its whole converter text is
+// built only when it is asked for.
+class LineText {
+ public:
+  static constexpr std::size_t kHead = 16;
+  // Looks at the line `raw`, which must stay until the next call.
+  void look_at(std::string_view raw);
+
+  bool empty() const { return size_ == 0; }
+  // `prefix` and `word` have at most kHead characters.
+  bool starts_with(std::string_view prefix) const;
+  // The converter text is `word`.
+  bool is(std::string_view word) const;
+  // The last character of a text that is not empty.
+  char back() const { return last_; }
+  // The whole converter text.
+  std::string_view text();
+
+ private:
+  std::string_view raw_;
+  char head_[kHead] = {};
+  std::size_t size_ = 0;  // the characters in head_
+  bool more_ = false;     // more characters follow them
+  char last_ = 0;
+  bool built_ = false;
+  std::string_view text_;
+  std::string storage_;
+};
 
 // The blanks and tabs that indent a stored line.
 std::string_view indentation_of(std::string_view raw);

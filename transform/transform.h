@@ -118,6 +118,14 @@ class Transformer;
 // A scratch file that cannot be made or written ends the document: read gives nothing more,
 // error() says kScratchFileError and scratch_failed() is true. A model that cannot be read
 // ends it likewise, error() giving the model's reason.
+//
+// Without `origins` the transform makes the bytes ahead of the reader, a few blocks at most,
+// on a worker thread (platform/worker_thread.h), so that it works while the reader works on
+// what it took; the model is read there and must not be used otherwise until the source is
+// gone. The notices are given on the reader's thread, in read, before the bytes made after
+// them; an exception (memory that runs out) reaches the reader in read where it came. With
+// `origins` everything is done in read, on the reader's thread, and so it is where no thread
+// can be started.
 class TransformedSource final : public platform::ByteSource {
  public:
   TransformedSource(platform::ByteSource& model, const Options& options,
@@ -143,11 +151,20 @@ class TransformedSource final : public platform::ByteSource {
 
  private:
   class OnceOnly;
+  class Ahead;
+  // A reading of the model from its start, and its end.
+  void begin_reading();
+  void read_here();
+  void end_reading();
+
   platform::ByteSource& model_;
   Options options_;
   LineOrigins* origins_;
+  NoticeSink* notices_to_;
+  std::int64_t given_steps_ = 0;  // the furthest step whose notices were given
   std::unique_ptr<OnceOnly> notices_;
-  std::unique_ptr<Transformer> transformer_;
+  std::unique_ptr<Transformer> transformer_;  // reading here
+  std::unique_ptr<Ahead> ahead_;              // reading ahead, on a worker thread
   int restart_error_ = platform::kNoFileError;
 };
 

@@ -1,51 +1,251 @@
-// transform: the transformed document as a byte source, and the line lookup that reads the
-// model again.
+// transform: the transformed document as a byte source, made ahead on a worker thread or
+// as it is read, and the line lookup that reads the model again.
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/worker_thread.h"
 #include "transform/transform.h"
 #include "transform/transformer.h"
 
 namespace transform {
+namespace {
 
-// Passes on the notices of the lines that no earlier reading of the model got to: a reading
-// after a restart takes the same steps again, and gives notices only past the furthest step
-// an earlier one took.
-class TransformedSource::OnceOnly : public NoticeSink {
+// Blocks made ahead of the reader, at most.
+constexpr std::size_t kBlocksAhead = 4;
+
+// The notices found, kept for their turn.
+class NoticeList final : public NoticeSink {
  public:
-  explicit OnceOnly(NoticeSink* to) : to_(to) {}
+  void notice(const Notice& notice) override { found.push_back(notice); }
+  std::vector<Notice> found;
+};
+
+}  // namespace
+
+// Passes on, on the walk's own thread, the notices of the steps that no earlier reading of
+// the model took: a reading after a restart takes the same steps again, and gives notices
+// only past the furthest step an earlier one took.
+class TransformedSource::OnceOnly final : public NoticeSink {
+ public:
+  OnceOnly(NoticeSink* to, std::int64_t given) : to_(to), given_(given) {}
   void notice(const Notice& notice) override {
     if (to_ != nullptr && walk_ != nullptr && walk_->steps() > given_)
       to_->notice(notice);
   }
-  // `walk` reads the model from its start from now on.
-  void follow(const Transformer* walk) {
-    if (walk_ != nullptr)
-      given_ = std::max(given_, walk_->steps());
-    walk_ = walk;
-  }
+  void follow(const Transformer* walk) { walk_ = walk; }
 
  private:
   NoticeSink* to_;
+  std::int64_t given_;
   const Transformer* walk_ = nullptr;
-  std::int64_t given_ = 0;
+};
+
+// The walk on a worker thread, a few blocks ahead of the reader.
+class TransformedSource::Ahead {
+ public:
+  Ahead(platform::ByteSource& model, const Options& options, NoticeSink* notices,
+        std::int64_t given_steps)
+      : model_(model), options_(options), notices_(notices), given_steps_(given_steps) {}
+  ~Ahead() { stop(); }
+  Ahead(const Ahead&) = delete;
+  Ahead& operator=(const Ahead&) = delete;
+
+  // Starts the worker; false when no thread can be started.
+  bool start() {
+    try {
+      worker_ = platform::start_worker_thread([this] { work(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    started_ = true;
+    return true;
+  }
+  bool started() const { return started_; }
+
+  std::size_t read(char* out, std::size_t capacity) {
+    while (taken_ == current_.bytes.size()) {
+      if (current_.last)
+        return 0;
+      next_block();
+    }
+    std::size_t n = std::min(capacity, current_.bytes.size() - taken_);
+    std::copy_n(current_.bytes.data() + taken_, n, out);
+    taken_ += n;
+    return n;
+  }
+
+  // Stops the worker where it is; the steps its walk took.
+  std::int64_t stop() {
+    if (worker_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+      }
+      room_.notify_all();
+      worker_.join();
+    }
+    return steps_;
+  }
+
+  bool scratch_failed() const { return current_.scratch_failed; }
+  int model_error() const { return current_.model_error; }
+  bool changed() const { return current_.changed; }
+
+ private:
+  struct Block {
+    std::string bytes;
+    std::vector<Notice> notices;  // found before these bytes were made
+    bool last = false;
+    bool scratch_failed = false;
+    int model_error = platform::kNoFileError;
+    bool changed = false;
+    std::exception_ptr failure;
+  };
+
+  // On the worker thread.
+  void work() {
+    NoticeList found;
+    try {
+      OnceOnly once(notices_ != nullptr ? &found : nullptr, given_steps_);
+      Transformer walk(model_, options_, &once, nullptr);
+      once.follow(&walk);
+      bool more = true;
+      while (more) {
+        walk.produce();
+        Block block;
+        block.bytes = spare_bytes();
+        walk.take_all(block.bytes);
+        block.notices.swap(found.found);
+        block.scratch_failed = walk.scratch_failed();
+        block.model_error = walk.model_error();
+        block.changed = walk.changed();
+        block.last = walk.finished() || walk.scratch_failed();
+        more = !block.last;
+        steps_ = walk.steps();
+        if (!put(std::move(block)))
+          more = false;
+      }
+    } catch (...) {
+      Block failed;
+      failed.last = true;
+      failed.failure = std::current_exception();
+      put(std::move(failed));
+    }
+  }
+
+  // Room for a block's bytes that an earlier block had, so that the bytes are made in room
+  // that has its size already.
+  std::string spare_bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty())
+      return {};
+    std::string bytes = std::move(spare_.back());
+    spare_.pop_back();
+    return bytes;
+  }
+
+  // False when the reader stops the worker.
+  bool put(Block block) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return stopping_ || blocks_.size() < kBlocksAhead; });
+    if (stopping_)
+      return false;
+    blocks_.push_back(std::move(block));
+    lock.unlock();
+    made_.notify_one();
+    return true;
+  }
+
+  // On the reader's thread: the next block, its notices given first.
+  void next_block() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      made_.wait(lock, [this] { return !blocks_.empty(); });
+      if (spare_.size() < kBlocksAhead)
+        spare_.push_back(std::move(current_.bytes));
+      current_ = std::move(blocks_.front());
+      blocks_.pop_front();
+    }
+    room_.notify_one();
+    taken_ = 0;
+    if (notices_ != nullptr) {
+      for (const Notice& notice : current_.notices)
+        notices_->notice(notice);
+    }
+    if (current_.scratch_failed)
+      current_.bytes.clear();
+    if (current_.failure)
+      std::rethrow_exception(std::exchange(current_.failure, nullptr));
+  }
+
+  platform::ByteSource& model_;
+  Options options_;
+  NoticeSink* notices_;
+  std::int64_t given_steps_;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable made_;  // a block has been made
+  std::condition_variable room_;  // a block has been taken, or the worker is to stop
+  std::deque<Block> blocks_;
+  std::vector<std::string> spare_;  // the room of blocks read
+  bool started_ = false;
+  bool stopping_ = false;
+  std::int64_t steps_ = 0;  // the worker's, read once it has ended
+  Block current_;           // the reader's
+  std::size_t taken_ = 0;
 };
 
 TransformedSource::TransformedSource(platform::ByteSource& model, const Options& options,
                                      NoticeSink* notices, LineOrigins* origins)
-    : model_(model),
-      options_(options),
-      origins_(origins),
-      notices_(std::make_unique<OnceOnly>(notices)),
-      transformer_(std::make_unique<Transformer>(model, options, notices_.get(), origins)) {
-  notices_->follow(transformer_.get());
+    : model_(model), options_(options), origins_(origins), notices_to_(notices) {
+  begin_reading();
 }
 
 TransformedSource::~TransformedSource() = default;
 
+void TransformedSource::begin_reading() {
+  if (origins_ == nullptr) {
+    ahead_ = std::make_unique<Ahead>(model_, options_, notices_to_, given_steps_);
+    return;
+  }
+  read_here();
+}
+
+void TransformedSource::read_here() {
+  notices_ = std::make_unique<OnceOnly>(notices_to_, given_steps_);
+  transformer_ = std::make_unique<Transformer>(model_, options_, notices_.get(), origins_);
+  notices_->follow(transformer_.get());
+}
+
+void TransformedSource::end_reading() {
+  if (ahead_) {
+    given_steps_ = std::max(given_steps_, ahead_->stop());
+    ahead_.reset();
+  }
+  if (transformer_) {
+    given_steps_ = std::max(given_steps_, transformer_->steps());
+    transformer_.reset();
+    notices_.reset();
+  }
+}
+
 std::size_t TransformedSource::read(char* out, std::size_t capacity) {
-  if (!transformer_ || capacity == 0)
+  if (capacity == 0)
+    return 0;
+  if (ahead_ && !ahead_->started() && !ahead_->start()) {
+    ahead_.reset();
+    read_here();
+  }
+  if (ahead_)
+    return ahead_->read(out, capacity);
+  if (!transformer_)
     return 0;
   for (;;) {
     if (transformer_->scratch_failed())
@@ -60,24 +260,24 @@ std::size_t TransformedSource::read(char* out, std::size_t capacity) {
 }
 
 bool TransformedSource::restart() {
-  notices_->follow(nullptr);
-  transformer_.reset();
+  end_reading();
   if (!model_.restart()) {
     restart_error_ = model_.error();
     return false;
   }
   restart_error_ = platform::kNoFileError;
-  transformer_ = std::make_unique<Transformer>(model_, options_, notices_.get(), origins_);
-  notices_->follow(transformer_.get());
+  begin_reading();
   return true;
 }
 
 int TransformedSource::error() const {
-  if (!transformer_)
-    return restart_error_;
-  if (transformer_->scratch_failed())
+  if (scratch_failed())
     return kScratchFileError;
-  return transformer_->model_error();
+  if (ahead_)
+    return ahead_->model_error();
+  if (transformer_)
+    return transformer_->model_error();
+  return restart_error_;
 }
 
 bool TransformedSource::read_to_end() {
@@ -88,10 +288,14 @@ bool TransformedSource::read_to_end() {
 }
 
 bool TransformedSource::scratch_failed() const {
+  if (ahead_)
+    return ahead_->scratch_failed();
   return transformer_ && transformer_->scratch_failed();
 }
 
 bool TransformedSource::changed() const {
+  if (ahead_)
+    return ahead_->changed();
   return transformer_ && transformer_->changed();
 }
 

@@ -14,10 +14,9 @@ constexpr std::string_view kFaceWord = "face ";
 constexpr std::string_view kCloser = "}";
 constexpr std::string_view kEndMarker = "Eof";
 constexpr char kChunkOpener = '{';
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+// The first characters of the lines inside a chunk that the walk has to look at: the closer
+// and the binary chunk's word.
+constexpr std::string_view kChunkLineStops = "}B";
 
 // One of the two opening lines of a binary chunk, as the converter reads it: `text` is the
 // line's converter text from where the line's reader begins.
@@ -51,13 +50,13 @@ Transformer::~Transformer() {
 }
 
 void Transformer::produce() {
-  while (!output_.block_ready()) {
+  while (!output_.block_ready() && !(done_ && output_.idle())) {
     if (!output_.idle()) {
       output_.run_kept_back();
       continue;
     }
-    if (done_ || !check_held())
-      return;
+    if (read_next_ && pass_chunk_lines())
+      continue;
     if (read_next_)
       has_line_ = reader_.next();
     ++steps_;
@@ -68,28 +67,47 @@ void Transformer::produce() {
     }
     read_next_ = take_line() == Step::kNextLine;
   }
+  check_held();
 }
 
-// A scratch file that failed ends the document: what it held is lost.
-bool Transformer::check_held() {
+// Lines inside a vertex or face chunk that is not held, up to one that may close it or open a
+// binary chunk, pass as they stand, many at once.
+bool Transformer::pass_chunk_lines() {
+  if (chunk_ == Chunk::kNone || frozen_.holding())
+    return false;
+  std::int64_t first = reader_.next_line_number();
+  std::int64_t lines = 0;
+  std::string_view passed = reader_.take_lines_until(kChunkLineStops, lines);
+  if (lines == 0)
+    return false;
+  steps_ += lines;
+  if (destination() == Destination::kOutput) {
+    output_.from(first, 1);
+    output_.write(passed);
+  }
+  return true;
+}
+
+// A scratch file that failed ends the document: what it held is lost, and so is what was
+// made since, which is never handed out.
+void Transformer::check_held() {
   if (heads_[0].ok() && heads_[1].ok() && frozen_.ok())
-    return true;
+    return;
   scratch_failed_ = true;
   done_ = true;
-  output_.drop_kept_back();
-  return false;
+  output_.drop_all();
 }
 
 Transformer::Step Transformer::take_line() {
   look_at_line();
-  if (starts_with(text_, text::kBinaryVertexWord)) {
+  if (text_.starts_with(text::kBinaryVertexWord)) {
     std::optional<Step> step = binary_chunk();
     if (step)
       return *step;
   }
   if (chunk_ != Chunk::kNone)
     return chunk_line();
-  if (starts_with(text_, kObjectWord)) {
+  if (text_.starts_with(kObjectWord)) {
     if (in_object_)
       end_object();
     begin_object();
@@ -179,7 +197,7 @@ Producer Transformer::after_text() {
 void Transformer::begin_object() {
   in_object_ = true;
   object_ = ObjectState{};
-  object_.head.begin(text_, line().number);
+  object_.head.begin(text_.text(), line().number);
   if (options_.skip_hidden) {
     // The other buffer: the last object's lines may still wait to be played back.
     head_ = head_ == &heads_[0] ? &heads_[1] : &heads_[0];
@@ -196,7 +214,7 @@ void Transformer::end_object() {
 }
 
 Transformer::Step Transformer::object_line() {
-  if (text_ == kCloser) {
+  if (text_.is(kCloser)) {
     if (object_.depth > 0) {
       --object_.depth;
       emit_line(destination());
@@ -207,18 +225,18 @@ Transformer::Step Transformer::object_line() {
     end_object();
     return Step::kNextLine;
   }
-  if (text_ == kEndMarker) {  // the object was never closed
+  if (text_.is(kEndMarker)) {  // the object was never closed
     end_object();
     emit_line(Destination::kOutput);
     return Step::kNextLine;
   }
-  if (object_.depth == 0 && starts_with(text_, kVertexWord)) {
+  if (object_.depth == 0 && text_.starts_with(kVertexWord)) {
     resolve_head();
     object_.layout.reset();
     begin_chunk(Chunk::kVertices);
     return Step::kNextLine;
   }
-  if (object_.depth == 0 && starts_with(text_, kFaceWord)) {
+  if (object_.depth == 0 && text_.starts_with(kFaceWord)) {
     resolve_head();
     begin_chunk(Chunk::kFaces);
     return Step::kNextLine;
@@ -227,7 +245,7 @@ Transformer::Step Transformer::object_line() {
     resolve_head();
     ++object_.depth;
   } else if (object_.depth == 0 && object_.attributes_open) {
-    object_.head.read_attribute(text_, line().number);
+    object_.head.read_attribute(text_.text(), line().number);
   }
   emit_line(destination());
   return Step::kNextLine;
@@ -274,16 +292,16 @@ void Transformer::begin_chunk(Chunk kind) {
   bool frozen = kind == Chunk::kVertices ? object_.freeze : object_.layout.has_value();
   if (frozen && !object_.skipped && line().whole) {
     if (kind == Chunk::kVertices)
-      frozen_.begin_vertices(text_, object_.head.mirror);
+      frozen_.begin_vertices(text_.text(), object_.head.mirror);
     else
-      frozen_.begin_faces(text_, *object_.layout);
+      frozen_.begin_faces(text_.text(), *object_.layout);
     return;
   }
   emit_line(destination());
 }
 
 Transformer::Step Transformer::chunk_line() {
-  if (text_ == kCloser && line().whole && line().line_feed) {
+  if (text_.is(kCloser) && line().whole && line().line_feed) {
     if (frozen_.holding())
       finish_frozen_chunk();
     else
@@ -292,7 +310,7 @@ Transformer::Step Transformer::chunk_line() {
     return Step::kNextLine;
   }
   if (frozen_.holding())
-    frozen_.hold(text_);
+    frozen_.hold(text_.text());
   else
     emit_line(destination());
   return Step::kNextLine;
@@ -305,7 +323,7 @@ void Transformer::finish_frozen_chunk() {
       keep_mirror(KeptBecause::kVerticesNotRead, unreadable_line);
     else
       changed_ = changed_ || object_.layout->added() > 0;
-  } else if (frozen_.finish_faces(*object_.layout)) {
+  } else if (frozen_.finish_faces()) {
     changed_ = true;
   }
   emit_line(Destination::kOutput);
@@ -320,7 +338,7 @@ void Transformer::finish_frozen_chunk() {
 std::optional<Transformer::Step> Transformer::binary_chunk() {
   text::BinaryChunkLine header(text::BinaryChunkLine::Kind::kHeader);
   if (!line().whole || !line().line_feed ||
-      !read_opening_line(text_.substr(text::kBinaryVertexWord.size()), header))
+      !read_opening_line(text_.text().substr(text::kBinaryVertexWord.size()), header))
     return std::nullopt;
   BinaryChunk chunk;
   chunk.lines.vertices = header.vertices();
@@ -341,7 +359,7 @@ std::optional<Transformer::Step> Transformer::binary_chunk() {
     return give_up_binary(freeze, chunk, false, Step::kNextLine);
   look_at_line();
   text::BinaryChunkLine vector(text::BinaryChunkLine::Kind::kVector);
-  if (!line().whole || !line().line_feed || !read_opening_line(text_, vector))
+  if (!line().whole || !line().line_feed || !read_opening_line(text_.text(), vector))
     return give_up_binary(freeze, chunk, false, Step::kSameLine);
   chunk.lines.vector_line = std::string(line().bytes);
   chunk.lines.vector_number = line().number;
@@ -406,7 +424,7 @@ Producer Transformer::pass_binary(std::uint64_t bytes, Destination where) {
     co_return;
   }
   look_at_line();
-  if (text_ != kCloser || !line().whole)
+  if (!text_.is(kCloser) || !line().whole)
     co_return;
   emit_line(where);
   read_next_ = true;
@@ -431,7 +449,7 @@ Transformer::Step Transformer::freeze_binary(const BinaryChunk& chunk) {
     return Step::kNextLine;
   }
   look_at_line();
-  if (text_ != kCloser || !line().whole) {
+  if (!text_.is(kCloser) || !line().whole) {
     give_up_binary(true, chunk, true, Step::kSameLine);
     emit_stored(Destination::kOutput, line_end, line_end_number);
     return Step::kSameLine;

@@ -35,6 +35,7 @@ class Transformer {
   void produce();
   // Up to `capacity` of the bytes made; how many.
   std::size_t take(char* out, std::size_t capacity) { return output_.take(out, capacity); }
+  void take_all(std::string& into) { output_.take_all(into); }
   // Everything has been made and taken.
   bool finished() const { return done_ && output_.idle() && !output_.has_bytes(); }
 
@@ -68,8 +69,9 @@ class Transformer {
   };
 
   const RawLine& line() const { return reader_.line(); }
-  void look_at_line() { text_ = converter_text(line().bytes, text_storage_); }
-  bool check_held();
+  void look_at_line() { text_.look_at(line().bytes); }
+  void check_held();
+  bool pass_chunk_lines();
   Step take_line();
   void end_of_text();
 
@@ -110,8 +112,7 @@ class Transformer {
   HeldBytes heads_[2];
   HeldBytes* head_ = &heads_[0];
   FrozenChunk frozen_;
-  std::string_view text_;
-  std::string text_storage_;
+  LineText text_;  // the current line's
   bool in_object_ = false;
   ObjectState object_;
   Chunk chunk_ = Chunk::kNone;

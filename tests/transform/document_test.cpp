@@ -490,11 +490,15 @@ class StringSink : public transform::ByteSink {
   std::string bytes_;
 };
 
-// The copy of the face line `line` (its indentation, then its converter text) written in
-// pieces of `budget` bytes, from memory or from held bytes; "" when it is no face.
+enum class Way { kAtOnce, kInPiecesFromMemory, kInPiecesFromHeldBytes };
+const Way kWays[] = {Way::kAtOnce, Way::kInPiecesFromMemory, Way::kInPiecesFromHeldBytes};
+
+// The copy of the face line `line` (its indentation, then its converter text): at once, or
+// written in pieces of `budget` bytes from memory or from held bytes; "" when it is no face.
 std::string copy_of_face(const std::string& line, std::size_t indentation,
                          const transform::MirrorLayout& layout, unsigned combination,
-                         std::size_t budget, bool held) {
+                         std::size_t budget, Way way) {
+  bool held = way == Way::kInPiecesFromHeldBytes;
   transform::HeldBytes bytes;
   bytes.write(line);
   transform::FaceText in_memory(line);
@@ -503,6 +507,12 @@ std::string copy_of_face(const std::string& line, std::size_t indentation,
   transform::FaceShape shape = transform::shape_of_face(text, indentation, layout.stored());
   if (!shape.face)
     return "";
+  if (way == Way::kAtOnce) {
+    std::string copy;
+    std::vector<std::int64_t> indices;
+    transform::append_face_copy(copy, line, shape, layout, combination, "\n", indices);
+    return copy;
+  }
   StringSink out;
   transform::FaceCopy copy(text, shape, layout, combination, "\n");
   while (!copy.write_some(out, budget)) {
@@ -531,7 +541,7 @@ const CopyCase kFaceCopies[] = {
 
 class FaceCopy : public testing::TestWithParam<CopyCase> {};
 
-// The same copy whatever the pieces it is written in and wherever the line is held.
+// The same copy at once and in pieces of any size, wherever the line is held.
 TEST_P(FaceCopy, NamesTheCopysVertices) {
   transform::MirrorLayout layout(transform::kAxisX | transform::kAxisY, nullptr);
   for (int v = 0; v < 10; ++v)
@@ -539,10 +549,10 @@ TEST_P(FaceCopy, NamesTheCopysVertices) {
   layout.finish();
   const CopyCase& c = GetParam();
   std::string expected = c.copy.empty() ? "" : "\t\t" + c.copy + "\n";
-  for (bool held : {false, true}) {
+  for (Way way : kWays) {
     for (std::size_t budget : {std::size_t{1}, std::size_t{3}, transform::kOutputBlock})
-      EXPECT_EQ(copy_of_face("\t\t" + c.stored, 2, layout, c.combination, budget, held), expected)
-          << (held ? "held" : "in memory") << ", pieces of " << budget;
+      EXPECT_EQ(copy_of_face("\t\t" + c.stored, 2, layout, c.combination, budget, way), expected)
+          << "way " << static_cast<int>(way) << ", pieces of " << budget;
   }
 }
 
@@ -571,9 +581,11 @@ TEST(FaceCopy, OfALineLongerThanMemoryHolds) {
   line += ") M(3) UID(77) UV(" + uv + ")";
   copy += ") M(3) UV(" + copy_uv + ")\n";
   ASSERT_GT(line.size(), 2 * transform::kHeldInMemory);
-  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, transform::kOutputBlock, true) ==
+  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, transform::kOutputBlock,
+                           Way::kInPiecesFromHeldBytes) == copy);
+  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, 1000, Way::kInPiecesFromMemory) ==
               copy);
-  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, 1000, false) == copy);
+  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, 0, Way::kAtOnce) == copy);
 }
 
 }  // namespace
