@@ -19,7 +19,7 @@
 namespace transform {
 
 // The bytes made before the reader is given them.
-inline constexpr std::size_t kOutputBlock = 256 * 1024;
+inline constexpr std::size_t kOutputBlock = 128 * 1024;
 
 // A coroutine that writes to the Output a block at a time: `co_await output.room()` after
 // each write waits, while a block is ready, until the reader has taken it.

@@ -15,7 +15,7 @@ namespace transform {
 
 // The most of a line that is held at once. Longer lines are handed on in pieces.
 inline constexpr std::size_t kLineCapacity = 64 * 1024;
-inline constexpr std::size_t kReadBlockSize = 256 * 1024;
+inline constexpr std::size_t kReadBlockSize = 128 * 1024;
 inline constexpr char kEndOfTextByte = 26;
 
 struct RawLine {

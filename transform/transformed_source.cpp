@@ -18,7 +18,7 @@ namespace transform {
 namespace {
 
 // Blocks made ahead of the reader, at most.
-constexpr std::size_t kBlocksAhead = 4;
+constexpr std::size_t kBlocksAhead = 2;
 
 // The notices found, kept for their turn.
 class NoticeList final : public NoticeSink {
