@@ -81,7 +81,7 @@ class TransformedSource::Ahead {
     return n;
   }
 
-  // Stops the worker where it is; the steps its walk took.
+  // Stops the worker where it is; the steps whose notices the reader has been given.
   std::int64_t stop() {
     if (worker_.joinable()) {
       {
@@ -91,7 +91,7 @@ class TransformedSource::Ahead {
       room_.notify_all();
       worker_.join();
     }
-    return steps_;
+    return current_.steps;
   }
 
   bool scratch_failed() const { return current_.scratch_failed; }
@@ -102,6 +102,7 @@ class TransformedSource::Ahead {
   struct Block {
     std::string bytes;
     std::vector<Notice> notices;  // found before these bytes were made
+    std::int64_t steps = 0;       // the walk's steps when they were made
     bool last = false;
     bool scratch_failed = false;
     int model_error = platform::kNoFileError;
@@ -128,7 +129,7 @@ class TransformedSource::Ahead {
         block.changed = walk.changed();
         block.last = walk.finished() || walk.scratch_failed();
         more = !block.last;
-        steps_ = walk.steps();
+        block.steps = walk.steps();
         if (!put(std::move(block)))
           more = false;
       }
@@ -197,8 +198,7 @@ class TransformedSource::Ahead {
   std::vector<std::string> spare_;  // the room of blocks read
   bool started_ = false;
   bool stopping_ = false;
-  std::int64_t steps_ = 0;  // the worker's, read once it has ended
-  Block current_;           // the reader's
+  Block current_;  // the reader's
   std::size_t taken_ = 0;
 };
 

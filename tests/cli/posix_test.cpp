@@ -264,4 +264,112 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   std::fclose(r.errors);
 }
 
+// The command line started with its standard error on a pipe that the test reads, so that
+// the program waits on its own warning lines until the test reads them.
+struct OnAPipe {
+  pid_t pid = -1;
+  int errors = -1;  // the pipe's end the test reads
+};
+
+OnAPipe start_on_a_pipe(const std::vector<std::string>& arguments) {
+  OnAPipe r;
+  int ends[2];
+  if (::pipe(ends) != 0)
+    return r;
+  r.pid = ::fork();
+  if (r.pid == 0) {
+    int nothing = ::open("/dev/null", O_RDWR);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(nothing, STDOUT_FILENO);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[0]);
+    ::signal(SIGINT, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(MQO2SRF_EXE, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  r.errors = ends[0];
+  return r;
+}
+
+// Reads up to and with the first line feed; false at the end.
+bool read_first_line(int from, std::string& line) {
+  char c = 0;
+  while (::read(from, &c, 1) == 1) {
+    line += c;
+    if (c == '\n')
+      return true;
+  }
+  return false;
+}
+
+std::string read_to_end(int from) {
+  std::string all;
+  char block[65536];
+  for (ssize_t n = ::read(from, block, sizeof block); n > 0; n = ::read(from, block, sizeof block))
+    all.append(block, static_cast<std::size_t>(n));
+  return all;
+}
+
+// A model whose warnings, one line for each object with -v, far outgrow a pipe with any
+// option: subdivided mirrored objects, whose chunks the freeze holds, and hidden ones.
+std::string model_of_many_warnings() {
+  constexpr int kObjects = 20000;
+  std::string model = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
+  for (int k = 0; k < kObjects; ++k) {
+    model += "Object \"m" + std::to_string(k) +
+             "\" {\n\tpatch 1\n\tmirror 1\n\tvertex 3 {\n\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n"
+             "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+    model += "Object \"h" + std::to_string(k) +
+             "\" {\n\tvisible 0\n\tvertex 3 {\n\t\t1 0 5\n\t\t2 0 5\n\t\t1 1 5\n\t}\n"
+             "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+  }
+  return model + "Eof\n";
+}
+
+// Ctrl-C or a termination request while the transform reads the model ends the program as
+// during a conversion: the interrupt line, nothing of the conversion left, and the status of
+// the signal. The program is held in the transform by its own warning lines, which it
+// writes as it finds them and which the test does not read until the signal is sent.
+TEST(CommandLineInterrupt, WhileTheTransformReadsTheModel) {
+  const std::string model = model_of_many_warnings();
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int signal;
+  } cases[] = {
+      {"FreezeMirrorCtrlC", {"--freeze-mirror"}, SIGINT},
+      {"FreezeMirrorTerminated", {"--freeze-mirror"}, SIGTERM},
+      {"BothOptionsTerminated", {"--freeze-mirror", "--skip-hidden"}, SIGTERM},
+      {"WarningsOnlyCtrlC", {}, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", model);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-v", "-f", "m.mqo"});
+    OnAPipe run = start_on_a_pipe(arguments);
+    ASSERT_GT(run.pid, 0);
+    std::string first;
+    ASSERT_TRUE(read_first_line(run.errors, first));
+    EXPECT_NE(first.find(": warning: object \""), std::string::npos) << first;
+    ::kill(run.pid, c.signal);
+    std::string rest = read_to_end(run.errors);
+    ::close(run.errors);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_TRUE(rest.ends_with(cli::kInterrupted))
+        << rest.substr(rest.size() - std::min<std::size_t>(rest.size(), 300));
+    EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+    EXPECT_TRUE(read_file("m.mqo") == model);
+  }
+}
+
 }  // namespace
