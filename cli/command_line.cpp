@@ -152,77 +152,136 @@ void report_unprepared(const Job& job, const Document& document) {
   line.write(ConsoleStream::kError);
 }
 
-// Converts one model; false when it failed.
-bool convert_job(const Job& job, const Options& options) {
-  if (refuse_name(job.model) || refuse_name(job.surf))
-    return false;
+// One model on its way through its conversion: what the steps so far have found.
+struct JobRun {
+  JobRun(const Job& the_job, const Options& the_options) : job(the_job), options(the_options) {}
+
+  const Job& job;
+  const Options& options;
+  platform::OwnedTextFile model;
+  Document document;
+  std::uint32_t start = 0;    // clock reading before the model's document was made ready
+  std::uint32_t elapsed = 0;  // milliseconds from then to the end of the conversion
+  convert::Result result;
+};
+
+// One step of a model's conversion: true when the model goes on to the next step; a step
+// that stops the model has reported why.
+using Step = bool (*)(JobRun&);
+
+bool names_usable(JobRun& run) {
+  return !refuse_name(run.job.model) && !refuse_name(run.job.surf);
+}
+
+bool open_model(JobRun& run) {
   int error = platform::kNoFileError;
-  platform::OwnedTextFile model =
-      platform::open_owned_text_file(job.model.text, platform::TextMode::kRead, &error);
-  if (!model) {
-    error_line(job.model.text)
-        .text(kCannotOpen)
-        .text(platform::file_error_text(error))
-        .write(ConsoleStream::kError);
-    return false;
-  }
-  if (platform::names_directory(job.surf.text)) {
-    error_line(job.surf.text).text(kSurfIsDirectory).write(ConsoleStream::kError);
-    return false;
-  }
-  if (!options.force && platform::name_exists(job.surf.text)) {
-    error_line(job.surf.text).text(kSurfExists).write(ConsoleStream::kError);
-    return false;
-  }
-  // A SURF file under the model's own name would empty the model. The conversion refuses the
-  // name of the file it reads, but that may be the model's copy: the model itself is asked.
-  if (platform::names_open_file(model.get(), job.surf.text)) {
-    error_line(job.surf.text)
-        .text(kCannotCreate)
-        .text(convert::kSurfIsTheModel)
-        .write(ConsoleStream::kError);
-    return false;
-  }
-  std::uint32_t start = platform::milliseconds();
-  Document document = prepare_document(std::move(model), transform_options(options));
-  if (!options.quiet)
-    report_notices(job, document);
-  if (!document.file) {
-    report_unprepared(job, document);
-    return false;
-  }
-  // Without -f the name was found free just now, and must still be free when the SURF file
-  // is put there.
-  convert::SurfTarget target{
-      .name = job.surf.text,
-      .replacing = options.force ? platform::Replacing::kAnything : platform::Replacing::kNothing};
-  convert::Result result = convert::convert({std::move(document.file), job.model.text}, target,
-                                            conversion_options(options));
-  std::uint32_t elapsed = platform::milliseconds() - start;
-  if (options.verbose)
+  run.model = platform::open_owned_text_file(run.job.model.text, platform::TextMode::kRead, &error);
+  if (run.model)
+    return true;
+  error_line(run.job.model.text)
+      .text(kCannotOpen)
+      .text(platform::file_error_text(error))
+      .write(ConsoleStream::kError);
+  return false;
+}
+
+bool surf_is_no_directory(JobRun& run) {
+  if (!platform::names_directory(run.job.surf.text))
+    return true;
+  error_line(run.job.surf.text).text(kSurfIsDirectory).write(ConsoleStream::kError);
+  return false;
+}
+
+bool surf_may_be_written(JobRun& run) {
+  if (run.options.force || !platform::name_exists(run.job.surf.text))
+    return true;
+  error_line(run.job.surf.text).text(kSurfExists).write(ConsoleStream::kError);
+  return false;
+}
+
+// A SURF file under the model's own name would empty the model. The conversion refuses the
+// name of the file it reads, but that may be the model's copy: the model itself is asked.
+bool surf_is_not_the_model(JobRun& run) {
+  if (!platform::names_open_file(run.model.get(), run.job.surf.text))
+    return true;
+  error_line(run.job.surf.text)
+      .text(kCannotCreate)
+      .text(convert::kSurfIsTheModel)
+      .write(ConsoleStream::kError);
+  return false;
+}
+
+// The document the conversion reads, and the warnings of what the SURF file will lack.
+bool prepare(JobRun& run) {
+  run.start = platform::milliseconds();
+  run.document = prepare_document(std::move(run.model), transform_options(run.options));
+  if (!run.options.quiet)
+    report_notices(run.job, run.document);
+  if (run.document.file)
+    return true;
+  report_unprepared(run.job, run.document);
+  return false;
+}
+
+// Without -f the name was found free just now, and must still be free when the SURF file is
+// put there.
+bool convert_document(JobRun& run) {
+  convert::SurfTarget target{.name = run.job.surf.text,
+                             .replacing = run.options.force ? platform::Replacing::kAnything
+                                                            : platform::Replacing::kNothing};
+  run.result = convert::convert({std::move(run.document.file), run.job.model.text}, target,
+                                conversion_options(run.options));
+  run.elapsed = platform::milliseconds() - run.start;
+  if (run.options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
-  if (result.surf_not_created) {
-    error_line(job.surf.text)
-        .text(kCannotCreate)
-        .text(result.surf_not_created_reason)
-        .write(ConsoleStream::kError);
-    return false;
-  }
-  if (result.name_check != convert::NameCheck::kAsAllowed) {
-    Line line = error_line(job.surf.text);
-    line.text(kNotWritten).text(convert::describe(result.name_check));
-    if (!result.place.reason.empty())
-      line.text(": ").text(result.place.reason);
-    line.write(ConsoleStream::kError);
-    return false;
-  }
-  if (!result.converted()) {
-    report_failure(job, document, result);
-    return false;
+  return true;
+}
+
+bool surf_was_created(JobRun& run) {
+  if (!run.result.surf_not_created)
+    return true;
+  error_line(run.job.surf.text)
+      .text(kCannotCreate)
+      .text(run.result.surf_not_created_reason)
+      .write(ConsoleStream::kError);
+  return false;
+}
+
+bool surf_name_held(JobRun& run) {
+  if (run.result.name_check == convert::NameCheck::kAsAllowed)
+    return true;
+  Line line = error_line(run.job.surf.text);
+  line.text(kNotWritten).text(convert::describe(run.result.name_check));
+  if (!run.result.place.reason.empty())
+    line.text(": ").text(run.result.place.reason);
+  line.write(ConsoleStream::kError);
+  return false;
+}
+
+bool converted(JobRun& run) {
+  if (run.result.converted())
+    return true;
+  report_failure(run.job, run.document, run.result);
+  return false;
+}
+
+// The steps of a model's conversion, in their order.
+constexpr Step kSteps[] = {
+    names_usable,          open_model, surf_is_no_directory, surf_may_be_written,
+    surf_is_not_the_model, prepare,    convert_document,     surf_was_created,
+    surf_name_held,        converted,
+};
+
+// Converts one model, step by step; false when it failed.
+bool convert_job(const Job& job, const Options& options) {
+  JobRun run(job, options);
+  for (Step step : kSteps) {
+    if (!step(run))
+      return false;
   }
   if (!options.quiet) {
-    report_converted(job, result, elapsed);
-    report_faces_left_over(job, result);
+    report_converted(job, run.result, run.elapsed);
+    report_faces_left_over(job, run.result);
   }
   return true;
 }
