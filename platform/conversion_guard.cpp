@@ -25,4 +25,8 @@ bool add_guarded_name(GuardedFiles& files, std::string_view name) {
   return true;
 }
 
+std::string lock_file_path(const DirectoryLock& lock) {
+  return lock.directory + kDirectoryLockName;
+}
+
 }  // namespace platform

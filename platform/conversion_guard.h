@@ -1,12 +1,14 @@
 // platform: what guards one conversion while it runs. An interrupt removes the files the
-// conversion has created and ends the program as that interrupt would; a lock of the current
-// directory keeps a second conversion there from sharing the fixed-name work files.
+// conversion has created and ends the program as that interrupt would; a lock of the
+// directory of its work files keeps a second conversion there from sharing the fixed-name
+// work files.
 #pragma once
 
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -67,18 +69,24 @@ void release_interrupts();
 
 inline constexpr std::intptr_t kNoDirectoryLock = -1;
 
-// An exclusive lock of the current directory, which only a process that may write the
-// directory can take. On POSIX it is an flock on the private file kDirectoryLockName, made in
-// the directory (only a process that may write there can make it, and nobody else can open it);
-// the holder removes it when it lets the lock go, and a file that a crash left behind is told
-// from a live one by its lock, which the system lets go when the holder ends in any way. On
-// Windows it is a named mutex of the directory's identity, which a process that ends in any
-// way lets go.
+// An exclusive lock of a directory, which only a process that may write the directory can
+// take. On POSIX it is an flock on the private file kDirectoryLockName, made in the directory
+// (only a process that may write there can make it, and nobody else can open it); the holder
+// removes it when it lets the lock go, and a file that a crash left behind is told from a
+// live one by its lock, which the system lets go when the holder ends in any way. On Windows
+// it is a named mutex of the directory's identity, which a process that ends in any way lets
+// go.
 struct DirectoryLock {
   std::intptr_t handle = kNoDirectoryLock;
+  // The directory as the path its files' names follow: "" for the current directory,
+  // otherwise a path that ends where a file name would begin ("out/").
+  std::string directory;
 };
 
 inline constexpr const char* kDirectoryLockName = "lock.$$$";
+
+// The path of the lock file of the lock's directory.
+std::string lock_file_path(const DirectoryLock& lock);
 
 enum class LockAttempt {
   kTaken,        // the lock is held now
@@ -86,9 +94,15 @@ enum class LockAttempt {
   kUnavailable,  // the directory cannot be locked (nothing is held)
 };
 
-// Takes the lock of the current directory if no other process holds it. Once taken on POSIX,
-// the lock file's name is in the guarded conversion's table, so that an interrupt removes it.
-LockAttempt try_lock_current_directory(DirectoryLock& lock);
+// Takes the lock of `directory` (as DirectoryLock holds it) if no other process holds it.
+// Once taken on POSIX, the lock file's path is in the guarded conversion's table, so that an
+// interrupt removes it.
+LockAttempt try_lock_directory(DirectoryLock& lock, std::string_view directory);
+
+// try_lock_directory of the current directory.
+inline LockAttempt try_lock_current_directory(DirectoryLock& lock) {
+  return try_lock_directory(lock, "");
+}
 
 // After kBusy: waits until the other process lets the lock go and takes it (kTaken), for at
 // most `longest`: kBusy when it is held still, kUnavailable when it can no longer be had

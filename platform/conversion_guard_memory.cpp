@@ -4,6 +4,7 @@
 // interrupt reports keep working. The guarded names are still recorded, so that the table
 // holds what the real backends' handlers would remove. The directory lock is a lock file in
 // the directory, as on POSIX, held by this process alone.
+#include <string>
 #include <thread>
 
 #include "platform/conversion_guard.h"
@@ -43,10 +44,12 @@ void hold_interrupts() {}
 
 void release_interrupts() {}
 
-LockAttempt try_lock_current_directory(DirectoryLock& lock) {
+LockAttempt try_lock_directory(DirectoryLock& lock, std::string_view directory) {
   unlock_directory(lock);
+  lock.directory = directory;
+  std::string path = lock_file_path(lock);
   GuardState& state = guard_state();
-  memory_files::NodeRef held = memory_files::find(kDirectoryLockName);
+  memory_files::NodeRef held = memory_files::find(path);
   if (held && held->directory)
     return LockAttempt::kUnavailable;
   if (state.lock_file && held == state.lock_file)
@@ -54,14 +57,14 @@ LockAttempt try_lock_current_directory(DirectoryLock& lock) {
   // A lock file that nobody holds (left by a conversion that ended without letting it go) is
   // taken as it stands, as the POSIX backend takes a lock file whose holder has gone.
   state.lock_file = held ? held : memory_files::make_node();
-  memory_files::link(kDirectoryLockName, state.lock_file);
+  memory_files::link(path, state.lock_file);
   lock.handle = static_cast<std::intptr_t>(state.lock_file->identity);
-  guard_created_file(kDirectoryLockName);
+  guard_created_file(path);
   return LockAttempt::kTaken;
 }
 
 LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest) {
-  LockAttempt attempt = try_lock_current_directory(lock);
+  LockAttempt attempt = try_lock_directory(lock, std::string(lock.directory));
   // Only this process could let it go, and it is waiting here: the wait ends at its limit.
   if (attempt == LockAttempt::kBusy)
     std::this_thread::sleep_for(longest);
@@ -72,8 +75,9 @@ void unlock_directory(DirectoryLock& lock) {
   if (lock.handle == kNoDirectoryLock)
     return;
   GuardState& state = guard_state();
-  if (state.lock_file && memory_files::find(kDirectoryLockName) == state.lock_file)
-    memory_files::unlink(kDirectoryLockName);
+  std::string path = lock_file_path(lock);
+  if (state.lock_file && memory_files::find(path) == state.lock_file)
+    memory_files::unlink(path);
   state.lock_file = nullptr;
   lock.handle = kNoDirectoryLock;
 }

@@ -1,5 +1,5 @@
-// platform (POSIX): the interrupt guard of a conversion, and the lock of the current
-// directory, an flock on a private lock file in it.
+// platform (POSIX): the interrupt guard of a conversion, and the lock of a directory, an
+// flock on a private lock file in it.
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <thread>
 
 #include "platform/conversion_guard.h"
@@ -25,16 +26,15 @@ constexpr int kLockFileTries = 16;
 
 // True when the lock file's name still holds the file open on `fd`: a holder removes the
 // file as it lets the lock go, so a lock taken on a file no longer under the name is none.
-bool still_named(int fd) {
+bool still_named(int fd, const char* path) {
   struct stat open_st, named_st;
-  return ::fstat(fd, &open_st) == 0 && ::lstat(kDirectoryLockName, &named_st) == 0 &&
+  return ::fstat(fd, &open_st) == 0 && ::lstat(path, &named_st) == 0 &&
          open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
 }
 
 // The lock file, made anew or as it stands: -1 (with errno) when it cannot be opened.
-int open_lock_file() {
-  int fd =
-      ::open(kDirectoryLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockFileMode);
+int open_lock_file(const char* path) {
+  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockFileMode);
   if (fd >= 0) {
     // Whatever the file creation mask, its owner must be able to open it again.
     static_cast<void>(::fchmod(fd, kLockFileMode));
@@ -43,7 +43,7 @@ int open_lock_file() {
   if (errno != EEXIST)
     return -1;
   // O_NONBLOCK: a FIFO under the name must not hold the open up.
-  return ::open(kDirectoryLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  return ::open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 enum class Refusal { kTryAgain, kBusy, kUnavailable };
@@ -51,24 +51,26 @@ enum class Refusal { kTryAgain, kBusy, kUnavailable };
 // Why the lock file could not be opened (`error`): a file of another user's conversion is a
 // lock held; what no conversion makes (a link, a FIFO) is removed, as a work file's name is
 // cleared; a directory under the name, or a directory that takes no file, cannot be locked.
-Refusal refusal_of_open(int error) {
+Refusal refusal_of_open(int error, const char* path) {
   struct stat st;
-  if (::lstat(kDirectoryLockName, &st) != 0)
+  if (::lstat(path, &st) != 0)
     return errno == ENOENT && error == ENOENT ? Refusal::kTryAgain : Refusal::kUnavailable;
   if (S_ISDIR(st.st_mode))
     return Refusal::kUnavailable;
   if (!S_ISREG(st.st_mode)) {
-    ::unlink(kDirectoryLockName);
+    ::unlink(path);
     return Refusal::kTryAgain;
   }
   return error == EACCES ? Refusal::kBusy : Refusal::kUnavailable;
 }
 
 LockAttempt attempt_lock(DirectoryLock& lock) {
+  std::string file = lock_file_path(lock);
+  const char* path = file.c_str();
   for (int tries = 0; tries < kLockFileTries; ++tries) {
-    int fd = open_lock_file();
+    int fd = open_lock_file(path);
     if (fd < 0) {
-      Refusal refusal = refusal_of_open(errno);
+      Refusal refusal = refusal_of_open(errno, path);
       if (refusal == Refusal::kTryAgain)
         continue;
       return refusal == Refusal::kBusy ? LockAttempt::kBusy : LockAttempt::kUnavailable;
@@ -76,7 +78,7 @@ LockAttempt attempt_lock(DirectoryLock& lock) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      ::unlink(kDirectoryLockName);
+      ::unlink(path);
       continue;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -84,12 +86,12 @@ LockAttempt attempt_lock(DirectoryLock& lock) {
       ::close(fd);
       return error == EWOULDBLOCK ? LockAttempt::kBusy : LockAttempt::kUnavailable;
     }
-    if (!still_named(fd)) {
+    if (!still_named(fd, path)) {
       ::close(fd);
       continue;
     }
     lock.handle = fd;
-    guard_created_file(kDirectoryLockName);
+    guard_created_file(file);
     return LockAttempt::kTaken;
   }
   return LockAttempt::kBusy;
@@ -129,8 +131,9 @@ void release_interrupts() {
   pthread_sigmask(SIG_SETMASK, &g_signal_state.mask_before_hold, nullptr);
 }
 
-LockAttempt try_lock_current_directory(DirectoryLock& lock) {
+LockAttempt try_lock_directory(DirectoryLock& lock, std::string_view directory) {
   unlock_directory(lock);
+  lock.directory = directory;
   // The lock file is made, locked and entered in the table with interrupts held back, so that
   // an interrupt never leaves a file that this conversion made and did not know of.
   hold_interrupts();
@@ -142,7 +145,7 @@ LockAttempt try_lock_current_directory(DirectoryLock& lock) {
 LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest) {
   auto deadline = std::chrono::steady_clock::now() + longest;
   for (;;) {
-    LockAttempt attempt = try_lock_current_directory(lock);
+    LockAttempt attempt = try_lock_directory(lock, std::string(lock.directory));
     auto now = std::chrono::steady_clock::now();
     if (attempt != LockAttempt::kBusy || now >= deadline)
       return attempt;
@@ -156,8 +159,9 @@ void unlock_directory(DirectoryLock& lock) {
     return;
   int fd = static_cast<int>(lock.handle);
   // Removed while it is still held, so that whoever opened it meanwhile finds it gone.
-  if (still_named(fd))
-    ::unlink(kDirectoryLockName);
+  std::string path = lock_file_path(lock);
+  if (still_named(fd, path.c_str()))
+    ::unlink(path.c_str());
   ::close(fd);  // closing the descriptor lets the lock go
   lock.handle = kNoDirectoryLock;
 }

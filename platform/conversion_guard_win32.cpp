@@ -1,11 +1,12 @@
 // platform (Windows): the interrupt guard of a conversion, a console control handler, and
-// the lock of the current directory, a named mutex of the directory's identity.
+// the lock of a directory, a named mutex of the directory's identity.
 #include "platform/conversion_guard_win32.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "platform/conversion_guard.h"
 #include "platform/text_win32.h"
@@ -95,11 +96,15 @@ BOOL WINAPI end_on_console_event(DWORD event) {
 
 namespace {
 
-// The lock's name: the volume serial number and file index of the current directory, so
-// that every name of one directory gives the same lock.
-bool lock_name(wchar_t (&name)[kLockNameSize]) {
-  HANDLE directory = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// The lock's name: the volume serial number and file index of the lock's directory, so that
+// every name of one directory gives the same lock.
+bool lock_name(const DirectoryLock& lock, wchar_t (&name)[kLockNameSize]) {
+  std::wstring path;
+  if (!win32::utf16_from_shift_jis(lock.directory + ".", path))
+    return false;
+  HANDLE directory =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (directory == INVALID_HANDLE_VALUE)
     return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -146,10 +151,11 @@ void release_interrupts() {
 }
 
 // A mutex that a process ending in any way lets go (the next owner finds it abandoned).
-LockAttempt try_lock_current_directory(DirectoryLock& lock) {
+LockAttempt try_lock_directory(DirectoryLock& lock, std::string_view directory) {
   unlock_directory(lock);
+  lock.directory = directory;
   wchar_t name[kLockNameSize];
-  if (!lock_name(name))
+  if (!lock_name(lock, name))
     return LockAttempt::kUnavailable;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
   if (mutex == nullptr)
