@@ -1,6 +1,7 @@
 // cli: the batch of models, each converted as the dialogue converts it.
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "cli/options.h"
 #include "cli/surf_name.h"
 #include "convert/convert.h"
+#include "core/work_files.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -35,29 +37,44 @@ void report_usage_error(const std::string& error) {
   Line().text(kProgramName).text(": ").text(error).text(kSeeHelp).write(ConsoleStream::kError);
 }
 
+// True when the interrupt guard can name the SURF file and every file the conversion makes
+// beside it: a file it cannot name would stay after an interrupt, a SURF file half written.
+bool guard_names_files_of(std::string_view surf) {
+  std::size_t longest = 0;
+  for (std::string_view own : core::own_file_names())
+    longest = std::max(longest, own.size());
+  return surf.size() < platform::kGuardedNameSize &&
+         work_directory_of(surf).size() + longest < platform::kGuardedNameSize;
+}
+
 // A name that cannot be used as it stands; false when it can.
-bool refuse_name(const platform::Argument& name) {
+bool refuse_name(const platform::Argument& name, bool is_surf) {
   if (!name.representable) {
     error_line(name.text).text(kNameNotRepresentable).write(ConsoleStream::kError);
     return true;
   }
-  // A SURF file the interrupt guard cannot name would stay half written after an interrupt.
-  if (name.text.size() >= platform::kGuardedNameSize) {
+  bool too_long =
+      is_surf ? !guard_names_files_of(name.text) : name.text.size() >= platform::kGuardedNameSize;
+  if (too_long) {
     error_line(name.text).text(kNameTooLong).write(ConsoleStream::kError);
     return true;
   }
   return false;
 }
 
-convert::Options conversion_options(const Options& options) {
+// The work files and the lock go into the directory of the SURF file, the one directory the
+// conversion must be able to write.
+convert::Options conversion_options(const Options& options, const Job& job) {
   convert::Options chosen;
+  chosen.work_directory = work_directory_of(job.surf.text);
   chosen.console =
       options.verbose ? core::ConsoleSink::Mode::kConsole : core::ConsoleSink::Mode::kSilent;
   if (!options.verbose) {
     bool quiet = options.quiet;
-    chosen.on_wait = [quiet] {
+    std::string_view surf = job.surf.text;
+    chosen.on_wait = [quiet, surf] {
       if (!quiet)
-        Line().text(kWaiting).write(ConsoleStream::kError);
+        error_line(surf).text(kWaiting).write(ConsoleStream::kError);
     };
   }
   chosen.interrupt_message = kInterrupted;
@@ -122,12 +139,22 @@ void report_faces_left_over(const Job& job, const convert::Result& result) {
   const convert::Counts& counts = result.counts;
   if (counts.faces >= counts.declared_faces)
     return;
+  std::string_view directory = work_directory_of(job.surf.text);
   error_line(job.model.text)
       .text(kFacesLeftOver)
       .number(counts.faces)
       .text(kFacesLeftOverOf)
       .number(counts.declared_faces)
       .text(kFacesLeftOverRest)
+      .name(directory)
+      .text(core::work_file_name(core::WorkFile::kFace))
+      .text(", ")
+      .name(directory)
+      .text(core::work_file_name(core::WorkFile::kFacd))
+      .text(" and ")
+      .name(directory)
+      .text(core::work_file_name(core::WorkFile::kVern))
+      .text(kFacesLeftOverHold)
       .write(ConsoleStream::kError);
 }
 
@@ -170,7 +197,7 @@ struct JobRun {
 using Step = bool (*)(JobRun&);
 
 bool names_usable(JobRun& run) {
-  return !refuse_name(run.job.model) && !refuse_name(run.job.surf);
+  return !refuse_name(run.job.model, false) && !refuse_name(run.job.surf, true);
 }
 
 bool open_model(JobRun& run) {
@@ -230,7 +257,7 @@ bool convert_document(JobRun& run) {
                              .replacing = run.options.force ? platform::Replacing::kAnything
                                                             : platform::Replacing::kNothing};
   run.result = convert::convert({std::move(run.document.file), run.job.model.text}, target,
-                                conversion_options(run.options));
+                                conversion_options(run.options, run.job));
   run.elapsed = platform::milliseconds() - run.start;
   if (run.options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");

@@ -81,12 +81,13 @@ inline constexpr const char* kConversionFailed = "conversion failed";
 // A conversion that wrote fewer faces than the model's face chunks declare.
 inline constexpr const char* kFacesLeftOver = "warning: wrote ";
 inline constexpr const char* kFacesLeftOverOf = " of the ";
-inline constexpr const char* kFacesLeftOverRest =
-    " faces the face chunks declare; face.$$$, facd.$$$ and vern.$$$ hold the others";
+inline constexpr const char* kFacesLeftOverRest = " faces the face chunks declare; ";
+inline constexpr const char* kFacesLeftOverHold = " hold the others";
 
-// While another conversion in the same directory holds its lock.
+// While another conversion in the directory of the SURF file holds its lock, after
+// "mqo2srf: SURF: ".
 inline constexpr const char* kWaiting =
-    "mqo2srf: waiting for another conversion in this directory to finish";
+    "waiting for another conversion in this directory to finish";
 
 // Printed by the interrupt handler after the clean-up of the running conversion.
 inline constexpr const char* kInterrupted =

@@ -71,8 +71,9 @@ struct CommandCase {
   std::string output;  // standard output, each time as "(* ms)"
   std::string errors;  // standard error
   int status;
-  std::vector<std::string> left;  // the directory afterwards, sorted
-  Files contents;                 // files afterwards, byte for byte
+  // The directory afterwards, sorted, a directory as "name/" followed by what it holds.
+  std::vector<std::string> left;
+  Files contents;  // files afterwards, byte for byte
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -120,6 +121,11 @@ const std::string kFrozenSurf = test_support::crlf(
 const std::string kBadAfterMirror =
     kModelHead + kMirroredObject +
     "Object \"bad\" {\n\tBVertex 1 {\n\t\tVector 2 [24]\n\t\tabcdefghijkl\n\t}\n}\nEof\n";
+
+// A face chunk that declares three faces and holds one.
+const std::string kFaceMissing =
+    "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n"
+    "\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 3 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
 
 std::string features_line(int vertices, int faces) {
   return "f.mqo -> f.srf: " + std::to_string(vertices) + " vertices, " + std::to_string(faces) +
@@ -181,7 +187,7 @@ const CommandCase kCases[] = {
      "",
      "mqo2srf: out: is a directory\n",
      2,
-     {"out", "t.mqo"},
+     {"out/", "t.mqo"},
      {}},
     {"ForceOverwrites",
      {{"t.mqo", kTranslucent}, {"t.srf", kOld}},
@@ -240,7 +246,33 @@ const CommandCase kCases[] = {
      "mqo2srf: face.$$$: error 2: work file cannot be created or written: " +
          platform::file_error_text(kIsADirectory) + " (converting t.mqo)\n",
      2,
-     {"face.$$$", "t.mqo"},
+     {"face.$$$/", "t.mqo"},
+     {}},
+    {"WorkFilesGoBesideTheSurfFile",
+     {{"face.$$$/", ""}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
+     {"sub/t.mqo"},
+     translucent_line("sub/t.mqo", "sub/t.srf"),
+     "",
+     0,
+     {"face.$$$/", "sub/", "sub/t.mqo", "sub/t.srf"},
+     {{"sub/t.srf", kTranslucentSurf}}},
+    {"WorkFileBlockedBesideTheSurfFile",
+     {{"t.mqo", kTranslucent}, {"sub/", ""}, {"sub/face.$$$/", ""}},
+     {"-o", "sub/t.srf", "t.mqo"},
+     "",
+     "mqo2srf: sub/face.$$$: error 2: work file cannot be created or written: " +
+         platform::file_error_text(kIsADirectory) + " (converting t.mqo)\n",
+     2,
+     {"sub/", "sub/face.$$$/", "t.mqo"},
+     {}},
+    {"FacesLeftOverStayBesideTheSurfFile",
+     {{"m.mqo", kFaceMissing}, {"sub/", ""}},
+     {"-o", "sub/m.srf", "m.mqo"},
+     "m.mqo -> sub/m.srf: 3 vertices, 1 face, 0 materials (* ms)\n",
+     "mqo2srf: m.mqo: warning: wrote 1 of the 3 faces the face chunks declare; sub/face.$$$, "
+     "sub/facd.$$$ and sub/vern.$$$ hold the others\n",
+     0,
+     {"m.mqo", "sub/", "sub/facd.$$$", "sub/face.$$$", "sub/m.srf", "sub/vern.$$$"},
      {}},
     {"NamesWithBlanksAndJapanese",
      {{"my box.mqo", kBox}, {kJapanese + ".mqo", kTranslucent}, {kSo + ".mqo", kBox}},
@@ -360,6 +392,22 @@ std::string mask_times(const std::string& output) {
   return std::regex_replace(output, time, "(* ms)");
 }
 
+// The names under `path`, each directory as "name/" and then what it holds.
+std::vector<std::string> list_tree(const std::string& path, const std::string& prefix = "") {
+  std::vector<std::string> names;
+  for (const std::string& name : test_support::list_dir(path)) {
+    std::string full = path + "/" + name;
+    if (test_support::file_kind(full) == test_support::FileKind::kDirectory) {
+      names.push_back(prefix + name + "/");
+      for (const std::string& inner : list_tree(full, prefix + name + "/"))
+        names.push_back(inner);
+    } else {
+      names.push_back(prefix + name);
+    }
+  }
+  return names;
+}
+
 class CommandLine : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
@@ -382,7 +430,9 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
   EXPECT_EQ(run.status, c.status);
   std::vector<std::string> left = c.left;
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(test_support::list_dir("."), left);
+  std::vector<std::string> found = list_tree(".");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, left);
   for (const auto& [name, bytes] : c.contents)
     EXPECT_TRUE(read_file(name) == bytes) << name << " holds other bytes";
   for (const auto& [name, bytes] : c.files) {

@@ -1,5 +1,7 @@
 // The command line's decisions that need no conversion: which options and models the
 // arguments give, the SURF file beside a model, and whether the program waits for a key.
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,7 +11,6 @@
 
 #include "cli/key_wait.h"
 #include "cli/messages.h"
-#include "cli/options.h"
 #include "cli/surf_name.h"
 
 namespace {

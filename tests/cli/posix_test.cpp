@@ -247,7 +247,7 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   Running r = start({"m.mqo"});
   ASSERT_GT(r.pid, 0);
-  const std::string waiting = std::string(cli::kWaiting) + "\n";
+  const std::string waiting = std::string("mqo2srf: m.srf: ") + cli::kWaiting + "\n";
   auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (contents(r.errors) != waiting && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kPollStep);
@@ -262,6 +262,124 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   EXPECT_TRUE(read_file("m.srf") == hostile::kModelSurf);
   std::fclose(r.output);
   std::fclose(r.errors);
+}
+
+// The lock file of `dir`, held as another conversion holds it, until the object goes.
+class HeldDirectoryLock {
+ public:
+  explicit HeldDirectoryLock(const std::string& dir)
+      : path_(dir + "/" + platform::kDirectoryLockName),
+        fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+  ~HeldDirectoryLock() {
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+  HeldDirectoryLock(const HeldDirectoryLock&) = delete;
+  HeldDirectoryLock& operator=(const HeldDirectoryLock&) = delete;
+  bool held() const { return fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0; }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+// A conversion holds the lock of its SURF file's directory alone: with the lock of another
+// directory held, it converts at once, without a line about waiting, and leaves that lock as
+// it is.
+TEST(CommandLineLock, OtherDirectoriesLockHoldsNothingUp) {
+  struct Case {
+    const char* name;
+    const char* held;  // the directory whose lock is held
+    std::vector<std::string> arguments;
+    std::string output;
+    std::vector<std::string> left_in_current;
+    std::vector<std::string> left_in_b;
+  } cases[] = {
+      {"CurrentHeldSurfInB",
+       ".",
+       {"-o", "b/m.srf", "m.mqo"},
+       "m.mqo -> b/m.srf: ",
+       {"b", platform::kDirectoryLockName, "m.mqo"},
+       {"m.srf"}},
+      {"BHeldSurfInCurrent",
+       "b",
+       {"m.mqo"},
+       "m.mqo -> m.srf: ",
+       {"b", "m.mqo", "m.srf"},
+       {platform::kDirectoryLockName}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", hostile::kModel);
+    ASSERT_EQ(::mkdir("b", 0700), 0);
+    HeldDirectoryLock lock(c.held);
+    ASSERT_TRUE(lock.held());
+    test_support::Outcome run = run_command_line(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.output.starts_with(c.output)) << run.output;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(list_dir("."), c.left_in_current);
+    EXPECT_EQ(list_dir("b"), c.left_in_b);
+  }
+}
+
+// From a directory the user cannot write, models convert into directories they can write:
+// the work files and the lock go beside the SURF file. A SURF file in the current directory
+// cannot be created, and nothing is made there.
+TEST(CommandLineFolders, CurrentDirectoryNotWritableIsNoObstacle) {
+  std::string why = test_support::unprivileged_unavailable();
+  if (!why.empty())
+    GTEST_SKIP() << "skipped: needs an unprivileged user, but " << why;
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;
+    std::string errors;
+    std::vector<std::string> left_in_out;
+  } cases[] = {
+      {"OutputIntoAWritableDirectory",
+       {"-o", "../out/m.srf", "m.mqo"},
+       0,
+       "m.mqo -> ../out/m.srf: ",
+       "",
+       {"m.srf", "x.mqo"}},
+      {"ModelInAWritableDirectory",
+       {"../out/x.mqo"},
+       0,
+       "../out/x.mqo -> ../out/x.srf: ",
+       "",
+       {"x.mqo", "x.srf"}},
+      {"SurfFileInTheCurrentDirectory",
+       {"m.mqo"},
+       2,
+       "",
+       "mqo2srf: m.srf: cannot create: " + std::string(std::strerror(EACCES)) + "\n",
+       {"x.mqo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    test_support::open_to_everyone(dir.path());
+    ASSERT_EQ(::mkdir("out", 0777), 0);
+    ASSERT_EQ(::chmod("out", 0777), 0);
+    write_file("out/x.mqo", hostile::kModel);
+    ASSERT_EQ(::mkdir("here", 0755), 0);
+    write_file("here/m.mqo", hostile::kModel);
+    ASSERT_EQ(::chmod("here", 0555), 0);
+    test_support::Outcome run = test_support::launch({.arguments = c.arguments,
+                                                      .dir = dir.path() + "/here",
+                                                      .input_kind = test_support::Input::kClosed,
+                                                      .unprivileged = true,
+                                                      .capture_errors = true});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.output.starts_with(c.output)) << run.output;
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(list_dir("here"), std::vector<std::string>{"m.mqo"});
+    EXPECT_EQ(list_dir("out"), c.left_in_out);
+    ASSERT_EQ(::chmod("here", 0755), 0);
+  }
 }
 
 }  // namespace
