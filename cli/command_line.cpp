@@ -14,7 +14,7 @@
 #include "cli/options.h"
 #include "cli/surf_name.h"
 #include "convert/convert.h"
-#include "core/work_files.h"
+#include "core/own_files.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -200,6 +200,27 @@ bool names_usable(JobRun& run) {
   return !refuse_name(run.job.model, false) && !refuse_name(run.job.surf, true);
 }
 
+// A model or a SURF file that is a file the conversion makes for itself in the directory it
+// works in would be replaced or removed by it: such a name is refused before anything is
+// touched.
+bool names_are_no_own_files(JobRun& run) {
+  std::string_view directory = work_directory_of(run.job.surf.text);
+  for (const platform::Argument* name : {&run.job.model, &run.job.surf}) {
+    std::optional<std::string_view> own = core::own_file_named(name->text, directory);
+    if (!own)
+      continue;
+    error_line(name->text)
+        .text(name == &run.job.model ? kModelIsOwnFile : kSurfIsOwnFile)
+        .text(*own == platform::kDirectoryLockName ? kTheLockFile : kTheWorkFile)
+        .name(directory)
+        .text(*own)
+        .text(kOwnFileWhy)
+        .write(ConsoleStream::kError);
+    return false;
+  }
+  return true;
+}
+
 bool open_model(JobRun& run) {
   int error = platform::kNoFileError;
   run.model = platform::open_owned_text_file(run.job.model.text, platform::TextMode::kRead, &error);
@@ -294,9 +315,9 @@ bool converted(JobRun& run) {
 
 // The steps of a model's conversion, in their order.
 constexpr Step kSteps[] = {
-    names_usable,          open_model, surf_is_no_directory, surf_may_be_written,
-    surf_is_not_the_model, prepare,    convert_document,     surf_was_created,
-    surf_name_held,        converted,
+    names_usable,        names_are_no_own_files, open_model, surf_is_no_directory,
+    surf_may_be_written, surf_is_not_the_model,  prepare,    convert_document,
+    surf_was_created,    surf_name_held,         converted,
 };
 
 // Converts one model, step by step; false when it failed.

@@ -59,6 +59,13 @@ inline constexpr const char* kNameNotRepresentable =
     "name holds characters that code page 932 (Shift_JIS) lacks, shown as \"?\"";
 inline constexpr const char* kNameTooLong = "name too long";
 inline constexpr const char* kCannotOpen = "cannot open: ";
+// A name of a file the conversion makes for itself: "mqo2srf: NAME: refused as a model: it is
+// the work file out/tmp.$$$, which a conversion there replaces or removes".
+inline constexpr const char* kModelIsOwnFile = "refused as a model: it is ";
+inline constexpr const char* kSurfIsOwnFile = "refused as the SURF file: it is ";
+inline constexpr const char* kTheWorkFile = "the work file ";
+inline constexpr const char* kTheLockFile = "the lock file ";
+inline constexpr const char* kOwnFileWhy = ", which a conversion there replaces or removes";
 inline constexpr const char* kSurfExists = "already exists (-f overwrites it)";
 inline constexpr const char* kSurfIsDirectory = "is a directory";
 inline constexpr const char* kCannotCreate = "cannot create: ";

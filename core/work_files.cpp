@@ -28,14 +28,6 @@ std::string_view work_file_name(WorkFile file) {
   return "";
 }
 
-std::array<std::string_view, kOwnFileCount> own_file_names() {
-  std::array<std::string_view, kOwnFileCount> names{};
-  for (std::size_t i = 0; i < kWorkFileCount; ++i)
-    names[i] = work_file_name(static_cast<WorkFile>(i));
-  names[kWorkFileCount] = platform::kDirectoryLockName;
-  return names;
-}
-
 std::string WorkFiles::path(WorkFile file) const {
   return directory_ + std::string(work_file_name(file));
 }

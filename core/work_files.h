@@ -26,11 +26,6 @@ inline constexpr std::size_t kWorkFileCount = 8;
 
 std::string_view work_file_name(WorkFile file);
 
-// Every name a conversion gives a file of its own in the directory of its work files: the
-// work files and the directory's lock file.
-inline constexpr std::size_t kOwnFileCount = kWorkFileCount + 1;
-std::array<std::string_view, kOwnFileCount> own_file_names();
-
 // The work files of one conversion. Each is created private and never through a link, and
 // the handle that created it is kept: it is written, read back and written again through
 // that handle alone, never opened by name again, so that whatever another user puts under

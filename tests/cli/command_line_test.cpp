@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "core/own_files.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
@@ -65,7 +66,7 @@ std::string usage_error(const std::string& what) {
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct CommandCase {
-  const char* name;
+  std::string name;
   Files files;  // written before the run; a name ending in '/' is made as a directory
   std::vector<std::string> arguments;
   std::string output;  // standard output, each time as "(* ms)"
@@ -73,7 +74,8 @@ struct CommandCase {
   int status;
   // The directory afterwards, sorted, a directory as "name/" followed by what it holds.
   std::vector<std::string> left;
-  Files contents;  // files afterwards, byte for byte
+  Files contents;         // files afterwards, byte for byte
+  Files hard_links = {};  // made after the files: each name, then the file it links to
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -420,6 +422,8 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
       test_support::write_file(name, bytes);
     }
   }
+  for (const auto& [name, target] : c.hard_links)
+    ASSERT_TRUE(test_support::make_hard_link(target, name)) << name;
   test_support::Outcome run = test_support::launch({.arguments = c.arguments,
                                                     .dir = dir.path(),
                                                     .input_kind = test_support::Input::kClosed,
@@ -429,6 +433,8 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
   EXPECT_EQ(run.errors, c.errors);
   EXPECT_EQ(run.status, c.status);
   std::vector<std::string> left = c.left;
+  for (const auto& [name, target] : c.hard_links)
+    left.push_back(name);
   std::sort(left.begin(), left.end());
   std::vector<std::string> found = list_tree(".");
   std::sort(found.begin(), found.end());
@@ -444,7 +450,137 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CommandCase>& case_info) {
-                           return std::string(case_info.param.name);
+                           return case_info.param.name;
+                         });
+
+// The conversion's own files in the directory it works in, the SURF file's: a model or a SURF
+// file under such a name (or leading to such a file) is refused before anything is touched,
+// and the batch goes on.
+std::string own_file_refused(const std::string& name, const std::string& as,
+                             const std::string& own) {
+  std::string kind = own == "lock.$$$" ? "the lock file " : "the work file ";
+  return "mqo2srf: " + name + ": refused as " + as + ": it is " + kind + own +
+         ", which a conversion there replaces or removes\n";
+}
+
+// A name for a test from a file name: its letters before the first dot, the first upper case.
+std::string case_name_of(const std::string& file) {
+  std::string name = file.substr(0, file.find('.'));
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
+}
+
+std::vector<CommandCase> own_file_cases() {
+  std::vector<CommandCase> cases;
+  for (std::string_view own_view : core::own_file_names()) {
+    std::string own(own_view);
+    // The next model converts in a directory of its own: a conversion here would replace
+    // the refused file, as it replaces whatever stands under these names.
+    cases.push_back({"ModelNamed" + case_name_of(own),
+                     {{own, kBox}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
+                     {own, "sub/t.mqo"},
+                     translucent_line("sub/t.mqo", "sub/t.srf"),
+                     own_file_refused(own, "a model", own),
+                     2,
+                     {own, "sub/", "sub/t.mqo", "sub/t.srf"},
+                     {{own, kBox}}});
+    cases.push_back({"SurfNamed" + case_name_of(own),
+                     {{"box.mqo", kBox}},
+                     {"-f", "-o", own, "box.mqo"},
+                     "",
+                     own_file_refused(own, "the SURF file", own),
+                     2,
+                     {"box.mqo"},
+                     {}});
+  }
+  std::vector<CommandCase> more = {
+      {"ModelHardLinkedToAWorkFile",
+       {{"box.mqo", kBox}},
+       {"box.mqo"},
+       "",
+       own_file_refused("box.mqo", "a model", "sc.$$$"),
+       2,
+       {"box.mqo"},
+       {{"box.mqo", kBox}},
+       {{"sc.$$$", "box.mqo"}}},
+      {"SurfHardLinkedToAWorkFile",
+       {{"box.mqo", kBox}, {"old.srf", kOld}},
+       {"-f", "box.mqo", "-o", "old.srf"},
+       "",
+       own_file_refused("old.srf", "the SURF file", "mat.$$$"),
+       2,
+       {"box.mqo", "old.srf"},
+       {{"old.srf", kOld}},
+       {{"mat.$$$", "old.srf"}}},
+      {"ModelPathIntoTheDirectory",
+       {{"sub/", ""}, {"tmp.$$$", kBox}},
+       {"-o", "out.srf", "sub/../tmp.$$$"},
+       "",
+       own_file_refused("sub/../tmp.$$$", "a model", "tmp.$$$"),
+       2,
+       {"sub/", "tmp.$$$"},
+       {{"tmp.$$$", kBox}}},
+      {"ModelOfAnotherDirectoryConverts",
+       {{"sub/", ""}, {"sub/tmp.$$$", kBox}},
+       {"-o", "box.srf", "sub/tmp.$$$"},
+       box_line("sub/tmp.$$$", "box.srf"),
+       "",
+       0,
+       {"box.srf", "sub/", "sub/tmp.$$$"},
+       {{"sub/tmp.$$$", kBox}}},
+      {"SurfPathThroughAnotherDirectory",
+       {{"box.mqo", kBox}, {"sub/", ""}},
+       {"-o", "sub/../face.$$$", "box.mqo"},
+       "",
+       own_file_refused("sub/../face.$$$", "the SURF file", "sub/../face.$$$"),
+       2,
+       {"box.mqo", "sub/"},
+       {}},
+      {"SurfInTheDirectoryOfItsOwnWorkFiles",
+       {{"box.mqo", kBox}, {"sub/", ""}},
+       {"-o", "sub/vern.$$$", "box.mqo"},
+       "",
+       own_file_refused("sub/vern.$$$", "the SURF file", "sub/vern.$$$"),
+       2,
+       {"box.mqo", "sub/"},
+       {}},
+#ifdef _WIN32
+      // Windows takes file names regardless of case and without dots and blanks at the end.
+      {"SurfNamedInOtherCase",
+       {{"box.mqo", kBox}},
+       {"-o", "FACE.$$$", "box.mqo"},
+       "",
+       own_file_refused("FACE.$$$", "the SURF file", "face.$$$"),
+       2,
+       {"box.mqo"},
+       {}},
+      {"SurfNamedWithADotAtTheEnd",
+       {{"box.mqo", kBox}},
+       {"-o", "tmp.$$$.", "box.mqo"},
+       "",
+       own_file_refused("tmp.$$$.", "the SURF file", "tmp.$$$"),
+       2,
+       {"box.mqo"},
+       {}},
+#else
+      {"SurfNamedInOtherCaseIsAnotherFile",
+       {{"box.mqo", kBox}},
+       {"-o", "FACE.$$$", "box.mqo"},
+       box_line("box.mqo", "FACE.$$$"),
+       "",
+       0,
+       {"FACE.$$$", "box.mqo"},
+       {}},
+#endif
+  };
+  for (CommandCase& c : more)
+    cases.push_back(std::move(c));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnFiles, CommandLine, testing::ValuesIn(own_file_cases()),
+                         [](const testing::TestParamInfo<CommandCase>& case_info) {
+                           return case_info.param.name;
                          });
 
 }  // namespace

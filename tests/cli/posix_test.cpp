@@ -382,4 +382,47 @@ TEST(CommandLineFolders, CurrentDirectoryNotWritableIsNoObstacle) {
   }
 }
 
+// A SURF name that is a link to one of the conversion's own files, made or not yet made, is
+// refused and left as it is; a link into another directory is followed.
+TEST(CommandLineOwnFiles, SurfLinkIsJudgedByWhereItLeads) {
+  struct Case {
+    const char* name;
+    const char* target;  // of the link l.srf
+    int status;
+    std::string errors;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"ToAWorkFileNotYetMade",
+       "mat.$$$",
+       2,
+       "mqo2srf: l.srf: refused as the SURF file: it is the work file mat.$$$, which a "
+       "conversion there replaces or removes\n",
+       {"l.srf", "m.mqo", "sub"}},
+      {"ToAnExistingWorkFileByAnotherPath",
+       "sub/../tmp.$$$",
+       2,
+       "mqo2srf: l.srf: refused as the SURF file: it is the work file tmp.$$$, which a "
+       "conversion there replaces or removes\n",
+       {"l.srf", "m.mqo", "sub", "tmp.$$$"}},
+      {"IntoAnotherDirectory", "sub/tmp.$$$", 0, "", {"l.srf", "m.mqo", "sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", hostile::kModel);
+    ASSERT_EQ(::mkdir("sub", 0700), 0);
+    if (std::string(c.name) == "ToAnExistingWorkFileByAnotherPath")
+      write_file("tmp.$$$", "a stale work file");
+    ASSERT_EQ(::symlink(c.target, "l.srf"), 0);
+    test_support::Outcome run = run_command_line({"-q", "-f", "-o", "l.srf", "m.mqo"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(list_dir("."), c.left);
+    EXPECT_EQ(test_support::file_kind("l.srf"), test_support::FileKind::kOther);
+    if (c.status == 0) {
+      EXPECT_TRUE(read_file("sub/tmp.$$$") == hostile::kModelSurf);
+    }
+  }
+}
+
 }  // namespace
