@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/batch.h"
 #include "cli/document.h"
 #include "cli/key_wait.h"
 #include "cli/line.h"
@@ -26,12 +27,6 @@ namespace cli {
 namespace {
 
 using platform::ConsoleStream;
-
-// One model of the batch and the SURF file it converts to.
-struct Job {
-  const platform::Argument& model;
-  platform::Argument surf;
-};
 
 void report_usage_error(const std::string& error) {
   Line().text(kProgramName).text(": ").text(error).text(kSeeHelp).write(ConsoleStream::kError);
@@ -221,6 +216,22 @@ bool names_are_no_own_files(JobRun& run) {
   return true;
 }
 
+// A SURF file that another model of the batch writes too, or that is another model of the
+// batch, fails this model, named with the other one.
+bool clashes_with_no_other_model(JobRun& run) {
+  if (!run.job.clash)
+    return true;
+  const Clash& clash = *run.job.clash;
+  error_line(run.job.model.text)
+      .text(kClashNotConverted)
+      .name(run.job.surf.text)
+      .text(clash.kind == Clash::Kind::kSurfOfAnEarlierModel ? kClashWrittenBy : kClashIsModel)
+      .name(clash.other_model)
+      .text(clash.kind == Clash::Kind::kSurfOfAnEarlierModel ? kClashEarlier : kClashOfBatch)
+      .write(ConsoleStream::kError);
+  return false;
+}
+
 bool open_model(JobRun& run) {
   int error = platform::kNoFileError;
   run.model = platform::open_owned_text_file(run.job.model.text, platform::TextMode::kRead, &error);
@@ -315,9 +326,18 @@ bool converted(JobRun& run) {
 
 // The steps of a model's conversion, in their order.
 constexpr Step kSteps[] = {
-    names_usable,        names_are_no_own_files, open_model, surf_is_no_directory,
-    surf_may_be_written, surf_is_not_the_model,  prepare,    convert_document,
-    surf_was_created,    surf_name_held,         converted,
+    names_usable,
+    names_are_no_own_files,
+    clashes_with_no_other_model,
+    open_model,
+    surf_is_no_directory,
+    surf_may_be_written,
+    surf_is_not_the_model,
+    prepare,
+    convert_document,
+    surf_was_created,
+    surf_name_held,
+    converted,
 };
 
 // Converts one model, step by step; false when it failed.
@@ -336,10 +356,7 @@ bool convert_job(const Job& job, const Options& options) {
 
 bool convert_all(const Options& options) {
   bool all_converted = true;
-  for (const platform::Argument& model : options.models) {
-    Job job{model, options.output
-                       ? *options.output
-                       : platform::Argument{default_surf_name(model.text), model.representable}};
+  for (const Job& job : make_jobs(options)) {
     if (!convert_job(job, options))
       all_converted = false;
   }

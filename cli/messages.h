@@ -46,6 +46,9 @@ inline constexpr const char* kVersionLine = "mqo2srf ";
 // Usage errors, each followed by kSeeHelp.
 inline constexpr const char* kSeeHelp = " (see mqo2srf --help)";
 inline constexpr const char* kUnknownOption = "unknown option ";
+// "ambiguous option --f: --force or --freeze-mirror"
+inline constexpr const char* kAmbiguousOption = "ambiguous option ";
+inline constexpr const char* kAmbiguousOr = " or ";
 inline constexpr const char* kOptionTakesNoValue = "option takes no value: ";
 inline constexpr const char* kOptionNeedsFile = "option needs a file name: ";
 inline constexpr const char* kOutputTwice = "-o given twice";
@@ -66,6 +69,14 @@ inline constexpr const char* kSurfIsOwnFile = "refused as the SURF file: it is "
 inline constexpr const char* kTheWorkFile = "the work file ";
 inline constexpr const char* kTheLockFile = "the lock file ";
 inline constexpr const char* kOwnFileWhy = ", which a conversion there replaces or removes";
+// A SURF file that the batch must not write: "mqo2srf: a.txt: not converted: its SURF file
+// a.srf is written by a.mqo, earlier in this batch", "... its SURF file b.srf would replace
+// b.srf, a model of this batch".
+inline constexpr const char* kClashNotConverted = "not converted: its SURF file ";
+inline constexpr const char* kClashWrittenBy = " is written by ";
+inline constexpr const char* kClashEarlier = ", earlier in this batch";
+inline constexpr const char* kClashIsModel = " would replace ";
+inline constexpr const char* kClashOfBatch = ", a model of this batch";
 inline constexpr const char* kSurfExists = "already exists (-f overwrites it)";
 inline constexpr const char* kSurfIsDirectory = "is a directory";
 inline constexpr const char* kCannotCreate = "cannot create: ";

@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::string_view kDirectoryItself = ".";
 
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A Windows file name without the dots and blanks at its end, which the system drops.
-std::string_view without_dropped_end(std::string_view name) {
-  std::size_t end = name.find_last_not_of(". ");
-  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
-}
-
 // The directory a path prefix names, as a name that can be looked at.
 std::string directory_itself(std::string_view prefix) {
   return std::string(prefix) + std::string(kDirectoryItself);
@@ -45,20 +35,6 @@ std::array<std::string_view, kOwnFileCount> own_file_names() {
   return names;
 }
 
-bool is_same_file_name(std::string_view file_name, std::string_view own,
-                       platform::PathSyntax syntax) {
-  if (syntax == platform::PathSyntax::kPosix)
-    return file_name == own;
-  file_name = without_dropped_end(file_name);
-  if (file_name.size() != own.size())
-    return false;
-  for (std::size_t i = 0; i < own.size(); ++i) {
-    if (ascii_lower(file_name[i]) != ascii_lower(own[i]))
-      return false;
-  }
-  return true;
-}
-
 namespace {
 
 // own_file_named of the name alone, not of the place a link under it leads to.
@@ -74,7 +50,8 @@ std::optional<std::string_view> own_file_of_name(std::string_view name,
     if (named && own_file) {
       if (*named == *own_file)
         return own;
-    } else if (is_same_file_name(file_name, own) && same_directory(name_directory, directory)) {
+    } else if (platform::file_name_as_compared(file_name) == platform::file_name_as_compared(own) &&
+               same_directory(name_directory, directory)) {
       return own;
     }
   }

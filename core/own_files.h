@@ -17,16 +17,11 @@ inline constexpr std::size_t kOwnFileCount = kWorkFileCount + 1;
 // The names of the work files and of the lock file.
 std::array<std::string_view, kOwnFileCount> own_file_names();
 
-// True when a file name (no directory in it) names the same file as `own` in one directory:
-// byte for byte on POSIX; on Windows regardless of the case of ASCII letters and of dots and
-// blanks at the end, which the system drops.
-bool is_same_file_name(std::string_view file_name, std::string_view own,
-                       platform::PathSyntax syntax = platform::kSystemPathSyntax);
-
 // The own file of `directory` (the path its files' names follow, as WorkFiles takes it) that
 // `name` denotes, which a conversion there would replace or remove: where `name` and the own
 // file both exist, the one of the same identity (device and file number, through links);
-// otherwise the one whose name `name` ends in, when the directory of `name` is `directory`
+// otherwise the one whose name `name` ends in (as the system compares file names,
+// platform::file_name_as_compared), when the directory of `name` is `directory`
 // (by identity, or by the same path where either cannot be looked at). A link under `name`
 // is also judged by the place it leads to, where a file under it would be made. Nothing when
 // `name` denotes none of them.
