@@ -91,8 +91,7 @@ DWORD handle_of(ConsoleStream stream) {
   return stream == ConsoleStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
 }
 
-void write_console(const char* text, std::size_t length, ConsoleStream stream) {
-  std::wstring wide = win32::utf16_for_display(std::string_view(text, length));
+void write_console_characters(const std::wstring& wide, ConsoleStream stream) {
   HANDLE out = GetStdHandle(handle_of(stream));
   std::size_t done = 0;
   while (done < wide.size()) {
@@ -103,6 +102,23 @@ void write_console(const char* text, std::size_t length, ConsoleStream stream) {
       return;
     done += put;
   }
+}
+
+void write_console(const char* text, std::size_t length, ConsoleStream stream) {
+  write_console_characters(win32::utf16_for_display(std::string_view(text, length)), stream);
+}
+
+// UTF-8 as UTF-16; an invalid sequence becomes a replacement character.
+std::wstring utf16_of_utf8(std::string_view bytes) {
+  if (bytes.empty())
+    return {};
+  int length = static_cast<int>(bytes.size());
+  int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+  if (needed <= 0)
+    return {};
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, wide.data(), needed);
+  return wide;
 }
 
 KeyEvent key_event_of(const INPUT_RECORD& record) {
@@ -132,6 +148,18 @@ void write_piece(OutputForm form, Piece, const char* text, std::size_t length,
     write_console(text, length, stream);
   else
     std::fwrite(text, 1, length, stream == ConsoleStream::kError ? stderr : stdout);
+}
+
+LineCharset line_charset(ConsoleStream stream) {
+  return is_console(handle_of(stream)) ? LineCharset::kUtf8 : LineCharset::kShiftJis;
+}
+
+void write_line_bytes(ConsoleStream stream, std::string_view bytes) {
+  if (!is_console(handle_of(stream))) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream == ConsoleStream::kError ? stderr : stdout);
+    return;
+  }
+  write_console_characters(utf16_of_utf8(bytes), stream);
 }
 
 void flush_output() {
