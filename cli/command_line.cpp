@@ -13,6 +13,7 @@
 #include "cli/line.h"
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/shown_text.h"
 #include "cli/surf_name.h"
 #include "convert/convert.h"
 #include "core/own_files.h"
@@ -84,7 +85,8 @@ transform::Options transform_options(const Options& options) {
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
 // failure names none, and the model named beside a work file. A line of the model is the
 // user's, also when the conversion read a copy.
-void report_failure(const Job& job, const Document& document, const convert::Result& result) {
+void report_failure(const Job& job, const Document& document, TextEncoding model_text,
+                    const convert::Result& result) {
   const core::FailurePlace& place = result.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
   std::int64_t line_number = file == job.model.text ? document.model_line(place.line) : place.line;
@@ -97,7 +99,7 @@ void report_failure(const Job& job, const Document& document, const convert::Res
   else
     line.text(kConversionFailed);
   if (!place.text.empty())
-    line.text(": \"").text(place.text).text("\"");
+    line.text(": \"").quote(place.text, model_text).text("\"");
   if (!place.reason.empty())
     line.text(": ").text(place.reason);
   if (file != job.model.text && file != job.surf.text)
@@ -154,10 +156,10 @@ void report_faces_left_over(const Job& job, const convert::Result& result) {
 }
 
 // "mqo2srf: MODEL:LINE: warning: object "NAME" ...", one line for each notice.
-void report_notices(const Job& job, const Document& document) {
+void report_notices(const Job& job, const Document& document, TextEncoding model_text) {
   for (const transform::Notice& notice : document.transform.notices)
     error_line(job.model.text, notice.line)
-        .text(transform::notice_message(notice))
+        .quote(transform::notice_message(notice), model_text)
         .write(ConsoleStream::kError);
 }
 
@@ -181,6 +183,7 @@ struct JobRun {
   const Job& job;
   const Options& options;
   platform::OwnedTextFile model;
+  TextEncoding model_text = TextEncoding::kShiftJis;  // of the texts the model holds
   Document document;
   std::uint32_t start = 0;    // clock reading before the model's document was made ready
   std::uint32_t elapsed = 0;  // milliseconds from then to the end of the conversion
@@ -235,8 +238,10 @@ bool clashes_with_no_other_model(JobRun& run) {
 bool open_model(JobRun& run) {
   int error = platform::kNoFileError;
   run.model = platform::open_owned_text_file(run.job.model.text, platform::TextMode::kRead, &error);
-  if (run.model)
+  if (run.model) {
+    run.model_text = encoding_of_document(platform::peek_bytes(run.model.get()));
     return true;
+  }
   error_line(run.job.model.text)
       .text(kCannotOpen)
       .text(platform::file_error_text(error))
@@ -275,7 +280,7 @@ bool prepare(JobRun& run) {
   run.start = platform::milliseconds();
   run.document = prepare_document(std::move(run.model), transform_options(run.options));
   if (!run.options.quiet)
-    report_notices(run.job, run.document);
+    report_notices(run.job, run.document, run.model_text);
   if (run.document.file)
     return true;
   report_unprepared(run.job, run.document);
@@ -320,7 +325,7 @@ bool surf_name_held(JobRun& run) {
 bool converted(JobRun& run) {
   if (run.result.converted())
     return true;
-  report_failure(run.job, run.document, run.result);
+  report_failure(run.job, run.document, run.model_text, run.result);
   return false;
 }
 

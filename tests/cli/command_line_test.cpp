@@ -76,6 +76,8 @@ struct CommandCase {
   std::vector<std::string> left;
   Files contents;         // files afterwards, byte for byte
   Files hard_links = {};  // made after the files: each name, then the file it links to
+  // Of the run; on POSIX the locale decides the character set of the lines.
+  test_support::Environment environment = test_support::kUtf8Locale;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -104,7 +106,8 @@ const std::string kFeatures =
 const std::string kMirroredWarning =
     "mqo2srf: f.mqo:8: warning: object \"wing\" is mirrored (X); only its stored half is "
     "converted; --freeze-mirror converts the whole\n";
-const std::string kHiddenWarning = "mqo2srf: f.mqo:20: warning: object \"" + kHiddenName +
+const std::string kHiddenWarning = "mqo2srf: f.mqo:20: warning: object \"" +
+                                   test_support::as_command_line_shows(kHiddenName) +
                                    "\" is hidden; it is converted like a visible one; "
                                    "--skip-hidden leaves it out\n";
 const std::string kSubdividedWarning =
@@ -123,6 +126,25 @@ const std::string kFrozenSurf = test_support::crlf(
 const std::string kBadAfterMirror =
     kModelHead + kMirroredObject +
     "Object \"bad\" {\n\tBVertex 1 {\n\t\tVector 2 [24]\n\t\tabcdefghijkl\n\t}\n}\nEof\n";
+
+// One subdivided object, named `name`, with its warning on line 5, in a document whose header
+// holds `header_line`.
+std::string subdivided_object(const std::string& header_line, const std::string& name) {
+  return "Metasequoia Document\nFormat Text Ver 1.1\n" + header_line + "\nObject \"" + name +
+         "\" {\n\tpatch 3\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n"
+         "\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+}
+
+std::string subdivided_warning(const std::string& shown_name) {
+  return "mqo2srf: s.mqo:5: warning: object \"" + shown_name +
+         "\" is subdivided (patch 3); only its control cage is converted, not the smooth "
+         "surface\n";
+}
+
+const std::string kSubdividedLine = "s.mqo -> s.srf: 3 vertices, 1 face, 0 materials (* ms)\n";
+const test_support::Environment kShiftJisLocale = {{"LC_ALL", "ja_JP.SJIS"}};
+// 右目, in Shift_JIS
+const std::string kRightEye = "\x89\x45\x96\xda";
 
 // A face chunk that declares three faces and holds one.
 const std::string kFaceMissing =
@@ -377,6 +399,108 @@ const CommandCase kCases[] = {
      2,
      {"f.mqo"},
      {}},
+    // The command line's lines come in one character set, the locale's (on Windows the
+    // console's, and Shift_JIS on a pipe); texts of a model are decoded from Shift_JIS, or
+    // from UTF-8 where the document says "CodePage utf8"; control characters are escapes.
+    {"ShiftJisNamesOfAModel",
+     {{"s.mqo", subdivided_object("", kRightEye)}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(test_support::as_command_line_shows(kRightEye)),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"Utf8NamesOfADocumentInUtf8",
+     {{"s.mqo", subdivided_object("CodePage utf8", "右目")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(test_support::as_command_line_shows(kRightEye)),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"ShiftJisLocaleShowsShiftJis",
+     {{"s.mqo", subdivided_object("CodePage utf8", "右目")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(kRightEye),
+     0,
+     {"s.mqo", "s.srf"},
+     {},
+     {},
+     kShiftJisLocale},
+    {"CharacterThatShiftJisLacksIsAnEscape",
+     {{"s.mqo", subdivided_object("CodePage utf8", "caf\xc3\xa9")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning("caf\\u00e9"),
+     0,
+     {"s.mqo", "s.srf"},
+     {},
+     {},
+     kShiftJisLocale},
+    {"ControlCharactersOfAnObjectName",
+     {{"s.mqo", subdivided_object("", "o\x1b]0;PWNED\x07")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning("o\\x1b]0;PWNED\\x07"),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"ControlOfTheC1RangeInUtf8",
+     {{"s.mqo", subdivided_object("CodePage utf8",
+                                  "a\xc2\x9b"
+                                  "31mb")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning("a\\u009b31mb"),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"LeadByteOfTheC1RangeIsNoControl",
+     {{"s.mqo", subdivided_object("", "\x9b\x40")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(test_support::as_command_line_shows("\x9b\x40")),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"ControlCharactersOfQuotedText",
+     {{"m.mqo", "\x1b[2J\x1b]0;PWNED\x07 Hello\n"}},
+     {"m.mqo"},
+     "",
+     "mqo2srf: m.mqo:1: error 1: not an MQO document: no \"Metasequoia Document\" header "
+     "line before this line: \"\\x1b[2J\\x1b]0;PWNED\\x07 Hello\"\n",
+     2,
+     {"m.mqo"},
+     {}},
+#ifndef _WIN32
+    {"ControlCharactersOfFileNames",
+     {{"a\nb.mqo", kBox}},
+     {"a\nb.mqo", "\x1b]0;x\x07.mqo"},
+     box_line("a\\nb.mqo", "a\\nb.srf"),
+     "mqo2srf: \\x1b]0;x\\x07.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n",
+     2,
+     {"a\nb.mqo", "a\nb.srf"},
+     {}},
+    {"NameOfAnotherCharacterSetIsAnEscape",
+     {{"\x94\xa0.mqo", kBox}},
+     {"\x94\xa0.mqo"},
+     box_line("\\x94\\xa0.mqo", "\\x94\\xa0.srf"),
+     "",
+     0,
+     {"\x94\xa0.mqo", "\x94\xa0.srf"},
+     {}},
+    {"NameInAShiftJisLocale",
+     {{"\x94\xa0.mqo", kBox}},
+     {"\x94\xa0.mqo"},
+     box_line("\x94\xa0.mqo", "\x94\xa0.srf"),
+     "",
+     0,
+     {"\x94\xa0.mqo", "\x94\xa0.srf"},
+     {},
+     {},
+     kShiftJisLocale},
+#endif
     {"Help", {{"box.mqo", kBox}}, {"--help", "box.mqo"}, cli::kUsage, "", 0, {"box.mqo"}, {}},
     {"ShortHelp", {}, {"-h"}, cli::kUsage, "", 0, {}, {}},
     // A model's name may leave out ".mqo" where nothing stands under the name itself.
@@ -522,6 +646,7 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
   test_support::Outcome run = test_support::launch({.arguments = c.arguments,
                                                     .dir = dir.path(),
                                                     .input_kind = test_support::Input::kClosed,
+                                                    .environment = c.environment,
                                                     .capture_errors = true});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(mask_times(run.output), mask_times(c.output));

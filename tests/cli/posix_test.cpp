@@ -3,6 +3,7 @@
 // device node as the SURF file, and Ctrl-C in the middle of a batch.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -421,6 +422,81 @@ TEST(CommandLineOwnFiles, SurfLinkIsJudgedByWhereItLeads) {
     EXPECT_EQ(test_support::file_kind("l.srf"), test_support::FileKind::kOther);
     if (c.status == 0) {
       EXPECT_TRUE(read_file("sub/tmp.$$$") == hostile::kModelSurf);
+    }
+  }
+}
+
+// Everything the command line writes to a terminal of its own, read until it has closed the
+// terminal, with line ends as the terminal gives them (CR LF).
+std::string run_on_terminal(const std::vector<std::string>& arguments,
+                            const test_support::Environment& environment) {
+  std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int terminal = -1;
+  pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    test_support::apply_environment(environment);
+    ::execv(MQO2SRF_EXE, argv.data());
+    ::_exit(127);
+  }
+  std::string output;
+  if (pid < 0)
+    return output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;  // EIO once the program has closed the terminal
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(terminal);
+  return output;
+}
+
+// On a terminal, what a model or a file name holds never reaches it as control characters:
+// a title sequence in an object name, a clear-screen sequence in a file name, and C1 controls
+// of a UTF-8 document are shown as escapes, in the locale's character set. The terminal gets
+// no byte of a control (C0 but the line ends, DEL) from the program.
+TEST(CommandLineTerminal, ShowsControlCharactersAsEscapes) {
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::string expected;
+  } cases[] = {
+      {"Utf8Locale", "C.UTF-8",
+       "mqo2srf: t.mqo:5: warning: object \"o\\x1b]0;PWNED\\x07\\u009b2J\xe5\x8f\xb3\" is "
+       "subdivided (patch 3); only its control cage is converted, not the smooth surface\r\n"
+       "t.mqo -> t.srf: "},
+      {"ShiftJisLocale", "ja_JP.SJIS",
+       "mqo2srf: t.mqo:5: warning: object \"o\\x1b]0;PWNED\\x07\\u009b2J\x89\x45\" is "
+       "subdivided (patch 3); only its control cage is converted, not the smooth surface\r\n"
+       "t.mqo -> t.srf: "},
+  };
+  const std::string model =
+      "Metasequoia Document\nFormat Text Ver 1.1\nCodePage utf8\nObject \"o\x1b]0;PWNED\x07"
+      "\xc2\x9b"
+      "2J\xe5\x8f\xb3\" {\n\tpatch 3\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+      "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+  const std::string missing = "\x1b[2J\x1b[H.mqo";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("t.mqo", model);
+    std::string shown = run_on_terminal({"t.mqo", missing}, {{"LC_ALL", c.locale}});
+    EXPECT_TRUE(shown.starts_with(c.expected)) << shown;
+    EXPECT_TRUE(shown.ends_with("mqo2srf: \\x1b[2J\\x1b[H.mqo: cannot open: " +
+                                std::string(std::strerror(ENOENT)) + "\r\n"))
+        << shown;
+    for (char byte : shown) {
+      auto b = static_cast<unsigned char>(byte);
+      EXPECT_TRUE((b >= 0x20 && b != 0x7f) || b == '\r' || b == '\n')
+          << "control byte " << static_cast<int>(b) << " in " << shown;
     }
   }
 }

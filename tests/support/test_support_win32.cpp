@@ -143,4 +143,13 @@ std::string cp932_to_utf8(const std::string& bytes) {
   return narrow(text, CP_UTF8);
 }
 
+// A pipe gets the Shift_JIS bytes.
+std::string utf8_of_command_line(const std::string& shown) {
+  return cp932_to_utf8(shown);
+}
+
+std::string as_command_line_shows(const std::string& shift_jis) {
+  return shift_jis;
+}
+
 }  // namespace test_support
