@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/batch.h"
+#include "cli/colour_values.h"
 #include "cli/document.h"
 #include "cli/key_wait.h"
 #include "cli/line.h"
@@ -22,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/conversion_guard.h"
 #include "platform/text_file.h"
+#include "text/colour_value.h"
 #include "transform/transform.h"
 
 namespace cli {
@@ -82,14 +85,64 @@ transform::Options transform_options(const Options& options) {
   return {.freeze_mirror = options.freeze_mirror, .skip_hidden = options.skip_hidden};
 }
 
+// How to write a colour value that is too long: "; round it to 3 decimals, as 0.565".
+void add_colour_value_fix(Line& line, std::string_view value) {
+  std::optional<text::RoundedColourValue> rounded = text::colour_value_within_limit(value);
+  if (!rounded) {
+    line.text(kColourValueFixUnknown);
+    return;
+  }
+  if (rounded->decimals == 0)
+    line.text(kColourValueFixWhole);
+  else
+    line.text(kColourValueFixRound)
+        .number(rounded->decimals)
+        .text(rounded->decimals == 1 ? kColourValueFixDecimal : kColourValueFixDecimals);
+  line.text(rounded->text);
+}
+
+// The colour values of the model's material chunk that are too long, from the line of the one
+// the conversion refused on: read again from the model itself, whose lines they are. Nothing
+// when the model cannot be opened again.
+std::vector<ColourValue> too_long_colour_values_of(const Job& job, std::int64_t first_line) {
+  platform::OwnedTextFile model =
+      platform::open_owned_text_file(job.model.text, platform::TextMode::kRead);
+  if (!model)
+    return {};
+  return too_long_colour_values(model.get(), first_line);
+}
+
+// "mqo2srf: FILE:LINE: error 4: what: "0.7512"; round it to 3 decimals, as 0.751"
+void report_colour_value(const Job& job, const ColourValue& value, TextEncoding model_text) {
+  Line line = error_line(job.model.text, value.line);
+  line.text(kErrorNumber)
+      .number(core::kErrorBadMaterialValue)
+      .text(": ")
+      .text(core::describe(core::Failure::kBadMaterialValue))
+      .text(": \"")
+      .quote(value.text, model_text)
+      .text(value.shortened ? kShortenedMark : "")
+      .text("\"");
+  if (value.shortened)
+    line.text(kColourValueFixUnknown);
+  else
+    add_colour_value_fix(line, value.text);
+  line.write(ConsoleStream::kError);
+}
+
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
 // failure names none, and the model named beside a work file. A line of the model is the
-// user's, also when the conversion read a copy.
+// user's, also when the conversion read a copy. A colour value that is too long comes with how
+// to write it, and with every other one of the material chunk that would fail alike.
 void report_failure(const Job& job, const Document& document, TextEncoding model_text,
                     const convert::Result& result) {
   const core::FailurePlace& place = result.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
   std::int64_t line_number = file == job.model.text ? document.model_line(place.line) : place.line;
+  bool too_long = result.failure == core::Failure::kBadMaterialValue && line_number > 0;
+  std::vector<ColourValue> others;
+  if (too_long)
+    others = too_long_colour_values_of(job, line_number);
   Line line = error_line(file, line_number);
   line.text(kErrorNumber).number(result.error_number).text(": ");
   if (!place.what.empty())
@@ -104,7 +157,15 @@ void report_failure(const Job& job, const Document& document, TextEncoding model
     line.text(": ").text(place.reason);
   if (file != job.model.text && file != job.surf.text)
     line.text(kWhileConverting).name(job.model.text).text(")");
+  // The first value found on the line is the one the conversion refused, which kept it only
+  // as far as it read it; the model has it whole.
+  bool first_found = !others.empty() && others.front().line == line_number;
+  if (too_long)
+    add_colour_value_fix(
+        line, first_found && !others.front().shortened ? others.front().text : place.text);
   line.write(ConsoleStream::kError);
+  for (std::size_t i = first_found ? 1 : 0; i < others.size(); ++i)
+    report_colour_value(job, others[i], model_text);
 }
 
 std::string plural(std::int64_t count, const char* one, const char* more) {

@@ -96,6 +96,17 @@ inline constexpr const char* kErrorNumber = "error ";
 inline constexpr const char* kWhileConverting = " (converting ";
 inline constexpr const char* kConversionFailed = "conversion failed";
 
+// How to write a colour value that is too long, after the value: "; round it to 3 decimals,
+// as 0.565".
+inline constexpr const char* kColourValueFixRound = "; round it to ";
+inline constexpr const char* kColourValueFixDecimal = " decimal, as ";
+inline constexpr const char* kColourValueFixDecimals = " decimals, as ";
+inline constexpr const char* kColourValueFixWhole = "; round it to a whole number, as ";
+inline constexpr const char* kColourValueFixUnknown =
+    "; write it with at most 4 characters, its decimal point aside";
+// After a value shown shortened.
+inline constexpr const char* kShortenedMark = "...";
+
 // A conversion that wrote fewer faces than the model's face chunks declare.
 inline constexpr const char* kFacesLeftOver = "warning: wrote ";
 inline constexpr const char* kFacesLeftOverOf = " of the ";

@@ -258,8 +258,13 @@ const CommandCase kCases[] = {
      {{"m.mqo", golden("ColourValueOfFiveCharacters.mqo")}},
      {"m.mqo"},
      "",
-     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point aside): "
-     "\"0.5648\"\n",
+     // Each value of the material chunk that is too long, with how to write it.
+     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point "
+     "aside): \"0.5648\"; round it to 3 decimals, as 0.565\n"
+     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point "
+     "aside): \"0.5648\"; round it to 3 decimals, as 0.565\n"
+     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point "
+     "aside): \"0.5648\"; round it to 3 decimals, as 0.565\n",
      2,
      {"m.mqo"},
      {}},
