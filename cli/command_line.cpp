@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -407,7 +408,7 @@ constexpr Step kSteps[] = {
 };
 
 // Converts one model, step by step; false when it failed.
-bool convert_job(const Job& job, const Options& options) {
+bool run_steps(const Job& job, const Options& options) {
   JobRun run(job, options);
   for (Step step : kSteps) {
     if (!step(run))
@@ -418,6 +419,33 @@ bool convert_job(const Job& job, const Options& options) {
     report_faces_left_over(job, run.result);
   }
   return true;
+}
+
+// Said with what memory is left: the line of error number 2 for running out of memory, and
+// when even that line cannot be made, its fixed text alone.
+void report_out_of_memory(std::string_view model) {
+  try {
+    error_line(model)
+        .text(kErrorNumber)
+        .number(core::kErrorCannotCreateWork)
+        .text(": ")
+        .text(core::describe(core::Failure::kOutOfMemory))
+        .write(ConsoleStream::kError);
+  } catch (const std::bad_alloc&) {
+    platform::console_write_line_bytes(ConsoleStream::kError, kOutOfMemoryLine);
+  }
+}
+
+// Memory that runs out anywhere in a model's work fails that model alone, with error number 2:
+// what its steps hold (the model, its copy) is let go as they unwind, and a conversion that
+// ran out cleaned up after itself.
+bool convert_job(const Job& job, const Options& options) {
+  try {
+    return run_steps(job, options);
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(job.model.text);
+    return false;
+  }
 }
 
 bool convert_all(const Options& options) {
@@ -448,9 +476,17 @@ int run(const ParsedArguments& parsed) {
 
 }  // namespace
 
+// Memory that runs out before the first model (reading the arguments, checking the batch)
+// converts nothing.
 int run_command_line(const std::vector<platform::Argument>& arguments) {
-  ParsedArguments parsed = parse_arguments(arguments);
-  int status = run(parsed);
+  ParsedArguments parsed;
+  int status = kExitFailed;
+  try {
+    parsed = parse_arguments(arguments);
+    status = run(parsed);
+  } catch (const std::bad_alloc&) {
+    platform::console_write_line_bytes(ConsoleStream::kError, kOutOfMemoryLine);
+  }
   if (waits_for_key(!parsed.options.models.empty(), platform::console_process_count())) {
     Line().text(kPressKeyToClose).write(ConsoleStream::kOutput);
     platform::console_wait_key();

@@ -113,6 +113,9 @@ inline constexpr const char* kFacesLeftOverOf = " of the ";
 inline constexpr const char* kFacesLeftOverRest = " faces the face chunks declare; ";
 inline constexpr const char* kFacesLeftOverHold = " hold the others";
 
+// Memory ran out where not even a line naming the model could be made.
+inline constexpr const char* kOutOfMemoryLine = "mqo2srf: error 2: not enough memory\n";
+
 // While another conversion in the directory of the SURF file holds its lock, after
 // "mqo2srf: SURF: ".
 inline constexpr const char* kWaiting =
