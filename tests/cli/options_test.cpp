@@ -462,4 +462,19 @@ TEST(KeyWait, OnlyAConsoleWindowOfTheProgramsOwnWaitsAndOnlyWithModels) {
         << c.models << " models, " << c.processes << " processes";
 }
 
+// The usage text fits a console of 80 columns, and names every long option it reads.
+TEST(Usage, FitsEightyColumnsAndNamesEveryOption) {
+  std::string usage = cli::kUsage;
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    std::size_t end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the text ends without a line feed";
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
+  for (const char* option : {"-o, --output", "-f, --force", "-q, --quiet", "-v, --verbose",
+                             "--freeze-mirror", "--skip-hidden", "-h, --help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
 }  // namespace
