@@ -93,12 +93,13 @@ void add_colour_value_fix(Line& line, std::string_view value) {
     line.text(kColourValueFixUnknown);
     return;
   }
-  if (rounded->decimals == 0)
+  if (rounded->decimals == 0) {
     line.text(kColourValueFixWhole);
-  else
+  } else {
     line.text(kColourValueFixRound)
         .number(rounded->decimals)
         .text(rounded->decimals == 1 ? kColourValueFixDecimal : kColourValueFixDecimals);
+  }
   line.text(rounded->text);
 }
 
