@@ -92,18 +92,25 @@ void release_interrupts();
 inline constexpr std::intptr_t kNoDirectoryLock = -1;
 
 // An exclusive lock of one directory, which only a process that may write the directory can
-// take. On POSIX it is an flock on the private file kDirectoryLockName, made in the directory
-// (only a process that may write there can make it, and nobody else can open it); the holder
-// removes it when it lets the lock go, and a file that a crash left behind is told from a
-// live one by its lock, which the system lets go when the holder ends in any way. Every call
-// on the lock file is relative to a descriptor of the directory taken at the first try, so
-// that a directory renamed or replaced meanwhile cannot lead the lock elsewhere. On Windows
-// it is a named mutex of the directory's identity, which a process that ends in any way lets
-// go.
+// take. On POSIX it is a record lock of the whole file kDirectoryLockName, made in the
+// directory, which only a descriptor open for writing can take: the file may be read and
+// written by its owner, and by the group and the others where the directory lets them write,
+// so that every user who may write the directory may take over a lock file that a holder
+// left behind, and nobody else can open it. The holder removes the file when it lets the
+// lock go, where the directory lets it; a file that a crash left behind is told from a live
+// one by its lock, which the system lets go when the holder ends in any way. A lock file of
+// another user's that this user cannot open (one made by a program that made it private)
+// cannot be judged: the attempt says so at once instead of waiting for a lock that may never
+// go. Every call on the lock file is relative to a descriptor of the directory taken at the
+// first try, so that a directory renamed or replaced meanwhile cannot lead the lock
+// elsewhere. On Windows it is a named mutex of the directory's identity, which a process that
+// ends in any way lets go.
 struct DirectoryLock {
   std::intptr_t handle = kNoDirectoryLock;  // the lock file, or the mutex
   // POSIX: the directory, from the first try until the lock is let go or cannot be had.
   std::intptr_t directory = kNoDirectoryLock;
+  // After kForeign: whose lock file it is, "bob (uid 1001)".
+  std::string foreign_owner;
 };
 
 inline constexpr const char* kDirectoryLockName = "lock.$$$";
@@ -112,6 +119,8 @@ enum class LockAttempt {
   kTaken,        // the lock is held now
   kBusy,         // another process holds it; wait_for_directory_lock waits for it
   kUnavailable,  // the directory cannot be locked (nothing is held)
+  kForeign,      // POSIX: the lock file is another user's, who alone may open it, so whether
+                 // a conversion holds it cannot be told (nothing is held; foreign_owner)
 };
 
 // Takes the lock of `directory` (a path; empty for the current directory) if no other
@@ -124,8 +133,8 @@ inline LockAttempt try_lock_current_directory(DirectoryLock& lock) {
 }
 
 // After kBusy: waits until the other process lets the lock go and takes it (kTaken), for at
-// most `longest`: kBusy when it is held still, kUnavailable when it can no longer be had
-// (nothing is held then).
+// most `longest`: kBusy when it is held still, kUnavailable or kForeign when it can no
+// longer be had (nothing is held then).
 LockAttempt wait_for_directory_lock(DirectoryLock& lock, std::chrono::milliseconds longest);
 
 // Lets the lock go (on POSIX removing its file first); nothing happens when none is held.

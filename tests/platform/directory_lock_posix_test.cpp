@@ -109,13 +109,17 @@ INSTANTIATE_TEST_SUITE_P(UnderItsName, DirectoryLockFile, testing::ValuesIn(kLoc
                            return std::string(case_info.param.name);
                          });
 
-// Another open file of the lock file holds the lock as another converter does: busy, for as
-// long as it is held, and taken once it has been let go with its file removed.
+// Another open file of the lock file holds the lock as another converter does, with a record
+// lock of the whole file: busy, for as long as it is held, and taken once it has been let go
+// with its file removed.
 TEST(DirectoryLock, BusyWhileAnotherHoldsItAndTakenOnceFree) {
   TempDir dir;
   int holder = ::open(kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, kPrivate);
   ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &whole), 0);
   DirectoryLock lock;
   EXPECT_EQ(platform::try_lock_current_directory(lock), LockAttempt::kBusy);
   EXPECT_EQ(platform::wait_for_directory_lock(lock, kShortWait), LockAttempt::kBusy);

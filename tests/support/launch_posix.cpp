@@ -109,6 +109,8 @@ struct ChildEnds {
   }
   if (how.unprivileged && !drop_privileges())
     ::_exit(kExitCannotDropPrivileges);
+  if (how.as_user && !become_user(*how.as_user))
+    ::_exit(kExitCannotDropPrivileges);
   if (::chdir(how.dir.c_str()) != 0)
     ::_exit(kExitCannotStart);
   apply_environment(how.environment);
@@ -248,6 +250,25 @@ std::string unprivileged_unavailable() {
   if (WEXITSTATUS(status) != 0)
     return "cannot switch to user nobody (uid 65534)";
   return "";
+}
+
+std::string other_users_unavailable() {
+  if (::geteuid() != 0)
+    return "acting as other users needs root";
+  pid_t pid = ::fork();
+  if (pid == 0)
+    ::_exit(become_user({kNobodyId, kNobodyId, kNobodyId}) ? 0 : kExitCannotDropPrivileges);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return "cannot start a process to try another user";
+  if (WEXITSTATUS(status) != 0)
+    return "cannot switch to another user";
+  return "";
+}
+
+bool become_user(const SystemUser& user) {
+  gid_t shared = user.shared_group;
+  return ::setgroups(1, &shared) == 0 && ::setgid(user.group) == 0 && ::setuid(user.user) == 0;
 }
 
 void open_to_everyone(const std::string& dir) {

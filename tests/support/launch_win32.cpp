@@ -272,6 +272,10 @@ std::string unprivileged_unavailable() {
   return "runs as another user exist only on POSIX";
 }
 
+std::string other_users_unavailable() {
+  return "runs as other users exist only on POSIX";
+}
+
 // A directory made by the tests is open to the user running them already.
 void open_to_everyone(const std::string&) {}
 

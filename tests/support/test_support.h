@@ -1,6 +1,7 @@
 // Test support: private directories, file contents, and runs of the real executable.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,15 @@ void apply_environment(const Environment& environment);
 
 enum class Input { kPipe, kClosed };
 
+// A user of the system other than the one running the tests, for runs that share a directory
+// (POSIX only, as root): its user id, its own group, and a group it shares with the other
+// users of a test.
+struct SystemUser {
+  unsigned user = 0;
+  unsigned group = 0;
+  unsigned shared_group = 0;
+};
+
 // How to run an executable of the project once: mqo2srf unless `program` says otherwise.
 struct Launch {
   std::string program = "";                 // the executable's path; "" for mqo2srf
@@ -59,7 +69,8 @@ struct Launch {
   Environment environment = {};  // changes to the program's environment
   bool unprivileged = false;     // run as user and group nobody when the tests run as root
                                  // (POSIX only)
-  int timeout_seconds = 60;      // killed after this long
+  std::optional<SystemUser> as_user = std::nullopt;  // run as this user (POSIX only, as root)
+  int timeout_seconds = 60;                          // killed after this long
   // When not empty: standard input stays open after the input until the output holds this
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at = "";
@@ -92,6 +103,14 @@ Outcome launch(const Launch& how);
 
 // Empty when an unprivileged run is possible; otherwise why not, for GTEST_SKIP.
 std::string unprivileged_unavailable();
+
+// Empty when the tests may act as other users (SystemUser), as root on POSIX; otherwise why
+// not, for GTEST_SKIP.
+std::string other_users_unavailable();
+
+// In a child process of the tests (POSIX): becomes `user`, with its shared group as its one
+// supplementary group; false when the system refuses.
+bool become_user(const SystemUser& user);
 
 // Lets every user into the directory and write in it (a TempDir is root's alone), so that
 // an unprivileged run can work there.
