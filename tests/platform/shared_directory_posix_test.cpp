@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "convert/messages.h"
+#include "dialog/messages.h"
 #include "platform/conversion_guard.h"
 #include "tests/app/hostile_support.h"
 #include "tests/support/test_support.h"
@@ -238,5 +241,32 @@ INSTANTIATE_TEST_SUITE_P(Directories, LeftByAnotherUser, testing::ValuesIn(kLeft
                          [](const testing::TestParamInfo<LeftCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// The dialogue, over a lock file that only B may open, says whose it is and fails the
+// conversion at once, as the command line does.
+TEST(LeftByAnotherUser, PrivateLockFileFailsTheDialoguesConversionAtOnce) {
+  std::string why = test_support::other_users_unavailable();
+  if (!why.empty())
+    GTEST_SKIP() << "skipped: " << why;
+  TempDir dir;
+  make_shared_directory(dir, Directory::kGroupWritable);
+  write_file(in_shared("m.mqo"), hostile::kModel);
+  leave_as_b(Left::kPrivateLockFile);
+  test_support::Outcome a = test_support::launch({.dir = dir.path() + "/" + kShared,
+                                                  .input = hostile::kConvertAnswers,
+                                                  .as_user = kUserA,
+                                                  .timeout_seconds = 20});
+  EXPECT_FALSE(a.timed_out);
+  char said[256];
+  std::snprintf(said, sizeof said, convert::kForeignLockFile, kDirectoryLockName,
+                ("uid " + std::to_string(kUserB.user)).c_str());
+  char error[64];
+  std::snprintf(error, sizeof error, dialog::kErrorHeader, 2);
+  std::size_t said_at = a.output.find(said);
+  EXPECT_NE(said_at, std::string::npos) << a.output;
+  EXPECT_NE(a.output.find(error, said_at), std::string::npos) << a.output;
+  EXPECT_EQ(a.output.find(convert::kWaitingForOtherConversion), std::string::npos);
+  EXPECT_EQ(list_dir(kShared), (std::vector<std::string>{kDirectoryLockName, "m.mqo"}));
+}
 
 }  // namespace
