@@ -207,6 +207,12 @@ Outcome launch(const Launch& how) {
   startup.hStdInput = in_read;
   startup.hStdOutput = out_write;
   startup.hStdError = err_write != nullptr ? err_write : GetStdHandle(STD_ERROR_HANDLE);
+  for (int stream : how.closed_streams) {
+    HANDLE* slot = stream == 0   ? &startup.hStdInput
+                   : stream == 1 ? &startup.hStdOutput
+                                 : &startup.hStdError;
+    *slot = nullptr;
+  }
   std::wstring program = program_path(how);
   std::wstring command_line = quoted(program);
   for (const std::string& argument : how.arguments)
@@ -270,6 +276,10 @@ Outcome launch(const Launch& how) {
 
 std::string unprivileged_unavailable() {
   return "runs as another user exist only on POSIX";
+}
+
+std::string emptied_directories_unavailable() {
+  return "mount namespaces exist only on POSIX";
 }
 
 std::string other_users_unavailable() {

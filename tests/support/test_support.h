@@ -70,7 +70,13 @@ struct Launch {
   bool unprivileged = false;     // run as user and group nobody when the tests run as root
                                  // (POSIX only)
   std::optional<SystemUser> as_user = std::nullopt;  // run as this user (POSIX only, as root)
-  int timeout_seconds = 60;                          // killed after this long
+  // The standard streams (0 input, 1 output, 2 error) the program starts without: closed
+  // descriptors on POSIX, missing handles on Windows. Nothing is captured of a closed one.
+  std::vector<int> closed_streams = {};
+  // POSIX, as root: system directories (such as /proc or /dev) that the program finds empty,
+  // each covered by an empty file system in a mount namespace of its own.
+  std::vector<std::string> emptied_directories = {};
+  int timeout_seconds = 60;  // killed after this long
   // When not empty: standard input stays open after the input until the output holds this
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at = "";
@@ -107,6 +113,14 @@ std::string unprivileged_unavailable();
 // Empty when the tests may act as other users (SystemUser), as root on POSIX; otherwise why
 // not, for GTEST_SKIP.
 std::string other_users_unavailable();
+
+// Empty when runs with emptied_directories are possible (as root, where the system lets the
+// tests make a mount namespace); otherwise why not, for GTEST_SKIP.
+std::string emptied_directories_unavailable();
+
+// In a child process of the tests (POSIX): covers each of `directories` with an empty file
+// system, in a mount namespace of the child's own; false when the system refuses.
+bool empty_directories(const std::vector<std::string>& directories);
 
 // In a child process of the tests (POSIX): becomes `user`, with its shared group as its one
 // supplementary group; false when the system refuses.
