@@ -61,24 +61,50 @@ std::optional<FileIdentity> identify(const std::string& name) {
   return std::nullopt;
 }
 
+// The directory that holds `path`, as a path ("." for a name without one).
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rule the system applies to links that it follows itself, where it protects them: in a
+// sticky directory that everyone may write, a link is followed only when it is the user's
+// own or the directory's owner's, so that no other user can lead a name there elsewhere.
+bool may_follow(const std::string& link, const struct stat& link_st) {
+  struct stat directory;
+  if (::stat(directory_of(link).c_str(), &directory) != 0)
+    return false;
+  bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+  return !shared || link_st.st_uid == ::geteuid() || link_st.st_uid == directory.st_uid;
+}
+
 // The place `name` leads to: the name itself when it is no link, else the target of its
-// last link (which may not exist). False for a loop of links.
-bool place_of(const std::string& name, std::string& place) {
+// last link (which may not exist). False, with the reason in `error`, for a loop of links and
+// for a link that may not be followed (kForeignLinkError).
+bool place_of(const std::string& name, std::string& place, int& error) {
   place = name;
   for (int hop = 0; hop < kLinkHops; ++hop) {
     struct stat st;
     if (::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
       return true;
+    if (!may_follow(place, st)) {
+      error = kForeignLinkError;
+      return false;
+    }
     char target[kLinkTextMax];
     ssize_t length = ::readlink(place.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target)
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
+      error = length < 0 ? errno : ENAMETOOLONG;
       return false;
+    }
     std::string text(target, static_cast<std::size_t>(length));
     std::size_t slash = place.rfind('/');
     place = text.starts_with('/') || slash == std::string::npos ? text
                                                                 : place.substr(0, slash + 1) + text;
   }
-  errno = ELOOP;
+  error = ELOOP;
   return false;
 }
 
@@ -132,10 +158,8 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
     error_ = errno;
     return TargetCheck::kRefused;
   }
-  if (!place_of(name_, place_)) {
-    error_ = errno;
+  if (!place_of(name_, place_, error_))
     return TargetCheck::kRefused;
-  }
   std::size_t slash = place_.rfind('/');
   directory_ = slash == std::string::npos ? "" : place_.substr(0, slash + 1);
   base_ = place_.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -228,7 +252,8 @@ Placement OutputFile::place() {
       return placement_of(held);
   }
   std::string place_now;
-  if (!place_of(name_, place_now) || place_now != place_)
+  int error = kNoFileError;
+  if (!place_of(name_, place_now, error) || place_now != place_)
     return Placement::kChanged;
   bool place_free = ::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
   if (!place_free) {

@@ -18,6 +18,7 @@
 #include "convert/messages.h"
 #include "dialog/messages.h"
 #include "platform/conversion_guard.h"
+#include "platform/text_file.h"
 #include "tests/app/hostile_support.h"
 #include "tests/support/test_support.h"
 
@@ -239,6 +240,78 @@ TEST_P(LeftByAnotherUser, NeverHoldsAConversionUp) {
 
 INSTANTIATE_TEST_SUITE_P(Directories, LeftByAnotherUser, testing::ValuesIn(kLeftCases),
                          [](const testing::TestParamInfo<LeftCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// A link under the SURF name, put there by B or by A or by the directory's owner, in a
+// shared directory: followed as the system follows links where it protects them, so that
+// in a sticky directory that everyone may write only A's own links and those of the
+// directory's owner lead A's SURF file elsewhere. Any other link there is refused, and the
+// file it leads to keeps its bytes.
+struct LinkCase {
+  const char* name;
+  mode_t directory_mode;
+  unsigned link_owner;
+  bool followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr unsigned kRoot = 0;
+
+const LinkCase kLinkCases[] = {
+    {"StickyForAllOtherUsersLink", kStickyDirectoryMode, kUserB.user, false},
+    {"StickyForAllOwnLink", kStickyDirectoryMode, kUserA.user, true},
+    {"StickyForAllDirectoryOwnersLink", kStickyDirectoryMode, kRoot, true},
+    {"GroupWritableOtherUsersLink", kGroupDirectoryMode, kUserB.user, true},
+    {"StickyGroupWritableOtherUsersLink", kGroupDirectoryMode | S_ISVTX, kUserB.user, true},
+};
+
+class LinkUnderTheSurfName : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkUnderTheSurfName, IsFollowedOnlyWhereTheSystemWould) {
+  std::string why = test_support::other_users_unavailable();
+  if (!why.empty())
+    GTEST_SKIP() << "skipped: " << why;
+  const LinkCase& c = GetParam();
+  TempDir dir;
+  make_shared_directory(dir, Directory::kGroupWritable);
+  ASSERT_EQ(::chmod(kShared, c.directory_mode), 0);
+  const std::string notes = "private/notes.txt";
+  const std::string notes_bytes = "A's own notes\n";
+  ASSERT_TRUE(test_support::make_directory("private"));
+  write_file(notes, notes_bytes);
+  for (const std::string& path : {std::string("private"), notes})
+    ASSERT_EQ(::chown(path.c_str(), kUserA.user, kUserA.group), 0);
+  ASSERT_EQ(::chmod("private", 0700), 0);
+  write_file(in_shared("a.mqo"), hostile::kModel);
+  const std::string link = in_shared("a.srf");
+  ASSERT_EQ(::symlink(("../" + notes).c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+  test_support::Outcome a = test_support::launch({.arguments = {"-f", "a.mqo"},
+                                                  .dir = dir.path() + "/" + kShared,
+                                                  .as_user = kUserA,
+                                                  .timeout_seconds = 20,
+                                                  .capture_errors = true});
+  EXPECT_FALSE(a.timed_out);
+  EXPECT_EQ(test_support::file_kind(link), test_support::FileKind::kOther);  // still the link
+  if (c.followed) {
+    EXPECT_EQ(a.status, 0) << a.errors;
+    EXPECT_EQ(read_file(notes), hostile::kModelSurf);
+  } else {
+    EXPECT_EQ(a.status, 2);
+    EXPECT_NE(a.errors.find(platform::file_error_text(platform::kForeignLinkError)),
+              std::string::npos)
+        << a.errors;
+    EXPECT_EQ(read_file(notes), notes_bytes);
+  }
+  EXPECT_EQ(list_dir(kShared), (std::vector<std::string>{"a.mqo", "a.srf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, LinkUnderTheSurfName, testing::ValuesIn(kLinkCases),
+                         [](const testing::TestParamInfo<LinkCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
 
