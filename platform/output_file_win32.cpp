@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/conversion_guard.h"
+#include "platform/file_names.h"
 #include "platform/output_file.h"
+#include "platform/temporary_names.h"
 #include "platform/text_win32.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr const char* kTemporaryMark = ".tmp-";
 constexpr int kTemporaryNameTries = 100;
 constexpr int kIndexHighShift = 32;
 // The prefixes of a path as the system's own calls (under the Win32 ones) take it.
@@ -222,12 +223,13 @@ TargetCheck OutputFile::check_place() {
   return TargetCheck::kReady;
 }
 
-// The temporary file takes the access list its directory gives a new file, as the output
-// file itself will have it.
+// The temporary file, under a name of random characters beside the place, made exclusively,
+// takes the access list its directory gives a new file, as the output file itself will have
+// it.
 bool OutputFile::make_file() {
+  std::string directory = place_.substr(0, file_name_start(place_));
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    std::string name = place_ + kTemporaryMark + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(attempt);
+    std::string name = directory + fresh_temporary_name();
     std::wstring wide = wide_name(name);
     if (wide.empty()) {
       error_ = kInvalidNameError;
@@ -297,6 +299,7 @@ Placement OutputFile::place() {
       return replacing_ == Replacing::kNothing ? Placement::kTaken : Placement::kChanged;
     return Placement::kFailed;
   }
+  forget_created_file(temporary_, kRelativeToCurrentDirectory);
   temporary_.clear();
   if (!file_.close(&error_)) {
     Look placed = look_at(wide_place, false);
@@ -330,6 +333,7 @@ void OutputFile::discard() {
     file_.discard();
     if (!marked)
       DeleteFileW(wide_name(temporary_).c_str());
+    forget_created_file(temporary_, kRelativeToCurrentDirectory);
   }
   file_.discard();
   temporary_.clear();
