@@ -10,6 +10,7 @@
 
 #include "platform/conversion_guard.h"
 #include "platform/text_win32.h"
+#include "platform/utf16_names.h"
 
 namespace platform {
 namespace {
@@ -47,15 +48,18 @@ void halt_conversion_thread() {
     HeapUnlock(heap);
 }
 
+// Without taking memory, which the halted thread may have been taking: each name is spelled
+// back into buffers on this thread's stack.
 void remove_guarded_files(const GuardedFiles& files) {
   for (int i = files.count; i-- > 0;) {
+    char16_t units[kGuardedNameSize];
     wchar_t wide[kGuardedNameSize];
-    const char* name = files.files[i].name;
-    int n = name[0] == '\0' ? 0
-                            : MultiByteToWideChar(win32::kShiftJisCodePage, 0, name, -1, wide,
-                                                  static_cast<int>(kGuardedNameSize));
-    if (n > 0)
-      DeleteFileW(wide);
+    std::size_t n = utf16_from_name(files.files[i].name, units, kGuardedNameSize);
+    if (n == kNoUtf16Name || n == 0)
+      continue;
+    for (std::size_t unit = 0; unit <= n; ++unit)
+      wide[unit] = static_cast<wchar_t>(units[unit]);
+    DeleteFileW(wide);
   }
 }
 
@@ -104,7 +108,7 @@ bool lock_name(std::string_view path, wchar_t (&name)[kLockNameSize]) {
   std::wstring wide;
   if (path.empty())
     wide = L".";
-  else if (!win32::utf16_from_shift_jis(path, wide) || wide.find(L'\0') != std::wstring::npos)
+  else if (!win32::utf16_from_name(path, wide) || wide.find(L'\0') != std::wstring::npos)
     return false;
   HANDLE directory =
       CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

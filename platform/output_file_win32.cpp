@@ -87,7 +87,7 @@ bool is_read_only(DWORD attributes) {
 
 std::wstring wide_name(const std::string& name) {
   std::wstring wide;
-  return win32::utf16_from_shift_jis(name, wide) ? wide : std::wstring();
+  return win32::utf16_from_name(name, wide) ? wide : std::wstring();
 }
 
 std::optional<FileIdentity> identify(const std::wstring& name) {
@@ -100,8 +100,7 @@ std::optional<FileIdentity> identify(const std::wstring& name) {
 }
 
 // The place `name` leads to: the name itself when it is no link, else the final path of what
-// the link leads to. False for a link that leads to nothing, or to a path that Shift_JIS
-// cannot spell.
+// the link leads to. False for a link that leads to nothing.
 bool place_of(const std::string& name, std::string& place) {
   std::wstring wide = wide_name(name);
   Look own = look_at(wide, false);
@@ -122,8 +121,8 @@ bool place_of(const std::string& name, std::string& place) {
   if (length == 0 || length >= needed)
     return false;
   final_path.resize(length);
-  place = win32::shift_jis_from_utf16(final_path);
-  return wide_name(place) == final_path;
+  place = win32::name_from_utf16(final_path);
+  return true;
 }
 
 // The name as the rename through a handle takes it: the full path, in the system's form.
@@ -167,7 +166,8 @@ DWORD rename_open_file(HANDLE file, const std::wstring& to, bool replace) {
 
 std::optional<FileIdentity> identify_name(std::string_view name) {
   std::wstring wide;
-  if (name.empty() || !win32::utf16_from_shift_jis(name, wide))
+  if (name.empty() || name.find('\0') != std::string_view::npos ||
+      !win32::utf16_from_name(name, wide))
     return std::nullopt;
   return identify(wide);
 }

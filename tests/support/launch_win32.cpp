@@ -25,7 +25,7 @@ constexpr DWORD kLowByte = 0xFF;
 constexpr int kAbnormalEnd = 1;
 constexpr int kStartAttempts = 3;
 
-std::wstring wide(const std::string& bytes, UINT code_page = 932) {
+std::wstring wide(const std::string& bytes, UINT code_page = CP_UTF8) {
   if (bytes.empty())
     return L"";
   int length = static_cast<int>(bytes.size());
@@ -216,7 +216,7 @@ Outcome launch(const Launch& how) {
   std::wstring program = program_path(how);
   std::wstring command_line = quoted(program);
   for (const std::string& argument : how.arguments)
-    command_line += L" " + quoted(wide(argument, how.utf8_arguments ? CP_UTF8 : 932));
+    command_line += L" " + quoted(wide(argument));
   std::wstring directory = wide(how.dir);
   std::wstring environment = environment_block(how.environment);
   PROCESS_INFORMATION process{};

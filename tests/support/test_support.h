@@ -60,10 +60,7 @@ struct SystemUser {
 struct Launch {
   std::string program = "";                 // the executable's path; "" for mqo2srf
   std::vector<std::string> arguments = {};  // after the program's name
-  // Windows: the arguments are UTF-8, for characters that Shift_JIS lacks (otherwise they
-  // are Shift_JIS, as every name of the program is there). POSIX passes bytes either way.
-  bool utf8_arguments = false;
-  std::string dir = "";    // the program's current directory
+  std::string dir = "";                     // the program's current directory
   std::string input = "";  // standard input, a pipe that ends after it (Input::kPipe)
   Input input_kind = Input::kPipe;
   Environment environment = {};  // changes to the program's environment
@@ -141,8 +138,16 @@ std::string crlf(std::string_view text);
 // The failure report's first lines, "Error!!" and "Error number N".
 std::string error_header(int error_number);
 
-// Every path above is the bytes of its name: Shift_JIS (code page 932) on Windows, as the
-// program sees the names its user types.
+// Every path above, and every argument of a launch, is the bytes of its name: on Windows its
+// characters in UTF-8, as the program's file layer spells them.
+
+// The file name that a name typed in the dialogue (Shift_JIS bytes, as it reads them) stands
+// for: the bytes themselves on POSIX, their characters in UTF-8 on Windows.
+std::string typed_name(const std::string& shift_jis);
+
+// A file name as the program's messages show it in a file or a pipe: the bytes themselves on
+// POSIX; on Windows Shift_JIS, each character that Shift_JIS lacks as "?".
+std::string shown_name(const std::string& name);
 
 // Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
 std::string cp932_to_utf8(const std::string& bytes);
