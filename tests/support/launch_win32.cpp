@@ -35,8 +35,12 @@ std::wstring wide(const std::string& bytes, UINT code_page = CP_UTF8) {
   return out;
 }
 
-// A word of the command line, quoted so that the program's C runtime reads it back whole.
+// A word of the command line, quoted where it must be so that the program's C runtime reads
+// it back whole; a word without blanks or quotes stays as it is, as Command Prompt's switches
+// (/c) must.
 std::wstring quoted(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos)
+    return word;
   std::wstring out = L"\"";
   std::size_t backslashes = 0;
   for (wchar_t c : word) {
