@@ -135,10 +135,9 @@ std::vector<Job> make_jobs(const Options& options) {
   std::vector<Job> jobs;
   jobs.reserve(options.models.size());
   for (const platform::Argument& given : options.models) {
-    platform::Argument model{model_named(given.text), given.representable};
+    platform::Argument model{model_named(given.text)};
     platform::Argument surf =
-        options.output ? *options.output
-                       : platform::Argument{default_surf_name(model.text), model.representable};
+        options.output ? *options.output : platform::Argument{default_surf_name(model.text)};
     jobs.push_back({std::move(model), std::move(surf), std::nullopt});
   }
   find_clashes(jobs);

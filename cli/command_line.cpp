@@ -49,10 +49,6 @@ bool guard_names_files_of(std::string_view surf) {
 
 // A name that cannot be used as it stands; false when it can.
 bool refuse_name(const platform::Argument& name, bool is_surf) {
-  if (!name.representable) {
-    error_line(name.text).text(kNameNotRepresentable).write(ConsoleStream::kError);
-    return true;
-  }
   bool too_long =
       is_surf ? !guard_names_files_of(name.text) : name.text.size() >= platform::kGuardedNameSize;
   if (too_long) {

@@ -37,7 +37,7 @@ void Line::write(platform::ConsoleStream stream) const {
 
 TextEncoding system_name_encoding() {
 #ifdef _WIN32
-  return TextEncoding::kShiftJis;
+  return TextEncoding::kUtf8;  // the program's spelling of the system's UTF-16 names
 #else
   return platform::line_charset(platform::ConsoleStream::kError) == platform::LineCharset::kShiftJis
              ? TextEncoding::kShiftJis

@@ -39,9 +39,9 @@ class Line {
   std::vector<Piece> pieces_;
 };
 
-// The encoding of file names as the system gives them: on Windows Shift_JIS, the spelling of
-// every name of the program there; on POSIX the character set of the user's locale, Shift_JIS
-// or else UTF-8.
+// The encoding of file names as the program holds them: on Windows UTF-8, its spelling of the
+// system's UTF-16 names (platform/utf16_names.h); on POSIX the character set of the user's
+// locale, Shift_JIS or else UTF-8.
 TextEncoding system_name_encoding();
 
 // "mqo2srf: FILE: " or, with a line above 0, "mqo2srf: FILE:LINE: ".

@@ -133,7 +133,7 @@ void read_long_option(Reader& r, const platform::Argument& argument) {
     return;
   if (option->kind == LongKind::kOutput) {
     if (has_value)
-      take_output(r, {std::string(text.substr(equals + 1)), argument.representable}, option->name);
+      take_output(r, {std::string(text.substr(equals + 1))}, option->name);
     else
       take_output_from_next(r, option->name);
     return;
@@ -168,7 +168,7 @@ void read_short_options(Reader& r, const platform::Argument& argument) {
       if (rest.empty())
         take_output_from_next(r, "-o");
       else
-        take_output(r, {std::string(rest), argument.representable}, "-o");
+        take_output(r, {std::string(rest)}, "-o");
       return;
     }
     if (letter == kShortHelp) {

@@ -91,7 +91,7 @@ struct BatchRun {
 BatchRun run(const std::vector<std::string>& arguments, long failing) {
   std::vector<platform::Argument> given;
   for (const std::string& argument : arguments)
-    given.push_back({argument, true});
+    given.push_back({argument});
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   BatchRun r;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -242,10 +241,9 @@ TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
 TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   TempDir dir;
   write_file("m.mqo", hostile::kModel);
-  // The lock file of the directory, held as another conversion holds it.
-  int held = ::open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // The lock of the directory, held as another conversion holds it.
+  platform::DirectoryLock held;
+  ASSERT_EQ(platform::try_lock_current_directory(held), platform::LockAttempt::kTaken);
   Running r = start({"m.mqo"});
   ASSERT_GT(r.pid, 0);
   const std::string waiting = std::string("mqo2srf: m.srf: ") + cli::kWaiting + "\n";
@@ -254,8 +252,7 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
     std::this_thread::sleep_for(kPollStep);
   EXPECT_EQ(contents(r.errors), waiting);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, "m.mqo"}));
-  ::unlink(platform::kDirectoryLockName);
-  ::close(held);
+  platform::unlock_directory(held);
   int status = wait_for_end(r);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(contents(r.errors), waiting);
@@ -265,23 +262,19 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   std::fclose(r.errors);
 }
 
-// The lock file of `dir`, held as another conversion holds it, until the object goes.
+// The lock of `dir`, held as another conversion holds it, until the object goes.
 class HeldDirectoryLock {
  public:
   explicit HeldDirectoryLock(const std::string& dir)
-      : path_(dir + "/" + platform::kDirectoryLockName),
-        fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
-  ~HeldDirectoryLock() {
-    ::unlink(path_.c_str());
-    ::close(fd_);
-  }
+      : attempt_(platform::try_lock_directory(lock_, dir)) {}
+  ~HeldDirectoryLock() { platform::unlock_directory(lock_); }
   HeldDirectoryLock(const HeldDirectoryLock&) = delete;
   HeldDirectoryLock& operator=(const HeldDirectoryLock&) = delete;
-  bool held() const { return fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0; }
+  bool held() const { return attempt_ == platform::LockAttempt::kTaken; }
 
  private:
-  std::string path_;
-  int fd_;
+  platform::DirectoryLock lock_;
+  platform::LockAttempt attempt_;
 };
 
 // A conversion holds the lock of its SURF file's directory alone: with the lock of another
