@@ -126,11 +126,6 @@ std::string what_many_lack(const Notice& notice) {
   return "";
 }
 
-// The object's name, text of the model's own.
-void add_object_name(Line& line, std::string_view name) {
-  line.text(name);
-}
-
 }  // namespace
 
 std::size_t Warnings::kind_of(const Notice& notice) {
@@ -162,7 +157,7 @@ std::size_t Warnings::kind_of(const Notice& notice) {
 
 void Warnings::notice(const Notice& notice) {
   if (each_) {
-    object_warning(model_, notice).write(platform::ConsoleStream::kError);
+    object_warning(model_, notice, model_text_).write(platform::ConsoleStream::kError);
     return;
   }
   Kind& kind = kinds_[kind_of(notice)];
@@ -180,7 +175,7 @@ std::vector<Line> Warnings::counted_lines() const {
                    [](const Kind* a, const Kind* b) { return a->first.line < b->first.line; });
   std::vector<Line> lines;
   for (const Kind* kind : found) {
-    lines.push_back(kind->objects == 1 ? object_warning(model_, kind->first)
+    lines.push_back(kind->objects == 1 ? object_warning(model_, kind->first, model_text_)
                                        : kind_warning(model_, kind->first, kind->objects));
   }
   return lines;
@@ -191,10 +186,9 @@ void Warnings::write_counted() const {
     line.write(platform::ConsoleStream::kError);
 }
 
-Line object_warning(std::string_view model, const Notice& notice) {
+Line object_warning(std::string_view model, const Notice& notice, TextEncoding model_text) {
   Line line = error_line(model, notice.line);
-  line.text(kWarning).text("object \"");
-  add_object_name(line, notice.object);
+  line.text(kWarning).text("object \"").quote(notice.object, model_text);
   line.text("\" ").text(what_one_lacks(notice));
   return line;
 }

@@ -26,8 +26,10 @@ namespace cli {
 class Warnings final : public transform::NoticeSink {
  public:
   // `model` is the model's name as the user gave it; it must outlive the warnings.
-  // `each_object`: every object its own line, at once.
-  Warnings(std::string_view model, bool each_object) : model_(model), each_(each_object) {}
+  // `each_object`: every object its own line, at once. `model_text`: the encoding of the
+  // model's texts (the objects' names).
+  Warnings(std::string_view model, bool each_object, TextEncoding model_text)
+      : model_(model), each_(each_object), model_text_(model_text) {}
 
   void notice(const transform::Notice& notice) override;
   // The lines of the kinds counted, in the order of their first lines; none with
@@ -47,11 +49,14 @@ class Warnings final : public transform::NoticeSink {
 
   std::string_view model_;
   bool each_;
+  TextEncoding model_text_;
   std::array<Kind, kKinds> kinds_{};
 };
 
-// "mqo2srf: FILE:LINE: warning: object "NAME" ...", the line of one object.
-Line object_warning(std::string_view model, const transform::Notice& notice);
+// "mqo2srf: FILE:LINE: warning: object "NAME" ...", the line of one object, its name in
+// `model_text`.
+Line object_warning(std::string_view model, const transform::Notice& notice,
+                    TextEncoding model_text);
 // "mqo2srf: FILE: warning: N objects ...", the line of a kind that `objects` objects have,
 // `first` among them.
 Line kind_warning(std::string_view model, const transform::Notice& first, std::int64_t objects);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown_text.h"
 #include "cli/warnings.h"
 #include "tests/support/corpus_support.h"
 #include "tests/support/test_support.h"
@@ -41,9 +42,11 @@ Converted convert_in_private_dir(const std::string& name, const std::string& doc
 Converted by_command_line(const std::string& name, const std::string& document,
                           std::vector<std::string> arguments) {
   arguments.push_back(name);
-  return convert_in_private_dir(
-      name, document,
-      {.arguments = arguments, .input_kind = test_support::Input::kClosed, .capture_errors = true});
+  return convert_in_private_dir(name, document,
+                                {.arguments = arguments,
+                                 .input_kind = test_support::Input::kClosed,
+                                 .environment = test_support::kUtf8Locale,
+                                 .capture_errors = true});
 }
 
 Converted by_dialogue(const std::string& name, const std::string& document) {
@@ -69,13 +72,13 @@ std::string expected_warnings(const std::string& name, const std::string& docume
       return c.counted;
   }
   auto t = transform_support::run_transform(document, options);
-  cli::Warnings warnings(name, false);
+  cli::Warnings warnings(name, false, cli::encoding_of_document(document));
   for (const transform::Notice& notice : t.notices)
     warnings.notice(notice);
   std::string lines;
   for (const cli::Line& line : warnings.counted_lines())
-    lines += line.bytes() + "\n";
-  return test_support::cp932_to_utf8(lines);
+    lines += line.shown(platform::LineCharset::kUtf8) + "\n";
+  return lines;
 }
 
 constexpr const char* kWarningMark = ": warning: ";
@@ -95,7 +98,7 @@ TEST(CommandLineCorpus, WithoutOptionsConvertsAsTheDialogueAndWarns) {
     ASSERT_FALSE(command_line.run.timed_out || dialogue.run.timed_out);
     EXPECT_EQ(command_line.left, dialogue.left);
     EXPECT_TRUE(command_line.bytes == dialogue.bytes) << "the front ends left other bytes";
-    std::string errors = test_support::cp932_to_utf8(command_line.run.errors);
+    std::string errors = test_support::utf8_of_command_line(command_line.run.errors);
     std::string warnings = expected_warnings(name, document);
     EXPECT_EQ(errors.substr(0, warnings.size()), warnings);
     EXPECT_EQ(errors.find(kWarningMark, warnings.size()), std::string::npos) << errors;
@@ -125,7 +128,7 @@ TEST(CommandLineCorpus, FreezeMirrorConvertsTheMirroredModelsWhole) {
     ASSERT_FALSE(frozen.run.timed_out);
     EXPECT_EQ(frozen.run.status, 0) << frozen.run.errors;
     auto t = transform_support::run_transform(document, transform_support::freeze());
-    EXPECT_EQ(test_support::cp932_to_utf8(frozen.run.errors),
+    EXPECT_EQ(test_support::utf8_of_command_line(frozen.run.errors),
               expected_warnings(model.name, document, transform_support::freeze()));
     EXPECT_EQ(frozen.run.errors.find("is mirrored"), std::string::npos);
     std::string surf = surf_of(frozen, model.name);

@@ -17,6 +17,12 @@ using transform::KeptBecause;
 using transform::Notice;
 using transform::NoticeKind;
 
+constexpr cli::TextEncoding kEncoding = cli::TextEncoding::kShiftJis;
+
+std::string shown(const cli::Line& line) {
+  return line.shown(platform::LineCharset::kUtf8);
+}
+
 Notice notice(NoticeKind kind, std::int64_t line, const char* object,
               KeptBecause because = KeptBecause::kNothing) {
   Notice n;
@@ -91,8 +97,8 @@ class WarningLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(WarningLine, SaysWhatTheSurfFileLacksAndWhatChangesIt) {
   const LineCase& c = GetParam();
-  EXPECT_EQ(cli::object_warning("m.mqo", c.notice).bytes(), c.one);
-  EXPECT_EQ(cli::kind_warning("m.mqo", c.notice, 7).bytes(), c.many);
+  EXPECT_EQ(shown(cli::object_warning("m.mqo", c.notice, kEncoding)), c.one);
+  EXPECT_EQ(shown(cli::kind_warning("m.mqo", c.notice, 7)), c.many);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notices, WarningLine, testing::ValuesIn(kLineCases),
@@ -101,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(Notices, WarningLine, testing::ValuesIn(kLineCases),
                          });
 
 std::vector<std::string> counted_lines(const std::vector<Notice>& notices) {
-  cli::Warnings warnings("m.mqo", false);
+  cli::Warnings warnings("m.mqo", false, kEncoding);
   for (const Notice& n : notices)
     warnings.notice(n);
   std::vector<std::string> lines;
   for (const cli::Line& line : warnings.counted_lines())
-    lines.push_back(line.bytes());
+    lines.push_back(shown(line));
   return lines;
 }
 
@@ -123,10 +129,10 @@ TEST(Warnings, OneLineForEachKindInTheOrderOfTheirFirstLines) {
   };
   std::vector<std::string> lines = counted_lines(notices);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], cli::object_warning("m.mqo", notices[4]).bytes());
-  EXPECT_EQ(lines[1], cli::kind_warning("m.mqo", notices[0], 2).bytes());
-  EXPECT_EQ(lines[2], cli::object_warning("m.mqo", notices[1]).bytes());
-  EXPECT_EQ(lines[3], cli::kind_warning("m.mqo", notices[2], 2).bytes());
+  EXPECT_EQ(lines[0], shown(cli::object_warning("m.mqo", notices[4], kEncoding)));
+  EXPECT_EQ(lines[1], shown(cli::kind_warning("m.mqo", notices[0], 2)));
+  EXPECT_EQ(lines[2], shown(cli::object_warning("m.mqo", notices[1], kEncoding)));
+  EXPECT_EQ(lines[3], shown(cli::kind_warning("m.mqo", notices[2], 2)));
   EXPECT_TRUE(counted_lines({}).empty());
 }
 

@@ -52,17 +52,19 @@ TEST(TransformCorpus, WarningsOfTheMirroredModels) {
   SKIP_WITHOUT_CORPUS();
   for (const corpus_support::WarningCase& c : corpus_support::kWarningCases) {
     auto t = run_transform(corpus_file(c.model), transform::Options{});
-    cli::Warnings counted(c.model, false);
+    cli::Warnings counted(c.model, false, cli::TextEncoding::kShiftJis);
     std::string each;
     for (const transform::Notice& notice : t.notices) {
       counted.notice(notice);
-      each += cli::object_warning(c.model, notice).bytes() + "\n";
+      each += cli::object_warning(c.model, notice, cli::TextEncoding::kShiftJis)
+                  .shown(platform::LineCharset::kUtf8) +
+              "\n";
     }
     std::string lines;
     for (const cli::Line& line : counted.counted_lines())
-      lines += line.bytes() + "\n";
-    EXPECT_EQ(test_support::cp932_to_utf8(lines), c.counted);
-    EXPECT_EQ(test_support::cp932_to_utf8(each), c.each);
+      lines += line.shown(platform::LineCharset::kUtf8) + "\n";
+    EXPECT_EQ(lines, c.counted);
+    EXPECT_EQ(each, c.each);
   }
 }
 
