@@ -71,44 +71,6 @@ class BinaryVertexSink : public ByteSink {
 
 }  // namespace
 
-bool HeldLines::next(Line& line) {
-  line = Line{};
-  line.offset = block_offset_;
-  assembled_.clear();
-  bool any = false;
-  for (;;) {
-    if (block_.empty()) {
-      block_offset_ = reader_.offset();
-      block_ = reader_.next();
-      if (block_.empty())
-        break;
-    }
-    any = true;
-    std::size_t line_feed = block_.find('\n');
-    std::size_t take = line_feed == std::string_view::npos ? block_.size() : line_feed + 1;
-    std::string_view piece = block_.substr(0, take);
-    if (line.whole && line.size + take <= kLineCapacity) {
-      if (line_feed != std::string_view::npos && assembled_.empty())
-        line.bytes = piece;  // where it stands
-      else
-        assembled_.append(piece);
-    } else {
-      line.whole = false;
-      assembled_.clear();
-    }
-    line.size += take;
-    block_.remove_prefix(take);
-    block_offset_ += take;
-    if (line_feed != std::string_view::npos)
-      break;
-  }
-  if (line.whole && !assembled_.empty())
-    line.bytes = assembled_;
-  if (!line.whole)
-    line.bytes = {};
-  return any;
-}
-
 void HeldCopies::start(bool track_lines) {
   bytes_.clear();
   runs_.clear();

@@ -19,26 +19,6 @@
 
 namespace transform {
 
-// The lines of held bytes, each whole when it is at most kLineCapacity long.
-class HeldLines {
- public:
-  explicit HeldLines(HeldBytes& held) : reader_(held, 0) {}
-  struct Line {
-    std::string_view bytes;  // with its line feed; only when whole
-    bool whole = true;
-    std::uint64_t offset = 0;  // where it stands in the held bytes
-    std::uint64_t size = 0;
-  };
-  // The next line; false at the end.
-  bool next(Line& line);
-
- private:
-  HeldReader reader_;
-  std::string_view block_;
-  std::uint64_t block_offset_ = 0;
-  std::string assembled_;
-};
-
 // The copies of one combination of planes, made as a chunk is held: their bytes and, when
 // the line origins are told, the user's line of each copy line, kept as runs of lines that
 // follow each other.
