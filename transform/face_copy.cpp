@@ -151,10 +151,9 @@ void append_number(std::string& out, std::int64_t n) {
 
 }  // namespace
 
-void append_face_copy(std::string& out, std::string_view text, const FaceShape& shape,
-                      const MirrorLayout& layout, unsigned combination, std::string_view line_end,
-                      std::vector<std::int64_t>& indices) {
-  indices.clear();
+void images_of_face(std::string_view text, const FaceShape& shape, const MirrorLayout& layout,
+                    std::vector<std::int64_t>& images) {
+  images.clear();
   std::string_view list = text.substr(shape.open + 1, shape.close - shape.open - 1);
   std::size_t pos = 0;
   std::string_view field;
@@ -162,20 +161,26 @@ void append_face_copy(std::string& out, std::string_view text, const FaceShape& 
     std::int64_t v = 0;
     for (char c : field)
       v = v * 10 + (c - '0');
-    indices.push_back(layout.index(v, combination));
+    std::int64_t of_vertex[kCombinations] = {};
+    layout.images(v, of_vertex);
+    images.insert(images.end(), of_vertex, of_vertex + kCombinations);
   }
-  if (reverses_faces(combination))
-    std::reverse(indices.begin(), indices.end());
+}
+
+void append_face_copy(std::string& out, std::string_view text, const FaceShape& shape,
+                      const std::vector<std::int64_t>& images, unsigned combination,
+                      std::string_view line_end) {
+  std::size_t n = images.size() / kCombinations;
+  bool reverse = reverses_faces(combination);
   out += text.substr(0, shape.open);
   out += '(';
-  for (std::size_t k = 0; k < indices.size(); ++k) {
+  for (std::size_t k = 0; k < n; ++k) {
     if (k > 0)
       out += ' ';
-    append_number(out, indices[k]);
+    append_number(out, images[(reverse ? n - 1 - k : k) * kCombinations + combination]);
   }
   out += ')';
-  append_mirrored_attributes(out, text.substr(shape.close + 1), indices.size(),
-                             reverses_faces(combination));
+  append_mirrored_attributes(out, text.substr(shape.close + 1), n, reverse);
   out += line_end;
 }
 

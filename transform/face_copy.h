@@ -138,10 +138,15 @@ class FaceCopy {
   std::int64_t groups_left_ = 0;
 };
 
-// The same copy of a line held whole in memory (`text`, its indentation first), appended
-// to `out` at once: the way of the lines of usual length. `indices` is room for the list.
+// The images of the indices of a face line held whole in memory (`text`, its indentation
+// first) in every copy of `layout`: kCombinations of them for each index, in the list's order.
+void images_of_face(std::string_view text, const FaceShape& shape, const MirrorLayout& layout,
+                    std::vector<std::int64_t>& images);
+
+// The copy of that line for `combination`, appended to `out` at once: the way of the lines of
+// usual length. `images` are those of images_of_face.
 void append_face_copy(std::string& out, std::string_view text, const FaceShape& shape,
-                      const MirrorLayout& layout, unsigned combination, std::string_view line_end,
-                      std::vector<std::int64_t>& indices);
+                      const std::vector<std::int64_t>& images, unsigned combination,
+                      std::string_view line_end);
 
 }  // namespace transform

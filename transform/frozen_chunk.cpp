@@ -206,10 +206,10 @@ void FrozenChunk::hold_face(std::string_view text) {
   if (!shape.face)
     return;
   ++faces_;
+  images_of_face(line_, shape, *face_layout_, images_);
   for (unsigned combination : combinations_) {
     copy_.clear();
-    append_face_copy(copy_, line_, shape, *face_layout_, combination, line_end_of(stored),
-                     indices_);
+    append_face_copy(copy_, line_, shape, images_, combination, line_end_of(stored));
     HeldCopies& copies = copies_[combination];
     copies.line_from(lines_.line().number);
     copies.write(copy_);

@@ -142,7 +142,7 @@ class FrozenChunk {
   std::int64_t faces_ = 0;                     // faces: those that get copies
   std::string line_;                           // a face line's indentation and converter text
   std::string copy_;                           // a vertex copy or a face copy being built
-  std::vector<std::int64_t> indices_;          // a face copy's indices
+  std::vector<std::int64_t> images_;           // a face's indices in every copy
 };
 
 }  // namespace transform

@@ -137,6 +137,19 @@ std::int64_t MirrorLayout::index(std::int64_t v, unsigned combination) const {
   return first_[own] + v - before;
 }
 
+void MirrorLayout::images(std::int64_t v, std::int64_t (&images)[kCombinations]) const {
+  if (table_ == nullptr) {
+    for (unsigned c : combinations_)
+      images[c] = first_[c] + v;
+    return;
+  }
+  PlaneTable::Vertex vertex = table_->vertex(v);
+  for (unsigned c : combinations_) {
+    unsigned own = c & ~vertex.planes;
+    images[c] = own == 0 ? v : first_[own] + v - vertex.shared_before[own];
+  }
+}
+
 bool read_decimal(std::string_view text, double& value) {
   std::size_t digits_from = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
   if (digits_from >= text.size() || !(is_digit(text[digits_from]) || text[digits_from] == '.'))

@@ -58,6 +58,8 @@ class MirrorLayout {
   bool has_own_vertex(std::int64_t v, unsigned combination) const;
   // The index, within the object, of the image of stored vertex `v` in that copy.
   std::int64_t index(std::int64_t v, unsigned combination) const;
+  // The same for every copy at once: `images[c]` for each combination c.
+  void images(std::int64_t v, std::int64_t (&images)[kCombinations]) const;
   // False when the plane table could not be held.
   bool ok() const { return table_ == nullptr || table_->ok(); }
 

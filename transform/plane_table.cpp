@@ -16,7 +16,7 @@ constexpr std::uint64_t kOne = 1;
 void PlaneTable::start() {
   tail_.clear();
   pages_held_ = 0;
-  looked_at_page_ = -1;
+  in_slot_.assign(kSlots, -1);
   pages_.clear();
   size_ = 0;
   std::memset(running_, 0, sizeof running_);
@@ -53,15 +53,20 @@ const PlaneTable::Group& PlaneTable::group(std::int64_t g) {
   auto within = static_cast<std::size_t>(g % static_cast<std::int64_t>(kGroupsPerPage));
   if (page == pages_held_)
     return tail_[within];
-  if (page != looked_at_page_) {
-    looked_at_.assign(kGroupsPerPage, Group{});
+  auto slot = static_cast<std::size_t>(page) % kSlots;
+  Group* groups = slots_.data() + slot * kGroupsPerPage;
+  if (in_slot_[slot] != page) {
+    if (slots_.empty()) {
+      slots_.assign(kSlots * kGroupsPerPage, Group{});
+      groups = slots_.data() + slot * kGroupsPerPage;
+    }
     std::size_t bytes = kGroupsPerPage * sizeof(Group);
     auto offset = static_cast<std::uint64_t>(page) * bytes;
-    if (pages_.read_at(offset, reinterpret_cast<char*>(looked_at_.data()), bytes) != bytes)
-      looked_at_.assign(kGroupsPerPage, Group{});  // pages_ says it failed
-    looked_at_page_ = page;
+    if (pages_.read_at(offset, reinterpret_cast<char*>(groups), bytes) != bytes)
+      std::fill(groups, groups + kGroupsPerPage, Group{});  // pages_ says it failed
+    in_slot_[slot] = page;
   }
-  return looked_at_[within];
+  return groups[within];
 }
 
 unsigned PlaneTable::planes_of(std::int64_t v) {
@@ -73,6 +78,26 @@ unsigned PlaneTable::planes_of(std::int64_t v) {
       planes |= 1u << a;
   }
   return planes;
+}
+
+PlaneTable::Vertex PlaneTable::vertex(std::int64_t v) {
+  const Group& g = group(v / kGroupSize);
+  std::int64_t bit = v % kGroupSize;
+  std::uint64_t before = (kOne << bit) - 1;
+  Vertex found;
+  for (std::size_t a = 0; a < kAxes; ++a) {
+    if ((g.on[a] >> bit & kOne) != 0)
+      found.planes |= 1u << a;
+  }
+  for (unsigned c = 1; c < kCombinations; ++c) {
+    std::uint64_t on = 0;
+    for (std::size_t a = 0; a < kAxes; ++a) {
+      if ((c >> a & 1u) != 0)
+        on |= g.on[a];
+    }
+    found.shared_before[c] = static_cast<std::int64_t>(g.before[c]) + std::popcount(on & before);
+  }
+  return found;
 }
 
 std::int64_t PlaneTable::shared_before(std::int64_t v, unsigned combination) {

@@ -509,8 +509,9 @@ std::string copy_of_face(const std::string& line, std::size_t indentation,
     return "";
   if (way == Way::kAtOnce) {
     std::string copy;
-    std::vector<std::int64_t> indices;
-    transform::append_face_copy(copy, line, shape, layout, combination, "\n", indices);
+    std::vector<std::int64_t> images;
+    transform::images_of_face(line, shape, layout, images);
+    transform::append_face_copy(copy, line, shape, images, combination, "\n");
     return copy;
   }
   StringSink out;
