@@ -74,7 +74,7 @@ struct EdgeLists {
 EdgeLists list_edges(const Model& model, std::size_t parts) {
   EdgeLists lists;
   lists.start.assign(model.vertices.size() + 2, 0);
-  run_parallel(parts, [&](std::size_t part) {
+  run_parallel(parts, parts, [&](std::size_t part) {
     for_each_edge(model, part, parts, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
       add_one(lists.start[std::min(a, b) + 2]);
     });
@@ -83,7 +83,7 @@ EdgeLists list_edges(const Model& model, std::size_t parts) {
     lists.start[v] += lists.start[v - 1];
   lists.sides = std::make_unique_for_overwrite<Side[]>(lists.start.back());
   // start[v + 1] serves as the fill position of group v; once filled it is the group's end.
-  run_parallel(parts, [&](std::size_t part) {
+  run_parallel(parts, parts, [&](std::size_t part) {
     for_each_edge(model, part, parts, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
       std::uint32_t slot = add_one(lists.start[std::min(a, b) + 1]);
       lists.sides[slot] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
@@ -147,13 +147,14 @@ void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uin
 
 }  // namespace
 
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals) {
+std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+                                       std::size_t threads) {
   if (model.faces.size() >= kMaxFaces)
     return {};
-  std::size_t parts = worker_count();
+  std::size_t parts = worker_count(threads);
   EdgeLists lists = list_edges(model, parts);
   std::vector<std::vector<FeatureEdge>> found(parts);
-  run_parallel(parts, [&](std::size_t part) {
+  run_parallel(parts, parts, [&](std::size_t part) {
     auto [first, end] = share(model.vertices.size(), part, parts);
     for (std::size_t v = first; v < end; ++v) {
       Side* group = lists.sides.get() + lists.start[v];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "srfview/parallel.h"
+#include "srfview/shown_text.h"
 
 namespace srfview {
 
@@ -26,7 +27,8 @@ constexpr std::string_view kHeader = "SURF";
 constexpr std::size_t kLookForFaceBlock = 64 << 10;
 
 constexpr const char* kNotSurf = "not a SURF file (the first line is not SURF)";
-constexpr const char* kBadVertex = "malformed vertex line (needs three coordinates)";
+constexpr const char* kBadVertex = "malformed vertex line (needs decimal coordinates)";
+constexpr int kCoordinates = 3;
 constexpr const char* kNonFiniteVertex =
     "malformed vertex line (a coordinate is not a finite single-precision number)";
 constexpr const char* kBadPairs =
@@ -187,18 +189,41 @@ struct LineReader {
     return false;
   }
 
+  // Counts a line read past; `count` is the passed_over member of its kind.
+  void pass_over(std::size_t& count) {
+    ++count;
+    if (result.passed_over.first_line == 0)
+      result.passed_over.first_line = line_number;
+  }
+
+  // Coordinates up to the final R or the end of the line: three as they should be; fewer
+  // with 0 for each missing one, more with those past the third left out.
   bool read_vertex(Cursor& c, const char* bound) {
-    float xyz[3];
-    for (float& value : xyz) {
+    float xyz[kCoordinates] = {0, 0, 0};
+    int count = 0;
+    for (;;) {
+      c.skip_blanks();
+      if (*c.at == '\n')
+        break;
+      Cursor before = c;
+      if (c.field() == "R") {
+        if (!c.at_end())
+          return fail(kBadVertex);
+        break;
+      }
+      c = before;
+      float value = 0;
       Number number = read_coordinate(c, bound, value);
       if (number != Number::kGood)
         return fail(number == Number::kNotFinite ? kNonFiniteVertex : kBadVertex);
+      if (count < kCoordinates)
+        xyz[count] = value;
+      ++count;
     }
-    std::string_view rest = c.field();
-    if (rest == "R")
-      rest = c.field();
-    if (!rest.empty())
+    if (count == 0)
       return fail(kBadVertex);
+    if (count != kCoordinates)
+      pass_over(result.passed_over.vertex_lines);
     result.model.vertices.push_back({xyz[0], xyz[1], xyz[2]});
     return true;
   }
@@ -242,7 +267,7 @@ struct LineReader {
     }
     open.face.count = static_cast<std::uint32_t>(indices.size()) - open.face.first;
     if (open.face.count == 0)
-      return fail(kBadIndices);
+      pass_over(result.passed_over.empty_faces);
     open.has_indices = true;
     return true;
   }
@@ -287,6 +312,10 @@ struct LineReader {
     }
     if (key == "E" && alone) {
       ended = true;
+      return true;
+    }
+    if (key == kHeader && alone) {
+      pass_over(result.passed_over.header_lines);
       return true;
     }
     if (key == "C" || key == "B")
@@ -335,6 +364,13 @@ struct LineReader {
     }
     pairs.insert(pairs.end(), part.pairs.begin(), part.pairs.end());
     std::int64_t before = line_number - 1;  // the part counted its lines after a header
+    PassedOver& passed = result.passed_over;
+    const PassedOver& more_passed = part.result.passed_over;
+    passed.vertex_lines += more_passed.vertex_lines;
+    passed.empty_faces += more_passed.empty_faces;
+    passed.header_lines += more_passed.header_lines;
+    if (passed.first_line == 0 && more_passed.first_line != 0)
+      passed.first_line = before + more_passed.first_line;
     line_number = before + part.line_number;
     in_face = part.in_face;
     open = part.open;
@@ -419,7 +455,7 @@ std::vector<const char*> cuts_into_parts(const char* text, const char* end, std:
 struct SurfReader::State {
   explicit State(const ReadingPlan& reading) : plan(reading) {
     if (plan.parts == 0)
-      plan.parts = worker_count();
+      plan.parts = worker_count(plan.threads);
   }
 
   ReadingPlan plan;
@@ -477,7 +513,7 @@ struct SurfReader::State {
     }
     std::vector<const char*> cuts = cuts_into_parts(text, end, plan.parts);
     std::vector<LineReader> parts(cuts.size() - 1);
-    run_parallel(parts.size(), [&](std::size_t k) {
+    run_parallel(parts.size(), worker_count(plan.threads), [&](std::size_t k) {
       parts[k] = LineReader::after_header();
       parts[k].read_lines(cuts[k], cuts[k + 1] - 1);
     });
@@ -630,7 +666,7 @@ ParseResult parse_surf(std::string_view text, const ReadingPlan& plan) {
 std::string file_message(const std::string& path, const std::string& what) {
   // Appended piece by piece: g++ 12 at -O3 warns falsely on literal + string temporaries.
   std::string line = "srfview: ";
-  line += path;
+  line += shown(path);
   line += ": ";
   line += what;
   return line;
@@ -659,6 +695,28 @@ std::string parse_warning_lines(const std::string& path, const ParseResult& resu
     what += std::to_string(result.pairs_out_of_range);
     what += " translucency pair(s) skipped: face number out of range";
     lines += file_message(path, what);
+    lines += "\n";
+  }
+  const PassedOver& passed = result.passed_over;
+  if (passed.first_line != 0) {
+    std::string what = "warning: passed over";
+    const char* separator = " ";
+    auto add = [&what, &separator](std::size_t count, const char* kind) {
+      if (count == 0)
+        return;
+      what += separator;
+      what += std::to_string(count);
+      what += kind;
+      separator = ", ";
+    };
+    add(passed.vertex_lines,
+        " vertex line(s) without three coordinates (a missing one read as 0, more left out)");
+    add(passed.empty_faces, " face block(s) without vertex indices (no face)");
+    add(passed.header_lines, " SURF line(s) after the first");
+    std::string where = path;
+    where += ":";
+    where += std::to_string(passed.first_line);
+    lines += file_message(where, what);
     lines += "\n";
   }
   return lines;

@@ -29,7 +29,7 @@ TEST(Layout, NamesAndCaptionFitAtEverySize) {
       {0, 0}, {1, 1}, {14977, 14996}, {1000000, 999999}, {kMost, kMost}};
   for (auto [vertices, faces] : counts) {
     for (int size = srfview::kMinPictureSize; size <= srfview::kMaxPictureSize; ++size) {
-      srfview::Layout layout = srfview::picture_layout(size, vertices, faces);
+      srfview::Layout layout = srfview::picture_layout(size, {vertices, faces, 0, true});
       std::string where = "size " + std::to_string(size) + ", " + std::to_string(vertices) +
                           " vertices, " + std::to_string(faces) + " faces: ";
       for (std::size_t v = 0; v < srfview::kViewCount; ++v) {
@@ -41,7 +41,7 @@ TEST(Layout, NamesAndCaptionFitAtEverySize) {
             << where << label.text << " at " << shown(label.box) << " in " << shown(room);
         ASSERT_GT(layout.drawable[v].height, 0) << where;
       }
-      const srfview::PlacedText& caption = layout.caption;
+      const srfview::PlacedText& caption = layout.caption.counts;
       ASSERT_TRUE(inside(caption.box, layout.caption_band))
           << where << caption.text << " at " << shown(caption.box);
       ASSERT_TRUE(inside(layout.caption_band, {0, 0, size, size})) << where;
@@ -52,6 +52,7 @@ TEST(Layout, NamesAndCaptionFitAtEverySize) {
 struct FormCase {
   int size;
   std::size_t vertices, faces;
+  const char* front;        // the front view's name
   const char* perspective;  // the perspective view's name
   const char* caption;
 };
@@ -61,26 +62,28 @@ void PrintTo(const FormCase& c, std::ostream* os) {
 }
 
 const FormCase kFormCases[] = {
-    {1024, 14977, 14996, "PERSPECTIVE", "14977 VERTICES, 14996 FACES"},
-    {1024, 1, 1, "PERSPECTIVE", "1 VERTEX, 1 FACE"},
-    {160, 14977, 14996, "PERSPECTIVE", "14977 V, 14996 F"},
-    {128, 14977, 14996, "PERSPECTIVE", "14977 VERTICES, 14996 FACES"},
-    {64, 14977, 14996, "PERSP", "14977V 14996F"},
-    {64, 1, 1, "PERSP", "1 V, 1 F"},
+    {1024, 14977, 14996, "FRONT (+Z)", "PERSPECTIVE", "14977 VERTICES, 14996 FACES"},
+    {1024, 1, 1, "FRONT (+Z)", "PERSPECTIVE", "1 VERTEX, 1 FACE"},
+    {160, 14977, 14996, "FRONT (+Z)", "PERSPECTIVE", "14977 V, 14996 F"},
+    {128, 14977, 14996, "FRONT (+Z)", "PERSPECTIVE", "14977 VERTICES, 14996 FACES"},
+    {96, 14977, 14996, "FRONT (+Z)", "PERSPECTIVE", "14977 V, 14996 F"},
+    {80, 14977, 14996, "FRONT +Z", "PERSP", "14977 V, 14996 F"},
+    {64, 14977, 14996, "F +Z", "PERSP", "14977V 14996F"},
+    {64, 1, 1, "F +Z", "PERSP", "1 V, 1 F"},
     // Counts too long to show whole: at most four characters each, rounded.
-    {64, 1049000000, 999499000000, "PERSP", "1.0GV 999GF"},
-    {64, 1950, 999500000000000, "PERSP", "2.0KV 1.0PF"},
-    {64, 14949999999, 99949999999, "PERSP", "15GV 100GF"},
+    {64, 1049000000, 999499000000, "F +Z", "PERSP", "1.0GV 999GF"},
+    {64, 1950, 999500000000000, "F +Z", "PERSP", "2.0KV 1.0PF"},
+    {64, 14949999999, 99949999999, "F +Z", "PERSP", "15GV 100GF"},
 };
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(Forms, LongestThatFits) {
   const FormCase& c = GetParam();
-  srfview::Layout layout = srfview::picture_layout(c.size, c.vertices, c.faces);
+  srfview::Layout layout = srfview::picture_layout(c.size, {c.vertices, c.faces});
   EXPECT_EQ(layout.labels[srfview::kPerspectiveView].text, c.perspective);
-  EXPECT_EQ(layout.labels[srfview::kFrontView].text, "FRONT");
-  EXPECT_EQ(layout.caption.text, c.caption);
+  EXPECT_EQ(layout.labels[srfview::kFrontView].text, c.front);
+  EXPECT_EQ(layout.caption.counts.text, c.caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, Forms, ::testing::ValuesIn(kFormCases));

@@ -92,6 +92,29 @@ const GoodCase kGoodCases[] = {
      "V1 F0 (0, -0, 1.4013e-45)", ""},
     {"EndLineWithoutLineFeedOrHeaderWithBlanks", "  SURF \t\r\nV 1 2 3\r\n E", "V1 F0 (1, 2, 3)",
      ""},
+    // What mqo2srf writes for vertex lines of other than three numbers, face lines without
+    // indices and a doubled header line is read as far as it goes.
+    {"VertexWithTwoCoordinates", "SURF\nV 0 0 0 R\nV 1 2 R\nE", "V2 F0",
+     "srfview: m.srf:3: warning: passed over 1 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out)\n"},
+    {"VertexWithOneCoordinate", "SURF\r\nV -1.5 R\r\nE", "V1 F0 (-1.5, 0, 0)",
+     "srfview: m.srf:2: warning: passed over 1 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out)\n"},
+    {"VertexWithFiveCoordinates", "SURF\r\nV 1 2 3 4 5 R\r\nE", "V1 F0 (1, 2, 3)",
+     "srfview: m.srf:2: warning: passed over 1 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out)\n"},
+    {"FaceWithoutIndicesKeepsItsNumber",
+     "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 1\nV\nE\nF\nC 2\nV 0 1 2\nE\nZA 1 50\nE",
+     "V3 F2; C1; C2 T50 0,1,2",
+     "srfview: m.srf:7: warning: passed over 1 face block(s) without vertex indices (no face)\n"},
+    {"HeaderLineTwice", "SURF\r\nSURF\r\nV 1 2 3 R\r\nE", "V1 F0 (1, 2, 3)",
+     "srfview: m.srf:2: warning: passed over 1 SURF line(s) after the first\n"},
+    {"EveryKindCountedFromTheFirst",
+     "SURF\nV 0 0 0 R\nV 1 R\nSURF\nF\nC 1\nV\nE\nV 2 2 R\nF\nC 1\n V \nE\nSURF\nE",
+     "V3 F2; C1; C1",
+     "srfview: m.srf:3: warning: passed over 2 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out), 2 face block(s) without vertex indices (no face), "
+     "2 SURF line(s) after the first\n"},
 };
 
 class GoodSurf : public ::testing::TestWithParam<GoodCase> {};
@@ -125,14 +148,18 @@ const BadCase kBadCases[] = {
     {"OtherHeader", "PNG\nE", "srfview: m.srf:1: not a SURF file (the first line is not SURF)"},
     {"HeaderWithMore", "SURF 2\nE",
      "srfview: m.srf:1: not a SURF file (the first line is not SURF)"},
-    {"VertexWithTwoCoordinates", "SURF\nV 0 0 0 R\nV 1 2 R\nE",
-     "srfview: m.srf:3: malformed vertex line (needs three coordinates)"},
-    {"VertexWithFourCoordinates", "SURF\r\nV 1 2 3 4 R\r\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+    {"VertexWithoutCoordinates", "SURF\nV 0 0 0 R\nV R\nE",
+     "srfview: m.srf:3: malformed vertex line (needs decimal coordinates)"},
+    {"VertexLineAlone", "SURF\nV\nE", "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
     {"VertexNotANumber", "SURF\nV 1 x 3 R\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
     {"VertexNumberThenLetters", "SURF\nV 1 2.5x 3 R\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
+    {"VertexRBeforeTheLast", "SURF\nV 1 2 R 3\nE",
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
+    {"VertexFourthNotANumber", "SURF\nV 1 2 3 x R\nE",
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
+    {"VertexFourthNotFinite", "SURF\nV 1 2 3 1e99 R\nE", kNotFinite},
     {"VertexInfinite", "SURF\nV 1 inf 3 R\nE", kNotFinite},
     {"VertexMinusInfinity", "SURF\nV 1 2 -infinity R\nE", kNotFinite},
     {"VertexNotANumberValue", "SURF\nV nan 2 3 R\nE", kNotFinite},
@@ -153,8 +180,11 @@ const BadCase kBadCases[] = {
      "srfview: m.srf:5: second colour line in one face block"},
     {"IndexNotANumber", "SURF\nV 0 0 0 R\nF\nC 1\nV 0 a 0\nE\nE",
      "srfview: m.srf:5: malformed vertex index line (needs decimal indices)"},
-    {"IndexLineEmpty", "SURF\nV 0 0 0 R\nF\nC 1\nV\nE\nE",
-     "srfview: m.srf:5: malformed vertex index line (needs decimal indices)"},
+    {"IndexLineEmptyThenAnother", "SURF\nV 0 0 0 R\nF\nC 1\nV\nV 0 0 0\nE\nE",
+     "srfview: m.srf:6: second vertex index line in one face block"},
+    {"HeaderLineInAFaceBlock", "SURF\nV 0 0 0 R\nF\nSURF\nC 1\nV 0 0 0\nE\nE",
+     "srfview: m.srf:4: unexpected line in a face block"},
+    {"HeaderLineWithMore", "SURF\nSURF 2\nE", "srfview: m.srf:2: unknown line"},
     {"TwoIndexLines", "SURF\nV 0 0 0 R\nF\nC 1\nV 0 0 0\nV 0 0 0\nE\nE",
      "srfview: m.srf:6: second vertex index line in one face block"},
     {"FaceWithoutColour", "SURF\nV 0 0 0 R\nF\nV 0 0 0\nE\nE",

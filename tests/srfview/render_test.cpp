@@ -28,16 +28,17 @@ srfview::Model parsed(const std::string& text) {
 }
 
 srfview::Layout layout_of(const srfview::Model& model, int size = kSize) {
-  return srfview::picture_layout(size, model.vertices.size(), model.faces.size());
+  return srfview::render_layout(model, size);
 }
 
-// A cube from -1 to 1 with one face block per side, in the order +z, +x, +y, -z, -x, -y.
+// A cube from -1 to 1 with one face block per side, in the order +z, +x, +y, -z, -x, -y,
+// each facing outwards (its corners clockwise seen from outside).
 std::string cube(const std::string (&face_lines)[6]) {
   std::string s = "SURF\n";
   for (int i = 0; i < 8; ++i)
     s += std::string("V ") + (i & 1 ? "1" : "-1") + (i & 2 ? " 1" : " -1") +
          (i & 4 ? " 1" : " -1") + " R\n";
-  const char* sides[6] = {"4 5 7 6", "1 3 7 5", "2 6 7 3", "0 2 3 1", "0 4 6 2", "0 1 5 4"};
+  const char* sides[6] = {"6 7 5 4", "5 7 3 1", "3 7 6 2", "1 3 2 0", "2 6 4 0", "4 5 1 0"};
   for (int i = 0; i < 6; ++i)
     s += "F\n" + face_lines[i] + "V " + sides[i] + "\nE\n";
   return s + "E";
@@ -71,7 +72,7 @@ TEST(Render, CubeShowsTheSideEachViewFaces) {
   srfview::Layout layout = layout_of(model);
   const auto& area = layout.drawable;
   EXPECT_EQ(channels(centre_of(image, area[srfview::kFrontView])), "r--");
-  EXPECT_EQ(channels(centre_of(image, area[srfview::kRightView])), "-g-");
+  EXPECT_EQ(channels(centre_of(image, area[srfview::kSideView])), "-g-");
   EXPECT_EQ(channels(centre_of(image, area[srfview::kTopView])), "--b");
   // In perspective the nearest corner is at the centre: +z to its lower left, +x to its
   // lower right, +y above it.
@@ -169,7 +170,7 @@ void PrintTo(const BlendCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Unlit squares from -1 to 1 in x and y, one behind the other along z.
+// Unlit squares from -1 to 1 in x and y, one behind the other along z, facing +z.
 std::string squares(const BlendCase& c) {
   std::string s = "SURF\n", faces;
   int vertices = 0;
@@ -178,9 +179,9 @@ std::string squares(const BlendCase& c) {
       continue;
     std::string z = " " + std::to_string(q.z) + " R\n";
     s += "V -1 -1" + z + "V 1 -1" + z + "V 1 1" + z + "V -1 1" + z;
-    faces += std::string("F\n") + q.lines + "V " + std::to_string(vertices) + " " +
-             std::to_string(vertices + 1) + " " + std::to_string(vertices + 2) + " " +
-             std::to_string(vertices + 3) + "\nE\n";
+    faces += std::string("F\n") + q.lines + "V " + std::to_string(vertices + 3) + " " +
+             std::to_string(vertices + 2) + " " + std::to_string(vertices + 1) + " " +
+             std::to_string(vertices) + "\nE\n";
     vertices += 4;
   }
   return s + faces + c.translucency + "E";
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Render, Blend, ::testing::ValuesIn(kBlendCases),
 // The two triangles of a quad share its diagonal; a sample on it must be blended once.
 TEST(Render, TranslucentQuadHasNoSeam) {
   srfview::Model model = parsed(
-      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 31\nB\nV 0 1 2 3\nE\n"
+      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 31\nB\nV 3 2 1 0\nE\n"
       "ZA 0 127\nE");
   srfview::Image image = srfview::render_picture(model, kSize);
   srfview::Layout layout = layout_of(model);
@@ -266,7 +267,7 @@ TEST(Render, EmptyModelGivesBackgroundAndCaptionOnly) {
   }
   EXPECT_EQ(stray, 0);
   EXPECT_GT(caption_ink, 0);
-  EXPECT_EQ(layout.caption.text, "2 VERTICES, 0 FACES");
+  EXPECT_EQ(layout.caption.counts.text, "2 VERTICES, 0 FACES");
 }
 
 struct HiddenCase {
@@ -297,7 +298,7 @@ TEST_P(HiddenEdges, EdgesBehindAFaceStayHidden) {
   srfview::Model model =
       parsed("SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nV -0.5 -0.5 " + z +
              " R\nV 0.5 -0.5 " + z + " R\nV 0.5 0.5 " + z + " R\nV -0.5 0.5 " + z +
-             " R\nF\nC 17381\nB\nV 0 1 2 3\nE\nF\nC 31\nB\nV 4 5 6 7\nE\nE");
+             " R\nF\nC 17381\nB\nV 3 2 1 0\nE\nF\nC 31\nB\nV 7 6 5 4\nE\nE");
   const srfview::Rgb kLarge{255, 132, 41}, kSmall{0, 0, 255};
   srfview::Image image = srfview::render_picture(model, kSize);
   srfview::Rect r = layout_of(model).drawable[srfview::kFrontView];
@@ -367,8 +368,11 @@ TEST_P(Sliver, ThinFaceStaysVisible) {
   const srfview::Rect& cell = layout.cells[srfview::kFrontView];
   const srfview::Rect& area = layout.drawable[srfview::kFrontView];
   srfview::Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
+  srfview::UsedVertices used = srfview::used_vertices(frame);
+  srfview::Bounds bounds = srfview::used_bounds(frame, used);
   srfview::Camera camera =
-      srfview::view_camera(srfview::kFrontView, frame, srfview::used_vertices(frame), in_cell);
+      srfview::view_camera(srfview::kFrontView, frame, used, bounds,
+                           srfview::flat_framing(bounds, layout.drawable), in_cell);
   double pixels_per_unit = camera.scale / srfview::kSupersample;
   srfview::Model model =
       parsed(sliver_model(c, kLengthPixels / pixels_per_unit, kWidthPixels / pixels_per_unit));
@@ -415,7 +419,7 @@ TEST(Render, CaptionOfTheSmallestPictureIsDrawnWhole) {
   srfview::Model model = parsed(text + "E");
   constexpr int kSmallest = srfview::kMinPictureSize;
   srfview::Layout layout = layout_of(model, kSmallest);
-  ASSERT_EQ(layout.caption.text, "14977V 14996F");
+  ASSERT_EQ(layout.caption.counts.text, "14977V 14996F");
   srfview::Image image = srfview::render_picture(model, kSmallest);
   const srfview::Rect& band = layout.caption_band;
   int first = kSmallest, last = -1;
@@ -428,8 +432,8 @@ TEST(Render, CaptionOfTheSmallestPictureIsDrawnWhole) {
     }
   }
   // Ink from the first glyph's first column to the last glyph's last one, none cut off.
-  EXPECT_EQ(first, layout.caption.box.x);
-  EXPECT_EQ(last, layout.caption.box.x + layout.caption.box.width - 1);
+  EXPECT_EQ(first, layout.caption.counts.box.x);
+  EXPECT_EQ(last, layout.caption.counts.box.x + layout.caption.counts.box.width - 1);
   EXPECT_LT(last, kSmallest - 1);
 }
 
