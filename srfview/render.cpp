@@ -126,8 +126,9 @@ Vec3 toward_viewer(const View& view, const Face& face) {
   return camera.eye - position(model.vertices[model.indices[face.first]]);
 }
 
-// How the view shows face `f`: flat shading, lit on whichever side faces the viewer (bright
-// faces keep their colour), and whether that side is its back.
+// How the view shows face `f`: flat shading, lit on whichever side faces the viewer (the
+// lit one of a face seen edge on; bright faces keep their colour), and whether that side is
+// its back.
 std::uint32_t face_look(const View& view, std::uint32_t f) {
   const Face& face = view.scene.model.faces[f];
   Rgb base = colour_of_code(face.colour);
@@ -136,7 +137,7 @@ std::uint32_t face_look(const View& view, std::uint32_t f) {
   std::uint32_t back = facing < 0 && !view.scene.options.both_sides ? kBackSeen : 0;
   if (face.bright)
     return pack(base) | back;
-  if (facing < 0)
+  if (facing < 0 || (facing == 0 && dot(n, view.camera.light) < 0))
     n = n * -1;
   double light = kAmbient + kDiffuse * std::max(0.0, dot(n, view.camera.light));
   auto channel = [light](std::uint8_t c) {

@@ -237,40 +237,55 @@ std::string read_in_pieces(std::string_view text, std::size_t size,
               : srfview::parse_error_line("m.srf", r);
 }
 
-// Every good and bad text above, and the same texts joined by many face blocks (so that
+// One text to read in pieces and plans.
+struct ReadCase {
+  std::string name;
+  std::string text;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Every good and bad text above, and the same bad texts after many face blocks (so that
 // faults come late, past many cuts).
-std::vector<std::string> texts_to_read() {
+std::vector<ReadCase> texts_to_read() {
   std::string blocks;
   for (int i = 0; i < 40; ++i)
     blocks += "F\nC " + std::to_string(i) + "\n" + (i % 3 == 0 ? "B\n" : "") + "V 0 0 0\nE\n";
-  std::vector<std::string> texts;
+  std::vector<ReadCase> texts;
   for (const GoodCase& c : kGoodCases)
-    texts.push_back(c.text);
+    texts.push_back({std::string("Good") + c.name, c.text});
   for (const BadCase& c : kBadCases) {
-    texts.push_back(c.text);
+    texts.push_back({std::string("Bad") + c.name, c.text});
     std::size_t header_end = c.text.find('\n');
     if (header_end != std::string::npos && c.text.compare(0, 4, "SURF") == 0)
-      texts.push_back("SURF\nV 0 0 0 R\n" + blocks + "ZA 1 2\n" + c.text.substr(header_end + 1));
+      texts.push_back({std::string("BadAfterBlocks") + c.name,
+                       "SURF\nV 0 0 0 R\n" + blocks + "ZA 1 2\n" + c.text.substr(header_end + 1)});
   }
   return texts;
 }
 
+class AnyPieces : public ::testing::TestWithParam<ReadCase> {};
+
 // Lines split anywhere (inside a number, between CR and LF, inside the header), and read in
 // rounds of parts side by side, cut inside face blocks and between them, read as the whole
 // text read in order.
-TEST(Parse, AnyPiecesAndAnyPlanReadAsTheWholeTextInOrder) {
+TEST_P(AnyPieces, AndAnyPlanReadAsTheWholeTextInOrder) {
   const srfview::ReadingPlan plans[] = {{},         {1, 3, 0},  {7, 2, 0},
                                         {16, 5, 0}, {64, 4, 1}, {100, 16, 0}};
-  for (const std::string& text : texts_to_read()) {
-    std::string whole = read_in_pieces(text, text.size() + 1, srfview::kInOrder);
-    for (const srfview::ReadingPlan& plan : plans) {
-      for (std::size_t size : {1u, 3u, 8u, 1000u})
-        EXPECT_EQ(read_in_pieces(text, size, plan), whole)
-            << "pieces of " << size << ", rounds of " << plan.round << " in " << plan.parts
-            << " parts, of " << text;
-    }
+  const std::string& text = GetParam().text;
+  std::string whole = read_in_pieces(text, text.size() + 1, srfview::kInOrder);
+  for (const srfview::ReadingPlan& plan : plans) {
+    for (std::size_t size : {1u, 3u, 8u, 1000u})
+      EXPECT_EQ(read_in_pieces(text, size, plan), whole)
+          << "pieces of " << size << ", rounds of " << plan.round << " in " << plan.parts
+          << " parts";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parse, AnyPieces, ::testing::ValuesIn(texts_to_read()),
+                         [](const auto& case_info) { return case_info.param.name; });
 
 // A model of many vertices and face blocks, large enough to be read in parts side by side
 // with the reader's own plan, with a fault put in at `fault_at` (a share of its lines) when

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "srfview/camera.h"
 #include "srfview/layout.h"
@@ -435,6 +437,240 @@ TEST(Render, CaptionOfTheSmallestPictureIsDrawnWhole) {
   EXPECT_EQ(first, layout.caption.counts.box.x);
   EXPECT_EQ(last, layout.caption.counts.box.x + layout.caption.counts.box.width - 1);
   EXPECT_LT(last, kSmallest - 1);
+}
+
+// The box around the pixels of `r` that are neither background nor the rules between the
+// cells: left, top, width, height.
+srfview::Rect ink_box(const srfview::Image& image, const srfview::Rect& r) {
+  int left = r.x + r.width, right = r.x - 1, top = r.y + r.height, bottom = r.y - 1;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (image.at(x, y) == srfview::kBackground || image.at(x, y) == srfview::kRules)
+        continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+struct BoxCase {
+  const char* name;
+  double half_x, half_y, half_z;  // half the box's size along each axis
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// A closed bright box of these half sizes around (10, -5, 3), its faces outward.
+std::string box_model(const BoxCase& c) {
+  const double centre[3] = {10, -5, 3};
+  std::string s = "SURF\n";
+  for (int i = 0; i < 8; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "V %.4f %.4f %.4f R\n",
+                  centre[0] + (i & 1 ? c.half_x : -c.half_x),
+                  centre[1] + (i & 2 ? c.half_y : -c.half_y),
+                  centre[2] + (i & 4 ? c.half_z : -c.half_z));
+    s += line;
+  }
+  const std::string bright = "C 17381\nB\n";
+  const std::string faces[6] = {bright, bright, bright, bright, bright, bright};
+  std::string sides = cube(faces);
+  return s + sides.substr(sides.find("\nF\n") + 1);
+}
+
+const BoxCase kBoxCases[] = {
+    {"WidestAlongX", 6, 1, 1},    {"TallestAlongY", 1, 6, 1}, {"DeepestAlongZ", 1, 1, 6},
+    {"AllDifferent", 4, 2, 3},    {"FlatInY", 5, 0.5, 4},     {"Cube", 2, 2, 2},
+};
+
+class OneScale : public ::testing::TestWithParam<BoxCase> {};
+
+// The three flat views draw the box at one scale, the largest that fits it in all of them,
+// each with its centre at the view's centre, the scale bar as long as its units are there.
+TEST_P(OneScale, LengthsReadAlikeInEveryFlatView) {
+  const BoxCase& c = GetParam();
+  srfview::Model model = parsed(box_model(c));
+  constexpr int kPictureSize = 512;
+  srfview::Image image = srfview::render_picture(model, kPictureSize, {.edges = false});
+  srfview::Layout layout = srfview::render_layout(model, kPictureSize);
+  const auto& area = layout.drawable;
+  srfview::Rect front = ink_box(image, area[srfview::kFrontView]);
+  srfview::Rect side = ink_box(image, area[srfview::kSideView]);
+  srfview::Rect top = ink_box(image, area[srfview::kTopView]);
+  // Heights of y alike in front and side, widths of x alike in front and top, z across the
+  // side and down the top.
+  EXPECT_NEAR(front.height, side.height, 1);
+  EXPECT_NEAR(front.width, top.width, 1);
+  EXPECT_NEAR(side.width, top.height, 1);
+  // A point on one line across views: front and side share rows, front and top columns.
+  EXPECT_NEAR(front.y, side.y, 1);
+  EXPECT_NEAR(front.x, top.x, 1);
+  for (auto [box, r] : {std::pair{front, area[srfview::kFrontView]},
+                        std::pair{side, area[srfview::kSideView]},
+                        std::pair{top, area[srfview::kTopView]}}) {
+    EXPECT_NEAR(2 * box.x + box.width, 2 * r.x + r.width, 2) << "centred across";
+    EXPECT_NEAR(2 * box.y + box.height, 2 * r.y + r.height, 2) << "centred upward";
+  }
+  // The scale the bar shows is the one the box is drawn at.
+  ASSERT_TRUE(layout.caption.scale.has_value());
+  const srfview::ScaleBar& bar = *layout.caption.scale;
+  double pixels_per_unit = bar.bar.width / std::stod(bar.units);
+  EXPECT_NEAR(front.width, 2 * c.half_x * pixels_per_unit, 2);
+  EXPECT_NEAR(front.height, 2 * c.half_y * pixels_per_unit, 2);
+  EXPECT_NEAR(side.width, 2 * c.half_z * pixels_per_unit, 2);
+  // The largest scale that fits: in one view the box reaches the margins (8% each side).
+  double fill = 0;
+  for (auto [box, r] : {std::pair{front, area[srfview::kFrontView]},
+                        std::pair{side, area[srfview::kSideView]},
+                        std::pair{top, area[srfview::kTopView]}})
+    fill = std::max({fill, double(box.width) / r.width, double(box.height) / r.height});
+  EXPECT_NEAR(fill, 0.84, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, OneScale, ::testing::ValuesIn(kBoxCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The cube of CubeShowsTheSideEachViewFaces with every face turned round.
+std::string reversed_cube(const std::string (&face_lines)[6]) {
+  std::string s = cube(face_lines);
+  std::string out;
+  std::size_t at = 0;
+  bool in_face = false;
+  while (at < s.size()) {
+    std::size_t end = s.find('\n', at);
+    end = end == std::string::npos ? s.size() : end;
+    std::string line = s.substr(at, end - at);
+    if (line == "F")
+      in_face = true;
+    else if (line == "E")
+      in_face = false;
+    if (in_face && line.rfind("V ", 0) == 0) {
+      std::vector<std::string> indices;
+      for (std::size_t k = 2; k < line.size();) {
+        std::size_t blank = line.find(' ', k);
+        blank = blank == std::string::npos ? line.size() : blank;
+        indices.push_back(line.substr(k, blank - k));
+        k = blank + 1;
+      }
+      // Its first corner kept, so that its fan of triangles is the same one turned round.
+      line = "V " + indices.front();
+      for (auto i = indices.rbegin(); i + 1 != indices.rend(); ++i)
+        line += " " + *i;
+    }
+    out += line + (end < s.size() ? "\n" : "");
+    at = end + 1;
+  }
+  return out;
+}
+
+struct SidesCase {
+  const char* name;
+  const char* colour_lines;  // of every face
+  bool edges;
+};
+
+void PrintTo(const SidesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const SidesCase kSidesCases[] = {
+    {"Lit", "C 17381\n", true},
+    {"LitWithoutEdges", "C 17381\n", false},
+    {"Bright", "C 992\nB\n", true},
+    {"DarkAndBright", "C 1057\nB\n", true},
+};
+
+class BackOfAFace : public ::testing::TestWithParam<SidesCase> {};
+
+// Pixels of the views that differ between two pictures, and those that are not background
+// in the first.
+std::pair<int, int> differing_in_views(const srfview::Image& a, const srfview::Image& b,
+                                       const srfview::Layout& layout) {
+  int differing = 0, covered = 0;
+  for (const srfview::Rect& r : layout.drawable) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        bool face = a.at(x, y) != srfview::kBackground;
+        covered += face;
+        differing += face && a.at(x, y) != b.at(x, y);
+      }
+    }
+  }
+  return {differing, covered};
+}
+
+// A cube whose faces all face inwards differs from the cube on nearly every pixel of its
+// faces; drawn with both sides alike, it is the cube.
+TEST_P(BackOfAFace, ReversedCubeShowsItsBacks) {
+  const SidesCase& c = GetParam();
+  const std::string faces[6] = {c.colour_lines, c.colour_lines, c.colour_lines,
+                                c.colour_lines, c.colour_lines, c.colour_lines};
+  srfview::Model outward = parsed(cube(faces)), inward = parsed(reversed_cube(faces));
+  srfview::Image front_out = srfview::render_picture(outward, kSize, {.edges = c.edges});
+  srfview::Image back_out = srfview::render_picture(inward, kSize, {.edges = c.edges});
+  srfview::Layout layout = layout_of(outward);
+  auto [differing, covered] = differing_in_views(front_out, back_out, layout);
+  ASSERT_GT(covered, 0);
+  EXPECT_GE(differing, covered * 9 / 10) << differing << " of " << covered;
+  srfview::Image alike =
+      srfview::render_picture(inward, kSize, {.edges = c.edges, .both_sides = true});
+  EXPECT_EQ(differing_in_views(front_out, alike, layout).first, 0);
+  // The cube facing outwards shows no back: drawing both sides alike changes nothing.
+  srfview::Image outward_alike =
+      srfview::render_picture(outward, kSize, {.edges = c.edges, .both_sides = true});
+  EXPECT_EQ(differing_in_views(front_out, outward_alike, layout).first, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, BackOfAFace, ::testing::ValuesIn(kSidesCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Inside a square seen from behind every pixel is the back's fill, its hatch or a mix of
+// their samples, and both show.
+TEST(Render, BackIsTintedAndHatched) {
+  srfview::Model model = parsed(
+      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 992\nB\nV 0 1 2 3\nE\nE");
+  srfview::Image image = srfview::render_picture(model, kSize, {.edges = false});
+  const srfview::Rgb red{255, 0, 0};
+  srfview::Rgb fill = srfview::back_fill(red), hatch = srfview::back_hatch(red);
+  ASSERT_NE(fill, red);
+  ASSERT_NE(hatch, fill);
+  auto mix = [](std::uint8_t a, std::uint8_t b, int k) {
+    return static_cast<std::uint8_t>((b * k + a * (4 - k) + 2) / 4);
+  };
+  srfview::Rect r = layout_of(model).drawable[srfview::kFrontView];
+  int reach = std::min(r.width, r.height) * 3 / 10, others = 0;
+  std::array<int, 5> seen{};
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      srfview::Rgb c = centre_of(image, r, dx, dy);
+      int found = -1;
+      for (int k = 0; k <= 4; ++k) {
+        if (c == srfview::Rgb{mix(fill.r, hatch.r, k), mix(fill.g, hatch.g, k),
+                              mix(fill.b, hatch.b, k)})
+          found = k;
+      }
+      if (found < 0)
+        ++others;
+      else
+        ++seen[static_cast<std::size_t>(found)];
+    }
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_GT(seen[0], 0);
+  EXPECT_GT(seen[4], 0);
+}
+
+// The caption names the back's look only where backs are drawn so.
+TEST(Render, LegendOnlyWhereBacksAreMarked) {
+  srfview::Model model = parsed(box_model(kBoxCases[0]));
+  EXPECT_TRUE(srfview::render_layout(model, kSize).caption.legend.has_value());
+  EXPECT_FALSE(
+      srfview::render_layout(model, kSize, {.both_sides = true}).caption.legend.has_value());
 }
 
 }  // namespace
