@@ -115,7 +115,14 @@ SampleRange samples_to_visit(const Samples& s, const Band& band, const Triangle&
 void paint_sample(Samples& s, std::size_t i, int x, int y, float depth, const Paint& p) {
   if (!(depth > s.nearness[i]))
     return;
-  std::uint32_t colour = p.hatched && on_hatch_line(x, y) ? p.hatch : p.colour;
+  if (p.mix == Mix::kLayer) {
+    s.nearest_layer[i] = std::max(s.nearest_layer[i], depth);
+    return;
+  }
+  std::uint32_t colour = p.colour;
+  if (p.marks == BackMarks::kEverywhere ||
+      (p.marks == BackMarks::kWhereNearest && depth >= s.nearest_layer[i]))
+    colour = on_hatch_line(x, y) ? p.hatch : p.back;
   if (p.mix == Mix::kOpaque) {
     s.nearness[i] = depth;
     s.colour[i] = colour;
@@ -134,6 +141,11 @@ void Samples::reset(int w, int h, std::uint32_t background) {
   colour.assign(count, background);
   nearness.assign(count, -std::numeric_limits<float>::infinity());
   face.assign(count, kNoFace);
+  nearest_layer.clear();
+}
+
+void Samples::reset_layers() {
+  nearest_layer.assign(colour.size(), -std::numeric_limits<float>::infinity());
 }
 
 std::uint32_t pack(Rgb c) {

@@ -15,16 +15,20 @@
 namespace srfview {
 
 // The samples of one view's cell, kSupersample x kSupersample per pixel: the colour (packed
-// r | g << 8 | b << 16), the nearness and the opaque face seen there.
+// r | g << 8 | b << 16), the nearness and the opaque face seen there, and where translucent
+// faces are drawn, the nearness of the nearest of them.
 struct Samples {
   int width = 0, height = 0;
   std::vector<std::uint32_t> colour;
   std::vector<float> nearness;
   std::vector<std::uint32_t> face;  // kNoFace where no opaque face is seen
+  std::vector<float> nearest_layer;  // of translucent faces nearer than the opaque one
 
   // Sized to w x h samples, every one the background seen at no nearness; the memory of
   // earlier use is kept.
   void reset(int w, int h, std::uint32_t background);
+  // Every sample without a translucent face.
+  void reset_layers();
   std::size_t at(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);
@@ -39,8 +43,14 @@ std::uint32_t blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha
 
 // Opaque faces keep the nearest colour of each sample and write its nearness and face;
 // blended ones are mixed into the colour where no opaque face lies nearer, and write
-// nothing else.
-enum class Mix { kOpaque, kBlended };
+// nothing else; layered ones write only the nearness of the nearest translucent face where
+// no opaque face lies nearer.
+enum class Mix { kOpaque, kBlended, kLayer };
+
+// Where a face is drawn in the colours of its back: nowhere (its front is seen, or it is
+// seen edge on), everywhere, or where it is the nearest translucent face (so that the far
+// side of a translucent body, seen through its near side, is no back that shows).
+enum class BackMarks { kNone, kEverywhere, kWhereNearest };
 
 // Exact coverage takes the samples whose centre lies inside (one on an edge belongs to the
 // side of the edge with the greater x, or below a level edge, so that faces sharing an edge
@@ -62,8 +72,8 @@ inline bool on_hatch_line(int x, int y) {
 // How a face is painted over the samples it covers.
 struct Paint {
   std::uint32_t colour = 0;
-  std::uint32_t hatch = 0;  // the colour of the hatch lines, when hatched
-  bool hatched = false;
+  BackMarks marks = BackMarks::kNone;
+  std::uint32_t back = 0, hatch = 0;  // the back's fill and hatch lines, where it is marked
   std::uint32_t alpha = 255;
   std::uint32_t face = kNoFace;
   Mix mix = Mix::kOpaque;

@@ -53,8 +53,9 @@ constexpr Rgb kLegendFace{150, 150, 150};
 // as a fan of triangles could cost as many passes over its area as it has corners.
 constexpr std::uint32_t kMostFanCorners = 16;
 // What a view notes of a face beside its colour (packed in the low 24 bits): its back is
-// seen.
+// seen and marked; it is narrower than a pixel (seen edge on, so that neither side shows).
 constexpr std::uint32_t kBackSeen = std::uint32_t{1} << 24;
+constexpr std::uint32_t kThin = std::uint32_t{1} << 25;
 constexpr std::uint32_t kColourBits = kBackSeen - 1;
 
 constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side; each has its samples
@@ -84,7 +85,8 @@ struct View {
   const Scene& scene;
   Camera camera;
   std::unique_ptr<Projected[]> projected;  // per vertex; only used ones are written
-  // Per face: its colour as this view shows it, with kBackSeen; only drawable ones written.
+  // Per face: its colour as this view shows it, with kBackSeen and kThin; only drawable ones
+  // written.
   std::unique_ptr<std::uint32_t[]> looks;
   Samples samples;
   std::vector<Band> bands;  // the rows each thread draws
@@ -93,6 +95,7 @@ struct View {
   // band (found for the parts side by side); not used when the view has one band.
   std::vector<std::vector<std::vector<std::uint32_t>>> opaque_by_band;
   std::vector<std::uint32_t> translucent;  // translucent faces, farthest first
+  bool layered = false;  // a translucent face's back is marked: the nearest layer is found
 };
 
 // The 8-bit colour of a 15-bit code (green x 1024 + red x 32 + blue).
@@ -127,23 +130,25 @@ Vec3 toward_viewer(const View& view, const Face& face) {
 }
 
 // How the view shows face `f`: flat shading, lit on whichever side faces the viewer (the
-// lit one of a face seen edge on; bright faces keep their colour), and whether that side is
-// its back.
-std::uint32_t face_look(const View& view, std::uint32_t f) {
+// lit one of a face seen edge on; bright faces keep their colour), whether that side is its
+// back, and whether the face is `thin`.
+std::uint32_t face_look(const View& view, std::uint32_t f, bool thin) {
   const Face& face = view.scene.model.faces[f];
   Rgb base = colour_of_code(face.colour);
   Vec3 n = view.scene.normals[f].vec();
   double facing = dot(n, toward_viewer(view, face));
-  std::uint32_t back = facing < 0 && !view.scene.options.both_sides ? kBackSeen : 0;
+  std::uint32_t notes = thin ? kThin : 0;
+  if (facing < 0 && !thin && !view.scene.options.both_sides)
+    notes |= kBackSeen;
   if (face.bright)
-    return pack(base) | back;
+    return pack(base) | notes;
   if (facing < 0 || (facing == 0 && dot(n, view.camera.light) < 0))
     n = n * -1;
   double light = kAmbient + kDiffuse * std::max(0.0, dot(n, view.camera.light));
   auto channel = [light](std::uint8_t c) {
     return static_cast<std::uint8_t>(std::min(double(kFullChannel), c * light + 0.5));
   };
-  return pack({channel(base.r), channel(base.g), channel(base.b)}) | back;
+  return pack({channel(base.r), channel(base.g), channel(base.b)}) | notes;
 }
 
 // The colour a face of this look shows at its samples, hatch lines aside.
@@ -158,17 +163,18 @@ struct FaceExtent {
   std::int64_t twice_area = 0;
 };
 
-FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
-  const Projected& first = corners[0];
+FaceExtent face_extent(const View& view, const Face& face) {
+  const std::uint32_t* index = &view.scene.model.indices[face.first];
+  const Projected& first = view.projected[index[0]];
   FaceExtent e{first.x, first.x, first.y, first.y};
-  for (std::uint32_t i = 1; i < count; ++i) {
-    const Projected& p = corners[i];
+  for (std::uint32_t i = 1; i < face.count; ++i) {
+    const Projected& p = view.projected[index[i]];
     e.low_x = std::min<std::int64_t>(e.low_x, p.x);
     e.high_x = std::max<std::int64_t>(e.high_x, p.x);
     e.low_y = std::min<std::int64_t>(e.low_y, p.y);
     e.high_y = std::max<std::int64_t>(e.high_y, p.y);
-    if (i + 1 < count) {
-      const Projected& q = corners[i + 1];
+    if (i + 1 < face.count) {
+      const Projected& q = view.projected[index[i + 1]];
       e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
                       (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
     }
@@ -198,13 +204,16 @@ Paint face_paint(const View& view, std::uint32_t f, Mix mix) {
   paint.colour = look & kColourBits;
   if ((look & kBackSeen) != 0) {
     Rgb front = unpack(paint.colour);
-    paint.colour = pack(back_fill(front));
+    paint.back = pack(back_fill(front));
     paint.hatch = pack(back_hatch(front));
-    paint.hatched = true;
+    paint.marks = mix == Mix::kOpaque ? BackMarks::kEverywhere : BackMarks::kWhereNearest;
   }
   paint.alpha = 255u - face.translucency;
   paint.face = f;
   paint.mix = mix;
+  // Translucent faces keep exact coverage: overlapping parts would blend twice.
+  if (mix == Mix::kOpaque && (look & kThin) != 0)
+    paint.coverage = Coverage::kConservative;
   return paint;
 }
 
@@ -217,18 +226,18 @@ void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
   std::vector<Projected>& corners = view.work[b].corners;
   corners.resize(face.count);
   const std::uint32_t* index = &model.indices[face.first];
-  for (std::uint32_t i = 0; i < face.count; ++i)
+  std::int64_t low_y = view.projected[index[0]].y, high_y = low_y;
+  for (std::uint32_t i = 0; i < face.count; ++i) {
     corners[i] = view.projected[index[i]];
-  FaceExtent extent = face_extent(corners.data(), face.count);
-  if (!reaches_band(extent.low_y, extent.high_y, band))
+    low_y = std::min<std::int64_t>(low_y, corners[i].y);
+    high_y = std::max<std::int64_t>(high_y, corners[i].y);
+  }
+  if (!reaches_band(low_y, high_y, band))
     return;
   Paint paint = face_paint(view, f, mix);
-  // Translucent faces keep exact coverage: overlapping parts would blend twice.
-  bool thin = mix == Mix::kOpaque && is_thin(extent);
-  if (thin)
-    paint.coverage = Coverage::kConservative;
+  bool conservative = paint.coverage == Coverage::kConservative;
   bool fan = face.count <= 3 ||
-             (face.count <= kMostFanCorners && (thin || fan_covers_once(corners)));
+             (face.count <= kMostFanCorners && (conservative || fan_covers_once(corners)));
   if (!fan) {
     draw_polygon(view.samples, band, corners, paint, view.work[b].polygon);
     return;
@@ -260,17 +269,12 @@ void look_at_faces(View& view, std::size_t part, std::size_t parts) {
     if (!drawable(face))
       continue;
     auto number = static_cast<std::uint32_t>(f);
-    view.looks[f] = face_look(view, number);
+    FaceExtent extent = face_extent(view, face);
+    view.looks[f] = face_look(view, number, is_thin(extent));
     if (!binned || face.translucency != 0)
       continue;
-    const std::uint32_t* index = &model.indices[face.first];
-    std::int64_t low_y = view.projected[index[0]].y, high_y = low_y;
-    for (std::uint32_t i = 1; i < face.count; ++i) {
-      low_y = std::min<std::int64_t>(low_y, view.projected[index[i]].y);
-      high_y = std::max<std::int64_t>(high_y, view.projected[index[i]].y);
-    }
     for (std::size_t b = 0; b < view.bands.size(); ++b) {
-      if (reaches_band(low_y, high_y, view.bands[b]))
+      if (reaches_band(extent.low_y, extent.high_y, view.bands[b]))
         out[b].push_back(number);
     }
   }
@@ -310,7 +314,23 @@ void sort_translucent_faces(View& view) {
     view.translucent.push_back(key.second);
 }
 
+// Whether the back of a translucent face is marked in the view, so that the nearest
+// translucent face of each sample must be known.
+void note_layers(View& view) {
+  view.layered = false;
+  for (std::uint32_t f : view.translucent)
+    view.layered = view.layered || (view.looks[f] & kBackSeen) != 0;
+  if (view.layered)
+    view.samples.reset_layers();
+}
+
+// Translucent faces, farthest first; where the back of one is marked, the nearest of them
+// at each sample is found first.
 void draw_translucent_faces(View& view, std::size_t b) {
+  if (view.layered) {
+    for (std::uint32_t f : view.translucent)
+      draw_face(view, b, f, Mix::kLayer);
+  }
   for (std::uint32_t f : view.translucent)
     draw_face(view, b, f, Mix::kBlended);
 }
@@ -339,8 +359,11 @@ void draw_edge(View& view, const Band& band, const FeatureEdge& edge, float tole
         bool own = seen == edge.face || seen == edge.other_face;
         if (!own && nearness < s.nearness[i] - tolerance)
           continue;
-        std::uint32_t under = seen == kNoFace ? edge.face : seen;
-        s.colour[i] = pack(edge_colour(unpack(shown_colour(view.looks[under]))));
+        // Over the background the line takes the colour of its face's front, whichever side
+        // of it the view sees: only a back that shows is marked.
+        std::uint32_t under = seen == kNoFace ? view.looks[edge.face] & kColourBits
+                                              : shown_colour(view.looks[seen]);
+        s.colour[i] = pack(edge_colour(unpack(under)));
       }
     }
   };
@@ -437,6 +460,7 @@ void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const 
     else
       look_at_faces(view, part, parts);
   });
+  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) { note_layers(views[k]); });
   run_parallel(kViewsAtOnce * bands, threads,
                [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
   run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {

@@ -572,6 +572,7 @@ struct SidesCase {
   const char* name;
   const char* colour_lines;  // of every face
   bool edges;
+  bool translucent = false;  // every face in the translucency list
 };
 
 void PrintTo(const SidesCase& c, std::ostream* os) {
@@ -583,7 +584,16 @@ const SidesCase kSidesCases[] = {
     {"LitWithoutEdges", "C 17381\n", false},
     {"Bright", "C 992\nB\n", true},
     {"DarkAndBright", "C 1057\nB\n", true},
+    // Seen through its near side, the far side of a translucent cube facing outwards is no
+    // back that shows; of one facing inwards, the near side is.
+    {"Translucent", "C 17381\n", true, true},
+    {"TranslucentAndBright", "C 992\nB\n", false, true},
 };
+
+// The cube's text with every face in the translucency list.
+std::string all_translucent(std::string cube_text) {
+  return cube_text.substr(0, cube_text.size() - 1) + "ZA 0 120 1 120 2 120 3 120 4 120 5 120\nE";
+}
 
 class BackOfAFace : public ::testing::TestWithParam<SidesCase> {};
 
@@ -610,7 +620,12 @@ TEST_P(BackOfAFace, ReversedCubeShowsItsBacks) {
   const SidesCase& c = GetParam();
   const std::string faces[6] = {c.colour_lines, c.colour_lines, c.colour_lines,
                                 c.colour_lines, c.colour_lines, c.colour_lines};
-  srfview::Model outward = parsed(cube(faces)), inward = parsed(reversed_cube(faces));
+  std::string outward_text = cube(faces), inward_text = reversed_cube(faces);
+  if (c.translucent) {
+    outward_text = all_translucent(outward_text);
+    inward_text = all_translucent(inward_text);
+  }
+  srfview::Model outward = parsed(outward_text), inward = parsed(inward_text);
   srfview::Image front_out = srfview::render_picture(outward, kSize, {.edges = c.edges});
   srfview::Image back_out = srfview::render_picture(inward, kSize, {.edges = c.edges});
   srfview::Layout layout = layout_of(outward);

@@ -12,6 +12,8 @@
 #include "srfview/image.h"
 #include "srfview/layout.h"
 #include "srfview/options.h"
+#include "srfview/parse.h"
+#include "srfview/render.h"
 #include "tests/srfview/srfview_support.h"
 #include "tests/support/test_support.h"
 
@@ -338,6 +340,70 @@ TEST(Srfview, ShippedSampleConvertedAndDrawn) {
     EXPECT_GT(share, 0.2) << "view " << v;
     EXPECT_LT(share, 0.8) << "view " << v;
   }
+}
+
+struct SampleCase {
+  const char* name;
+  const char* model;  // in examples/
+  std::vector<std::string> options;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const SampleCase kSampleCases[] = {
+    {"Box", "box.mqo", {}},
+    {"PlaneAsStored", "plane.mqo", {}},
+    {"PlaneWithItsMirrorFrozen", "plane.mqo", {"--freeze-mirror"}},
+};
+
+class Sample : public ::testing::TestWithParam<SampleCase> {};
+
+// The shipped samples, converted by mqo2srf, face outwards: seen from outside, as every
+// view sees them, no back of a face shows, so that drawing both sides alike changes no
+// pixel of the views.
+TEST_P(Sample, ShowsNoBackFromOutside) {
+  const SampleCase& c = GetParam();
+  TempDir dir;
+  write_file(c.model, read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/" + c.model));
+  std::vector<std::string> arguments = c.options;
+  arguments.insert(arguments.end(), {"-q", "-o", "m.srf", c.model});
+  test_support::Outcome converted = test_support::launch({.arguments = arguments, .dir = dir.path()});
+  ASSERT_EQ(converted.status, 0);
+  srfview::ParseResult parsed = srfview::parse_surf(read_file("m.srf"));
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_FALSE(parsed.model.faces.empty());
+  constexpr int kSize = 256;
+  srfview::Image marked = srfview::render_picture(parsed.model, kSize);
+  srfview::Image alike = srfview::render_picture(parsed.model, kSize, {.both_sides = true});
+  srfview::Layout layout = srfview::render_layout(parsed.model, kSize);
+  int differing = 0, drawn = 0;
+  for (const srfview::Rect& r : layout.drawable) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        drawn += marked.at(x, y) != srfview::kBackground;
+        differing += marked.at(x, y) != alike.at(x, y);
+      }
+    }
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Srfview, Sample, ::testing::ValuesIn(kSampleCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Control characters of the arguments reach standard error as visible escapes, byte for
+// byte.
+TEST(Srfview, ArgumentsShowTheirControlCharactersAsEscapes) {
+  TempDir dir;
+  srfview_test::ToolRun run =
+      srfview_test::run_srfview(dir.path(), {"m.srf", "-o", "a\x1b]0;x\x07\x7f.jpg"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "srfview: -o needs a name ending in .png, the picture's format: "
+            "a\\x1b]0;x\\x07\\x7f.jpg (see srfview --help)\n");
 }
 
 }  // namespace
