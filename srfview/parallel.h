@@ -12,14 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "srfview/system.h"
+
 namespace srfview {
 
 constexpr std::size_t kMaxWorkers = 16;
 
-// How many threads to spread work over: `wanted`, or the system's count when it is 0; 1 to
-// kMaxWorkers.
+// How many threads to spread work over: `wanted`, or when it is 0 as many as the processors
+// the program may run on; 1 to kMaxWorkers.
 inline std::size_t worker_count(std::size_t wanted = 0) {
-  std::size_t count = wanted == 0 ? std::thread::hardware_concurrency() : wanted;
+  std::size_t count = wanted == 0 ? system::processors_available() : wanted;
   return std::clamp<std::size_t>(count, 1, kMaxWorkers);
 }
 

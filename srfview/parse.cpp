@@ -135,10 +135,53 @@ bool too_large_for_float(std::string_view text) {
 
 enum class Number { kGood, kMalformed, kNotFinite };
 
+// The plain decimals that mqo2srf writes ("-12.345"), read at once: digits, then a point
+// and digits, whose digits taken as one whole number m (below 2^24) and whose fraction
+// digits k (at most kPlainFractionDigits) are exact floats, as 10^k is, so that one
+// division gives the nearest float, as std::from_chars does. False, with the cursor where it
+// was, for any other form.
+constexpr std::uint32_t kExactFloatInteger = std::uint32_t{1} << 24;
+constexpr int kPlainFractionDigits = 10;
+constexpr float kFloatPowersOfTen[kPlainFractionDigits + 1] = {
+    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+bool read_plain_decimal(Cursor& c, float& value) {
+  const char* at = c.at;
+  bool negative = *at == '-';
+  at += negative ? 1 : 0;
+  std::uint32_t digits = 0;
+  const char* whole = at;
+  while (is_digit(*at) && digits < kExactFloatInteger) {
+    digits = digits * 10 + static_cast<std::uint32_t>(*at - '0');
+    ++at;
+  }
+  if (at == whole)
+    return false;
+  int fraction = 0;
+  if (*at == '.') {
+    ++at;
+    while (is_digit(*at) && digits < kExactFloatInteger && fraction < kPlainFractionDigits) {
+      digits = digits * 10 + static_cast<std::uint32_t>(*at - '0');
+      ++at;
+      ++fraction;
+    }
+    if (fraction == 0)
+      return false;
+  }
+  if (digits >= kExactFloatInteger || !(*at == '\n' || is_blank(*at)))
+    return false;
+  float magnitude = static_cast<float>(digits) / kFloatPowersOfTen[fraction];
+  value = negative ? -magnitude : magnitude;
+  c.at = at;
+  return true;
+}
+
 // One coordinate, a whole field, as the nearest float; a number too small for float reads
 // as zero of its sign. The number ends before `bound`, at the latest at the line feed.
 Number read_coordinate(Cursor& c, const char* bound, float& value) {
   c.skip_blanks();
+  if (read_plain_decimal(c, value))
+    return Number::kGood;
   const char* start = c.at;
   auto [end, ec] = std::from_chars(start, bound, value);
   if (end == start)

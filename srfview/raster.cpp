@@ -93,11 +93,12 @@ struct SampleRange {
   int x0, x1, y0, y1;
 };
 
-SampleRange samples_to_visit(const Samples& s, const Band& band, const Triangle& t) {
+SampleRange samples_to_visit(const Samples& s, const Band& band, const Triangle& t,
+                             bool conservative) {
   std::int64_t low_x = std::min({t.a.x, t.b.x, t.c.x}), high_x = std::max({t.a.x, t.b.x, t.c.x});
   std::int64_t low_y = std::min({t.a.y, t.b.y, t.c.y}), high_y = std::max({t.a.y, t.b.y, t.c.y});
   SampleRange r;
-  if (t.paint.coverage == Coverage::kConservative) {
+  if (conservative) {
     r = {sample_holding(low_x), sample_holding(high_x), sample_holding(low_y),
          sample_holding(high_y)};
   } else {
@@ -168,28 +169,13 @@ std::uint32_t blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha
   return out;
 }
 
-void draw_triangle(Samples& s, const Band& band, Triangle t) {
-  std::int64_t area = (std::int64_t{t.b.x} - t.a.x) * (std::int64_t{t.c.y} - t.a.y) -
-                      (std::int64_t{t.b.y} - t.a.y) * (std::int64_t{t.c.x} - t.a.x);
-  if (area == 0 && t.paint.coverage == Coverage::kExact)
-    return;
-  if (area < 0) {
-    std::swap(t.b, t.c);
-    area = -area;
-  }
-  SampleRange r = samples_to_visit(s, band, t);
-  if (r.x0 > r.x1 || r.y0 > r.y1)
-    return;
-  Edge bc = make_edge(t.b.x, t.b.y, t.c.x, t.c.y);
-  Edge ca = make_edge(t.c.x, t.c.y, t.a.x, t.a.y);
-  Edge ab = make_edge(t.a.x, t.a.y, t.b.x, t.b.y);
-  DepthPlane plane = depth_plane(t, bc, ca, ab, area);
-  bool clamp_depth = t.paint.coverage == Coverage::kConservative;
-  if (clamp_depth) {
-    bc = widened(bc);
-    ca = widened(ca);
-    ab = widened(ab);
-  }
+namespace {
+
+// The samples of the triangle's range whose edge functions are all positive, each painted
+// at the depth of its plane (kept within the corners' nearness for conservative coverage).
+template <bool kClampDepth>
+void fill_triangle(Samples& s, const SampleRange& r, const Edge& bc, const Edge& ca,
+                   const Edge& ab, const DepthPlane& plane, const Paint& paint) {
   for (int y = r.y0; y <= r.y1; ++y) {
     std::int64_t w0 = bc.at_origin + bc.step_y * y + bc.step_x * r.x0;
     std::int64_t w1 = ca.at_origin + ca.step_y * y + ca.step_x * r.x0;
@@ -199,9 +185,9 @@ void draw_triangle(Samples& s, const Band& band, Triangle t) {
     for (int x = r.x0; x <= r.x1; ++x) {
       if ((w0 | w1 | w2) >= 0) {
         float depth = static_cast<float>(z);
-        if (clamp_depth)
+        if constexpr (kClampDepth)
           depth = std::clamp(depth, plane.low, plane.high);
-        paint_sample(s, row + static_cast<std::size_t>(x), x, y, depth, t.paint);
+        paint_sample(s, row + static_cast<std::size_t>(x), x, y, depth, paint);
       }
       w0 += bc.step_x;
       w1 += ca.step_x;
@@ -209,6 +195,34 @@ void draw_triangle(Samples& s, const Band& band, Triangle t) {
       z += plane.step_x;
     }
   }
+}
+
+}  // namespace
+
+void draw_triangle(Samples& s, const Band& band, const Triangle& triangle) {
+  Triangle t{triangle.a, triangle.b, triangle.c, {}};
+  const Paint& paint = triangle.paint;
+  std::int64_t area = (std::int64_t{t.b.x} - t.a.x) * (std::int64_t{t.c.y} - t.a.y) -
+                      (std::int64_t{t.b.y} - t.a.y) * (std::int64_t{t.c.x} - t.a.x);
+  bool conservative = paint.coverage == Coverage::kConservative;
+  if (area == 0 && !conservative)
+    return;
+  if (area < 0) {
+    std::swap(t.b, t.c);
+    area = -area;
+  }
+  SampleRange r = samples_to_visit(s, band, t, conservative);
+  if (r.x0 > r.x1 || r.y0 > r.y1)
+    return;
+  Edge bc = make_edge(t.b.x, t.b.y, t.c.x, t.c.y);
+  Edge ca = make_edge(t.c.x, t.c.y, t.a.x, t.a.y);
+  Edge ab = make_edge(t.a.x, t.a.y, t.b.x, t.b.y);
+  DepthPlane plane = depth_plane(t, bc, ca, ab, area);
+  if (!conservative) {
+    fill_triangle<false>(s, r, bc, ca, ab, plane, paint);
+    return;
+  }
+  fill_triangle<true>(s, r, widened(bc), widened(ca), widened(ab), plane, paint);
 }
 
 namespace {

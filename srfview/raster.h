@@ -91,7 +91,7 @@ struct Triangle {
 };
 
 // Draws the part of the triangle within `band`.
-void draw_triangle(Samples& s, const Band& band, Triangle t);
+void draw_triangle(Samples& s, const Band& band, const Triangle& t);
 
 // Whether the triangles of a polygon's fan around its first corner cover each point of the
 // polygon once: they all turn one way (or have no area, without turning back) and go round

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -163,23 +164,33 @@ struct FaceExtent {
   std::int64_t twice_area = 0;
 };
 
-FaceExtent face_extent(const View& view, const Face& face) {
-  const std::uint32_t* index = &view.scene.model.indices[face.first];
-  const Projected& first = view.projected[index[0]];
+FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+  const Projected& first = corners[0];
   FaceExtent e{first.x, first.x, first.y, first.y};
-  for (std::uint32_t i = 1; i < face.count; ++i) {
-    const Projected& p = view.projected[index[i]];
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const Projected& p = corners[i];
     e.low_x = std::min<std::int64_t>(e.low_x, p.x);
     e.high_x = std::max<std::int64_t>(e.high_x, p.x);
     e.low_y = std::min<std::int64_t>(e.low_y, p.y);
     e.high_y = std::max<std::int64_t>(e.high_y, p.y);
-    if (i + 1 < face.count) {
-      const Projected& q = view.projected[index[i + 1]];
+    if (i + 1 < count) {
+      const Projected& q = corners[i + 1];
       e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
                       (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
     }
   }
   return e;
+}
+
+// The face's corners as the view projects them, into band `b`'s memory.
+const Projected* gather_corners(View& view, std::size_t b, const Face& face) {
+  std::vector<Projected>& corners = view.work[b].corners;
+  if (corners.size() < face.count)
+    corners.resize(face.count);
+  const std::uint32_t* index = &view.scene.model.indices[face.first];
+  for (std::uint32_t i = 0; i < face.count; ++i)
+    corners[i] = view.projected[index[i]];
+  return corners.data();
 }
 
 // Whether rows from `low_y` to `high_y` can reach the band's samples (with a sample to
@@ -217,23 +228,14 @@ Paint face_paint(const View& view, std::uint32_t f, Mix mix) {
   return paint;
 }
 
-// Draws the face as a fan of triangles around its first corner where those cover it once
-// each (or it is thin, where any part of it is to show), else as one polygon.
-void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
-  const Model& model = view.scene.model;
-  const Face& face = model.faces[f];
+// Draws the face, its corners gathered, as a fan of triangles around its first corner where
+// those cover it once each (or it is thin, where any part of it is to show), else as one
+// polygon.
+void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix,
+                   const Projected* gathered) {
+  const Face& face = view.scene.model.faces[f];
   const Band& band = view.bands[b];
-  std::vector<Projected>& corners = view.work[b].corners;
-  corners.resize(face.count);
-  const std::uint32_t* index = &model.indices[face.first];
-  std::int64_t low_y = view.projected[index[0]].y, high_y = low_y;
-  for (std::uint32_t i = 0; i < face.count; ++i) {
-    corners[i] = view.projected[index[i]];
-    low_y = std::min<std::int64_t>(low_y, corners[i].y);
-    high_y = std::max<std::int64_t>(high_y, corners[i].y);
-  }
-  if (!reaches_band(low_y, high_y, band))
-    return;
+  std::span<const Projected> corners(gathered, face.count);
   Paint paint = face_paint(view, f, mix);
   bool conservative = paint.coverage == Coverage::kConservative;
   bool fan = face.count <= 3 ||
@@ -252,8 +254,17 @@ void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
   }
 }
 
-bool drawn_opaque(const Face& face) {
-  return drawable(face) && face.translucency == 0;
+// Draws the part of the face within band `b`.
+void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
+  const Face& face = view.scene.model.faces[f];
+  const Projected* corners = gather_corners(view, b, face);
+  std::int64_t low_y = corners[0].y, high_y = low_y;
+  for (std::uint32_t i = 1; i < face.count; ++i) {
+    low_y = std::min<std::int64_t>(low_y, corners[i].y);
+    high_y = std::max<std::int64_t>(high_y, corners[i].y);
+  }
+  if (reaches_band(low_y, high_y, view.bands[b]))
+    draw_gathered(view, b, f, mix, corners);
 }
 
 // Notes how the view shows each drawable face of part `part` of the face list, and, when
@@ -269,7 +280,7 @@ void look_at_faces(View& view, std::size_t part, std::size_t parts) {
     if (!drawable(face))
       continue;
     auto number = static_cast<std::uint32_t>(f);
-    FaceExtent extent = face_extent(view, face);
+    FaceExtent extent = face_extent(gather_corners(view, part, face), face.count);
     view.looks[f] = face_look(view, number, is_thin(extent));
     if (!binned || face.translucency != 0)
       continue;
@@ -280,13 +291,25 @@ void look_at_faces(View& view, std::size_t part, std::size_t parts) {
   }
 }
 
+// A view of one band notes how it shows each drawable face as it draws the opaque ones,
+// with the face's corners gathered once.
+void look_and_draw_opaque_faces(View& view) {
+  const Model& model = view.scene.model;
+  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+    const Face& face = model.faces[f];
+    if (!drawable(face))
+      continue;
+    auto number = static_cast<std::uint32_t>(f);
+    const Projected* corners = gather_corners(view, 0, face);
+    view.looks[f] = face_look(view, number, is_thin(face_extent(corners, face.count)));
+    if (face.translucency == 0)
+      draw_gathered(view, 0, number, Mix::kOpaque, corners);
+  }
+}
+
 void draw_opaque_faces(View& view, std::size_t b) {
   if (view.bands.size() == 1) {
-    const Model& model = view.scene.model;
-    for (std::size_t f = 0; f < model.faces.size(); ++f) {
-      if (drawn_opaque(model.faces[f]))
-        draw_face(view, b, static_cast<std::uint32_t>(f), Mix::kOpaque);
-    }
+    look_and_draw_opaque_faces(view);
     return;
   }
   for (const std::vector<std::vector<std::uint32_t>>& part : view.opaque_by_band) {
@@ -452,17 +475,20 @@ void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const 
     choose_bands(views[k], bands);
     views[k].opaque_by_band.resize(parts);
   });
-  run_parallel(kViewsAtOnce * (parts + 1), threads, [&](std::size_t task) {
-    View& view = views[task / (parts + 1)];
-    std::size_t part = task % (parts + 1);
-    if (part == parts)
+  // With more than one band the faces are looked at first, side by side; a view of one band
+  // looks at them as it draws them.
+  std::size_t look_parts = bands > 1 ? parts : 0;
+  run_parallel(kViewsAtOnce * (look_parts + 1), threads, [&](std::size_t task) {
+    View& view = views[task / (look_parts + 1)];
+    std::size_t part = task % (look_parts + 1);
+    if (part == look_parts)
       sort_translucent_faces(view);
     else
-      look_at_faces(view, part, parts);
+      look_at_faces(view, part, look_parts);
   });
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) { note_layers(views[k]); });
   run_parallel(kViewsAtOnce * bands, threads,
                [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
+  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) { note_layers(views[k]); });
   run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
     View& view = views[task / bands];
     std::size_t b = task % bands;

@@ -61,6 +61,10 @@ void random_bytes(std::uint8_t* out, std::size_t count);
 bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
                   std::string& error);
 
+// How many processors the program may run on (those of its affinity, not all the machine
+// has); at least 1.
+std::size_t processors_available();
+
 // How many processes share the program's console window (the program among them); 0 on a
 // system without such a count.
 std::uint32_t console_process_count();

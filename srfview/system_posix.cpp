@@ -1,13 +1,16 @@
 // srfview: the system layer over POSIX.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "srfview/system.h"
@@ -223,6 +226,14 @@ void random_bytes(std::uint8_t* out, std::size_t count) {
     state = state * kStepMultiplier + kStepIncrement;
     out[i] = static_cast<std::uint8_t>(state >> kTopByteShift);
   }
+}
+
+std::size_t processors_available() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::uint32_t console_process_count() {

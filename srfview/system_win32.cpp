@@ -10,6 +10,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <bit>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -294,6 +296,13 @@ void random_bytes(std::uint8_t* out, std::size_t count) {
       value = static_cast<unsigned int>(GetTickCount64() ^ GetCurrentProcessId() << kProcessShift ^ i);
     out[i] = static_cast<std::uint8_t>(value);
   }
+}
+
+std::size_t processors_available() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(process)));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::uint32_t console_process_count() {
