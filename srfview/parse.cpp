@@ -211,6 +211,9 @@ struct OpenFace {
 // read a part of a file; what it read is then appended to the reader of the lines before.
 struct LineReader {
   ParseResult result;
+  // The indices of the model before the ones this reader keeps: a face's first index counts
+  // them too, so that it holds where the index lies in the whole model.
+  std::uint32_t index_base = 0;
   std::int64_t line_number = 0;
   bool in_face = false;
   bool ended = false;
@@ -299,7 +302,8 @@ struct LineReader {
     if (open.has_indices)
       return fail("second vertex index line in one face block");
     std::vector<std::uint32_t>& indices = result.model.indices;
-    open.face.first = static_cast<std::uint32_t>(indices.size());
+    auto start = static_cast<std::uint32_t>(indices.size());
+    open.face.first = index_base + start;
     while (!c.at_end()) {
       Integer index;
       if (!read_integer(c, index))
@@ -308,7 +312,7 @@ struct LineReader {
       bool usable = !index.negative && index.magnitude < kOutOfRange;
       indices.push_back(usable ? static_cast<std::uint32_t>(index.magnitude) : kOutOfRange);
     }
-    open.face.count = static_cast<std::uint32_t>(indices.size()) - open.face.first;
+    open.face.count = static_cast<std::uint32_t>(indices.size()) - start;
     if (open.face.count == 0)
       pass_over(result.passed_over.empty_faces);
     open.has_indices = true;
@@ -392,19 +396,10 @@ struct LineReader {
       text = read_line(text, last_feed + 1) + 1;
   }
 
-  // Appends what `part`, a reader after the header, read from where this one stands outside
-  // any face block.
-  void append(LineReader& part) {
-    Model& model = result.model;
-    Model& more = part.result.model;
-    auto base = static_cast<std::uint32_t>(model.indices.size());
-    model.vertices.insert(model.vertices.end(), more.vertices.begin(), more.vertices.end());
-    model.indices.insert(model.indices.end(), more.indices.begin(), more.indices.end());
-    model.faces.reserve(model.faces.size() + more.faces.size());
-    for (Face face : more.faces) {
-      face.first += base;
-      model.faces.push_back(face);
-    }
+  // Takes on the state in which `part`, a reader after the header that was given the lines
+  // following this one's from where this one stands outside any face block, left off; the
+  // part's model is kept apart. `base` is the count of the indices before the part's.
+  void follow(LineReader& part, std::uint32_t base) {
     pairs.insert(pairs.end(), part.pairs.begin(), part.pairs.end());
     std::int64_t before = line_number - 1;  // the part counted its lines after a header
     PassedOver& passed = result.passed_over;
@@ -425,15 +420,45 @@ struct LineReader {
       result.error = std::move(part.result.error);
       result.error_line = before + part.result.error_line;
     }
-    part = LineReader();
   }
 };
 
-// Room for `size` elements, growing by at least half as a vector does on its own.
-template <typename T>
-void grow_for(std::vector<T>& v, std::size_t size) {
-  if (size > v.capacity())
-    v.reserve(std::max(size, v.capacity() + v.capacity() / 2));
+// A piece of the model as one reader read it, and what to add to its faces' first indices
+// so that they count the indices of the pieces before it.
+struct ModelPiece {
+  Model model;
+  std::uint32_t index_shift = 0;
+};
+
+// The pieces joined in order into one model, each copied to its place side by side.
+Model join_pieces(std::vector<ModelPiece>& pieces, std::size_t threads) {
+  if (pieces.size() == 1 && pieces[0].index_shift == 0)
+    return std::move(pieces[0].model);
+  struct Place {
+    std::size_t vertex = 0, face = 0, index = 0;
+  };
+  std::vector<Place> places(pieces.size() + 1);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const Model& m = pieces[k].model;
+    places[k + 1] = {places[k].vertex + m.vertices.size(), places[k].face + m.faces.size(),
+                     places[k].index + m.indices.size()};
+  }
+  Model whole;
+  whole.vertices.resize(places.back().vertex);
+  whole.faces.resize(places.back().face);
+  whole.indices.resize(places.back().index);
+  run_parallel(pieces.size(), worker_count(threads), [&](std::size_t k) {
+    Model& m = pieces[k].model;
+    std::copy(m.vertices.begin(), m.vertices.end(), whole.vertices.begin() + static_cast<long>(places[k].vertex));
+    std::copy(m.indices.begin(), m.indices.end(), whole.indices.begin() + static_cast<long>(places[k].index));
+    Face* out = whole.faces.data() + places[k].face;
+    for (Face face : m.faces) {
+      face.first += pieces[k].index_shift;
+      *out++ = face;
+    }
+    m = Model();
+  });
+  return whole;
 }
 
 // Whether the start of the first line, its line feed not read yet, can still be a header
@@ -576,23 +601,34 @@ struct SurfReader::State {
     }
   }
 
-  // Appends parts [first, end) to the lines read before them, with room made once.
+  // The model read so far: the pieces kept apart, then what `lines` keeps.
+  std::vector<ModelPiece> pieces;
+  std::uint32_t indices_kept = 0;  // in the pieces
+
+  // Keeps what `lines` read apart as a piece, so that what follows comes after it.
+  void keep_lines_apart() {
+    Model& own = lines.result.model;
+    if (own.vertices.empty() && own.faces.empty() && own.indices.empty())
+      return;
+    indices_kept += static_cast<std::uint32_t>(own.indices.size());
+    pieces.push_back({std::move(own), 0});
+    own = Model();
+    lines.index_base = indices_kept;
+  }
+
+  // Follows the lines read before them with parts [first, end), keeping each part's model
+  // apart.
   void join(std::vector<LineReader>& parts, std::size_t first, std::size_t end) {
-    Model& model = lines.result.model;
-    std::size_t vertices = model.vertices.size(), faces = model.faces.size();
-    std::size_t indices = model.indices.size(), pairs = lines.pairs.size();
+    keep_lines_apart();
     for (std::size_t k = first; k < end; ++k) {
-      vertices += parts[k].result.model.vertices.size();
-      faces += parts[k].result.model.faces.size();
-      indices += parts[k].result.model.indices.size();
-      pairs += parts[k].pairs.size();
+      std::uint32_t base = indices_kept;
+      lines.follow(parts[k], base);
+      Model& model = parts[k].result.model;
+      indices_kept += static_cast<std::uint32_t>(model.indices.size());
+      pieces.push_back({std::move(model), base});
+      parts[k] = LineReader();
     }
-    grow_for(model.vertices, vertices);
-    grow_for(model.faces, faces);
-    grow_for(model.indices, indices);
-    grow_for(lines.pairs, pairs);
-    for (std::size_t k = first; k < end; ++k)
-      lines.append(parts[k]);
+    lines.index_base = indices_kept;
   }
 
   // The whole lines waiting, up to the last face block that begins near their end, so that
@@ -678,9 +714,13 @@ struct SurfReader::State {
     if (lines.failed) {
       lines.result.model = Model{};
     } else {
+      keep_lines_apart();
+      if (!pieces.empty())
+        lines.result.model = join_pieces(pieces, plan.threads);
       mark_faces_out_of_range();
       apply_pairs();
     }
+    pieces.clear();
     lines.result.ok = !lines.failed;
     return std::move(lines.result);
   }

@@ -114,7 +114,8 @@ SampleRange samples_to_visit(const Samples& s, const Band& band, const Triangle&
 
 // Paints sample (x, y), whose index is `i`, where the face lies nearer than what it shows.
 void paint_sample(Samples& s, std::size_t i, int x, int y, float depth, const Paint& p) {
-  if (!(depth > s.nearness[i]))
+  Sample& at = s.sample[i];
+  if (!(depth > at.nearness))
     return;
   if (p.mix == Mix::kLayer) {
     s.nearest_layer[i] = std::max(s.nearest_layer[i], depth);
@@ -125,11 +126,9 @@ void paint_sample(Samples& s, std::size_t i, int x, int y, float depth, const Pa
       (p.marks == BackMarks::kWhereNearest && depth >= s.nearest_layer[i]))
     colour = on_hatch_line(x, y) ? p.hatch : p.back;
   if (p.mix == Mix::kOpaque) {
-    s.nearness[i] = depth;
-    s.colour[i] = colour;
-    s.face[i] = p.face;
+    at = {colour, depth, p.face};
   } else {
-    s.colour[i] = blend(colour, s.colour[i], p.alpha);
+    at.colour = blend(colour, at.colour, p.alpha);
   }
 }
 
@@ -139,14 +138,12 @@ void Samples::reset(int w, int h, std::uint32_t background) {
   width = w;
   height = h;
   std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  colour.assign(count, background);
-  nearness.assign(count, -std::numeric_limits<float>::infinity());
-  face.assign(count, kNoFace);
+  sample.assign(count, {background, -std::numeric_limits<float>::infinity(), kNoFace});
   nearest_layer.clear();
 }
 
 void Samples::reset_layers() {
-  nearest_layer.assign(colour.size(), -std::numeric_limits<float>::infinity());
+  nearest_layer.assign(sample.size(), -std::numeric_limits<float>::infinity());
 }
 
 std::uint32_t pack(Rgb c) {
@@ -505,7 +502,7 @@ void resolve(const Samples& s, const Band& band, const Rect& cell, Image& image)
       std::uint32_t sum[3] = {kSamples / 2, kSamples / 2, kSamples / 2};  // rounds the mean
       for (int sy = 0; sy < kSupersample; ++sy) {
         for (int sx = 0; sx < kSupersample; ++sx) {
-          std::uint32_t c = s.colour[s.at(x * kSupersample + sx, y * kSupersample + sy)];
+          std::uint32_t c = s.sample[s.at(x * kSupersample + sx, y * kSupersample + sy)].colour;
           sum[0] += c & kChannelMask;
           sum[1] += (c >> 8) & kChannelMask;
           sum[2] += (c >> 16) & kChannelMask;

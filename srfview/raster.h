@@ -14,14 +14,19 @@
 
 namespace srfview {
 
-// The samples of one view's cell, kSupersample x kSupersample per pixel: the colour (packed
-// r | g << 8 | b << 16), the nearness and the opaque face seen there, and where translucent
-// faces are drawn, the nearness of the nearest of them.
+// One sample: the colour seen there (packed r | g << 8 | b << 16), and the nearness and
+// number of the opaque face seen there, together, since a face drawn touches all three.
+struct Sample {
+  std::uint32_t colour;
+  float nearness;
+  std::uint32_t face;  // kNoFace where no opaque face is seen
+};
+
+// The samples of one view's cell, kSupersample x kSupersample per pixel, and where
+// translucent faces are drawn, the nearness of the nearest of them.
 struct Samples {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> colour;
-  std::vector<float> nearness;
-  std::vector<std::uint32_t> face;  // kNoFace where no opaque face is seen
+  std::vector<Sample> sample;
   std::vector<float> nearest_layer;  // of translucent faces nearer than the opaque one
 
   // Sized to w x h samples, every one the background seen at no nearness; the memory of

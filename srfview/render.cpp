@@ -378,15 +378,16 @@ void draw_edge(View& view, const Band& band, const FeatureEdge& edge, float tole
     for (int sy = 0; sy < kSupersample; ++sy) {
       for (int sx = 0; sx < kSupersample; ++sx) {
         std::size_t i = s.at(px * kSupersample + sx, py * kSupersample + sy);
-        std::uint32_t seen = s.face[i];
+        Sample& at = s.sample[i];
+        std::uint32_t seen = at.face;
         bool own = seen == edge.face || seen == edge.other_face;
-        if (!own && nearness < s.nearness[i] - tolerance)
+        if (!own && nearness < at.nearness - tolerance)
           continue;
         // Over the background the line takes the colour of its face's front, whichever side
         // of it the view sees: only a back that shows is marked.
         std::uint32_t under = seen == kNoFace ? view.looks[edge.face] & kColourBits
                                               : shown_colour(view.looks[seen]);
-        s.colour[i] = pack(edge_colour(unpack(under)));
+        at.colour = pack(edge_colour(unpack(under)));
       }
     }
   };

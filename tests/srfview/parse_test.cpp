@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -385,6 +390,50 @@ TEST(Parse, NothingPastTheEndLineIsRead) {
   srfview::ParseResult r = reader.finish();
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(summary(r.model), "V1 F0 (0, 0, 0)");
+}
+
+// Coordinates of every form, those mqo2srf writes among them, read as std::from_chars reads
+// them, bit for bit.
+TEST(Parse, CoordinatesReadAsTheNearestFloat) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> digit(0, 9), whole_digits(0, 10), fraction_digits(0, 12),
+      form(0, 9);
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 30000; ++i) {
+    std::string n = form(random) < 5 ? "-" : "";
+    int whole = std::max(1, whole_digits(random));
+    for (int k = 0; k < whole; ++k)
+      n += static_cast<char>('0' + digit(random));
+    int fraction = fraction_digits(random);
+    if (fraction > 0 || form(random) == 0) {
+      n += '.';
+      for (int k = 0; k < std::max(1, fraction); ++k)
+        n += static_cast<char>('0' + digit(random));
+    }
+    if (form(random) == 0)
+      n += "e" + std::to_string(digit(random) - 5);
+    numbers.push_back(n);
+  }
+  // Halfway cases and the edges of the exact range.
+  for (const char* n : {"16777215", "16777216", "16777217", "1677721.5", "0.1", "0.3",
+                        "2147483.647", "-2147483.648", "0.0000000001", "9999999.999"})
+    numbers.emplace_back(n);
+  while (numbers.size() % 3 != 0)
+    numbers.emplace_back("0");
+  std::string text = "SURF\n";
+  for (std::size_t i = 0; i < numbers.size(); i += 3)
+    text += "V " + numbers[i] + " " + numbers[i + 1] + "\t" + numbers[i + 2] + " R\n";
+  srfview::ParseResult r = srfview::parse_surf(text + "E");
+  ASSERT_TRUE(r.ok) << srfview::parse_error_line("m.srf", r);
+  ASSERT_EQ(r.model.vertices.size() * 3, numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    float expected = 0;
+    std::from_chars(numbers[i].data(), numbers[i].data() + numbers[i].size(), expected);
+    const srfview::Vertex& v = r.model.vertices[i / 3];
+    float got = i % 3 == 0 ? v.x : i % 3 == 1 ? v.y : v.z;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+        << numbers[i];
+  }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::string covered(const srfview::Samples& s) {
   std::string rows;
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x)
-      rows += s.face[s.at(x, y)] == kFace ? '#' : '.';
+      rows += s.sample[s.at(x, y)].face == kFace ? '#' : '.';
     rows += '\n';
   }
   return rows;

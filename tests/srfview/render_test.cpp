@@ -688,4 +688,33 @@ TEST(Render, LegendOnlyWhereBacksAreMarked) {
       srfview::render_layout(model, kSize, {.both_sides = true}).caption.legend.has_value());
 }
 
+// The picture is the same whatever the number of threads that draw it: the views' bands and
+// the parts of the face list change, not a pixel.
+TEST(Render, PictureDoesNotDependOnTheThreads) {
+  std::string text = "SURF\n";
+  constexpr int kSide = 60;
+  for (int i = 0; i <= kSide; ++i) {
+    for (int j = 0; j <= kSide; ++j) {
+      char line[96];
+      std::snprintf(line, sizeof line, "V %d %d %.3f R\n", i, j, 3 * std::sin(i * 0.3 + j * 0.2));
+      text += line;
+    }
+  }
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 0; j < kSide; ++j) {
+      int a = i * (kSide + 1) + j;
+      text += "F\nC " + std::to_string((i * 977 + j * 131) % 32768) + "\n" +
+              (j % 5 == 0 ? "B\n" : "") + "V " + std::to_string(a) + " " +
+              std::to_string(a + kSide + 1) + " " + std::to_string(a + kSide + 2) + " " +
+              std::to_string(a + 1) + "\nE\n";
+    }
+  }
+  text += "ZA 5 100 6 100 70 50\nE";
+  srfview::Model model = parsed(text);
+  srfview::Image one = srfview::render_picture(model, kSize, {.threads = 1});
+  for (std::size_t threads : {2u, 3u, 7u, 16u})
+    EXPECT_TRUE(srfview::render_picture(model, kSize, {.threads = threads}).rgb == one.rgb)
+        << threads << " threads";
+}
+
 }  // namespace
