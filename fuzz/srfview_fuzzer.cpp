@@ -95,9 +95,9 @@ void check_model(const srfview::ParseResult& parsed) {
     fail("skipped faces miscounted", std::to_string(not_drawn) + " not drawn, " +
                                          std::to_string(parsed.faces_out_of_range) + " counted");
   if (without_indices != parsed.passed_over.empty_faces)
-    fail("faces without indices miscounted",
-         std::to_string(without_indices) + " found, " +
-             std::to_string(parsed.passed_over.empty_faces) + " counted");
+    fail("faces without indices miscounted", std::to_string(without_indices) + " found, " +
+                                                 std::to_string(parsed.passed_over.empty_faces) +
+                                                 " counted");
 }
 
 bool same_vertex(const srfview::Vertex& a, const srfview::Vertex& b) {

@@ -57,7 +57,7 @@ Bounds used_bounds(const Model& model, const UsedVertices& used);
 // view's drawable area, and one scale, the largest at which the model fits all three.
 struct Framing {
   Vec3 centre;
-  double scale = 1;    // samples per model unit
+  double scale = 1;     // samples per model unit
   bool fitted = false;  // false when the model has no extent in any flat view (no scale)
 };
 

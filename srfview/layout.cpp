@@ -135,8 +135,8 @@ struct CaptionChoice {
 
 // The parts of the caption in their places, or nothing when they do not fit in `room`
 // pixels from `left`: the counts at the left, the scale bar and the legend at the right.
-std::optional<Caption> place_choice(const CaptionChoice& choice, const TextStyle& style,
-                                    int left, int top, int room) {
+std::optional<Caption> place_choice(const CaptionChoice& choice, const TextStyle& style, int left,
+                                    int top, int room) {
   Caption caption;
   caption.counts = text_of(choice.counts, style);
   int gap = kCaptionGapAdvances * style.font->advance() * style.scale;
@@ -230,8 +230,7 @@ bool scale_bar_length(double pixels_per_unit, int most_pixels, double& units, st
   int exponent = 0;
   while (power_of_ten(exponent) * pixels_per_unit > most_pixels && exponent > kLowestExponent)
     --exponent;
-  while (power_of_ten(exponent + 1) * pixels_per_unit <= most_pixels &&
-         exponent < kHighestExponent)
+  while (power_of_ten(exponent + 1) * pixels_per_unit <= most_pixels && exponent < kHighestExponent)
     ++exponent;
   for (int multiple : kBarMultiples) {
     double length = multiple * power_of_ten(exponent);

@@ -77,9 +77,9 @@ bool picture_clashes(const Batch& batch, std::size_t m, const std::string& pictu
   const std::vector<std::string>& models = batch.options.models;
   for (std::size_t other = 0; other < models.size(); ++other) {
     if (srfview::system::same_file(models[other], picture)) {
-      std::string what = other == m ? "would replace the model file itself"
-                                    : "would replace " + srfview::shown(models[other]) +
-                                          ", a model of this run";
+      std::string what =
+          other == m ? "would replace the model file itself"
+                     : "would replace " + srfview::shown(models[other]) + ", a model of this run";
       report(srfview::file_message(picture, what));
       return true;
     }
@@ -99,8 +99,8 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 }
 
 // "MODEL -> PICTURE: N vertices, M faces (T ms)"
-std::string picture_line(const std::string& model, const std::string& picture,
-                         std::size_t vertices, std::size_t faces, std::int64_t milliseconds) {
+std::string picture_line(const std::string& model, const std::string& picture, std::size_t vertices,
+                         std::size_t faces, std::int64_t milliseconds) {
   std::string line = srfview::shown(model);
   line += " -> ";
   line += srfview::shown(picture);
@@ -191,8 +191,7 @@ int main(int argc, char** argv) {
   }
   srfview::Options options;
   int status = run(arguments, options);
-  if (srfview::waits_for_key(!options.models.empty(),
-                             srfview::system::console_process_count())) {
+  if (srfview::waits_for_key(!options.models.empty(), srfview::system::console_process_count())) {
     srfview::system::write_output(kPressKeyToClose);
     srfview::system::wait_for_key();
   }

@@ -142,8 +142,8 @@ enum class Number { kGood, kMalformed, kNotFinite };
 // was, for any other form.
 constexpr std::uint32_t kExactFloatInteger = std::uint32_t{1} << 24;
 constexpr int kPlainFractionDigits = 10;
-constexpr float kFloatPowersOfTen[kPlainFractionDigits + 1] = {
-    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr float kFloatPowersOfTen[kPlainFractionDigits + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 bool read_plain_decimal(Cursor& c, float& value) {
   const char* at = c.at;
@@ -449,8 +449,10 @@ Model join_pieces(std::vector<ModelPiece>& pieces, std::size_t threads) {
   whole.indices.resize(places.back().index);
   run_parallel(pieces.size(), worker_count(threads), [&](std::size_t k) {
     Model& m = pieces[k].model;
-    std::copy(m.vertices.begin(), m.vertices.end(), whole.vertices.begin() + static_cast<long>(places[k].vertex));
-    std::copy(m.indices.begin(), m.indices.end(), whole.indices.begin() + static_cast<long>(places[k].index));
+    std::copy(m.vertices.begin(), m.vertices.end(),
+              whole.vertices.begin() + static_cast<long>(places[k].vertex));
+    std::copy(m.indices.begin(), m.indices.end(),
+              whole.indices.begin() + static_cast<long>(places[k].index));
     Face* out = whole.faces.data() + places[k].face;
     for (Face face : m.faces) {
       face.first += pieces[k].index_shift;

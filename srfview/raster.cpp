@@ -171,8 +171,8 @@ namespace {
 // The samples of the triangle's range whose edge functions are all positive, each painted
 // at the depth of its plane (kept within the corners' nearness for conservative coverage).
 template <bool kClampDepth>
-void fill_triangle(Samples& s, const SampleRange& r, const Edge& bc, const Edge& ca,
-                   const Edge& ab, const DepthPlane& plane, const Paint& paint) {
+void fill_triangle(Samples& s, const SampleRange& r, const Edge& bc, const Edge& ca, const Edge& ab,
+                   const DepthPlane& plane, const Paint& paint) {
   for (int y = r.y0; y <= r.y1; ++y) {
     std::int64_t w0 = bc.at_origin + bc.step_y * y + bc.step_x * r.x0;
     std::int64_t w1 = ca.at_origin + ca.step_y * y + ca.step_x * r.x0;

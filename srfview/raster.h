@@ -121,7 +121,7 @@ struct ActiveSide {
 };
 
 struct Crossing {
-  int column;   // the first sample column past the side
+  int column;  // the first sample column past the side
   int winding;
 };
 

@@ -90,7 +90,7 @@ struct View {
   // written.
   std::unique_ptr<std::uint32_t[]> looks;
   Samples samples;
-  std::vector<Band> bands;  // the rows each thread draws
+  std::vector<Band> bands;     // the rows each thread draws
   std::vector<BandWork> work;  // per band
   // The opaque faces that reach each band, in file order: per part of the face list, per
   // band (found for the parts side by side); not used when the view has one band.
@@ -231,8 +231,7 @@ Paint face_paint(const View& view, std::uint32_t f, Mix mix) {
 // Draws the face, its corners gathered, as a fan of triangles around its first corner where
 // those cover it once each (or it is thin, where any part of it is to show), else as one
 // polygon.
-void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix,
-                   const Projected* gathered) {
+void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix, const Projected* gathered) {
   const Face& face = view.scene.model.faces[f];
   const Band& band = view.bands[b];
   std::span<const Projected> corners(gathered, face.count);
@@ -385,8 +384,8 @@ void draw_edge(View& view, const Band& band, const FeatureEdge& edge, float tole
           continue;
         // Over the background the line takes the colour of its face's front, whichever side
         // of it the view sees: only a back that shows is marked.
-        std::uint32_t under = seen == kNoFace ? view.looks[edge.face] & kColourBits
-                                              : shown_colour(view.looks[seen]);
+        std::uint32_t under =
+            seen == kNoFace ? view.looks[edge.face] & kColourBits : shown_colour(view.looks[seen]);
         at.colour = pack(edge_colour(unpack(under)));
       }
     }
@@ -555,8 +554,7 @@ void draw_caption(Image& image, const Caption& caption) {
 
 CaptionFacts caption_facts(const Scene& scene) {
   return {scene.model.vertices.size(), scene.model.faces.size(),
-          scene.framing.fitted ? scene.framing.scale / kSupersample : 0,
-          !scene.options.both_sides};
+          scene.framing.fitted ? scene.framing.scale / kSupersample : 0, !scene.options.both_sides};
 }
 
 // The scene's vertices, bounds and framing for a picture of this layout.

@@ -10,7 +10,7 @@
 namespace srfview {
 
 struct RenderOptions {
-  bool edges = true;       // lines along folds, colour changes and borders
+  bool edges = true;        // lines along folds, colour changes and borders
   bool both_sides = false;  // the back of a face drawn like its front
   std::size_t threads = 0;  // at most this many threads; 0 for one per core
 };

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "srfview/system.h"
@@ -293,7 +293,8 @@ void random_bytes(std::uint8_t* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     unsigned int value = 0;
     if (rand_s(&value) != 0)
-      value = static_cast<unsigned int>(GetTickCount64() ^ GetCurrentProcessId() << kProcessShift ^ i);
+      value =
+          static_cast<unsigned int>(GetTickCount64() ^ GetCurrentProcessId() << kProcessShift ^ i);
     out[i] = static_cast<std::uint8_t>(value);
   }
 }

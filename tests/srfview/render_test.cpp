@@ -471,10 +471,9 @@ std::string box_model(const BoxCase& c) {
   std::string s = "SURF\n";
   for (int i = 0; i < 8; ++i) {
     char line[128];
-    std::snprintf(line, sizeof line, "V %.4f %.4f %.4f R\n",
-                  centre[0] + (i & 1 ? c.half_x : -c.half_x),
-                  centre[1] + (i & 2 ? c.half_y : -c.half_y),
-                  centre[2] + (i & 4 ? c.half_z : -c.half_z));
+    std::snprintf(
+        line, sizeof line, "V %.4f %.4f %.4f R\n", centre[0] + (i & 1 ? c.half_x : -c.half_x),
+        centre[1] + (i & 2 ? c.half_y : -c.half_y), centre[2] + (i & 4 ? c.half_z : -c.half_z));
     s += line;
   }
   const std::string bright = "C 17381\nB\n";
@@ -484,8 +483,8 @@ std::string box_model(const BoxCase& c) {
 }
 
 const BoxCase kBoxCases[] = {
-    {"WidestAlongX", 6, 1, 1},    {"TallestAlongY", 1, 6, 1}, {"DeepestAlongZ", 1, 1, 6},
-    {"AllDifferent", 4, 2, 3},    {"FlatInY", 5, 0.5, 4},     {"Cube", 2, 2, 2},
+    {"WidestAlongX", 6, 1, 1}, {"TallestAlongY", 1, 6, 1}, {"DeepestAlongZ", 1, 1, 6},
+    {"AllDifferent", 4, 2, 3}, {"FlatInY", 5, 0.5, 4},     {"Cube", 2, 2, 2},
 };
 
 class OneScale : public ::testing::TestWithParam<BoxCase> {};
@@ -510,9 +509,9 @@ TEST_P(OneScale, LengthsReadAlikeInEveryFlatView) {
   // A point on one line across views: front and side share rows, front and top columns.
   EXPECT_NEAR(front.y, side.y, 1);
   EXPECT_NEAR(front.x, top.x, 1);
-  for (auto [box, r] : {std::pair{front, area[srfview::kFrontView]},
-                        std::pair{side, area[srfview::kSideView]},
-                        std::pair{top, area[srfview::kTopView]}}) {
+  for (auto [box, r] :
+       {std::pair{front, area[srfview::kFrontView]}, std::pair{side, area[srfview::kSideView]},
+        std::pair{top, area[srfview::kTopView]}}) {
     EXPECT_NEAR(2 * box.x + box.width, 2 * r.x + r.width, 2) << "centred across";
     EXPECT_NEAR(2 * box.y + box.height, 2 * r.y + r.height, 2) << "centred upward";
   }
@@ -525,9 +524,9 @@ TEST_P(OneScale, LengthsReadAlikeInEveryFlatView) {
   EXPECT_NEAR(side.width, 2 * c.half_z * pixels_per_unit, 2);
   // The largest scale that fits: in one view the box reaches the margins (8% each side).
   double fill = 0;
-  for (auto [box, r] : {std::pair{front, area[srfview::kFrontView]},
-                        std::pair{side, area[srfview::kSideView]},
-                        std::pair{top, area[srfview::kTopView]}})
+  for (auto [box, r] :
+       {std::pair{front, area[srfview::kFrontView]}, std::pair{side, area[srfview::kSideView]},
+        std::pair{top, area[srfview::kTopView]}})
     fill = std::max({fill, double(box.width) / r.width, double(box.height) / r.height});
   EXPECT_NEAR(fill, 0.84, 0.01);
 }
@@ -647,8 +646,8 @@ INSTANTIATE_TEST_SUITE_P(Render, BackOfAFace, ::testing::ValuesIn(kSidesCases),
 // Inside a square seen from behind every pixel is the back's fill, its hatch or a mix of
 // their samples, and both show.
 TEST(Render, BackIsTintedAndHatched) {
-  srfview::Model model = parsed(
-      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 992\nB\nV 0 1 2 3\nE\nE");
+  srfview::Model model =
+      parsed("SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 992\nB\nV 0 1 2 3\nE\nE");
   srfview::Image image = srfview::render_picture(model, kSize, {.edges = false});
   const srfview::Rgb red{255, 0, 0};
   srfview::Rgb fill = srfview::back_fill(red), hatch = srfview::back_hatch(red);
@@ -665,8 +664,8 @@ TEST(Render, BackIsTintedAndHatched) {
       srfview::Rgb c = centre_of(image, r, dx, dy);
       int found = -1;
       for (int k = 0; k <= 4; ++k) {
-        if (c == srfview::Rgb{mix(fill.r, hatch.r, k), mix(fill.g, hatch.g, k),
-                              mix(fill.b, hatch.b, k)})
+        if (c ==
+            srfview::Rgb{mix(fill.r, hatch.r, k), mix(fill.g, hatch.g, k), mix(fill.b, hatch.b, k)})
           found = k;
       }
       if (found < 0)

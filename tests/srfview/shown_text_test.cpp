@@ -29,18 +29,28 @@ const ShownCase kCases[] = {
     {"NulAndUnitSeparator", std::string("a\0b\x1f", 4), "a\\x00b\\x1f"},
     {"Delete", "a\x7f", "a\\x7f"},
     {"BackslashKept", "sub.d\\m.srf", "sub.d\\m.srf"},
-    {"Japanese", "\xe3\x83\xa2\xe3\x83\x87\xe3\x83\xab.srf", "\xe3\x83\xa2\xe3\x83\x87\xe3\x83\xab.srf"},
+    {"Japanese", "\xe3\x83\xa2\xe3\x83\x87\xe3\x83\xab.srf",
+     "\xe3\x83\xa2\xe3\x83\x87\xe3\x83\xab.srf"},
     {"FourByteCharacter", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
     {"LatinLetter", "caf\xc3\xa9", "caf\xc3\xa9"},
     // C1 controls in UTF-8, the control sequence introducer among them.
     {"FirstC1", "\xc2\x80", "\\u0080"},
-    {"ControlSequenceIntroducer", "a\xc2\x9b" "31m", "a\\u009b31m"},
+    {"ControlSequenceIntroducer",
+     "a\xc2\x9b"
+     "31m",
+     "a\\u009b31m"},
     {"LastC1", "\xc2\x9f", "\\u009f"},
     {"NoBreakSpaceAfterC1Kept", "\xc2\xa0", "\xc2\xa0"},
     // Bytes that are no UTF-8: a lone C1 byte, a lone lead byte, an overlong form, a
     // surrogate, past the last character, a sequence cut short.
-    {"LoneC1Byte", "a\x9b" "31m", "a\\x9b31m"},
-    {"LoneLeadByte", "\xe3" "a", "\\xe3a"},
+    {"LoneC1Byte",
+     "a\x9b"
+     "31m",
+     "a\\x9b31m"},
+    {"LoneLeadByte",
+     "\xe3"
+     "a",
+     "\\xe3a"},
     {"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
     {"OverlongThreeBytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
     {"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
@@ -72,8 +82,8 @@ TEST(Shown, NoByteOfAnyValueReachesTheTerminalAsAControl) {
                   static_cast<unsigned char>(shown[i + 1]) >= 0x80 &&
                   static_cast<unsigned char>(shown[i + 1]) <= 0x9f;
         ASSERT_FALSE(c1) << first << " " << second;
-        bool lone_c1 = c >= 0x80 && c <= 0x9f && (i == 0 || static_cast<unsigned char>(
-                                                                  shown[i - 1]) < 0xc2);
+        bool lone_c1 =
+            c >= 0x80 && c <= 0x9f && (i == 0 || static_cast<unsigned char>(shown[i - 1]) < 0xc2);
         ASSERT_FALSE(lone_c1) << first << " " << second;
       }
     }

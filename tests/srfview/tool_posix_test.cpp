@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <regex>
@@ -129,12 +129,16 @@ const NameCase kNameCases[] = {
      ""},
     {"TitleSequenceInTheName", "o\x1b]0;PWNED\a.srf", true,
      "o\\x1b]0;PWNED\\x07.srf -> o\\x1b]0;PWNED\\x07.png: 3 vertices, 1 face (* ms)\n", ""},
-    {"ControlSequenceIntroducerInUtf8", "m\xc2\x9b" "2J.srf", true,
-     "m\\u009b2J.srf -> m\\u009b2J.png: 3 vertices, 1 face (* ms)\n", ""},
+    {"ControlSequenceIntroducerInUtf8",
+     "m\xc2\x9b"
+     "2J.srf",
+     true, "m\\u009b2J.srf -> m\\u009b2J.png: 3 vertices, 1 face (* ms)\n", ""},
     {"MissingModelWithEscape", "gone\x1b[2J.srf", false, "",
      "srfview: gone\\x1b[2J.srf: cannot read: No such file or directory\n"},
-    {"MissingModelWithLoneC1Byte", "gone\x9b" "2J\x7f.srf", false, "",
-     "srfview: gone\\x9b2J\\x7f.srf: cannot read: No such file or directory\n"},
+    {"MissingModelWithLoneC1Byte",
+     "gone\x9b"
+     "2J\x7f.srf",
+     false, "", "srfview: gone\\x9b2J\\x7f.srf: cannot read: No such file or directory\n"},
 };
 
 class Names : public ::testing::TestWithParam<NameCase> {};
@@ -166,7 +170,8 @@ TEST(Srfview, PictureOfTheLongestNameIsWrittenAndReplaced) {
   write_file("m.srf", kGood);
   const std::string picture = std::string(NAME_MAX - 4, 'p') + ".png";
   for (int round = 0; round < 2; ++round) {
-    srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {"-q", "m.srf", "-o", picture});
+    srfview_test::ToolRun run =
+        srfview_test::run_srfview(dir.path(), {"-q", "m.srf", "-o", picture});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"m.srf", picture}));

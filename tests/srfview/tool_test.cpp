@@ -48,8 +48,8 @@ void PrintTo(const ToolCase& c, std::ostream* os) {
 }
 
 // Every case starts from these files; later.png is a SURF file.
-const std::vector<std::string> kStart = {"bad.srf",   "dir.png",   "good.srf", "later.png",
-                                         "later.srf", "nf.srf",    "old.png",  "range.srf",
+const std::vector<std::string> kStart = {"bad.srf",   "dir.png", "good.srf", "later.png",
+                                         "later.srf", "nf.srf",  "old.png",  "range.srf",
                                          "shot.png",  "sub"};
 
 std::vector<std::string> with(std::vector<std::string> names,
@@ -369,7 +369,8 @@ TEST_P(Sample, ShowsNoBackFromOutside) {
   write_file(c.model, read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/" + c.model));
   std::vector<std::string> arguments = c.options;
   arguments.insert(arguments.end(), {"-q", "-o", "m.srf", c.model});
-  test_support::Outcome converted = test_support::launch({.arguments = arguments, .dir = dir.path()});
+  test_support::Outcome converted =
+      test_support::launch({.arguments = arguments, .dir = dir.path()});
   ASSERT_EQ(converted.status, 0);
   srfview::ParseResult parsed = srfview::parse_surf(read_file("m.srf"));
   ASSERT_TRUE(parsed.ok) << parsed.error;
