@@ -18,6 +18,12 @@ namespace srfview {
 namespace {
 
 constexpr std::uint64_t kMaxColourCode = 32767;
+// The lines of a face block read at once: digits of a colour code and of an index (so that
+// no index read so reaches kOutOfRange), and the block's lines.
+constexpr std::uint32_t kColourDigits = 5;
+constexpr std::uint32_t kPlainIndexDigits = 9;
+constexpr std::int64_t kLinesOfAFaceBlock = 4;
+constexpr std::int64_t kLinesOfABrightFaceBlock = 5;
 constexpr std::uint64_t kMaxTranslucency = 255;
 constexpr std::uint32_t kOutOfRange = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
@@ -390,10 +396,106 @@ struct LineReader {
 
   bool done() const { return failed || ended; }
 
-  // Reads the whole lines from `text` to the line feed `last_feed`, until done.
+  // The position after the line end (CR LF or LF) at `at`, or nullptr when there is none.
+  static const char* past_line_end(const char* at) {
+    if (*at == '\r')
+      ++at;
+    return *at == '\n' ? at + 1 : nullptr;
+  }
+
+  // A vertex line of the form mqo2srf writes, "V x y z R" with one blank between fields
+  // and plain decimals, read at once: the position after its line end, or nullptr, with
+  // nothing read, for any other form (which read_line reads).
+  const char* read_plain_vertex(const char* line) {
+    if (line[0] != 'V' || line[1] != ' ')
+      return nullptr;
+    Cursor c{line + 2};
+    float xyz[kCoordinates];
+    for (float& value : xyz) {
+      if (!read_plain_decimal(c, value) || *c.at != ' ')
+        return nullptr;
+      ++c.at;
+    }
+    if (*c.at != 'R')
+      return nullptr;
+    const char* next = past_line_end(c.at + 1);
+    if (next == nullptr)
+      return nullptr;
+    ++line_number;
+    result.model.vertices.push_back({xyz[0], xyz[1], xyz[2]});
+    return next;
+  }
+
+  // A face block of the form mqo2srf writes, "F", "C code", an optional "B", "V" and its
+  // indices after one blank each, "E", read at once: the position after its last line end,
+  // or nullptr, with nothing read, for any other form (which read_line reads line by line).
+  // The text holds whole lines up to `bound`.
+  const char* read_plain_face_block(const char* at, const char* bound) {
+    auto digits = [&at](std::uint32_t most_digits, std::uint32_t& value) {
+      const char* start = at;
+      value = 0;
+      while (is_digit(*at) && static_cast<std::uint32_t>(at - start) < most_digits)
+        value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+      return at > start && !is_digit(*at);
+    };
+    auto line_end = [&at, bound] {
+      const char* next = past_line_end(at);
+      at = next;
+      return next != nullptr;
+    };
+    if (at[0] != 'F' || !(at += 1, line_end()) || at >= bound || at[0] != 'C' || at[1] != ' ')
+      return nullptr;
+    at += 2;
+    std::uint32_t colour = 0;
+    if (!digits(kColourDigits, colour) || colour > kMaxColourCode || !line_end() || at >= bound)
+      return nullptr;
+    bool bright = at[0] == 'B';
+    if (bright && (!(at += 1, line_end()) || at >= bound))
+      return nullptr;
+    if (at[0] != 'V' || at[1] != ' ')
+      return nullptr;
+    at += 1;
+    std::vector<std::uint32_t>& indices = result.model.indices;
+    auto start = static_cast<std::uint32_t>(indices.size());
+    auto give_back = [&indices, start] {
+      indices.resize(start);
+      return nullptr;
+    };
+    while (*at == ' ') {
+      ++at;
+      std::uint32_t index = 0;
+      if (!digits(kPlainIndexDigits, index))
+        return give_back();
+      indices.push_back(index);
+    }
+    auto count = static_cast<std::uint32_t>(indices.size()) - start;
+    if (count == 0 || !line_end() || at >= bound || at[0] != 'E' || !(at += 1, line_end()))
+      return give_back();
+    Face face;
+    face.first = index_base + start;
+    face.count = count;
+    face.colour = static_cast<std::uint16_t>(colour);
+    face.bright = bright;
+    result.model.faces.push_back(face);
+    line_number += bright ? kLinesOfABrightFaceBlock : kLinesOfAFaceBlock;
+    return at;
+  }
+
+  // Reads the whole lines from `text` to the line feed `last_feed`, until done: the lines
+  // of the usual forms at once, any other line by line.
   void read_lines(const char* text, const char* last_feed) {
-    while (!done() && text <= last_feed)
-      text = read_line(text, last_feed + 1) + 1;
+    const char* bound = last_feed + 1;
+    while (!done() && text <= last_feed) {
+      if (!in_face && line_number > 0) {
+        const char* next = text[0] == 'F' ? read_plain_face_block(text, bound)
+                                          : read_plain_vertex(text);
+        if (next != nullptr) {
+          text = next;
+          continue;
+        }
+      }
+      text = read_line(text, bound) + 1;
+    }
   }
 
   // Takes on the state in which `part`, a reader after the header that was given the lines
