@@ -778,15 +778,23 @@ struct SurfReader::State {
   // drawn.
   void mark_faces_out_of_range() {
     Model& model = lines.result.model;
-    for (Face& face : model.faces) {
-      for (std::uint32_t i = 0; i < face.count; ++i) {
-        if (model.indices[face.first + i] >= model.vertices.size()) {
-          face.drawn = false;
-          ++lines.result.faces_out_of_range;
-          break;
+    std::size_t parts = worker_count(plan.threads);
+    std::vector<std::size_t> skipped(parts, 0);
+    run_parallel(parts, parts, [&](std::size_t part) {
+      auto [first, end] = share(model.faces.size(), part, parts);
+      for (std::size_t f = first; f < end; ++f) {
+        Face& face = model.faces[f];
+        for (std::uint32_t i = 0; i < face.count; ++i) {
+          if (model.indices[face.first + i] >= model.vertices.size()) {
+            face.drawn = false;
+            ++skipped[part];
+            break;
+          }
         }
       }
-    }
+    });
+    for (std::size_t count : skipped)
+      lines.result.faces_out_of_range += count;
   }
 
   void apply_pairs() {
