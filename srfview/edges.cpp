@@ -150,8 +150,8 @@ std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Nor
   // Each part lists and judges the edges of its own lower vertices, over the whole face list.
   run_parallel(parts, parts, [&](std::size_t part) {
     auto [first, end] = share(model.vertices.size(), part, parts);
-    EdgeLists lists = list_edges(model, static_cast<std::uint32_t>(first),
-                                 static_cast<std::uint32_t>(end));
+    EdgeLists lists =
+        list_edges(model, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end));
     for (std::size_t v = first; v < end; ++v) {
       Side* group = lists.sides.get() + lists.start[v - first];
       Side* group_end = lists.sides.get() + lists.start[v - first + 1];

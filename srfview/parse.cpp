@@ -487,8 +487,8 @@ struct LineReader {
     const char* bound = last_feed + 1;
     while (!done() && text <= last_feed) {
       if (!in_face && line_number > 0) {
-        const char* next = text[0] == 'F' ? read_plain_face_block(text, bound)
-                                          : read_plain_vertex(text);
+        const char* next =
+            text[0] == 'F' ? read_plain_face_block(text, bound) : read_plain_vertex(text);
         if (next != nullptr) {
           text = next;
           continue;

@@ -453,15 +453,20 @@ bool fan_covers_once(std::span<const Projected> corners) {
   };
   if (corners.size() <= 3)
     return true;
-  Ray first = ray(1);
-  if (first.zero())
-    return false;
+  // A corner where the first one lies only starts or ends triangles without area, which
+  // the fan leaves out as the polygon does: it is passed over.
+  std::size_t i = 1;
+  while (i < corners.size() && ray(i).zero())
+    ++i;
+  if (i == corners.size())
+    return true;
+  Ray first = ray(i);
   Ray previous = first;
   int turn = 0;  // the sign of every turn so far
-  for (std::size_t i = 2; i < corners.size(); ++i) {
+  for (++i; i < corners.size(); ++i) {
     Ray next = ray(i);
     if (next.zero())
-      return false;
+      continue;
     std::int64_t step = cross(previous, next);
     if (step == 0) {
       if (dot(previous, next) < 0)

@@ -260,7 +260,13 @@ const FanCase kFanCases[] = {
      {at(0, 0), at(4, 0), at(0, 4), at(-4, 0), at(0, -4), at(3, 0)},
      false},
     {"ThreeQuartersRound", {at(0, 0), at(4, 0), at(0, 4), at(-4, 0), at(0, -4)}, true},
-    {"RepeatedFirstCorner", {at(0, 0), at(0, 0), at(4, 4), at(0, 4)}, false},
+    // Corners where the first one lies start or end triangles without area only.
+    {"SecondCornerOnTheFirst", {at(0, 0), at(0, 0), at(4, 4), at(0, 4)}, true},
+    {"LaterCornerOnTheFirst", {at(0, 0), at(4, 0), at(4, 4), at(0, 0), at(-4, 4), at(-4, 0)}, true},
+    {"LaterCornerOnTheFirstThenOverlapping",
+     {at(0, 0), at(4, 0), at(4, 4), at(0, 0), at(4, 1), at(4, 3)},
+     false},
+    {"AllCornersOnTheFirst", {at(1, 1), at(1, 1), at(1, 1), at(1, 1)}, true},
     {"RepeatedLaterCorner", {at(0, 0), at(4, 0), at(4, 4), at(4, 4), at(0, 4)}, true},
     {"ThreeCornersInALine", {at(0, 0), at(2, 0), at(4, 0), at(4, 4)}, true},
     {"TurningBackAlongALine", {at(0, 0), at(4, 0), at(2, 0), at(0, 4)}, true},
@@ -274,7 +280,32 @@ TEST_P(Fan, CoversItsPolygonOnceOrNot) {
   EXPECT_EQ(srfview::fan_covers_once(GetParam().corners), GetParam().covers_once);
 }
 
+// The cases whose fan covers its polygon once.
+std::vector<FanCase> fans_covering_once() {
+  std::vector<FanCase> cases;
+  for (const FanCase& c : kFanCases) {
+    if (c.covers_once)
+      cases.push_back(c);
+  }
+  return cases;
+}
+
+class CoveringFan : public ::testing::TestWithParam<FanCase> {};
+
+// Where the fan covers its polygon once, drawing the fan is drawing the polygon (moved into
+// the samples and made larger, so that its parts cover samples).
+TEST_P(CoveringFan, CoversWhatThePolygonCovers) {
+  Corners corners = GetParam().corners;
+  for (srfview::Projected& c : corners) {
+    c.x = c.x * 3 + 20 * 256 + 77;
+    c.y = c.y * 3 + 18 * 256 + 31;
+  }
+  EXPECT_EQ(by_polygon(corners), by_fan(corners));
+}
+
 INSTANTIATE_TEST_SUITE_P(Raster, Fan, ::testing::ValuesIn(kFanCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Raster, CoveringFan, ::testing::ValuesIn(fans_covering_once()),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
