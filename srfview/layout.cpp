@@ -41,7 +41,7 @@ const std::vector<std::string_view> kViewNames[kViewCount] = {
     {"PERSPECTIVE", "PERSP", "P"}};
 
 const std::vector<std::string_view> kLegendNames = {"BACK OF A FACE", "BACK"};
-constexpr std::string_view kUnitsWord = " UNITS";
+constexpr std::string_view kUnitWord = " UNIT", kUnitsWord = " UNITS";
 
 // The text style of a picture size: the font, its scale and the padding around text.
 struct TextStyle {
@@ -155,7 +155,7 @@ std::optional<Caption> place_choice(const CaptionChoice& choice, const TextStyle
     ScaleBar scale = *choice.scale;
     std::string text = scale.units;
     if (choice.units_word)
-      text += kUnitsWord;
+      text += text == "1" ? kUnitWord : kUnitsWord;
     scale.length = text_of(text, style);
     scale.length.box.x = right - scale.length.box.width;
     scale.bar.x = scale.length.box.x - mark_gap - scale.bar.width;
