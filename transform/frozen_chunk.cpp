@@ -15,8 +15,6 @@ constexpr std::string_view kVertexWord = "vertex ";
 constexpr std::string_view kFaceWord = "face ";
 constexpr std::string_view kVectorLineStart = "Vector ";
 constexpr std::string_view kChunkOpenerAfterCount = " {";
-// A run of copy lines as it is held: its first user line and its count.
-constexpr std::size_t kRunBytes = 2 * sizeof(std::int64_t);
 
 std::string decimal(std::int64_t n) {
   return std::to_string(n);
@@ -71,45 +69,9 @@ class BinaryVertexSink : public ByteSink {
 
 }  // namespace
 
-void HeldCopies::start(bool track_lines) {
-  bytes_.clear();
-  runs_.clear();
-  track_lines_ = track_lines;
-  run_first_ = 0;
-  run_lines_ = 0;
-}
-
-void HeldCopies::line_from(std::int64_t line) {
-  if (!track_lines_)
-    return;
-  if (run_lines_ > 0 && line == run_first_ + run_lines_) {
-    ++run_lines_;
-    return;
-  }
-  finish();
-  run_first_ = line;
-  run_lines_ = 1;
-}
-
-void HeldCopies::finish() {
-  if (run_lines_ == 0)
-    return;
-  std::int64_t run[2] = {run_first_, run_lines_};
-  runs_.write(std::string_view(reinterpret_cast<const char*>(run), sizeof run));
-  run_lines_ = 0;
-}
-
-bool HeldCopies::run(std::uint64_t k, std::int64_t& first, std::int64_t& lines) {
-  std::int64_t run[2];
-  if (runs_.read_at(k * kRunBytes, reinterpret_cast<char*>(run), sizeof run) != sizeof run)
-    return false;
-  first = run[0];
-  lines = run[1];
-  return true;
-}
-
 void FrozenChunk::begin(ChunkKind kind, std::string_view text) {
-  chunk_.clear();
+  take_other_set();
+  chunk().clear();
   holding_ = true;
   kind_ = kind;
   header_ = std::string(lines_.line().bytes);
@@ -123,13 +85,24 @@ void FrozenChunk::begin(ChunkKind kind, std::string_view text) {
 void FrozenChunk::start_copies(const std::vector<unsigned>& combinations) {
   combinations_ = combinations;
   for (unsigned combination : combinations_)
-    copies_[combination].start(out_.tells_origins());
+    copies(combination).start(out_.tells_origins());
+}
+
+void FrozenChunk::wait_until_given_back() const {
+  for (const Held& held : held_) {
+    held.chunk.wait_until_given_back();
+    for (const HeldCopies& copies : held.copies)
+      copies.wait_until_given_back();
+  }
 }
 
 bool FrozenChunk::ok() const {
-  bool all = chunk_.ok() && long_line_.ok() && table_.ok();
-  for (const HeldCopies& copies : copies_)
-    all = all && copies.ok();
+  bool all = long_line_.ok() && table_.ok();
+  for (const Held& held : held_) {
+    all = all && held.chunk.ok();
+    for (const HeldCopies& copies : held.copies)
+      all = all && copies.ok();
+  }
   return all;
 }
 
@@ -148,8 +121,8 @@ void FrozenChunk::begin_faces(std::string_view text, const MirrorLayout& layout)
 
 void FrozenChunk::hold(std::string_view text) {
   const RawLine& line = lines_.line();
-  std::uint64_t offset = chunk_.size();
-  chunk_.write(line.bytes);
+  std::uint64_t offset = chunk().size();
+  chunk().write(line.bytes);
   if (line.whole) {
     if (kind_ == ChunkKind::kVertices)
       hold_vertex(text);
@@ -157,7 +130,7 @@ void FrozenChunk::hold(std::string_view text) {
       hold_face(text);
     return;
   }
-  lines_.finish_line(&chunk_);
+  lines_.finish_line(&chunk());
   if (kind_ == ChunkKind::kVertices) {
     spoil();
     if (unreadable_line_ == 0)
@@ -165,7 +138,7 @@ void FrozenChunk::hold(std::string_view text) {
     return;
   }
   std::size_t indentation = 0;
-  std::string_view line_end = clean_long_line(offset, chunk_.size() - offset, indentation);
+  std::string_view line_end = clean_long_line(offset, chunk().size() - offset, indentation);
   FaceText face(long_line_, 0, static_cast<std::size_t>(long_line_.size()));
   copy_face(face, indentation, line_end);
 }
@@ -190,9 +163,9 @@ void FrozenChunk::hold_vertex(std::string_view text) {
       continue;
     copy_.clear();
     append_mirrored_vertex_line(copy_, lines_.line().bytes, combination);
-    HeldCopies& copies = copies_[combination];
-    copies.line_from(lines_.line().number);
-    copies.write(copy_);
+    HeldCopies& held = copies(combination);
+    held.line_from(lines_.line().number);
+    held.write(copy_);
   }
 }
 
@@ -210,9 +183,9 @@ void FrozenChunk::hold_face(std::string_view text) {
   for (unsigned combination : combinations_) {
     copy_.clear();
     append_face_copy(copy_, line_, shape, images_, combination, line_end_of(stored));
-    HeldCopies& copies = copies_[combination];
-    copies.line_from(lines_.line().number);
-    copies.write(copy_);
+    HeldCopies& held = copies(combination);
+    held.line_from(lines_.line().number);
+    held.write(copy_);
   }
 }
 
@@ -223,10 +196,10 @@ void FrozenChunk::copy_face(FaceText& text, std::size_t indentation, std::string
     return;
   ++faces_;
   for (unsigned combination : combinations_) {
-    HeldCopies& copies = copies_[combination];
-    copies.line_from(lines_.line().number);
+    HeldCopies& held = copies(combination);
+    held.line_from(lines_.line().number);
     FaceCopy face(text, shape, *face_layout_, combination, line_end);
-    while (!face.write_some(copies, kOutputBlock)) {
+    while (!face.write_some(held, kOutputBlock)) {
     }
   }
 }
@@ -239,7 +212,7 @@ std::string_view FrozenChunk::clean_long_line(std::uint64_t offset, std::uint64_
   bool leading = true;  // before the first byte the converter reads
   std::uint64_t left = size;
   std::string run;
-  HeldReader reader(chunk_, offset);
+  HeldReader reader(chunk(), offset);
   for (std::string_view block = reader.next(); left > 0 && !block.empty(); block = reader.next()) {
     block = block.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size())));
     left -= block.size();
@@ -261,7 +234,7 @@ std::string_view FrozenChunk::clean_long_line(std::uint64_t offset, std::uint64_
   // The stored line's end, from its last bytes.
   char last[2] = {0, 0};
   std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(size, 2));
-  std::size_t got = chunk_.read_at(offset + size - tail, last, tail);
+  std::size_t got = chunk().read_at(offset + size - tail, last, tail);
   if (got == 2 && last[0] == '\r' && last[1] == '\n')
     return "\r\n";
   if (got >= 1 && last[got - 1] == '\n')
@@ -292,7 +265,7 @@ std::int64_t FrozenChunk::finish_vertices(std::optional<MirrorLayout>& layout) {
     layout.reset();
     out_.from(header_line_, 1);
     out_.write(header_);
-    out_.then(replay(first_line));
+    out_.then_held(chunk(), first_line);
     return unreadable_line_ != 0 ? unreadable_line_ : header_line_;
   }
   layout_->finish();
@@ -309,7 +282,7 @@ bool FrozenChunk::finish_faces() {
   if (!readable_ || faces_ == 0) {
     out_.from(header_line_, 1);
     out_.write(header_);
-    out_.then(replay(first_line));
+    out_.then_held(chunk(), first_line);
     return false;
   }
   auto combinations = static_cast<std::int64_t>(combinations_.size());
@@ -321,10 +294,10 @@ bool FrozenChunk::finish_faces() {
 
 // The chunk as stored, then the copies of each combination.
 void FrozenChunk::write_copies(std::int64_t first_line) {
-  out_.then(replay(first_line));
+  out_.then_held(chunk(), first_line);
   for (unsigned combination : combinations_) {
-    copies_[combination].finish();
-    out_.then(replay_copies(copies_[combination]));
+    copies(combination).finish();
+    out_.then_copies(copies(combination));
   }
 }
 
@@ -332,14 +305,15 @@ void FrozenChunk::release() {
   holding_ = false;
   out_.from(header_line_, 1);
   out_.write(header_);
-  out_.then(replay(header_line_ + 1));
+  out_.then_held(chunk(), header_line_ + 1);
 }
 
 bool FrozenChunk::hold_binary(std::uint64_t count, MirrorLayout& layout,
                               const MirrorSettings& mirror, bool& beyond_range) {
-  chunk_.clear();
+  take_other_set();
+  chunk().clear();
   start_copies(layout.combinations());
-  BinaryVertexSink into_held(chunk_, copies_, layout, mirror);
+  BinaryVertexSink into_held(chunk(), held_[in_use_].copies, layout, mirror);
   bool whole = lines_.take_raw(count, &into_held) == count;
   beyond_range = into_held.beyond_range();
   return whole;
@@ -355,60 +329,14 @@ void FrozenChunk::finish_binary(const BinaryLines& chunk, const MirrorLayout& la
       " [" + decimal(count * static_cast<std::int64_t>(kBytesPerBinaryVertex)) + "]";
   write_header(chunk.vector_line, chunk.vector_number, kVectorLineStart, stored, layout.added(),
                byte_count);
-  out_.then(replay(chunk.vector_number + 1));
+  out_.then_held(this->chunk(), chunk.vector_number + 1);
   // Every byte of the copies comes from the Vector line, as a line of the copies does.
   out_.from(chunk.vector_number, 0);
   for (unsigned combination : combinations_)
-    out_.then(replay_copies(copies_[combination]));
+    out_.then_copies(copies(combination));
   // The copied bytes need not end with a line feed, though the stored ones did.
   out_.finish_line_from(line_end_number);
   out_.write(line_end);
-}
-
-Producer FrozenChunk::replay(std::int64_t first_line) {
-  out_.from(first_line, 1);
-  HeldReader reader(chunk_, 0);
-  for (std::string_view block = reader.next(); !block.empty(); block = reader.next()) {
-    out_.write(block);
-    co_await out_.room();
-  }
-}
-
-// The copies as held; each line from its user's line where the origins are told.
-Producer FrozenChunk::replay_copies(HeldCopies& copies) {
-  HeldReader reader(copies.bytes(), 0);
-  if (!copies.tracks_lines()) {
-    for (std::string_view block = reader.next(); !block.empty(); block = reader.next()) {
-      out_.write(block);
-      co_await out_.room();
-    }
-    co_return;
-  }
-  std::string_view block;
-  std::int64_t first = 0, lines = 0;
-  for (std::uint64_t k = 0; copies.run(k, first, lines); ++k) {
-    out_.from(first, 1);
-    while (lines > 0) {
-      if (block.empty())
-        block = reader.next();
-      if (block.empty())
-        co_return;
-      std::size_t end = 0;
-      while (lines > 0 && end < block.size()) {
-        std::size_t line_feed = block.find('\n', end);
-        end = line_feed == std::string_view::npos ? block.size() : line_feed + 1;
-        if (line_feed != std::string_view::npos)
-          --lines;
-      }
-      out_.write(block.substr(0, end));
-      block.remove_prefix(end);
-      co_await out_.room();
-    }
-  }
-  for (block = block.empty() ? reader.next() : block; !block.empty(); block = reader.next()) {
-    out_.write(block);  // binary copies: no lines of their own
-    co_await out_.room();
-  }
 }
 
 }  // namespace transform

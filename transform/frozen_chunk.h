@@ -19,33 +19,6 @@
 
 namespace transform {
 
-// The copies of one combination of planes, made as a chunk is held: their bytes and, when
-// the line origins are told, the user's line of each copy line, kept as runs of lines that
-// follow each other.
-class HeldCopies : public ByteSink {
- public:
-  // Empty, for another chunk; `track_lines`: keep the lines' origins.
-  void start(bool track_lines);
-  void write(std::string_view bytes) override { bytes_.write(bytes); }
-  // The copy line about to be written comes from the user's line `line`.
-  void line_from(std::int64_t line);
-  // After the last copy line.
-  void finish();
-  bool ok() const { return bytes_.ok() && runs_.ok(); }
-
-  HeldBytes& bytes() { return bytes_; }
-  bool tracks_lines() const { return track_lines_; }
-  // The `k`th run of lines from 0: its first user line and its count; false past the last.
-  bool run(std::uint64_t k, std::int64_t& first, std::int64_t& lines);
-
- private:
-  HeldBytes bytes_;
-  HeldBytes runs_;
-  bool track_lines_ = false;
-  std::int64_t run_first_ = 0;
-  std::int64_t run_lines_ = 0;
-};
-
 enum class ChunkKind { kVertices, kFaces };
 
 class FrozenChunk {
@@ -66,7 +39,7 @@ class FrozenChunk {
   void hold(std::string_view text);
   // Bytes of the chunk that are no line of its own (a binary chunk inside it) go here, and
   // spoil() says that they break its form: the chunk is written as stored, without copies.
-  ByteSink& held_bytes() { return chunk_; }
+  ByteSink& held_bytes() { return chunk(); }
   void spoil() { readable_ = false; }
 
   // The closer, the current line, has come: the chunk and its copies are written; the
@@ -98,10 +71,12 @@ class FrozenChunk {
   void finish_binary(const BinaryLines& chunk, const MirrorLayout& layout,
                      std::string_view line_end, std::int64_t line_end_number);
   // The stored bytes of a binary chunk that stays as stored, its lines written before.
-  void replay_binary(std::int64_t first_line) { out_.then(replay(first_line)); }
+  void replay_binary(std::int64_t first_line) { out_.then_held(chunk(), first_line); }
 
   // False once held bytes could not be written or read.
   bool ok() const;
+  // Waits until the reader has given back every held byte lent.
+  void wait_until_given_back() const;
 
  private:
   void begin(ChunkKind kind, std::string_view text);
@@ -119,15 +94,22 @@ class FrozenChunk {
                                    std::size_t& indentation);
   void write_copies(std::int64_t first_line);
 
-  Producer replay(std::int64_t first_line);
-  Producer replay_copies(HeldCopies& copies);
+  // What one chunk holds: its lines as stored and their copies, by combination.
+  struct Held {
+    HeldBytes chunk;
+    HeldCopies copies[kCombinations];
+  };
+  HeldBytes& chunk() { return held_[in_use_].chunk; }
+  HeldCopies& copies(unsigned combination) { return held_[in_use_].copies[combination]; }
+  // The next chunk is held in the other set, while the last one's may still be read.
+  void take_other_set() { in_use_ = 1 - in_use_; }
 
   StoredLines& lines_;
   Output& out_;
   PlaneTable& table_;
-  HeldBytes chunk_;
+  Held held_[2];
+  std::size_t in_use_ = 0;
   HeldBytes long_line_;
-  HeldCopies copies_[kCombinations];  // by combination
   std::vector<unsigned> combinations_;
   bool holding_ = false;
   ChunkKind kind_ = ChunkKind::kVertices;

@@ -9,6 +9,7 @@
 namespace transform {
 
 void HeldBytes::clear() {
+  wait_until_given_back();
   memory_.clear();
   size_ = 0;
   unwritten_.clear();
@@ -63,6 +64,35 @@ std::string_view HeldBytes::view_at(std::uint64_t offset, std::vector<char>& buf
   return std::string_view(buffer.data(), n);
 }
 
+bool HeldBytes::lend() {
+  if (!written_out())
+    return false;
+  loans_.fetch_add(1, std::memory_order_release);
+  return true;
+}
+
+std::string_view HeldBytes::view_lent(std::uint64_t offset, std::vector<char>& buffer) {
+  if (offset >= size_)
+    return {};
+  if (!spilled_)
+    return std::string_view(memory_).substr(static_cast<std::size_t>(offset));
+  auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldReadBlock, size_ - offset));
+  buffer.resize(count);
+  std::size_t n = file_.read_at(offset, buffer.data(), count);
+  return std::string_view(buffer.data(), n == count ? n : 0);
+}
+
+void HeldBytes::give_back() {
+  if (loans_.fetch_sub(1, std::memory_order_release) == 1)
+    loans_.notify_all();
+}
+
+void HeldBytes::wait_until_given_back() const {
+  for (int loans = loans_.load(std::memory_order_acquire); loans != 0;
+       loans = loans_.load(std::memory_order_acquire))
+    loans_.wait(loans, std::memory_order_acquire);
+}
+
 std::size_t HeldBytes::read_at(std::uint64_t offset, char* out, std::size_t count) {
   if (failed_ || offset >= size_)
     return 0;
@@ -77,6 +107,50 @@ std::size_t HeldBytes::read_at(std::uint64_t offset, char* out, std::size_t coun
   if (n < count)
     failed_ = true;
   return n;
+}
+
+namespace {
+
+// A run of copy lines as it is held: its first user line and its count.
+constexpr std::size_t kRunBytes = 2 * sizeof(std::int64_t);
+
+}  // namespace
+
+void HeldCopies::start(bool track_lines) {
+  bytes_.clear();
+  runs_.clear();
+  track_lines_ = track_lines;
+  run_first_ = 0;
+  run_lines_ = 0;
+}
+
+void HeldCopies::line_from(std::int64_t line) {
+  if (!track_lines_)
+    return;
+  if (run_lines_ > 0 && line == run_first_ + run_lines_) {
+    ++run_lines_;
+    return;
+  }
+  finish();
+  run_first_ = line;
+  run_lines_ = 1;
+}
+
+void HeldCopies::finish() {
+  if (run_lines_ == 0)
+    return;
+  std::int64_t run[2] = {run_first_, run_lines_};
+  runs_.write(std::string_view(reinterpret_cast<const char*>(run), sizeof run));
+  run_lines_ = 0;
+}
+
+bool HeldCopies::run(std::uint64_t k, std::int64_t& first, std::int64_t& lines) {
+  std::int64_t run[2];
+  if (runs_.read_at(k * kRunBytes, reinterpret_cast<char*>(run), sizeof run) != sizeof run)
+    return false;
+  first = run[0];
+  lines = run[1];
+  return true;
 }
 
 }  // namespace transform

@@ -1,8 +1,11 @@
 // transform: bytes that wait for their turn (an object's first lines, a chunk of a mirror
 // being frozen): in memory up to kHeldInMemory, in an unnamed scratch file beyond, so that
-// small ones cost no system call and large ones no memory.
+// small ones cost no system call and large ones no memory. Held bytes can be lent to a reader
+// on another thread, who reads them where they are held and gives them back; until then
+// their holder leaves them as they are.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,10 +17,10 @@
 
 namespace transform {
 
-inline constexpr std::size_t kHeldInMemory = 64 * 1024;
+inline constexpr std::size_t kHeldInMemory = 32 * 1024;
 // What one read from the scratch file gives at most, and what is written to it at once.
 inline constexpr std::size_t kHeldReadBlock = 64 * 1024;
-inline constexpr std::size_t kHeldWriteBlock = 64 * 1024;
+inline constexpr std::size_t kHeldWriteBlock = 32 * 1024;
 
 class HeldBytes : public ByteSink {
  public:
@@ -35,6 +38,16 @@ class HeldBytes : public ByteSink {
   // Up to `count` bytes from `offset` into `out`; how many.
   std::size_t read_at(std::uint64_t offset, char* out, std::size_t count);
 
+  // Lends the bytes: what is not yet in the scratch file is written out. False when that
+  // fails (nothing is lent then).
+  bool lend();
+  // The reader's, while lent: like view_at, changing nothing of the holder's; empty when the
+  // scratch file cannot be read.
+  std::string_view view_lent(std::uint64_t offset, std::vector<char>& buffer);
+  void give_back();
+  // The holder's: waits until every loan is given back, before the bytes change.
+  void wait_until_given_back() const;
+
  private:
   void spill();
   bool written_out();
@@ -45,6 +58,7 @@ class HeldBytes : public ByteSink {
   std::string unwritten_;  // the last bytes, not yet in the scratch file
   bool failed_ = false;
   std::uint64_t size_ = 0;
+  std::atomic<int> loans_ = 0;
 };
 
 // The held bytes block by block from an offset on.
@@ -63,6 +77,34 @@ class HeldReader {
   HeldBytes& held_;
   std::uint64_t offset_;
   std::vector<char> buffer_;
+};
+
+// The copies of one combination of planes, made as a chunk is held: their bytes and, when
+// the line origins are told, the user's line of each copy line, kept as runs of lines that
+// follow each other.
+class HeldCopies : public ByteSink {
+ public:
+  // Empty, for another chunk; `track_lines`: keep the lines' origins.
+  void start(bool track_lines);
+  void write(std::string_view bytes) override { bytes_.write(bytes); }
+  // The copy line about to be written comes from the user's line `line`.
+  void line_from(std::int64_t line);
+  // After the last copy line.
+  void finish();
+  bool ok() const { return bytes_.ok() && runs_.ok(); }
+
+  HeldBytes& bytes() { return bytes_; }
+  void wait_until_given_back() const { bytes_.wait_until_given_back(); }
+  bool tracks_lines() const { return track_lines_; }
+  // The `k`th run of lines from 0: its first user line and its count; false past the last.
+  bool run(std::uint64_t k, std::int64_t& first, std::int64_t& lines);
+
+ private:
+  HeldBytes bytes_;
+  HeldBytes runs_;
+  bool track_lines_ = false;
+  std::int64_t run_first_ = 0;
+  std::int64_t run_lines_ = 0;
 };
 
 }  // namespace transform

@@ -51,6 +51,103 @@ void Output::then(Producer producer) {
   queue_.push_back({.kind = KeptBack::Kind::kProduce, .producer = std::move(producer)});
 }
 
+void Output::then_held(HeldBytes& held, std::int64_t first_line) {
+  if (lends_) {
+    from(first_line, 1);
+    queue_.push_back({.kind = KeptBack::Kind::kLend, .held = &held});
+  } else {
+    then(write_held(held, first_line));
+  }
+}
+
+void Output::then_copies(HeldCopies& copies) {
+  if (lends_)
+    queue_.push_back({.kind = KeptBack::Kind::kLend, .held = &copies.bytes()});
+  else
+    then(write_copies(copies));
+}
+
+void Output::lend(HeldBytes& held) {
+  if (held.size() == 0 || !held.lend())
+    return;  // a failure shows in the held bytes
+  if (taken_ < pending_.size())
+    pieces_.push_back({.bytes = pending_.substr(taken_)});
+  pending_.clear();
+  taken_ = 0;
+  pieces_.push_back({.held = &held});
+}
+
+void Output::take_pieces(std::vector<Piece>& into, std::string spare) {
+  for (Piece& piece : pieces_)
+    into.push_back(std::move(piece));
+  pieces_.clear();
+  if (taken_ < pending_.size()) {
+    if (taken_ > 0)
+      pending_.erase(0, taken_);
+    into.push_back({.bytes = std::move(pending_)});
+  }
+  spare.clear();
+  pending_ = std::move(spare);
+  taken_ = 0;
+}
+
+void Output::drop_all() {
+  drop_kept_back();
+  for (Piece& piece : pieces_) {
+    if (piece.held != nullptr)
+      piece.held->give_back();
+  }
+  pieces_.clear();
+  pending_.clear();
+  taken_ = 0;
+}
+
+Producer Output::write_held(HeldBytes& held, std::int64_t first_line) {
+  from(first_line, 1);
+  HeldReader reader(held, 0);
+  for (std::string_view block = reader.next(); !block.empty(); block = reader.next()) {
+    write(block);
+    co_await room();
+  }
+}
+
+// The copies as held; each line from its user's line where the origins are told.
+Producer Output::write_copies(HeldCopies& copies) {
+  HeldReader reader(copies.bytes(), 0);
+  if (!copies.tracks_lines()) {
+    for (std::string_view block = reader.next(); !block.empty(); block = reader.next()) {
+      write(block);
+      co_await room();
+    }
+    co_return;
+  }
+  std::string_view block;
+  std::int64_t first = 0, lines = 0;
+  for (std::uint64_t k = 0; copies.run(k, first, lines); ++k) {
+    from(first, 1);
+    while (lines > 0) {
+      if (block.empty())
+        block = reader.next();
+      if (block.empty())
+        co_return;
+      std::size_t end = 0;
+      while (lines > 0 && end < block.size()) {
+        std::size_t line_feed = block.find('\n', end);
+        end = line_feed == std::string_view::npos ? block.size() : line_feed + 1;
+        if (line_feed != std::string_view::npos)
+          --lines;
+      }
+      write(block.substr(0, end));
+      block.remove_prefix(end);
+      co_await room();
+    }
+  }
+  for (block = block.empty() ? reader.next() : block; !block.empty(); block = reader.next()) {
+    write(block);  // binary copies: no lines of their own
+    co_await room();
+  }
+}
+
 void Output::run_kept_back() {
   while (!queue_.empty() && !block_ready()) {
     KeptBack& front = queue_.front();
@@ -63,6 +160,9 @@ void Output::run_kept_back() {
         break;
       case KeptBack::Kind::kWrite:
         do_write(front.bytes);
+        break;
+      case KeptBack::Kind::kLend:
+        lend(*front.held);
         break;
       case KeptBack::Kind::kProduce: {
         running_ = true;
@@ -92,14 +192,6 @@ std::size_t Output::take(char* out, std::size_t capacity) {
     taken_ = 0;
   }
   return n;
-}
-
-void Output::take_all(std::string& into) {
-  into.clear();
-  if (taken_ > 0)
-    pending_.erase(0, taken_);
-  taken_ = 0;
-  into.swap(pending_);
 }
 
 void Output::do_from(std::int64_t line, std::int64_t step) {

@@ -1,8 +1,10 @@
 // transform: the transformed document on its way to its reader. The transform writes lines
-// and hands over the writers of what may be long (a chunk played back, the copies of a
-// mirror) as producers, which write a block at a time; the reader takes the bytes as they
-// are made. Everything written while a producer is waiting is kept back for after it, so
-// the bytes stay in the order they were written.
+// and hands over the writers of what may be long (a long line's rest, raw bytes) as
+// producers, which write a block at a time, and what waited, held, as those held bytes; the
+// reader takes the bytes as they are made. Everything written while a producer or held bytes
+// wait is kept back for after them, so the bytes stay in the order they were written. An
+// output that lends its held bytes hands them on as they are held, for its reader to read
+// there; otherwise they are written out like the rest.
 #pragma once
 
 #include <coroutine>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "transform/byte_sink.h"
+#include "transform/held_bytes.h"
 #include "transform/transform.h"
 
 namespace transform {
@@ -61,7 +64,8 @@ class Producer {
 
 class Output : public ByteSink {
  public:
-  explicit Output(LineOrigins* origins) : origins_(origins) {}
+  // `lends`: held bytes are lent to the reader (see take_pieces), not written out.
+  Output(LineOrigins* origins, bool lends) : origins_(origins), lends_(lends) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -76,6 +80,11 @@ class Output : public ByteSink {
   void write(std::string_view bytes) override;
   // `producer` writes next, before anything written after this call.
   void then(Producer producer);
+  // The held bytes `held` come next, their first line from the user's line `first_line`;
+  // nothing changes them until they have been written or given back.
+  void then_held(HeldBytes& held, std::int64_t first_line);
+  // The held copies come next, each line from its user's line.
+  void then_copies(HeldCopies& copies);
   // Whether the origins of the lines are told (what is written may skip them otherwise).
   bool tells_origins() const { return origins_ != nullptr; }
 
@@ -90,7 +99,7 @@ class Output : public ByteSink {
 
   // ---- reading ----
 
-  bool block_ready() const { return pending_.size() - taken_ >= kOutputBlock; }
+  bool block_ready() const { return pending_.size() - taken_ >= kOutputBlock || !pieces_.empty(); }
   // Nothing kept back and no producer waiting.
   bool idle() const { return queue_.empty(); }
   // Runs what is kept back and the producers, in order, until a block is ready or all is
@@ -98,27 +107,30 @@ class Output : public ByteSink {
   void run_kept_back();
   // Up to `capacity` of the bytes made, in order; how many.
   std::size_t take(char* out, std::size_t capacity);
-  // All the bytes made, into `into`, which gives its room for the next (what it held is
-  // dropped).
-  void take_all(std::string& into);
+  // What a lending output hands on: bytes it made, or held bytes lent, which the reader
+  // gives back once read.
+  struct Piece {
+    std::string bytes = {};
+    HeldBytes* held = nullptr;
+  };
+  // Everything made and lent, in order, after what `into` holds; the room of `spare` is
+  // taken for the bytes made next.
+  void take_pieces(std::vector<Piece>& into, std::string spare);
   bool has_bytes() const { return taken_ < pending_.size(); }
   // Drops every producer and everything kept back, before what they use goes.
   void drop_kept_back() { queue_.clear(); }
-  // Drops those and every byte made.
-  void drop_all() {
-    drop_kept_back();
-    pending_.clear();
-    taken_ = 0;
-  }
+  // Drops those and every byte made and lent.
+  void drop_all();
 
  private:
   // Something written while a producer waits, kept for its turn.
   struct KeptBack {
-    enum class Kind { kFrom, kFinishLineFrom, kWrite, kProduce } kind;
+    enum class Kind { kFrom, kFinishLineFrom, kWrite, kProduce, kLend } kind;
     std::int64_t line = 0;
     std::int64_t step = 0;
     std::string bytes = {};
     Producer producer = {};
+    HeldBytes* held = nullptr;
   };
 
   bool keeping_back() const { return !queue_.empty() && !running_; }
@@ -126,8 +138,13 @@ class Output : public ByteSink {
   void do_finish_line_from(std::int64_t line);
   void do_write(std::string_view bytes);
   void tell_line_starts(std::string_view bytes);
+  void lend(HeldBytes& held);
+  Producer write_held(HeldBytes& held, std::int64_t first_line);
+  Producer write_copies(HeldCopies& copies);
 
   LineOrigins* origins_;
+  bool lends_;
+  std::vector<Piece> pieces_;  // made and lent, before pending_
   std::string pending_;
   std::size_t taken_ = 0;
   std::deque<KeptBack> queue_;

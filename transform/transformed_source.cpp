@@ -47,7 +47,9 @@ class TransformedSource::OnceOnly final : public NoticeSink {
   const Transformer* walk_ = nullptr;
 };
 
-// The walk on a worker thread, a few blocks ahead of the reader.
+// The walk on a worker thread, a few blocks ahead of the reader. What waited, held, the walk
+// lends to the reader, who reads it where it is held while the walk goes on: so the two
+// work side by side also where the walk holds a chunk long and then gives it all at once.
 class TransformedSource::Ahead {
  public:
   Ahead(platform::ByteSource& model, const Options& options, NoticeSink* notices,
@@ -70,38 +72,46 @@ class TransformedSource::Ahead {
   bool started() const { return started_; }
 
   std::size_t read(char* out, std::size_t capacity) {
-    while (taken_ == current_.bytes.size()) {
+    for (;;) {
+      if (piece_ < current_.pieces.size()) {
+        std::size_t n = read_piece(out, capacity);
+        if (n > 0 || scratch_failed_)
+          return n;
+        continue;
+      }
       if (current_.last)
         return 0;
       next_block();
     }
-    std::size_t n = std::min(capacity, current_.bytes.size() - taken_);
-    std::copy_n(current_.bytes.data() + taken_, n, out);
-    taken_ += n;
-    return n;
   }
 
-  // Stops the worker where it is; the steps whose notices the reader has been given.
+  // Stops the worker where it is, giving back what it lent; the steps whose notices the
+  // reader has been given.
   std::int64_t stop() {
     if (worker_.joinable()) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        for (Block& block : blocks_)
+          give_back(block, 0);
+        blocks_.clear();
       }
+      give_back(current_, piece_);
+      current_.pieces.clear();
       room_.notify_all();
       worker_.join();
     }
     return current_.steps;
   }
 
-  bool scratch_failed() const { return current_.scratch_failed; }
+  bool scratch_failed() const { return scratch_failed_ || current_.scratch_failed; }
   int model_error() const { return current_.model_error; }
   bool changed() const { return current_.changed; }
 
  private:
   struct Block {
-    std::string bytes;
-    std::vector<Notice> notices;  // found before these bytes were made
+    std::vector<Output::Piece> pieces;
+    std::vector<Notice> notices;  // found before these pieces were made
     std::int64_t steps = 0;       // the walk's steps when they were made
     bool last = false;
     bool scratch_failed = false;
@@ -110,19 +120,25 @@ class TransformedSource::Ahead {
     std::exception_ptr failure;
   };
 
+  static void give_back(Block& block, std::size_t from) {
+    for (std::size_t k = from; k < block.pieces.size(); ++k) {
+      if (block.pieces[k].held != nullptr)
+        block.pieces[k].held->give_back();
+    }
+  }
+
   // On the worker thread.
   void work() {
     NoticeList found;
     try {
       OnceOnly once(notices_ != nullptr ? &found : nullptr, given_steps_);
-      Transformer walk(model_, options_, &once, nullptr);
+      Transformer walk(model_, options_, &once, nullptr, true);
       once.follow(&walk);
       bool more = true;
       while (more) {
         walk.produce();
         Block block;
-        block.bytes = spare_bytes();
-        walk.take_all(block.bytes);
+        walk.take_pieces(block.pieces, spare_bytes());
         block.notices.swap(found.found);
         block.scratch_failed = walk.scratch_failed();
         block.model_error = walk.model_error();
@@ -133,6 +149,8 @@ class TransformedSource::Ahead {
         if (!put(std::move(block)))
           more = false;
       }
+      // The reader reads what was lent where it is held: the walk waits for it before it goes.
+      walk.wait_until_given_back();
     } catch (...) {
       Block failed;
       failed.last = true;
@@ -141,8 +159,8 @@ class TransformedSource::Ahead {
     }
   }
 
-  // Room for a block's bytes that an earlier block had, so that the bytes are made in room
-  // that has its size already.
+  // Room for bytes that an earlier block had, so that the bytes are made in room that has
+  // its size already.
   std::string spare_bytes() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (spare_.empty())
@@ -152,12 +170,14 @@ class TransformedSource::Ahead {
     return bytes;
   }
 
-  // False when the reader stops the worker.
+  // False when the reader stops the worker: what the block lent is given back.
   bool put(Block block) {
     std::unique_lock<std::mutex> lock(mutex_);
     room_.wait(lock, [this] { return stopping_ || blocks_.size() < kBlocksAhead; });
-    if (stopping_)
+    if (stopping_) {
+      give_back(block, 0);
       return false;
+    }
     blocks_.push_back(std::move(block));
     lock.unlock();
     made_.notify_one();
@@ -169,21 +189,51 @@ class TransformedSource::Ahead {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       made_.wait(lock, [this] { return !blocks_.empty(); });
-      if (spare_.size() < kBlocksAhead)
-        spare_.push_back(std::move(current_.bytes));
+      for (Output::Piece& piece : current_.pieces) {
+        if (spare_.size() < kBlocksAhead && piece.bytes.capacity() > 0)
+          spare_.push_back(std::move(piece.bytes));
+      }
       current_ = std::move(blocks_.front());
       blocks_.pop_front();
     }
     room_.notify_one();
+    piece_ = 0;
     taken_ = 0;
     if (notices_ != nullptr) {
       for (const Notice& notice : current_.notices)
         notices_->notice(notice);
     }
-    if (current_.scratch_failed)
-      current_.bytes.clear();
+    if (current_.scratch_failed) {
+      give_back(current_, 0);
+      current_.pieces.clear();
+    }
     if (current_.failure)
       std::rethrow_exception(std::exchange(current_.failure, nullptr));
+  }
+
+  // Up to `capacity` bytes of the current piece, the next piece taken when it is read;
+  // 0 when a lent piece cannot be read (the scratch file failed) or has been read.
+  std::size_t read_piece(char* out, std::size_t capacity) {
+    Output::Piece& piece = current_.pieces[piece_];
+    std::string_view bytes;
+    if (piece.held == nullptr) {
+      bytes = std::string_view(piece.bytes).substr(taken_);
+    } else {
+      bytes = piece.held->view_lent(taken_, lent_block_);
+      if (bytes.empty() && taken_ < piece.held->size())
+        scratch_failed_ = true;
+    }
+    std::size_t n = std::min(capacity, bytes.size());
+    std::copy_n(bytes.data(), n, out);
+    taken_ += n;
+    if (n == bytes.size() &&
+        (piece.held == nullptr || taken_ >= piece.held->size() || scratch_failed_)) {
+      if (piece.held != nullptr)
+        piece.held->give_back();
+      ++piece_;
+      taken_ = 0;
+    }
+    return n;
   }
 
   platform::ByteSource& model_;
@@ -198,8 +248,12 @@ class TransformedSource::Ahead {
   std::vector<std::string> spare_;  // the room of blocks read
   bool started_ = false;
   bool stopping_ = false;
-  Block current_;  // the reader's
-  std::size_t taken_ = 0;
+  // The reader's.
+  Block current_;
+  std::size_t piece_ = 0;    // the piece being read
+  std::uint64_t taken_ = 0;  // of that piece
+  std::vector<char> lent_block_;
+  bool scratch_failed_ = false;
 };
 
 TransformedSource::TransformedSource(platform::ByteSource& model, const Options& options,
@@ -220,7 +274,7 @@ void TransformedSource::begin_reading() {
 
 void TransformedSource::read_here() {
   notices_ = std::make_unique<OnceOnly>(notices_to_, given_steps_);
-  transformer_ = std::make_unique<Transformer>(model_, options_, notices_.get(), origins_);
+  transformer_ = std::make_unique<Transformer>(model_, options_, notices_.get(), origins_, false);
   notices_->follow(transformer_.get());
 }
 

@@ -37,12 +37,18 @@ bool is_bare_line_end(const RawLine& line) {
 }  // namespace
 
 Transformer::Transformer(platform::ByteSource& model, const Options& options, NoticeSink* notices,
-                         LineOrigins* origins)
+                         LineOrigins* origins, bool lends)
     : options_(options),
       notices_(notices),
       reader_(model),
-      output_(origins),
+      output_(origins, lends),
       frozen_(reader_, output_, planes_) {}
+
+void Transformer::wait_until_given_back() const {
+  for (const HeldBytes& head : heads_)
+    head.wait_until_given_back();
+  frozen_.wait_until_given_back();
+}
 
 Transformer::~Transformer() {
   // The producers use what the walk holds.
@@ -261,7 +267,7 @@ void Transformer::resolve_head() {
   if (object_.head_held) {
     object_.head_held = false;
     if (!decided.skip)
-      output_.then(replay_head(*head_, object_.head.line));
+      output_.then_held(*head_, object_.head.line);
   }
   if (decided.skip) {
     object_.skipped = true;
@@ -274,15 +280,6 @@ void Transformer::keep_mirror(KeptBecause because, std::int64_t cause_line) {
   if (notices_ != nullptr)
     notices_->notice(kept_notice(object_.head, because, cause_line));
   object_.freeze = false;
-}
-
-Producer Transformer::replay_head(HeldBytes& head, std::int64_t first_line) {
-  output_.from(first_line, 1);
-  HeldReader held(head, 0);
-  for (std::string_view block = held.next(); !block.empty(); block = held.next()) {
-    output_.write(block);
-    co_await output_.room();
-  }
 }
 
 // ---- vertex and face chunks ----

@@ -25,8 +25,9 @@ namespace transform {
 
 class Transformer {
  public:
+  // `lends`: what waited, held, is lent to the reader in take_pieces rather than copied.
   Transformer(platform::ByteSource& model, const Options& options, NoticeSink* notices,
-              LineOrigins* origins);
+              LineOrigins* origins, bool lends);
   ~Transformer();
   Transformer(const Transformer&) = delete;
   Transformer& operator=(const Transformer&) = delete;
@@ -35,7 +36,11 @@ class Transformer {
   void produce();
   // Up to `capacity` of the bytes made; how many.
   std::size_t take(char* out, std::size_t capacity) { return output_.take(out, capacity); }
-  void take_all(std::string& into) { output_.take_all(into); }
+  void take_pieces(std::vector<Output::Piece>& into, std::string spare) {
+    output_.take_pieces(into, std::move(spare));
+  }
+  // Waits until the reader has given back every held byte lent, before they go.
+  void wait_until_given_back() const;
   // Everything has been made and taken.
   bool finished() const { return done_ && output_.idle() && !output_.has_bytes(); }
 
@@ -90,7 +95,6 @@ class Transformer {
   Step object_line();
   void resolve_head();
   void keep_mirror(KeptBecause because, std::int64_t cause_line = 0);
-  Producer replay_head(HeldBytes& head, std::int64_t first_line);
 
   // ---- vertex and face chunks ----
   void begin_chunk(Chunk kind);
