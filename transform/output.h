@@ -100,6 +100,10 @@ class Output : public ByteSink {
   // ---- reading ----
 
   bool block_ready() const { return pending_.size() - taken_ >= kOutputBlock || !pieces_.empty(); }
+  // The bytes that may still be written before a block is ready.
+  std::size_t room_left() const {
+    return block_ready() ? 0 : kOutputBlock - (pending_.size() - taken_);
+  }
   // Nothing kept back and no producer waiting.
   bool idle() const { return queue_.empty(); }
   // Runs what is kept back and the producers, in order, until a block is ready or all is

@@ -155,7 +155,8 @@ std::uint64_t StoredLines::take_raw(std::uint64_t count, ByteSink* to) {
   return taken;
 }
 
-std::string_view StoredLines::take_lines_until(std::string_view stops, std::int64_t& lines) {
+std::string_view StoredLines::take_lines_until(std::string_view stops, std::size_t most,
+                                               std::int64_t& lines) {
   lines = 0;
   if (text_ended_ || rest_pending_)
     return {};
@@ -164,7 +165,7 @@ std::string_view StoredLines::take_lines_until(std::string_view stops, std::int6
   if (next_end_of_text_ < pos_)
     next_end_of_text_ = find_byte(bytes, pos_, len_, kEndOfTextByte);
   std::size_t end = next_end_of_text_;  // a line with a byte 26 is never whole here
-  while (pos_ < end) {
+  while (pos_ < end && (lines == 0 || pos_ - start < most)) {
     std::size_t first = pos_;
     while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r'))
       ++first;

@@ -57,9 +57,10 @@ class StoredLines {
 
   // The whole lines that follow the current one within the block as read, as they stand, up
   // to the first whose first character as the converter reads it is one of `stops`, the
-  // first that holds a byte 26, and the end of the block; `lines` learns how many. They are
-  // passed: the next line next() gives is the one after them. Valid until the next call.
-  std::string_view take_lines_until(std::string_view stops, std::int64_t& lines);
+  // first that holds a byte 26, and the end of the block, and no more than `most` bytes of
+  // them (a line at least); `lines` learns how many. They are passed: the next line next()
+  // gives is the one after them. Valid until the next call.
+  std::string_view take_lines_until(std::string_view stops, std::size_t most, std::int64_t& lines);
 
   // The number of the line that the next byte starts or continues.
   std::int64_t next_line_number() const { return line_feeds_ + 1; }

@@ -83,7 +83,7 @@ bool Transformer::pass_chunk_lines() {
     return false;
   std::int64_t first = reader_.next_line_number();
   std::int64_t lines = 0;
-  std::string_view passed = reader_.take_lines_until(kChunkLineStops, lines);
+  std::string_view passed = reader_.take_lines_until(kChunkLineStops, output_.room_left(), lines);
   if (lines == 0)
     return false;
   steps_ += lines;
