@@ -67,14 +67,20 @@ void Output::then_copies(HeldCopies& copies) {
     then(write_copies(copies));
 }
 
+// Nothing here asks for memory once the bytes are lent (pieces_ has its room): a loan is
+// never lost.
 void Output::lend(HeldBytes& held) {
-  if (held.size() == 0 || !held.lend())
-    return;  // a failure shows in the held bytes
-  if (taken_ < pending_.size())
-    pieces_.push_back({.bytes = pending_.substr(taken_)});
+  if (held.size() == 0)
+    return;
+  if (taken_ < pending_.size()) {
+    if (taken_ > 0)
+      pending_.erase(0, taken_);
+    pieces_.push_back({.bytes = std::move(pending_)});
+  }
   pending_.clear();
   taken_ = 0;
-  pieces_.push_back({.held = &held});
+  if (held.lend())  // a failure shows in the held bytes
+    pieces_.push_back({.held = &held});
 }
 
 void Output::take_pieces(std::vector<Piece>& into, std::string spare) {

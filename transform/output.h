@@ -65,7 +65,9 @@ class Producer {
 class Output : public ByteSink {
  public:
   // `lends`: held bytes are lent to the reader (see take_pieces), not written out.
-  Output(LineOrigins* origins, bool lends) : origins_(origins), lends_(lends) {}
+  Output(LineOrigins* origins, bool lends) : origins_(origins), lends_(lends) {
+    pieces_.reserve(kMostPieces);
+  }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -117,6 +119,8 @@ class Output : public ByteSink {
     std::string bytes = {};
     HeldBytes* held = nullptr;
   };
+  // Pieces that take_pieces hands on at most: bytes, held bytes lent, bytes.
+  static constexpr std::size_t kMostPieces = 3;
   // Everything made and lent, in order, after what `into` holds; the room of `spare` is
   // taken for the bytes made next.
   void take_pieces(std::vector<Piece>& into, std::string spare);

@@ -1,10 +1,12 @@
 // transform: the transformed document as a byte source, made ahead on a worker thread or
 // as it is read, and the line lookup that reads the model again.
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -54,7 +56,9 @@ class TransformedSource::Ahead {
  public:
   Ahead(platform::ByteSource& model, const Options& options, NoticeSink* notices,
         std::int64_t given_steps)
-      : model_(model), options_(options), notices_(notices), given_steps_(given_steps) {}
+      : model_(model), options_(options), notices_(notices), given_steps_(given_steps) {
+    spare_.reserve(kBlocksAhead);
+  }
   ~Ahead() { stop(); }
   Ahead(const Ahead&) = delete;
   Ahead& operator=(const Ahead&) = delete;
@@ -92,9 +96,11 @@ class TransformedSource::Ahead {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        for (Block& block : blocks_)
-          give_back(block, 0);
-        blocks_.clear();
+        for (; queued_ > 0; --queued_) {
+          give_back(blocks_[first_], 0);
+          blocks_[first_] = Block{};
+          first_ = (first_ + 1) % kBlocksAhead;
+        }
       }
       give_back(current_, piece_);
       current_.pieces.clear();
@@ -117,7 +123,6 @@ class TransformedSource::Ahead {
     bool scratch_failed = false;
     int model_error = platform::kNoFileError;
     bool changed = false;
-    std::exception_ptr failure;
   };
 
   static void give_back(Block& block, std::size_t from) {
@@ -127,35 +132,44 @@ class TransformedSource::Ahead {
     }
   }
 
-  // On the worker thread.
+  // On the worker thread. Nothing it does when memory runs out asks for more: the failure
+  // waits, in its place, for the reader.
   void work() {
     NoticeList found;
+    std::optional<OnceOnly> once;
+    std::optional<Transformer> walk;
     try {
-      OnceOnly once(notices_ != nullptr ? &found : nullptr, given_steps_);
-      Transformer walk(model_, options_, &once, nullptr, true);
-      once.follow(&walk);
+      once.emplace(notices_ != nullptr ? &found : nullptr, given_steps_);
+      walk.emplace(model_, options_, &*once, nullptr, true);
+      once->follow(&*walk);
       bool more = true;
       while (more) {
-        walk.produce();
+        walk->produce();
         Block block;
-        walk.take_pieces(block.pieces, spare_bytes());
+        block.pieces.reserve(Output::kMostPieces);
+        walk->take_pieces(block.pieces, spare_bytes());
         block.notices.swap(found.found);
-        block.scratch_failed = walk.scratch_failed();
-        block.model_error = walk.model_error();
-        block.changed = walk.changed();
-        block.last = walk.finished() || walk.scratch_failed();
+        block.scratch_failed = walk->scratch_failed();
+        block.model_error = walk->model_error();
+        block.changed = walk->changed();
+        block.last = walk->finished() || walk->scratch_failed();
         more = !block.last;
-        block.steps = walk.steps();
+        block.steps = walk->steps();
         if (!put(std::move(block)))
           more = false;
       }
-      // The reader reads what was lent where it is held: the walk waits for it before it goes.
-      walk.wait_until_given_back();
     } catch (...) {
-      Block failed;
-      failed.last = true;
-      failed.failure = std::current_exception();
-      put(std::move(failed));
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::current_exception();
+      }
+      made_.notify_one();
+    }
+    // The reader reads what was lent where it is held: the walk waits for it before it goes,
+    // having given back what it never handed over.
+    if (walk) {
+      walk->give_back_unsent();
+      walk->wait_until_given_back();
     }
   }
 
@@ -173,12 +187,13 @@ class TransformedSource::Ahead {
   // False when the reader stops the worker: what the block lent is given back.
   bool put(Block block) {
     std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [this] { return stopping_ || blocks_.size() < kBlocksAhead; });
+    room_.wait(lock, [this] { return stopping_ || queued_ < kBlocksAhead; });
     if (stopping_) {
       give_back(block, 0);
       return false;
     }
-    blocks_.push_back(std::move(block));
+    blocks_[(first_ + queued_) % kBlocksAhead] = std::move(block);
+    ++queued_;
     lock.unlock();
     made_.notify_one();
     return true;
@@ -188,13 +203,20 @@ class TransformedSource::Ahead {
   void next_block() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      made_.wait(lock, [this] { return !blocks_.empty(); });
+      made_.wait(lock, [this] { return queued_ > 0 || failure_; });
+      if (queued_ == 0) {
+        current_ = Block{};
+        current_.last = true;
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+      }
       for (Output::Piece& piece : current_.pieces) {
-        if (spare_.size() < kBlocksAhead && piece.bytes.capacity() > 0)
+        if (spare_.size() < spare_.capacity() && piece.bytes.capacity() > 0)
           spare_.push_back(std::move(piece.bytes));
       }
-      current_ = std::move(blocks_.front());
-      blocks_.pop_front();
+      current_ = std::move(blocks_[first_]);
+      blocks_[first_] = Block{};
+      first_ = (first_ + 1) % kBlocksAhead;
+      --queued_;
     }
     room_.notify_one();
     piece_ = 0;
@@ -207,8 +229,6 @@ class TransformedSource::Ahead {
       give_back(current_, 0);
       current_.pieces.clear();
     }
-    if (current_.failure)
-      std::rethrow_exception(std::exchange(current_.failure, nullptr));
   }
 
   // Up to `capacity` bytes of the current piece, the next piece taken when it is read;
@@ -244,7 +264,11 @@ class TransformedSource::Ahead {
   std::mutex mutex_;
   std::condition_variable made_;  // a block has been made
   std::condition_variable room_;  // a block has been taken, or the worker is to stop
-  std::deque<Block> blocks_;
+  // The blocks made and not yet taken: queued_ of them from first_ on, in a ring.
+  std::array<Block, kBlocksAhead> blocks_;
+  std::size_t first_ = 0;
+  std::size_t queued_ = 0;
+  std::exception_ptr failure_;      // what ended the worker, for the reader after the blocks
   std::vector<std::string> spare_;  // the room of blocks read
   bool started_ = false;
   bool stopping_ = false;

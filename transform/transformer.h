@@ -41,6 +41,8 @@ class Transformer {
   }
   // Waits until the reader has given back every held byte lent, before they go.
   void wait_until_given_back() const;
+  // Gives back what was lent and not yet taken, and drops every byte made.
+  void give_back_unsent() { output_.drop_all(); }
   // Everything has been made and taken.
   bool finished() const { return done_ && output_.idle() && !output_.has_bytes(); }
 
