@@ -172,17 +172,26 @@ void FrozenChunk::hold_vertex(std::string_view text) {
 void FrozenChunk::hold_face(std::string_view text) {
   std::string_view stored = lines_.line().bytes;
   std::string_view indentation = indentation_of(stored);
-  line_.assign(indentation);
-  line_ += text;
-  FaceText face(line_);
+  // The indentation and the converter text, where they stand in the stored line when the
+  // text follows the indentation there, as it usually does.
+  std::string_view line;
+  if (text.data() == stored.data() + indentation.size()) {
+    line = stored.substr(0, indentation.size() + text.size());
+  } else {
+    line_.assign(indentation);
+    line_ += text;
+    line = line_;
+  }
+  FaceText face(line);
   FaceShape shape = shape_of_face(face, indentation.size(), face_layout_->stored());
   if (!shape.face)
     return;
   ++faces_;
-  images_of_face(line_, shape, *face_layout_, images_);
+  images_of_face(line, shape, *face_layout_, images_);
+  std::string_view line_end = line_end_of(stored);
   for (unsigned combination : combinations_) {
     copy_.clear();
-    append_face_copy(copy_, line_, shape, images_, combination, line_end_of(stored));
+    append_face_copy(copy_, line, shape, images_, combination, line_end);
     HeldCopies& held = copies(combination);
     held.line_from(lines_.line().number);
     held.write(copy_);

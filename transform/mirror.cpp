@@ -102,6 +102,8 @@ unsigned planes_through(const double (&point)[kAxes], unsigned axes, double with
 
 MirrorLayout::MirrorLayout(unsigned axes, PlaneTable* table)
     : axes_(axes & kAllAxes), table_(table), combinations_(mirror_combinations(axes_)) {
+  for (unsigned c : combinations_)
+    wanted_ |= 1u << c;
   if (table_ != nullptr)
     table_->start();
 }
@@ -143,7 +145,9 @@ void MirrorLayout::images(std::int64_t v, std::int64_t (&images)[kCombinations])
       images[c] = first_[c] + v;
     return;
   }
-  PlaneTable::Vertex vertex = table_->vertex(v);
+  // A copy's own vertices are those of the planes it negates that the vertex is not on: any
+  // combination within the copies' planes may be asked for.
+  PlaneTable::Vertex vertex = table_->vertex(v, wanted_);
   for (unsigned c : combinations_) {
     unsigned own = c & ~vertex.planes;
     images[c] = own == 0 ? v : first_[own] + v - vertex.shared_before[own];

@@ -67,6 +67,7 @@ class MirrorLayout {
   unsigned axes_;
   PlaneTable* table_;
   std::vector<unsigned> combinations_;
+  unsigned wanted_ = 0;  // bit c for each combination c
   std::int64_t stored_ = 0;
   std::int64_t added_ = 0;
   std::int64_t first_[kCombinations] = {};  // each copy's first vertex

@@ -80,7 +80,7 @@ unsigned PlaneTable::planes_of(std::int64_t v) {
   return planes;
 }
 
-PlaneTable::Vertex PlaneTable::vertex(std::int64_t v) {
+PlaneTable::Vertex PlaneTable::vertex(std::int64_t v, unsigned wanted) {
   const Group& g = group(v / kGroupSize);
   std::int64_t bit = v % kGroupSize;
   std::uint64_t before = (kOne << bit) - 1;
@@ -90,6 +90,8 @@ PlaneTable::Vertex PlaneTable::vertex(std::int64_t v) {
       found.planes |= 1u << a;
   }
   for (unsigned c = 1; c < kCombinations; ++c) {
+    if ((wanted >> c & 1u) == 0)
+      continue;
     std::uint64_t on = 0;
     for (std::size_t a = 0; a < kAxes; ++a) {
       if ((c >> a & 1u) != 0)

@@ -32,12 +32,13 @@ class PlaneTable {
   unsigned planes_of(std::int64_t v);
   // How many stored vertices before `v` lie on some plane of `combination`.
   std::int64_t shared_before(std::int64_t v, unsigned combination);
-  // Both at once, for every combination: what one vertex's images in all copies need.
+  // Both at once, for the combinations whose bits are set in `wanted` (bit c for combination
+  // c): what one vertex's images in the copies need.
   struct Vertex {
     unsigned planes = 0;
     std::int64_t shared_before[kCombinations] = {};
   };
-  Vertex vertex(std::int64_t v);
+  Vertex vertex(std::int64_t v, unsigned wanted);
   // False once the held pages could not be written or read.
   bool ok() const { return pages_.ok(); }
 
