@@ -101,13 +101,15 @@ class FrozenChunk {
   };
   HeldBytes& chunk() { return held_[in_use_].chunk; }
   HeldCopies& copies(unsigned combination) { return held_[in_use_].copies[combination]; }
-  // The next chunk is held in the other set, while the last one's may still be read.
-  void take_other_set() { in_use_ = 1 - in_use_; }
+  // The next chunk is held in the next set, while the last ones may still be read: so a
+  // face chunk can be held while the last object's is still read, its vertices between them.
+  void take_other_set() { in_use_ = (in_use_ + 1) % kSets; }
+  static constexpr std::size_t kSets = 3;
 
   StoredLines& lines_;
   Output& out_;
   PlaneTable& table_;
-  Held held_[2];
+  Held held_[kSets];
   std::size_t in_use_ = 0;
   HeldBytes long_line_;
   std::vector<unsigned> combinations_;
