@@ -8,7 +8,9 @@
 // objects out only drops lines, each kept line naming itself; freezing drops none; every
 // notice names a line of the document. Read in other pieces, the document and its notices
 // are the same; read partly, restarted and read whole, the same again with no notice given
-// twice; the line lookup that reads the model again names the line the origins name.
+// twice; the line lookup that reads the model again names the line the origins name. Every
+// line of the input read as a face line gets the same copy at once and in pieces from held
+// bytes.
 // How to build and run: fuzz/README.md.
 #include <cstdint>
 #include <string>
@@ -17,6 +19,9 @@
 
 #include "fuzz/harness.h"
 #include "tests/support/transform_runs.h"
+#include "transform/face_copy.h"
+#include "transform/held_bytes.h"
+#include "transform/stored_lines.h"
 #include "transform/transform.h"
 
 namespace {
@@ -150,6 +155,51 @@ void check_lookups(std::string_view document, const transform::Options& options,
   }
 }
 
+// The vertices of the mirror that the face lines are copied for: separate halves in every
+// plane, so that every combination is a copy.
+constexpr int kFaceVertices = 1000;
+// Pieces of a copy written from held bytes.
+constexpr std::size_t kCopyPiece = 7;
+
+class StringSink final : public transform::ByteSink {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  std::string bytes_;
+};
+
+// Each line as a face line of the mirror: the copy at once and the copy in pieces agree.
+void check_face_copies(const std::vector<std::string_view>& user) {
+  transform::MirrorLayout layout(transform::kAllAxes, nullptr);
+  for (int v = 0; v < kFaceVertices; ++v)
+    layout.add_vertex(0);
+  layout.finish();
+  std::string storage;
+  std::vector<std::int64_t> images;
+  for (std::string_view raw : user) {
+    std::string_view indentation = transform::indentation_of(raw);
+    std::string line =
+        std::string(indentation) + std::string(transform::converter_text(raw, storage));
+    transform::FaceText text(line);
+    transform::FaceShape shape = transform::shape_of_face(text, indentation.size(), kFaceVertices);
+    if (!shape.face)
+      continue;
+    transform::images_of_face(line, shape, layout, images);
+    transform::HeldBytes held;
+    held.write(line);
+    transform::FaceText held_text(held, 0, line.size());
+    for (unsigned combination : layout.combinations()) {
+      std::string at_once;
+      transform::append_face_copy(at_once, line, shape, images, combination, "\n");
+      StringSink in_pieces;
+      transform::FaceCopy copy(held_text, shape, layout, combination, "\n");
+      while (!copy.write_some(in_pieces, kCopyPiece)) {
+      }
+      if (in_pieces.bytes_ != at_once)
+        fuzz::fail("the two ways of a face copy differ for", line);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -181,5 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::fail("read in pieces of", std::to_string(read_size));
   check_restart(document, options, chosen);
   check_lookups(document, options, chosen);
+  check_face_copies(user);
   return 0;
 }
