@@ -4,8 +4,8 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: all run test sanitize package package-linux package-windows check-packages \
-  windows test-windows clean
+.PHONY: all run test sanitize fuzz fuzz-long package package-linux package-windows \
+  check-packages windows test-windows clean
 
 # Debian packages beyond the compiler and CMake, for each part of the build. Each target
 # installs those it needs when they are missing, which needs root.
@@ -52,6 +52,20 @@ test: all
 
 sanitize:
 	$(MAKE) test PRESET=sanitize
+
+# The fuzz smoke run (fuzz/smoke.sh): every target side by side, a fixed seed and a fixed
+# number of inputs each, the same on every run.
+fuzz:
+	JOBS=$(JOBS) fuzz/smoke.sh
+
+# Exploratory fuzzing (fuzz/long.sh): random seeds, FUZZ_SECONDS a target on FUZZ_WORKERS
+# workers, one target after another; FUZZ_TARGETS names the targets (by default the four
+# conversion targets). Its findings are kept under build-fuzz/artifacts/.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 8
+FUZZ_TARGETS ?=
+fuzz-long:
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_WORKERS=$(FUZZ_WORKERS) fuzz/long.sh $(FUZZ_TARGETS)
 
 # Packages into build-package/packages (.deb, .tar.gz) and build-windows-package/packages
 # (.zip); tests/tools/check_packages.sh installs and tries them.
