@@ -19,8 +19,7 @@ namespace {
 class GuardedConversion {
  public:
   GuardedConversion(const core::Conversion& conversion, const Options& options) {
-    platform::begin_guarded_conversion(files_, options.interrupt_message,
-                                       options.interrupt_stream);
+    platform::begin_guarded_conversion(files_, options.interrupt_message, options.interrupt_stream);
     take_directory_lock(conversion, options);
   }
   ~GuardedConversion() {
@@ -126,6 +125,7 @@ void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_
   conversion.face_text = &face_text;
   platform::set_read_window(model.file.get(), options.read_window);
   conversion.work_files.set_read_window(options.read_window);
+  conversion.work_files.on_created(options.on_work_file_created);
   scan::run_stage1(model.file, surf.get(), conversion, stage1_way(options));
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion);
