@@ -92,11 +92,13 @@ clean:
 
 # --- Windows build (begin) ---
 # `make windows` cross-compiles mqo2srf.exe, srfview.exe and their test programs into
-# build-windows/ with Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a
-# wine prefix of the build directory's own (created at the first run, kept for the next),
-# then checks that srfview.exe writes the same PNG bytes as the Linux build.
+# build-windows/ with Debian's MinGW-w64; `make test-windows` also builds the Linux programs
+# and runs the tests under wine, in a wine prefix of the build directory's own (created at
+# the first run, kept for the next), each test program in WINDOWS_TEST_SHARDS parts side by
+# side with the check that srfview.exe writes the same PNG bytes as the Linux build; its last
+# line is the total, N passed, M failed.
 WINE ?= /usr/lib/wine/wine64
-WINDOWS_TEST_SHARDS ?= 4
+WINDOWS_TEST_SHARDS ?= $(JOBS)
 
 windows:
 	$(call install_missing,$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(SRFVIEW_PACKAGES))
@@ -105,7 +107,6 @@ windows:
 
 test-windows: windows
 	$(call install_missing,$(WINE_PACKAGES))
-	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS)
 	$(MAKE) all PRESET=default
-	WINE=$(WINE) tests/tools/compare_srfview_windows.sh build build-windows
+	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS) build
 # --- Windows build (end) ---

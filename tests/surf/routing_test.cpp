@@ -175,15 +175,32 @@ std::string generated_document(std::mt19937& rng) {
   return doc;
 }
 
-TEST(SurfRouting, GeneratedDocumentsConvertAsPassByPass) {
-  std::mt19937 rng(20261224);
-  for (int round = 0; round < 300; ++round) {
+// The generated documents, each from a seed of its own, come in groups of seeds, one test
+// each, so that the groups run side by side.
+constexpr unsigned kGeneratedDocuments = 300;
+constexpr unsigned kDocumentsInAGroup = 20;
+constexpr unsigned kFirstSeed = 20261224;
+
+class SurfRoutingGenerated : public testing::TestWithParam<unsigned> {};
+
+TEST_P(SurfRoutingGenerated, DocumentsConvertAsPassByPass) {
+  unsigned first = GetParam() * kDocumentsInAGroup;
+  for (unsigned document = first; document < first + kDocumentsInAGroup; ++document) {
+    std::mt19937 rng(kFirstSeed + document);
     std::string doc = generated_document(rng);
-    expect_same_both_ways(doc, "document " + std::to_string(round) + ":\n" + doc);
+    expect_same_both_ways(doc, "document " + std::to_string(document) + ":\n" + doc);
     if (testing::Test::HasFailure())
       break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SurfRoutingGenerated,
+                         testing::Range(0u, kGeneratedDocuments / kDocumentsInAGroup),
+                         [](const testing::TestParamInfo<unsigned>& group) {
+                           unsigned first = group.param * kDocumentsInAGroup;
+                           return "From" + std::to_string(first) + "To" +
+                                  std::to_string(first + kDocumentsInAGroup - 1);
+                         });
 
 // Which face lines stage 1 routes and which send the faces the pass-by-pass way. Two
 // materials, so that the first pass is no catch-all.
