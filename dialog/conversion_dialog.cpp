@@ -4,10 +4,14 @@
 #include "dialog/conversion_dialog.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "core/own_files.h"
 #include "dialog/failure_report.h"
 #include "dialog/messages.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -59,11 +63,24 @@ NameAnswer read_name(ConversionDialog& d, const char* extension, std::string& na
   return NameAnswer::kName;
 }
 
+// A name of a file that the conversion makes for itself in the current directory, which it
+// would replace or remove, is refused with a line that says so, the name as it was typed.
+bool refuse_own_file(const std::string& name) {
+  std::optional<std::string_view> own =
+      core::own_file_named(platform::file_name_from_text(name), "");
+  if (!own)
+    return false;
+  platform::console_print(kOwnFileRefused, name.c_str(), std::string(*own).c_str());
+  return true;
+}
+
 // Asks for a name until one is given; kEndProgram after "finish" or the end of input.
 Flow ask_name(ConversionDialog& d, const char* prompt, const char* extension, std::string& name) {
   for (;;) {
     platform::console_print(prompt);
     NameAnswer answer = read_name(d, extension, name);
+    if (answer == NameAnswer::kName && refuse_own_file(name))
+      continue;
     if (answer == NameAnswer::kName)
       return Flow::kGoOn;
     if (answer != NameAnswer::kRefused)
@@ -75,7 +92,8 @@ Flow ask_mqo_file(ConversionDialog& d) {
   Flow flow = ask_name(d, kMqoPrompt, kMqoExtension, d.mqo_name);
   if (flow != Flow::kGoOn)
     return flow;
-  d.mqo_file = platform::open_owned_text_file(d.mqo_name, platform::TextMode::kRead);
+  d.mqo_file_name = platform::file_name_from_text(d.mqo_name);
+  d.mqo_file = platform::open_owned_text_file(d.mqo_file_name, platform::TextMode::kRead);
   if (!d.mqo_file) {
     platform::console_print(kMqoCannotOpen);
     return Flow::kStartOver;
@@ -84,7 +102,9 @@ Flow ask_mqo_file(ConversionDialog& d) {
 }
 
 Flow ask_surf_file(ConversionDialog& d) {
-  return ask_name(d, kSurfPrompt, kSurfExtension, d.surf_name);
+  Flow flow = ask_name(d, kSurfPrompt, kSurfExtension, d.surf_name);
+  d.surf_file_name = platform::file_name_from_text(d.surf_name);
+  return flow;
 }
 
 Flow ask_overwrite(ConversionDialog& d) {
@@ -137,9 +157,10 @@ Flow confirm(ConversionDialog& d) {
 // is replaced only as the file it was then.
 convert::SurfTarget surf_target(const ConversionDialog& d) {
   if (!d.existing_surf)
-    return {.name = d.surf_name, .replacing = platform::Replacing::kNothing};
-  return {
-      .name = d.surf_name, .replacing = platform::Replacing::kKnownFile, .known = *d.existing_surf};
+    return {.name = d.surf_file_name, .replacing = platform::Replacing::kNothing};
+  return {.name = d.surf_file_name,
+          .replacing = platform::Replacing::kKnownFile,
+          .known = *d.existing_surf};
 }
 
 // Says why nothing was written under the SURF file's name, when the name did not hold what
@@ -163,7 +184,7 @@ void report_name_check(const ConversionDialog& d) {
 // The conversion after "ok": its stages print their own lines; a SURF file that cannot be
 // created starts the cycle over, a failure is reported.
 Flow run_conversion(ConversionDialog& d) {
-  d.result = convert::convert({std::move(d.mqo_file), d.mqo_name}, surf_target(d));
+  d.result = convert::convert({std::move(d.mqo_file), d.mqo_file_name}, surf_target(d));
   report_name_check(d);
   if (d.result.surf_not_created) {
     platform::console_print(kSurfCannotCreate);
@@ -207,7 +228,7 @@ Flow run_cycle(ConversionDialog& d) {
     flow = ask_surf_file(d);
     if (flow != Flow::kGoOn)
       return flow;
-    d.existing_surf = platform::identify_name(d.surf_name);
+    d.existing_surf = platform::identify_name(d.surf_file_name);
     if (!d.existing_surf)
       break;
     flow = ask_overwrite(d);

@@ -46,10 +46,21 @@ void console_write_text(ConsoleStream stream, std::string_view text) {
   console_flush();
 }
 
+LineCharset line_charset(ConsoleStream stream) {
+  return system_console::line_charset(stream);
+}
+
+void console_write_line_bytes(ConsoleStream stream, std::string_view bytes) {
+  if (bytes.empty())
+    return;
+  system_console::write_line_bytes(stream, bytes);
+  console_flush();
+}
+
 void console_write_name(ConsoleStream stream, std::string_view name) {
   if (name.empty())
     return;
-  system_console::write_piece(system_console::output_form(stream), Piece::kArgument, name.data(),
+  system_console::write_piece(system_console::output_form(stream), Piece::kFileName, name.data(),
                               name.size(), stream);
   console_flush();
 }

@@ -29,6 +29,11 @@ struct FileIdentity {
 // at.
 std::optional<FileIdentity> identify_name(std::string_view name);
 
+// The place `name` leads to, as an output file under it takes it: the name itself when it is
+// no link, else where its last link points (which may not exist). Nothing where the output
+// file refuses the name for its links (a loop; on Windows a link that leads to nothing).
+std::optional<std::string> place_of_name(std::string_view name);
+
 // What the output may replace under its name.
 enum class Replacing {
   kNothing,    // the name must still be free, of a link too
@@ -124,7 +129,9 @@ class OutputFile {
   std::string place_;      // where the name led at the start, through its links
   std::string directory_;  // the place up to its last separator; "" for none
   std::string base_;       // the place within that directory
-  std::string temporary_;  // the temporary name, a path like the place; empty while none
+  // The temporary name (temporary_names.h), empty while none: on POSIX within the directory
+  // of directory_handle_, on Windows a path like the place.
+  std::string temporary_;
   NativeFile directory_handle_ = kNoFile;  // POSIX: the directory, for calls relative to it
   FileIdentity own_{};                     // the file itself
   bool device_ = false;                    // a device or a FIFO, written as it stands

@@ -16,14 +16,19 @@ enum class OutputForm {
   kConsoleCharacters,  // the characters they encode, on a console of wide characters
 };
 
-// A piece of a message: the program's own text, or an argument of %s or a number.
-enum class Piece { kOwnText, kArgument };
+// A piece of a message: the program's own text, an argument of %s or a number, or a file name
+// in the file layer's spelling (arguments.h).
+enum class Piece { kOwnText, kArgument, kFileName };
 
 OutputForm output_form(ConsoleStream stream = ConsoleStream::kOutput);
 
 // Writes one piece of a message in the given form.
 void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length,
                  ConsoleStream stream = ConsoleStream::kOutput);
+
+// console.h's line_charset and console_write_line_bytes.
+LineCharset line_charset(ConsoleStream stream);
+void write_line_bytes(ConsoleStream stream, std::string_view bytes);
 
 // Writes out everything written so far.
 void flush_output();

@@ -1,5 +1,7 @@
 // The command line's decisions that need no conversion: which options and models the
 // arguments give, the SURF file beside a model, and whether the program waits for a key.
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,7 +11,6 @@
 
 #include "cli/key_wait.h"
 #include "cli/messages.h"
-#include "cli/options.h"
 #include "cli/surf_name.h"
 
 namespace {
@@ -19,7 +20,7 @@ using platform::Argument;
 std::vector<Argument> arguments_of(const std::vector<std::string>& words) {
   std::vector<Argument> arguments;
   for (const std::string& word : words)
-    arguments.push_back({word, true});
+    arguments.push_back({word});
   return arguments;
 }
 
@@ -215,9 +216,44 @@ const ParseCase kParseCases[] = {
      false,
      false,
      false},
-    {"AbbreviatedLongOption",
+    // A long option may be shortened to a beginning that no other long option has.
+    {"ShortenedOutput",
      {"--out", "x.srf", "a.mqo"},
-     kUnknown + "--out",
+     "",
+     {"a.mqo"},
+     "x.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"ShortenedOutputWithEquals",
+     {"--o=x.srf", "a.mqo"},
+     "",
+     {"a.mqo"},
+     "x.srf",
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"ShortenedFlags",
+     {"--fo", "--q", "--fr", "--sk", "a.mqo"},
+     "",
+     {"a.mqo"},
+     {},
+     true,
+     true,
+     false,
+     false,
+     false,
+     true,
+     true},
+    {"ShortenedHelpAndVersion", {"--he"}, "", {}, {}, false, false, false, true, false},
+    {"ShortenedVersion", {"--vers", "a.mqo"}, "", {}, {}, false, false, false, false, true},
+    {"AmbiguousBeginning",
+     {"--f", "a.mqo"},
+     std::string(cli::kAmbiguousOption) + "--f: --force or --freeze-mirror",
      {},
      {},
      false,
@@ -225,7 +261,57 @@ const ParseCase kParseCases[] = {
      false,
      false,
      false},
-    {"HelpIsNoShortOption", {"-h"}, kUnknown + "-h", {}, {}, false, false, false, false, false},
+    {"AmbiguousBeginningOfThree",
+     {"a.mqo", "--v"},
+     std::string(cli::kAmbiguousOption) + "--v: --verbose or --version",
+     {"a.mqo"},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"NoNameBeforeTheValue",
+     {"--=x.srf", "a.mqo"},
+     kUnknown + "--",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"LongerThanAnyOption",
+     {"--forced", "a.mqo"},
+     kUnknown + "--forced",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"ShortenedFlagWithValue",
+     {"--fo=yes", "a.mqo"},
+     kNoValue + "--force",
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"ShortHelp", {"-h", "a.mqo"}, "", {}, {}, false, false, false, true, false},
+    {"ShortHelpBundledEndsTheReading",
+     {"-fh", "--frobnicate"},
+     "",
+     {},
+     {},
+     true,
+     false,
+     false,
+     true,
+     false},
     {"FlagWithValue",
      {"--force=yes", "a.mqo"},
      kNoValue + "--force",
@@ -315,19 +401,6 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArguments, testing::ValuesIn(kParseC
                            return std::string(case_info.param.name);
                          });
 
-// A name the system could not give in Shift_JIS keeps its mark through the reading, also as
-// the value of a long option.
-TEST(ParseArguments, KeepsWhetherANameIsRepresentable) {
-  std::vector<Argument> arguments = {{"--output=?.srf", false}, {"?.mqo", false}};
-  cli::ParsedArguments parsed = cli::parse_arguments(arguments);
-  ASSERT_TRUE(parsed.ok()) << parsed.usage_error;
-  ASSERT_EQ(parsed.options.models.size(), 1u);
-  EXPECT_FALSE(parsed.options.models[0].representable);
-  ASSERT_TRUE(parsed.options.output);
-  EXPECT_EQ(parsed.options.output->text, "?.srf");
-  EXPECT_FALSE(parsed.options.output->representable);
-}
-
 TEST(DefaultSurfName, ReplacesTheExtensionOfTheFileNameBesideTheModel) {
   using platform::PathSyntax;
   struct Case {
@@ -348,9 +421,9 @@ TEST(DefaultSurfName, ReplacesTheExtensionOfTheFileNameBesideTheModel) {
       {"C:box.mqo", PathSyntax::kWindows, "C:box.srf"},
       {"C:.mqo", PathSyntax::kWindows, "C:.mqo.srf"},
       {"d.x/box", PathSyntax::kWindows, "d.x/box.srf"},
-      // "ソ" ends in the byte of '\': it parts nothing.
-      {"\x83\x5c.d\\\x83\x5c", PathSyntax::kWindows, "\x83\x5c.d\\\x83\x5c.srf"},
-      {"\x83\x5c.mqo", PathSyntax::kWindows, "\x83\x5c.srf"},
+      // Windows names are spelled in UTF-8: "ソ.d\ソ", "모델.mqo".
+      {"\xe3\x82\xbd.d\\\xe3\x82\xbd", PathSyntax::kWindows, "\xe3\x82\xbd.d\\\xe3\x82\xbd.srf"},
+      {"\xeb\xaa\xa8\xeb\x8d\xb8.mqo", PathSyntax::kWindows, "\xeb\xaa\xa8\xeb\x8d\xb8.srf"},
       // UTF-8 names on POSIX are bytes, whatever they hold: "あ.mqo".
       {"\xe3\x81\x82.mqo", PathSyntax::kPosix, "\xe3\x81\x82.srf"},
   };
@@ -374,6 +447,21 @@ TEST(KeyWait, OnlyAConsoleWindowOfTheProgramsOwnWaitsAndOnlyWithModels) {
   for (const Case& c : cases)
     EXPECT_EQ(cli::waits_for_key(c.models, c.processes), c.waits)
         << c.models << " models, " << c.processes << " processes";
+}
+
+// The usage text fits a console of 80 columns, and names every long option it reads.
+TEST(Usage, FitsEightyColumnsAndNamesEveryOption) {
+  std::string usage = cli::kUsage;
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    std::size_t end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the text ends without a line feed";
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
+  for (const char* option : {"-o, --output", "-f, --force", "-q, --quiet", "-v, --verbose",
+                             "--freeze-mirror", "--skip-hidden", "-h, --help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 }  // namespace

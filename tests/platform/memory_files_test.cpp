@@ -3,15 +3,17 @@
 // directory, or those runs would prove nothing. Each golden document converts in memory to
 // its golden SURF file or error number, and the file layer, the output file and the lock
 // keep their promises there.
+#include "platform/memory_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/conversion_guard.h"
-#include "platform/memory_files.h"
 #include "platform/output_file.h"
 #include "platform/scratch_file.h"
 #include "platform/text_file.h"
@@ -157,6 +159,24 @@ TEST(MemoryFiles, DirectoryLockIsALockFileWhileItIsHeld) {
   EXPECT_TRUE(memory::names().empty());
   memory::put_directory(platform::kDirectoryLockName);
   EXPECT_EQ(platform::try_lock_current_directory(second), platform::LockAttempt::kUnavailable);
+}
+
+// A directory named by its path has a lock of its own, its lock file that path's name.
+TEST(MemoryFiles, DirectoryLockOfAGivenDirectoryIsItsOwn) {
+  TempDir dir;
+  const std::string in_models = std::string("models/") + platform::kDirectoryLockName;
+  platform::DirectoryLock models, again, here;
+  ASSERT_EQ(platform::try_lock_directory(models, "models"), platform::LockAttempt::kTaken);
+  EXPECT_EQ(platform::try_lock_directory(again, "models/"), platform::LockAttempt::kBusy);
+  EXPECT_EQ(platform::try_lock_current_directory(here), platform::LockAttempt::kTaken);
+  EXPECT_EQ(memory::names(), (std::vector<std::string>{platform::kDirectoryLockName, in_models}));
+  platform::unlock_directory(models);
+  EXPECT_EQ(platform::wait_for_directory_lock(again, std::chrono::milliseconds(0)),
+            platform::LockAttempt::kTaken);
+  platform::unlock_directory(here);
+  EXPECT_EQ(memory::names(), std::vector<std::string>{in_models});
+  platform::unlock_directory(again);
+  EXPECT_TRUE(memory::names().empty());
 }
 
 }  // namespace

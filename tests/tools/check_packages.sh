@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Tries the packages of `make package` as a user would, and compares what they do with what
 # the build's own programs do:
-#  - the Debian package: its files and Depends line; installed with dpkg -i (as root), the
+#  - the Debian package: its files (the pictures the README links to among them) and Depends
+#    line; installed with dpkg -i (as root), the
 #    installed mqo2srf converts the shipped sample through the dialogue, the installed
 #    srfview draws it, the manual pages open; removed with dpkg -r, nothing of it is left;
 #  - the .tar.gz: unpacked, its mqo2srf converts the sample;
 #  - the Windows zip: unpacked into a scratch folder, its mqo2srf.exe converts the sample
-#    under wine; README.txt and LICENSE.txt have CR LF line ends.
+#    under wine, and its mqo2srf-whole.cmd, started as a dropped model starts it
+#    (cmd /c), converts the mirrored sample whole; README.txt, LICENSE.txt and the command
+#    file have CR LF line ends, README.txt a byte-order mark and both languages.
 #
 #   tests/tools/check_packages.sh [LINUX_BUILD [WINDOWS_BUILD]]
 #
@@ -81,6 +84,19 @@ crlf_text() {
     [ "$(tail -c 2 "$1" | od -A n -t x1 | tr -d ' ')" = 0d0a ]
 }
 
+# fits_80_columns FILE: no line of the UTF-8 text FILE (a byte-order mark aside) is wider than
+# 80 columns, a wide character (Japanese) counting two.
+fits_80_columns() {
+  python3 - "$1" <<'PY'
+import sys, unicodedata
+text = open(sys.argv[1], encoding="utf-8-sig").read().replace("\r\n", "\n")
+for number, line in enumerate(text.split("\n"), 1):
+    width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+    if width > 80:
+        sys.exit("line %d is %d columns wide: %s" % (number, width, line))
+PY
+}
+
 # stripped_elf FILE: no symbol table and no debug information.
 stripped_elf() {
   ! readelf -S "$1" | grep -q -E '\.symtab|\.debug_'
@@ -102,10 +118,15 @@ deb=$(ls "$linux_build"/packages/${package}_"$version"_*.deb 2>/dev/null)
 deb_files() {
   dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort | tr '\n' ' '
 }
-check "the Debian package holds the programs, manual pages, README and LICENSE" \
+check "the Debian package holds the programs, manual pages, README with its pictures and LICENSE" \
   test "$(deb_files)" = "./usr/bin/mqo2srf ./usr/bin/srfview ./usr/share/doc/mqo2srf/LICENSE \
-./usr/share/doc/mqo2srf/README.md ./usr/share/man/man1/mqo2srf.1.gz \
-./usr/share/man/man1/srfview.1.gz "
+./usr/share/doc/mqo2srf/README.md ./usr/share/doc/mqo2srf/doc/box.png \
+./usr/share/doc/mqo2srf/doc/plane-stored.png ./usr/share/doc/mqo2srf/doc/plane-whole.png \
+./usr/share/man/man1/mqo2srf.1.gz ./usr/share/man/man1/srfview.1.gz "
+check "every picture the installed README links to is in the package" bash -c \
+  "for picture in \$(grep -o '](doc/[^)]*)' '$root/README.md' | tr -d '()]'); do
+     dpkg-deb -c '$deb' | grep -q \"/usr/share/doc/mqo2srf/\$picture\$\" || exit 1
+   done"
 check "the Debian package depends on the C and C++ libraries" \
   bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6' && dpkg-deb -f '$deb' Depends | grep -q 'libstdc++6'"
 
@@ -142,10 +163,12 @@ tarball=$(ls "$linux_build"/packages/${package}-"$version"-linux-*.tar.gz 2>/dev
 [ -f "$tarball" ] || give_up "one .tar.gz in $linux_build/packages"
 mkdir "$work/tar" && tar -xzf "$tarball" -C "$work/tar" || give_up "tar -xzf $tarball"
 top=$(basename "$tarball" .tar.gz)
-check "the .tar.gz holds the programs, manual pages, README and LICENSE under $top/" test \
+check "the .tar.gz holds the programs, manual pages, README with its pictures and LICENSE under $top/" test \
   "$(cd "$work/tar" && find . -type f | sort | tr '\n' ' ')" = "./$top/bin/mqo2srf \
 ./$top/bin/srfview ./$top/share/doc/mqo2srf/LICENSE ./$top/share/doc/mqo2srf/README.md \
-./$top/share/man/man1/mqo2srf.1.gz ./$top/share/man/man1/srfview.1.gz "
+./$top/share/doc/mqo2srf/doc/box.png ./$top/share/doc/mqo2srf/doc/plane-stored.png \
+./$top/share/doc/mqo2srf/doc/plane-whole.png ./$top/share/man/man1/mqo2srf.1.gz \
+./$top/share/man/man1/srfview.1.gz "
 convert "$work/unpacked" "$work/tar/$top/bin/mqo2srf"
 check "the mqo2srf of the .tar.gz converts the sample as the build does" \
   same_conversion "$work/unpacked"
@@ -155,16 +178,24 @@ zip=$(ls "$windows_build"/packages/${package}-"$version"-windows-*.zip 2>/dev/nu
 [ -f "$zip" ] || give_up "one .zip in $windows_build/packages"
 python3 -m zipfile -e "$zip" "$work/zip" || give_up "unpacking $zip"
 top=$(basename "$zip" .zip)
-expected="./$top/LICENSE.txt ./$top/README.txt ./$top/mqo2srf.exe "
+expected="./$top/LICENSE.txt ./$top/README.txt ./$top/mqo2srf-whole.cmd ./$top/mqo2srf.exe "
 mentions_srfview=0
 if [ -f "$windows_build/srfview.exe" ]; then
-  expected="./$top/LICENSE.txt ./$top/README.txt ./$top/mqo2srf.exe ./$top/srfview.exe "
+  expected="$expected./$top/srfview.exe "
   mentions_srfview=1
 fi
-check "the zip holds the programs, README.txt and LICENSE.txt under $top/" test \
-  "$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')" = "$expected"
+check "the zip holds the programs, the command file, README.txt and LICENSE.txt under $top/" \
+  test "$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')" = "$expected"
 check "README.txt has CR LF line ends" crlf_text "$work/zip/$top/README.txt"
 check "LICENSE.txt has CR LF line ends" crlf_text "$work/zip/$top/LICENSE.txt"
+check "mqo2srf-whole.cmd has CR LF line ends" crlf_text "$work/zip/$top/mqo2srf-whole.cmd"
+check "README.txt is UTF-8 with a byte-order mark" bash -c \
+  "[ \"\$(head -c 3 '$work/zip/$top/README.txt' | od -A n -t x1 | tr -d ' ')\" = efbbbf ] &&
+   iconv -f UTF-8 -t UTF-8 '$work/zip/$top/README.txt' >/dev/null"
+check "README.txt is in Japanese and in English" bash -c \
+  "grep -q 'ダブルクリック' '$work/zip/$top/README.txt' &&
+   grep -q 'double-click' '$work/zip/$top/README.txt'"
+check "README.txt has no line wider than 80 columns" fits_80_columns "$work/zip/$top/README.txt"
 check "README.txt names the version" grep -q "mqo2srf $version for Windows" "$work/zip/$top/README.txt"
 if [ "$mentions_srfview" -eq 1 ]; then
   check "README.txt tells of srfview.exe" grep -q srfview.exe "$work/zip/$top/README.txt"
@@ -181,6 +212,24 @@ convert "$work/windows" "$wine" "$work/zip/$top/mqo2srf.exe"
 "${wine%/*}/wineserver" -w 2>/dev/null || true
 check "mqo2srf.exe of the zip converts the sample under wine as the Linux build does" \
   same_conversion "$work/windows"
+
+# The command file, as a model dropped on it starts it, on the mirrored sample: the SURF file
+# of the build's own mqo2srf --freeze-mirror --skip-hidden, and a key waited for at the end.
+mkdir -p "$work/whole-reference" "$work/whole-windows"
+cp "$root/examples/plane.mqo" "$work/whole-reference/"
+cp "$root/examples/plane.mqo" "$work/whole-windows/"
+(cd "$work/whole-reference" && "$linux_build/mqo2srf" --freeze-mirror --skip-hidden plane.mqo \
+  >/dev/null 2>&1)
+command_file=$(winepath -w "$work/zip/$top/mqo2srf-whole.cmd" 2>/dev/null)
+(cd "$work/whole-windows" && printf 'x\r\n' | "$wine" cmd /c "$command_file" plane.mqo \
+  >"$work/whole-windows.console" 2>&1
+  echo $? >"$work/whole-windows.status")
+"${wine%/*}/wineserver" -w 2>/dev/null || true
+check "mqo2srf-whole.cmd of the zip converts a dropped model whole under wine" bash -c \
+  "[ -s '$work/whole-reference/plane.srf' ] &&
+   cmp '$work/whole-reference/plane.srf' '$work/whole-windows/plane.srf' &&
+   [ \"\$(cat '$work/whole-windows.status')\" = 0 ] &&
+   grep -q 'plane.mqo -> plane.srf: 63 vertices' '$work/whole-windows.console'"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

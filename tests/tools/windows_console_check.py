@@ -6,8 +6,10 @@ a terminal can send: never a modifier key alone.)
 
     windows_console_check.py BUILD_DIR SOURCE_DIR
 
-The command line's cases start it with a model, once alone in its console and once from
-wine's command prompt, and once with a model whose warning names an object in Japanese.
+The command line's cases start it with a model, alone in its console and from wine's
+command prompt, under names in Japanese and in characters that code page 932 lacks, once
+with a model whose warning names an object in Japanese, and once with an object name that
+holds control characters.
 
 Each case works in a private temporary directory with the shipped sample model under the
 case's name. Prints one line per case; exits with status 1 when any case fails.
@@ -166,6 +168,26 @@ def run_warning_case(build_dir, source_dir):
         assert status == 0, "exit status %d, expected 0" % status
 
 
+def run_escapes_case(build_dir, source_dir):
+    """An object name of a UTF-8 document with a title sequence and a C1 control in it: the
+    console shows the controls as escapes and the rest as characters."""
+    with tempfile.TemporaryDirectory() as directory:
+        with open(os.path.join(source_dir, "examples", "box.mqo"), "rb") as f:
+            model = f.read()
+        # "箱" in UTF-8 after an OSC title sequence and a CSI control (U+009B).
+        name = b"o\x1b]0;T\x07\xc2\x9b\xe7\xae\xb1"
+        model = model.replace(b"Format Text Ver 1.0\r\n", b"Format Text Ver 1.0\r\nCodePage utf8\r\n", 1)
+        model = model.replace(b'Object "box" {', b'Object "' + name + b'" {\r\n\tmirror 1', 1)
+        with open(os.path.join(directory, "box.mqo"), "wb") as f:
+            f.write(model)
+        console = Console(build_dir, directory, ["box.mqo"], through_command_prompt=True)
+        console.wait_for('warning: object "o\\x1b]0;T\\x07\\u009b\u7bb1" is mirrored (X)')
+        console.wait_for("box.mqo -> box.srf: 11 vertices, 7 faces, 2 materials")
+        status = console.status()
+        assert status == 0, "exit status %d, expected 0" % status
+        assert "\x07" not in console.text(), console.text()
+
+
 KEY_TO_CLOSE = "Press a key to close this window"
 
 CASES = [
@@ -178,6 +200,9 @@ CASES = [
 COMMAND_LINE_CASES = [
     ("DroppedModelWaitsForAKey", "\u30bd\u30d5\u30c8", False),
     ("FromACommandPromptNeverWaits", "box", True),
+    # Names that code page 932 lacks: converted, and shown as their characters.
+    ("KoreanNameShownAsCharacters", "\ubaa8\ub378", True),
+    ("AccentedNameShownAsCharacters", "caf\u00e9", False),
 ]
 
 
@@ -190,6 +215,8 @@ def main():
     runs += [(name, run_command_line_case, (build_dir, source_dir, stem, prompt))
              for name, stem, prompt in COMMAND_LINE_CASES]
     runs.append(("WarningShowsTheObjectNameAsCharacters", run_warning_case,
+                 (build_dir, source_dir)))
+    runs.append(("ControlCharactersOfAnObjectNameAsEscapes", run_escapes_case,
                  (build_dir, source_dir)))
     for name, run, arguments in runs:
         try:
