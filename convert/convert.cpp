@@ -136,6 +136,7 @@ void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_
   conversion.face_text = &face_text;
   platform::set_read_window(model.file.get(), options.read_window);
   conversion.work_files.set_read_window(options.read_window);
+  conversion.work_files.on_created(options.on_work_file_created);
   scan::run_stage1(model.file, surf.get(), conversion, stage1_way(options));
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion);

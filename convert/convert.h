@@ -54,6 +54,9 @@ struct Options {
   // and then kStillWaitingForOtherConversion go to the console with the stages' lines.
   std::function<void()> on_wait = nullptr;
   std::chrono::milliseconds still_waiting_interval = kStillWaitingInterval;
+  // Told of each work file once it exists; only the tests set it, to hold a conversion at
+  // that moment.
+  std::function<void(core::WorkFile)> on_work_file_created = nullptr;
   // What an interrupt prints after the clean-up, and where; it must outlive the conversion.
   const char* interrupt_message = kConversionInterrupted;
   platform::ConsoleStream interrupt_stream = platform::ConsoleStream::kOutput;

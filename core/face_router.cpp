@@ -137,6 +137,7 @@ void FaceRouter::boundary() {
 
 void FaceRouter::list_closed() {
   mode_ = Mode::kRest;
+  rest_begun_ = false;
   tag_.reset();
 }
 
@@ -265,6 +266,7 @@ void FaceRouter::take_characters(std::string_view& text) {
 }
 
 void FaceRouter::take_rest(std::string_view& text) {
+  rest_begun_ = true;
   std::size_t line_feed = text.find(kLineFeed);
   std::size_t end = line_feed == std::string_view::npos ? text.size() : line_feed;
   tag_.take(text.substr(0, end));
@@ -327,15 +329,16 @@ void FaceRouter::write(std::string_view text) {
   }
 }
 
-// What a face pass does at the end of its text: a line read whole, or the rest of a face,
-// counts as read so far; a line read character by character is dropped, and so is a
-// closer's line that nothing followed.
+// What a face pass does at the end of its text: a line read whole, or the rest of a face
+// of which a character was read, counts as read so far; a line read character by character
+// is dropped, and so is a face whose index list closed at the text's last character (its
+// rest is never read) and a closer's line that nothing followed.
 void FaceRouter::end() {
   if (!line_begun_)
     return;
   if (mode_ == Mode::kWholeLine)
     end_whole_line();
-  else if (mode_ == Mode::kRest)
+  else if (mode_ == Mode::kRest && rest_begun_)
     end_face();
   else
     line_.clear();

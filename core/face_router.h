@@ -111,6 +111,7 @@ class FaceRouter {
 
   Mode mode_ = Mode::kWholeLine;  // the first line is a group header, read whole
   bool line_begun_ = false;
+  bool rest_begun_ = false;  // a character after the closed index list was read
   FaceLineReader reader_;
   std::int32_t next_field_ = kFieldRecordBegun;  // what the next line begins with
   bool field_handed_on_ = false;                 // a closer handed on a field count of 2
