@@ -31,9 +31,9 @@ constexpr unsigned kSkipBit = 2;
 constexpr unsigned kReadSizeShift = 2;  // the rest of the first byte: the pieces' sizes
 constexpr char kEndOfText = 26;
 // A read that takes a block whole.
-constexpr std::size_t kWholeBlock = 1 << 20;
+constexpr std::size_t kWholeBlock = 1 << 16;
 // Lines whose lookup is checked against the origins, at most.
-constexpr std::int64_t kLookups = 8;
+constexpr std::int64_t kLookups = 3;
 
 using transform_runs::Transformed;
 

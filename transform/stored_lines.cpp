@@ -18,26 +18,27 @@ std::size_t find_byte(const char* bytes, std::size_t from, std::size_t end, char
 
 }  // namespace
 
-StoredLines::StoredLines(platform::ByteSource& source) : source_(source), block_(kReadBlockSize) {}
+StoredLines::StoredLines(platform::ByteSource& source)
+    : source_(source), block_(new char[kReadBlockSize]) {}
 
 bool StoredLines::refill() {
   if (input_ended_)
     return false;
-  len_ = source_.read(block_.data(), block_.size());
+  len_ = source_.read(block_.get(), kReadBlockSize);
   pos_ = 0;
   if (len_ == 0) {
     input_ended_ = true;
     error_ = source_.error();
     return false;
   }
-  next_end_of_text_ = find_byte(block_.data(), 0, len_, kEndOfTextByte);
+  next_end_of_text_ = find_byte(block_.get(), 0, len_, kEndOfTextByte);
   return true;
 }
 
 std::size_t StoredLines::line_end_from(std::size_t from) {
   if (next_end_of_text_ < from)
-    next_end_of_text_ = find_byte(block_.data(), from, len_, kEndOfTextByte);
-  return std::min(find_byte(block_.data(), from, len_, kLineFeed), next_end_of_text_);
+    next_end_of_text_ = find_byte(block_.get(), from, len_, kEndOfTextByte);
+  return std::min(find_byte(block_.get(), from, len_, kLineFeed), next_end_of_text_);
 }
 
 void StoredLines::count_line_feeds(std::string_view bytes) {
@@ -65,13 +66,13 @@ bool StoredLines::next() {
     std::size_t stop = line_feed ? end + 1 : end;  // a byte 26 stays for after_text_piece
     std::size_t room = kLineCapacity - assembled_.size();
     if (stop - pos_ > room) {
-      assembled_.append(block_.data() + pos_, room);
+      assembled_.append(block_.get() + pos_, room);
       pos_ += room;
       rest_pending_ = true;
       line_.bytes = assembled_;
       return true;
     }
-    std::string_view piece(block_.data() + pos_, stop - pos_);
+    std::string_view piece(block_.get() + pos_, stop - pos_);
     pos_ = stop;
     if (!found) {
       assembled_.append(piece);
@@ -108,7 +109,7 @@ std::string_view StoredLines::rest_piece() {
     bool found = end < len_;
     bool line_feed = found && block_[end] == kLineFeed;
     std::size_t stop = line_feed ? end + 1 : end;
-    std::string_view piece(block_.data() + pos_, stop - pos_);
+    std::string_view piece(block_.get() + pos_, stop - pos_);
     pos_ = stop;
     if (found) {
       rest_pending_ = false;
@@ -136,7 +137,7 @@ std::string_view StoredLines::raw_piece(std::uint64_t most) {
     return {};
   std::size_t n = static_cast<std::size_t>(
       std::min<std::uint64_t>(most, static_cast<std::uint64_t>(len_ - pos_)));
-  std::string_view piece(block_.data() + pos_, n);
+  std::string_view piece(block_.get() + pos_, n);
   count_line_feeds(piece);
   pos_ += n;
   return piece;
@@ -160,7 +161,7 @@ std::string_view StoredLines::take_lines_until(std::string_view stops, std::size
   lines = 0;
   if (text_ended_ || rest_pending_)
     return {};
-  const char* bytes = block_.data();
+  const char* bytes = block_.get();
   std::size_t start = pos_;
   if (next_end_of_text_ < pos_)
     next_end_of_text_ = find_byte(bytes, pos_, len_, kEndOfTextByte);
@@ -185,7 +186,7 @@ std::string_view StoredLines::after_text_piece() {
   text_ended_ = true;
   if (pos_ == len_ && !refill())
     return {};
-  std::string_view piece(block_.data() + pos_, len_ - pos_);
+  std::string_view piece(block_.get() + pos_, len_ - pos_);
   count_line_feeds(piece);
   pos_ = len_;
   return piece;

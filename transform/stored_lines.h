@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,7 @@ class StoredLines {
   void count_line_feeds(std::string_view bytes);
 
   platform::ByteSource& source_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // kReadBlockSize bytes, written before they are read
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::size_t next_end_of_text_ = 0;  // the next byte 26 in the block at or after pos_, or len_

@@ -359,8 +359,8 @@ int TransformedSource::error() const {
 }
 
 bool TransformedSource::read_to_end() {
-  std::vector<char> dropped(kOutputBlock);
-  while (read(dropped.data(), dropped.size()) > 0) {
+  std::unique_ptr<char[]> dropped(new char[kOutputBlock]);
+  while (read(dropped.get(), kOutputBlock) > 0) {
   }
   return error() == platform::kNoFileError;
 }
@@ -411,8 +411,8 @@ std::int64_t user_line_of(platform::ByteSource& model, const Options& options, s
     return 0;
   OriginOfLine origin(line);
   TransformedSource again(model, options, nullptr, &origin);
-  std::vector<char> dropped(kOutputBlock);
-  while (!origin.known() && again.read(dropped.data(), dropped.size()) > 0) {
+  std::unique_ptr<char[]> dropped(new char[kOutputBlock]);
+  while (!origin.known() && again.read(dropped.get(), kOutputBlock) > 0) {
   }
   if (again.error() != platform::kNoFileError)
     return 0;

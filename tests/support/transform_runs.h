@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,16 +77,16 @@ struct Transformed {
 // The whole transformed document of `document`, read `read_size` bytes at a time, the model
 // given `model_read_size` at a time.
 inline Transformed run_transform(std::string_view document, const transform::Options& options,
-                                 std::size_t read_size = 1 << 20,
+                                 std::size_t read_size = 1 << 16,
                                  std::size_t model_read_size = SIZE_MAX) {
   Transformed t;
   MemoryModel model(document, model_read_size);
   NoticeList notices;
   transform::TransformedSource source(model, options, &notices, &t.lines);
-  std::vector<char> block(std::max<std::size_t>(read_size, 1));
-  for (std::size_t n = source.read(block.data(), block.size()); n > 0;
-       n = source.read(block.data(), block.size()))
-    t.bytes.append(block.data(), n);
+  std::size_t size = std::max<std::size_t>(read_size, 1);
+  std::unique_ptr<char[]> block(new char[size]);
+  for (std::size_t n = source.read(block.get(), size); n > 0; n = source.read(block.get(), size))
+    t.bytes.append(block.get(), n);
   t.ok = source.error() == platform::kNoFileError;
   t.changed = source.changed();
   t.notices = std::move(notices.notices);
