@@ -7,6 +7,7 @@
 
 #include "convert/clean_up.h"
 #include "convert/messages.h"
+#include "convert/test_switches.h"
 #include "platform/conversion_guard.h"
 #include "scan/scanner.h"
 #include "surf/stage2.h"
@@ -19,8 +20,7 @@ namespace {
 class GuardedConversion {
  public:
   GuardedConversion(const core::Conversion& conversion, const Options& options) {
-    platform::begin_guarded_conversion(files_, options.interrupt_message,
-                                       options.interrupt_stream);
+    platform::begin_guarded_conversion(files_, options.interrupt_message, options.interrupt_stream);
     take_directory_lock(conversion, options);
   }
   ~GuardedConversion() {
@@ -48,7 +48,7 @@ class GuardedConversion {
  private:
   // A second conversion in the same directory waits here until the first has finished,
   // saying so at the start and again after each interval of waiting. A directory that cannot
-  // be locked is converted in as before.
+  // be locked is converted in without the lock.
   void take_directory_lock(const core::Conversion& conversion, const Options& options) {
     if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
       return;
@@ -99,8 +99,8 @@ platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& tar
   return check;
 }
 
-// The fast way's faces were routed and never written: where stage 2 needs "face.$$$" after
-// all, the model is read again for it.
+// Routed faces are never written into "face.$$$": where stage 2 needs that file after all,
+// the model is read again for it.
 class FaceTextFromModel final : public core::FaceTextSource {
  public:
   explicit FaceTextFromModel(platform::OwnedTextFile& model) : model_(model) {}
@@ -115,18 +115,18 @@ class FaceTextFromModel final : public core::FaceTextSource {
   platform::OwnedTextFile& model_;
 };
 
-scan::Stage1Way stage1_way(const Options& options) {
-  return options.face_way == surf::FaceWay::kPassByPass ? scan::Stage1Way::kWorkFiles
-                                                        : scan::Stage1Way::kFast;
+scan::Stage1Output stage1_output(const TestSwitches& switches) {
+  return switches.face_passes == FacePasses::kFaceFile ? scan::Stage1Output::kWorkFiles
+                                                       : scan::Stage1Output::kSurfAndRoutes;
 }
 
 void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
-                core::Conversion& conversion, const Options& options) {
+                core::Conversion& conversion, const TestSwitches& switches) {
   FaceTextFromModel face_text(model.file);
   conversion.face_text = &face_text;
-  platform::set_read_window(model.file.get(), options.read_window);
-  conversion.work_files.set_read_window(options.read_window);
-  scan::run_stage1(model.file, surf.get(), conversion, stage1_way(options));
+  platform::set_read_window(model.file.get(), switches.read_window);
+  conversion.work_files.set_read_window(switches.read_window);
+  scan::run_stage1(model.file, surf.get(), conversion, stage1_output(switches));
   if (conversion.error_number == core::kErrorNone)
     surf::run_stage2(surf.get(), conversion);
   conversion.face_text = nullptr;
@@ -143,7 +143,7 @@ void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_
 
 // Puts the complete SURF file under its name and ends the guarded conversion in one step that
 // no interrupt cuts short: an interrupt that comes meanwhile then ends the program with the
-// SURF file in place, or, when it could not be put there, cleans up as before.
+// SURF file in place, or, when it could not be put there, cleans up as after any failure.
 NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
                           std::string_view surf_name, core::Conversion& conversion) {
   platform::hold_interrupts();
@@ -187,7 +187,7 @@ Result result_of(const core::Conversion& conversion) {
 // of a failure. Memory that runs out on the way is a failure of the conversion like any
 // other, cleaned up as any other.
 Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion& guard,
-                       core::Conversion& conversion, const Options& options) {
+                       core::Conversion& conversion, const TestSwitches& switches) {
   platform::OutputFile surf;
   NameCheck check = NameCheck::kAsAllowed;
   try {
@@ -199,7 +199,7 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
       refused.name_check = name_check_of(created);
       return refused;
     }
-    run_stages(model, surf, target.name, conversion, options);
+    run_stages(model, surf, target.name, conversion, switches);
     if (conversion.error_number == core::kErrorNone)
       check = place_surf_file(guard, surf, target.name, conversion);
   } catch (const std::bad_alloc&) {
@@ -233,13 +233,18 @@ const char* describe(NameCheck check) {
   return "";
 }
 
-Result convert(Model model, const SurfTarget& target, const Options& options) {
+Result convert_with_switches(Model model, const SurfTarget& target, const Options& options,
+                             const TestSwitches& switches) {
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
   GuardedConversion guard(conversion, options);
   core::HeldConsole held(conversion.console);
-  return convert_guarded(model, target, guard, conversion, options);
+  return convert_guarded(model, target, guard, conversion, switches);
+}
+
+Result convert(Model model, const SurfTarget& target, const Options& options) {
+  return convert_with_switches(std::move(model), target, options, TestSwitches{});
 }
 
 }  // namespace convert

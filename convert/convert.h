@@ -13,7 +13,6 @@
 #include "platform/console.h"
 #include "platform/output_file.h"
 #include "platform/text_file.h"
-#include "surf/stage2.h"
 
 namespace convert {
 
@@ -37,14 +36,6 @@ inline constexpr std::chrono::milliseconds kStillWaitingInterval = std::chrono::
 struct Options {
   // Where the progress lines and failure messages of the stages go.
   core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole;
-  // The plain ways that the fast way is checked against; only the tests and fuzz targets
-  // choose them. kPassByPass: stage 1 writes "ver.$$$" and "face.$$$" and stage 2 runs its
-  // vertex pass and every face pass from them.
-  surf::FaceWay face_way = surf::FaceWay::kRouted;
-  // The model and every work file are read through a window of this many bytes
-  // (platform::set_read_window); the tests make it one byte, so that every read of the one
-  // block-wise way meets the edge of its buffer.
-  std::size_t read_window = platform::kTextFileBufferSize;
   // Called when the conversion must wait for another one in the same directory, and again
   // after each `still_waiting_interval` of that wait; when unset, kWaitingForOtherConversion
   // and then kStillWaitingForOtherConversion go to the console with the stages' lines.

@@ -23,9 +23,9 @@ inline constexpr int kErrorBadMaterialValue = 4;  // a colour value too long
 
 struct Conversion;
 
-// What stage 1 wrote into "face.$$$" can be written again: the fast way routes the faces
-// instead of writing them, and stage 2 asks for the text where an outcome leaves the face
-// work files or the faces take the pass-by-pass way after all.
+// What stage 1 wrote into "face.$$$" can be written again: routed faces are not written
+// there, and stage 2 asks for the text where an outcome leaves the face work files or the
+// faces go to the face-file passes after all.
 class FaceTextSource {
  public:
   // Writes "face.$$$" anew with what stage 1 writes into it; false, with the conversion

@@ -16,7 +16,7 @@
 // pass would read a line in a way that depends on which faces earlier passes took in some
 // other way (a closer that hands on a field count of 2 or more to a line that reads it
 // otherwise), or where a face needs a vertex count not known yet or more than the store
-// holds, the router stops routing: the conversion takes the pass-by-pass way.
+// holds, the router stops routing: the conversion runs the face-file passes.
 //
 // Filtering: the face text as the passes before `keep_from` leave it: the faces those
 // passes took are left out, and so is what the first pass drops at the end of the text.
@@ -36,7 +36,7 @@
 
 namespace core {
 
-// A face line whose index text passes this takes the pass-by-pass way.
+// A face line whose index text passes this sends the faces to the face-file passes.
 inline constexpr std::size_t kMaxRoutedIndexText = 1024 * 1024;
 // Faces with a "}" in their index list that the router keeps at once.
 inline constexpr std::size_t kMaxBoundaryFaces = 64;
@@ -58,9 +58,9 @@ class FaceRouter {
   // The end of the face text.
   void end();
 
-  // Routing: nothing was met that needs the pass-by-pass way.
+  // Routing: nothing was met that needs the face-file passes.
   bool routed() const { return routed_; }
-  // Routing: the faces go the pass-by-pass way after all.
+  // Routing: the faces go to the face-file passes after all.
   void stop() { routed_ = false; }
   std::int32_t faces() const { return faces_; }
   // Filtering: false when the kept text could not be written whole.

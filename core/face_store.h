@@ -19,8 +19,8 @@
 
 namespace core {
 
-// Most passes that have a list of their own; a model whose faces need more takes the
-// pass-by-pass way.
+// Most passes that have a list of their own; a model whose faces need more goes to the
+// face-file passes.
 inline constexpr std::int32_t kMaxStoredPasses = 16 * 1024;
 // Memory for the bytes the lists gather before they are written.
 inline constexpr std::size_t kFaceStoreMemory = 6 * 1024 * 1024;

@@ -36,7 +36,7 @@ inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_windo
   empty_directory();
   write_raw(kMqoName, input);
   core::Conversion conversion = conversion_runs::run_stage1_here(kMqoName, kSurfName, read_window,
-                                                                 scan::Stage1Way::kWorkFiles,
+                                                                 scan::Stage1Output::kWorkFiles,
                                                                  core::ConsoleSink::Mode::kSilent);
   Stage1Outcome outcome;
   outcome.error_number = conversion.error_number;
@@ -52,12 +52,13 @@ inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_windo
 
 // The whole conversion of the input as the model kMqoName into kSurfName, in the emptied
 // directory. Its lines go nowhere unless the options send them to the console.
-inline convert::Result convert_input(const std::string& input,
-                                     const convert::Options& options = {
-                                         .console = core::ConsoleSink::Mode::kSilent}) {
+inline convert::Result convert_input(
+    const std::string& input,
+    const convert::Options& options = {.console = core::ConsoleSink::Mode::kSilent},
+    const convert::TestSwitches& switches = {}) {
   empty_directory();
   write_raw(kMqoName, input);
-  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName, options);
+  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName, options, switches);
   if (result.surf_not_created)
     fail("cannot create the SURF file", "");
   return result;

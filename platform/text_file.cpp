@@ -326,13 +326,6 @@ bool empty_text_file(TextFile* file) {
   return system_file::empty_file(file->native);
 }
 
-bool restart_reading_text_file(TextFile* file) {
-  if (file == nullptr || file->mode != TextMode::kRead)
-    return false;
-  start_afresh(file, TextMode::kRead);
-  return system_file::rewind_file(file->native);
-}
-
 void remove_file(std::string_view name) {
   if (valid_name(name))
     system_file::remove_name(name);

@@ -140,10 +140,6 @@ void write_stored_text(TextFile* file, std::string_view text);
 // written anew from its start. False when the system cannot empty it.
 [[nodiscard]] bool empty_text_file(TextFile* file);
 
-// A file open for reading by open_owned_text_file: reads it from its start again. False when the
-// system cannot go back to its start.
-[[nodiscard]] bool restart_reading_text_file(TextFile* file);
-
 // Owns an open text file, or none, and closes it when it goes; close() closes it sooner and
 // says whether what was written reached the disk. Moving hands the file on.
 class OwnedTextFile {

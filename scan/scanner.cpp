@@ -14,7 +14,7 @@
 #include "core/messages.h"
 #include "core/vertex_lines.h"
 #include "platform/clock.h"
-#include "scan/line_reader.h"
+#include "scan/line_heads.h"
 #include "scan/messages.h"
 #include "scan/tab_free_copy.h"
 #include "text/numbers.h"
@@ -91,8 +91,8 @@ struct Outputs {
   bool model_parts = true;   // "mat.$$$", "vern.$$$", the console and the summary
 };
 
-// The vertex lines, as SURF vertex lines straight into the SURF file (the fast way), or
-// into "ver.$$$" for stage 2 to convert.
+// The vertex lines, as SURF vertex lines straight into the SURF file, or into "ver.$$$" for
+// stage 2 to convert.
 class VertexSink final : public TextSink {
  public:
   void write(std::string_view text) override {
@@ -119,7 +119,7 @@ class VertexSink final : public TextSink {
   bool wrote_ = false;
 };
 
-// The face text, routed to the face passes as it comes (the fast way), or into "face.$$$".
+// The face text, routed to the face passes as it comes, or into "face.$$$".
 // The router begins with the first face text, with the material count known then.
 class FaceSink final : public TextSink {
  public:
@@ -151,7 +151,7 @@ class FaceSink final : public TextSink {
   bool routing() const { return routing_; }
   // The face text goes somewhere: to the router or into "face.$$$".
   bool active() const { return routing_ || file_ != nullptr; }
-  // Ends the face text; the routed faces, or none when they need the pass-by-pass way.
+  // Ends the face text; the routed faces, or none when they need the face-file passes.
   std::unique_ptr<core::FaceStore> finish() {
     if (!routing_)
       return nullptr;
@@ -205,7 +205,7 @@ struct Scanner {
   FaceSink faces;
   bool late_document_header = false;  // a header line after vertex lines went to the SURF
   bool line_copied_whole = false;     // the line the loop ends on went whole into a work file
-  LineReader line;                    // the line being classified
+  LineHeads line;                     // the line being classified
   std::string_view chunk;             // what the tests of this iteration look at
   // Where the chunk starts in its line and how many characters a read with the limit of
   // its mode would have taken there.
@@ -458,8 +458,8 @@ void direct_outputs(Scanner& s) {
 }
 
 // Creates "ver.$$$", "vern.$$$" and "face.$$$"; stops at the first that cannot be created.
-// A second reading creates anew only the files it writes. The fast way creates them all
-// the same, so that a directory where they cannot be made fails as it always did.
+// A second reading creates anew only the files it writes. All three are created whichever
+// way the faces go, so that a directory where one cannot be made fails every conversion.
 bool create_other_work_files(Scanner& s) {
   Conversion& c = s.conversion;
   s.console.print(kCreatingOthers);
@@ -479,9 +479,10 @@ bool create_other_work_files(Scanner& s) {
   }
   s.console.print(kFinishOthers);
   direct_outputs(s);
-  // The fast way writes nothing into "ver.$$$" and "face.$$$": their descriptors are let go,
-  // so that it holds no more files open than the work files way does, which has let the
-  // model go instead. Their names stay, and so does what the clean-up knows of them.
+  // Nothing is written into "ver.$$$" and "face.$$$" while the vertex lines go into the
+  // SURF file and the faces are routed: their descriptors are let go, so that no more files
+  // are open than with kWorkFiles, which lets the model go instead. Their names stay, and so does
+  // what the clean-up knows of them.
   if (s.outputs.vertex_lines == VertexLinesTo::kSurf) {
     c.work_files.close(WorkFile::kVer);
     s.files.ver = nullptr;
@@ -934,9 +935,9 @@ void begin_surf_again(Scanner& s, platform::TextFile* mqo) {
     c.face_text_written = true;
 }
 
-Outputs outputs_of(Stage1Way way) {
+Outputs outputs_of(Stage1Output output) {
   Outputs outputs;
-  if (way == Stage1Way::kWorkFiles) {
+  if (output == Stage1Output::kWorkFiles) {
     outputs.vertex_lines = VertexLinesTo::kWorkFile;
     outputs.faces_routed = false;
   }
@@ -946,11 +947,11 @@ Outputs outputs_of(Stage1Way way) {
 }  // namespace
 
 void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf, Conversion& conversion,
-                Stage1Way way) {
-  Scanner s(conversion, conversion.console, surf, outputs_of(way));
+                Stage1Output output) {
+  Scanner s(conversion, conversion.console, surf, outputs_of(output));
   start_stage1(s);
   bool copied = make_tab_free_copy(s, mqo.get());
-  if (way == Stage1Way::kWorkFiles)
+  if (output == Stage1Output::kWorkFiles)
     mqo.discard();  // read whole: its descriptor is free for the work files
   if (copied && create_other_work_files(s))
     run_classifier(s);
@@ -969,7 +970,7 @@ namespace {
 
 bool rewrite_work_files_now(platform::TextFile* mqo, platform::TextFile* surf,
                             Conversion& conversion) {
-  if (!platform::restart_reading_text_file(mqo)) {
+  if (!platform::read_text_file_again(mqo)) {
     fail(conversion, Failure::kCannotOpenWork, core::place_in(conversion.model_name));
     return false;
   }

@@ -5,13 +5,13 @@
 
 #include "platform/text_file.h"
 #include "scan/binary_vertices.h"
-#include "scan/line_map.h"
+#include "scan/model_lines.h"
 
 namespace scan {
 
 // What the copy learns of the model beside the text it writes.
 struct CopyRecord {
-  LineMap lines;  // the copy's lines against the model's
+  ModelLines lines;  // the copy's lines against the model's
   // The binary vertex chunk that could not be read, if one could not, and the model's line
   // that opens it.
   BinaryChunkCopy failed_chunk;

@@ -1,18 +1,17 @@
 // surf: the material loop of stage 2. Each line of "mat.$$$" that a double quote opens is
-// one material: its colour
-// list gives the colour code and the translucency, its emission list the bright flag, and
-// its face pass writes the faces that name it.
+// one material: its colour list gives the colour code and the translucency, its emission
+// list the bright flag, and its face pass writes the faces that name it.
 //
-// Where this loop reads a line otherwise than by counting quotes and the letters v, l, m
-// and i: "col" and "emi" count only as whole words after a blank, a ")" or the name's
-// closing quote, so "vcol(", "amb_col(" or "emi_col(" begin no list; a quoted value such
-// as tex("a.png") is passed over instead of switching the keywords off for the rest of the
-// line; every line opened by a double quote is a material with its own face pass, at the
-// ")" of its emission list or else at its line feed, so a line without "emi(" does not shift
-// the numbers of the lines after it, and a line without any double quote (a blank one among
-// them) is no material; a line without a colour list is white and opaque; a colour value is read as
-// the decimal number it is, rounded to thousandths (0.50 is 0.500), and a negative one counts as 0;
-// a colour list still open at the line feed ends there; a run of blanks adds no value.
+// - "col" and "emi" open their lists only as whole words right after a blank, a ")" or the
+//   name's closing quote: "vcol(", "amb_col(" and "emi_col(" open none.
+// - A quoted value such as tex("a.png") is passed over.
+// - The face pass runs at the ")" of the emission list, or at the line feed of a line that
+//   has none, so that every material line has one; a line without any double quote (a blank
+//   one among them) is no material.
+// - A line without a colour list is white and opaque.
+// - A colour value is the decimal number it is, rounded to thousandths (0.50 is 0.500); a
+//   negative one counts as 0; a run of blanks adds no value; a colour list still open at the
+//   line feed ends there.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>

@@ -6,11 +6,6 @@
 
 namespace surf {
 
-// How stage 2 runs its face passes: from the faces stage 1 routed (the fast way), or pass
-// by pass from "face.$$$", the reference that the fast way is checked against. The
-// conversion's record says which: the routed faces, or none.
-enum class FaceWay { kRouted, kPassByPass };
-
 // Runs only when stage 1 left no error number. Reads back the work files the conversion
 // holds and writes the vertex section, the face blocks, the translucency section and the
 // end line to the open SURF file (which the caller closes), or leaves an error number for

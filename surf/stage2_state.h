@@ -73,13 +73,12 @@ void emit_vertices(Stage2State& s);
 void decode_materials(Stage2State& s);
 
 // The face pass of the current material: its faces to the SURF file, then the report lines.
-// From the faces stage 1 routed (stored_faces.cpp), else pass by pass.
+// A routed pass when stage 1 routed the faces (stored_faces.cpp), else a face-file pass.
 void emit_faces(Stage2State& s);
 
-// The face pass pass by pass: "face.$$$" read from its start, its faces written, the other
-// faces carried over through "facd.$$$" back into "face.$$$". The reference for the routed
-// passes.
-void emit_faces_pass_by_pass(Stage2State& s);
+// A face-file pass: "face.$$$" read from its start, the faces of the current material
+// written, the other lines carried over through "facd.$$$" back into "face.$$$".
+void emit_faces_from_face_file(Stage2State& s);
 
 // At the end of the material loop, when the face work files stay: "face.$$$" and
 // "facd.$$$" as the passes that ran leave them, when the faces were routed.

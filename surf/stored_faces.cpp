@@ -1,10 +1,10 @@
-// surf: the face passes of the fast way. Stage 1 routed every face to the pass that takes
-// it (core/face_router.h): each pass writes its faces from the store, in the order of the
-// model, with the counts and report lines of a pass-by-pass pass. The face work files are
+// surf: the routed passes. Stage 1 routed every face to the pass that takes it
+// (core/face_router.h): each pass writes its faces from the store, in the order of the
+// model, with the counts and report lines of a face-file pass. The face work files are
 // written only where an outcome leaves them: when the material loop ends before every face
 // counted by stage 1 was written, "face.$$$" and "facd.$$$" are made what the passes that
 // ran leave, from the model read again. Where stage 1 could not route the faces, the passes
-// go pass by pass from "face.$$$", which the model read again gives them.
+// are face-file passes over "face.$$$", which the model read again gives them.
 #include <string>
 #include <string_view>
 
@@ -162,13 +162,13 @@ void emit_faces(Stage2State& s) {
   core::Conversion& c = *s.conversion;
   std::int32_t pass = s.material_number - 1;
   if (c.face_store && pass != s.next_stored_pass) {
-    leave_face_files(s, s.next_stored_pass);  // passes out of their order: pass by pass
+    leave_face_files(s, s.next_stored_pass);  // passes out of their order: face-file passes
     if (failed(s))
       return;
   }
   if (c.face_store) {
-    // "facd.$$$" is made where a pass-by-pass pass makes it, empty, so that a name that
-    // cannot take it fails the conversion as it always did.
+    // "facd.$$$" is created at the first pass, empty, where a face-file pass creates it, so
+    // that a name that cannot take it fails the conversion whichever passes run.
     if (pass == 0 && !c.work_files.created(core::WorkFile::kFacd)) {
       if (write_anew_or_fail(s, core::WorkFile::kFacd) == nullptr)
         return;
@@ -180,7 +180,7 @@ void emit_faces(Stage2State& s) {
   }
   if (!write_face_text(s))
     return;
-  emit_faces_pass_by_pass(s);
+  emit_faces_from_face_file(s);
 }
 
 void settle_stored_faces(Stage2State& s) {

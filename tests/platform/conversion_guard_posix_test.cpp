@@ -26,8 +26,8 @@
 #include "dialog/messages.h"
 #include "platform/console.h"
 #include "platform/conversion_guard.h"
-#include "tests/support/converter_process_posix.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/converter_process_posix.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -298,7 +298,7 @@ const SignalCase kSignalCases[] = {
 
 TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
   const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
-  // Stage 1, where the fast way spends nearly all of its time, so that the moment cannot
+  // Stage 1, where a conversion spends nearly all of its time, so that the moment cannot
   // pass unseen on a loaded machine.
   const Moment in_stage1{"TabFreeCopy", When::kExists, "tmp.$$$", 0, 0, nullptr, false};
   for (const SignalCase& c : kSignalCases) {

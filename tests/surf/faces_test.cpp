@@ -11,8 +11,8 @@ using surf_test::crlf;
 using test_support::read_file;
 using test_support::TempDir;
 
-// Single face passes of the pass-by-pass way (the reference for the routed passes) run by
-// hand, as the material loop runs them, on the work files handed to the conversion.
+// Single face-file passes run by hand, as the material loop runs them, on the work files handed to
+// the conversion.
 struct PassHarness {
   core::Conversion conversion;
   surf::Stage2State state;
@@ -48,7 +48,7 @@ struct PassHarness {
     state.bright = bright;
     platform::console_flush();
     testing::internal::CaptureStdout();
-    surf::emit_faces_pass_by_pass(state);
+    surf::emit_faces_from_face_file(state);
     platform::console_flush();
     return testing::internal::GetCapturedStdout();
   }

@@ -63,7 +63,7 @@ inline void hand_over_work_files(core::Conversion& conversion, const WorkFileTex
                                  std::initializer_list<core::WorkFile> left_out = {}) {
   conversion.material_count = w.material_count;
   conversion.total_face_count = w.total_face_count;
-  conversion.face_text_written = true;  // as the work files way of stage 1 leaves them
+  conversion.face_text_written = true;  // as stage 1 leaves them when it writes the work files
   auto wanted = [&](core::WorkFile file) {
     for (core::WorkFile out : left_out) {
       if (out == file)

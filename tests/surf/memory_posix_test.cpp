@@ -117,7 +117,7 @@ long stage2_growth_kb(const HugeCase* c, int& error) {
     long before = peak_kb();
     conversion.material_count = 1;
     conversion.total_face_count = 1;
-    conversion.face_text_written = true;  // the work files as stage 1's work files way leaves them
+    conversion.face_text_written = true;  // as stage 1 leaves them when it writes the work files
     platform::OwnedTextFile owned_surf =
         platform::open_owned_text_file("out.srf", platform::TextMode::kWrite);
     platform::TextFile* surf = owned_surf.get();

@@ -1,6 +1,6 @@
-// The routed face passes against the pass-by-pass way, which stays as their reference: the
-// same error number, console output and files left (the SURF file and every work file,
-// byte for byte) for every MQO fixture of the project and for generated documents.
+// The routed passes against the face-file passes: the same error number, console output and files
+// left (the SURF file and every work file, byte for byte) for every MQO fixture of the project and
+// for generated documents.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +12,10 @@
 #include "core/face_router.h"
 #include "core/face_store.h"
 #include "platform/console.h"
-#include "tests/support/conversion_runs.h"
 #include "tests/scan/fixtures.h"
-#include "tests/surf/fixture.h"
+#include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
+#include "tests/surf/fixture.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ struct Result {
   std::map<std::string, std::string> files;  // every file left, with its bytes
 };
 
-Result convert_document(const std::string& mqo, surf::FaceWay way) {
+Result convert_document(const std::string& mqo, convert::FacePasses passes) {
   TempDir dir;
   write_file("in.mqo", mqo);
   Result r;
   platform::console_flush();
   testing::internal::CaptureStdout();
   r.error_number =
-      conversion_runs::convert_here("in.mqo", "out.srf", {.face_way = way}).error_number;
+      conversion_runs::convert_here("in.mqo", "out.srf", {}, {.face_passes = passes}).error_number;
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   for (const std::string& name : list_dir("."))
@@ -46,14 +46,14 @@ Result convert_document(const std::string& mqo, surf::FaceWay way) {
 }
 
 void expect_same_both_ways(const std::string& mqo, const std::string& label) {
-  Result routed = convert_document(mqo, surf::FaceWay::kRouted);
-  Result reference = convert_document(mqo, surf::FaceWay::kPassByPass);
-  EXPECT_EQ(routed.error_number, reference.error_number) << label;
-  EXPECT_EQ(routed.console, reference.console) << label;
-  EXPECT_EQ(routed.files, reference.files) << label;
+  Result routed = convert_document(mqo, convert::FacePasses::kRouted);
+  Result face_file = convert_document(mqo, convert::FacePasses::kFaceFile);
+  EXPECT_EQ(routed.error_number, face_file.error_number) << label;
+  EXPECT_EQ(routed.console, face_file.console) << label;
+  EXPECT_EQ(routed.files, face_file.files) << label;
 }
 
-TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
+TEST(SurfRouting, EveryFixtureConvertsAsWithFaceFilePasses) {
   int fixtures = 0;
   for (const char* folder : {"examples", "tests/golden", "fuzz/regressions/conversion"}) {
     for (const auto& entry :
@@ -68,9 +68,9 @@ TEST(SurfRouting, EveryFixtureConvertsAsPassByPass) {
   EXPECT_GT(fixtures, 20);
 }
 
-// Documents the fast way cannot finish as it began: it reads the model a second time for
-// the work files, and must still give what the pass-by-pass way gives.
-TEST(SurfRouting, DocumentsReadASecondTimeConvertAsPassByPass) {
+// Documents whose routed passes cannot finish as they began: the model is read a second time
+// for the work files, and the outcome is still that of the face-file passes.
+TEST(SurfRouting, DocumentsReadASecondTimeConvertAsWithFaceFilePasses) {
   const std::string object =
       "Object \"o\" {\n\tvertex 3 {\n\t\t0.0000 0.0000 0.0000\n\t\t1.0000 0.0000 0.0000\n"
       "\t\t0.0000 1.0000 0.0000\n\t}\n\tface 2 {\n\t\t3 V(0 1 2) M(1)\n\t\t3 V(0 2 1) "
@@ -167,7 +167,7 @@ std::string generated_document(std::mt19937& rng) {
   return doc;
 }
 
-TEST(SurfRouting, GeneratedDocumentsConvertAsPassByPass) {
+TEST(SurfRouting, GeneratedDocumentsConvertAsWithFaceFilePasses) {
   std::mt19937 rng(20261224);
   for (int round = 0; round < 300; ++round) {
     std::string doc = generated_document(rng);
@@ -177,7 +177,7 @@ TEST(SurfRouting, GeneratedDocumentsConvertAsPassByPass) {
   }
 }
 
-// Which face lines stage 1 routes and which send the faces the pass-by-pass way. Two
+// Which face lines stage 1 routes and which send the faces to the face-file passes. Two
 // materials, so that the first pass is no catch-all.
 struct WayCase {
   const char* name;

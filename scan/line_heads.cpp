@@ -1,5 +1,5 @@
-// scan: the classifier's lines, block by block with bounded memory.
-#include "scan/line_reader.h"
+// scan: the classifier's lines, each held up to its head, block by block with bounded memory.
+#include "scan/line_heads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +34,7 @@ void feed(SecondField& field, std::string_view piece) {
 // The line's characters from the file up to and with its line feed, handed to
 // `take` in runs.
 template <typename Take>
-void stream_rest(LineReader& reader, Take take) {
+void stream_rest(LineHeads& reader, Take take) {
   while (reader.rest_unread) {
     std::string_view text = platform::peek_text(reader.file);
     if (text.empty()) {
@@ -52,17 +52,9 @@ void stream_rest(LineReader& reader, Take take) {
   }
 }
 
-// The head into head_text, when it still views the file's buffer.
-void hold_head(LineReader& reader) {
-  if (reader.head == reader.head_text)
-    return;
-  std::memcpy(reader.head_text, reader.head, reader.head_length);
-  reader.head = reader.head_text;
-}
-
 // The head of the next line; false at the end of the file. A line that stands
 // whole in the buffer is viewed there.
-bool read_head(LineReader& reader) {
+bool read_head(LineHeads& reader) {
   reader.head = reader.head_text;
   reader.head_length = 0;
   reader.line_feed = false;
@@ -100,48 +92,13 @@ bool read_head(LineReader& reader) {
   }
 }
 
-// The material copy, each buffered run written up to the line feed that completes it.
-std::int32_t copy_lines_in_blocks(LineReader& reader, platform::TextFile* out,
-                                  std::int32_t wanted) {
-  std::int32_t copied = 0;
-  bool first_copied = false;
-  for (std::string_view text = platform::peek_text(reader.file); !text.empty();
-       text = platform::peek_text(reader.file)) {
-    std::size_t taken = 0;
-    bool done = false;
-    if (!first_copied) {  // the first character is copied before the first test
-      first_copied = true;
-      taken = 1;
-      if (text[0] == '\n')
-        copied = text::saturating_add(copied, 1);
-      done = copied == wanted;
-    }
-    while (!done && taken < text.size()) {
-      std::size_t line_feed = text.find('\n', taken);
-      if (line_feed == std::string_view::npos) {
-        taken = text.size();
-        break;
-      }
-      taken = line_feed + 1;
-      copied = text::saturating_add(copied, 1);
-      done = copied == wanted;
-    }
-    if (out != nullptr)
-      platform::write_text(out, text.substr(0, taken));
-    platform::consume_text(reader.file, taken);
-    if (done)
-      break;
-  }
-  return copied;
-}
-
 }  // namespace
 
-std::string_view line_head(const LineReader& reader) {
+std::string_view line_head(const LineHeads& reader) {
   return {reader.head, reader.head_length};
 }
 
-bool read_next_line(LineReader& reader, bool& had_line_feed) {
+bool read_next_line(LineHeads& reader, bool& had_line_feed) {
   had_line_feed = false;
   if (reader.line_open) {
     stream_rest(reader, [](std::string_view) {});
@@ -153,24 +110,18 @@ bool read_next_line(LineReader& reader, bool& had_line_feed) {
   return read;
 }
 
-void copy_line(LineReader& reader, std::size_t from, TextSink& out) {
+void copy_line(LineHeads& reader, std::size_t from, TextSink& out) {
   out.write(line_head(reader).substr(from));
   stream_rest(reader, [&out](std::string_view run) { out.write(run); });
 }
 
-std::int32_t second_field_count(LineReader& reader, std::size_t from) {
+std::int32_t second_field_count(LineHeads& reader, std::size_t from) {
   if (!reader.continues)
     return text::second_field_number(line_head(reader).substr(from));
   SecondField field;
   feed(field, line_head(reader).substr(from));
   stream_rest(reader, [&field](std::string_view run) { feed(field, run); });
   return field.number.value();
-}
-
-std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted) {
-  hold_head(reader);  // the lines after it are read now
-  stream_rest(reader, [](std::string_view) {});
-  return copy_lines_in_blocks(reader, out, wanted);
 }
 
 }  // namespace scan

@@ -26,17 +26,8 @@ class TextSink {
   ~TextSink() = default;
 };
 
-// A text file open for writing as a sink.
-class FileSink final : public TextSink {
- public:
-  explicit FileSink(platform::TextFile* file) : file_(file) {}
-  void write(std::string_view text) override { platform::write_text(file_, text); }
-
- private:
-  platform::TextFile* file_;
-};
-
-struct LineReader {
+// The lines of a file read one after another, the current one held up to its head.
+struct LineHeads {
   platform::TextFile* file = nullptr;
   // The head: in the file's buffer itself while the whole line stands there and nothing
   // else is read (copied into head_text before anything is), else in head_text.
@@ -50,23 +41,18 @@ struct LineReader {
 };
 
 // The first kLineHeadCapacity characters of the current line.
-std::string_view line_head(const LineReader& reader);
+std::string_view line_head(const LineHeads& reader);
 
 // Reads the next line after finishing the current one (its unread rest is skipped).
 // False at the end of the file. `had_line_feed` tells whether the finished line ended with
 // a line feed.
-bool read_next_line(LineReader& reader, bool& had_line_feed);
+bool read_next_line(LineHeads& reader, bool& had_line_feed);
 
 // Writes the current line from character `from` on to `out`, to its end.
-void copy_line(LineReader& reader, std::size_t from, TextSink& out);
+void copy_line(LineHeads& reader, std::size_t from, TextSink& out);
 
 // second_field_number of the current line from character `from` on, read to the line's
 // end; a line longer than its head is read through in runs, in constant memory.
-std::int32_t second_field_count(LineReader& reader, std::size_t from);
-
-// After the current line: characters one at a time into `out` (nowhere when it is
-// nullptr) until `wanted` line feeds have been copied (tested after each character, so at
-// least one is copied) or the file ends. Returns how many line feeds were copied.
-std::int32_t copy_lines(LineReader& reader, platform::TextFile* out, std::int32_t wanted);
+std::int32_t second_field_count(LineHeads& reader, std::size_t from);
 
 }  // namespace scan
