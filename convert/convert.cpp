@@ -120,16 +120,24 @@ scan::Stage1Output stage1_output(const TestSwitches& switches) {
                                                        : scan::Stage1Output::kSurfAndRoutes;
 }
 
+// Both stages; `counts` learns what each found and wrote as it ends.
 void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
-                core::Conversion& conversion, const TestSwitches& switches) {
+                core::Conversion& conversion, const TestSwitches& switches, Counts& counts) {
   FaceTextFromModel face_text(model.file);
-  conversion.face_text = &face_text;
   platform::set_read_window(model.file.get(), switches.read_window);
   conversion.work_files.set_read_window(switches.read_window);
-  scan::run_stage1(model.file, surf.get(), conversion, stage1_output(switches));
-  if (conversion.error_number == core::kErrorNone)
-    surf::run_stage2(surf.get(), conversion);
-  conversion.face_text = nullptr;
+  scan::Stage1Result stage1 =
+      scan::run_stage1(model.file, surf.get(), conversion, stage1_output(switches));
+  counts.vertices = stage1.handover.vertices_written;
+  counts.declared_faces = stage1.handover.total_face_count;
+  counts.materials = stage1.handover.material_count;
+  counts.objects = stage1.object_count;
+  if (conversion.error_number == core::kErrorNone) {
+    surf::Stage2Result stage2 =
+        surf::run_stage2(surf.get(), conversion, std::move(stage1.handover), &face_text);
+    counts.vertices = stage2.vertices_written;
+    counts.faces = stage2.faces_written;
+  }
   bool written = platform::flush_text_file(surf.get());
   core::FailurePlace place = core::place_of_file_error(surf_name, surf.get()->error);
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
@@ -168,18 +176,14 @@ NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
   return NameCheck::kNotPlaced;
 }
 
-Result result_of(const core::Conversion& conversion) {
+Result result_of(const core::Conversion& conversion, const Counts& counts) {
   Result result;
   result.error_number = conversion.error_number;
   result.failure = conversion.first_failure;
   result.place = conversion.first_failure_place;
   result.surf_not_whole = conversion.surf_write_failed;
   result.start_time = conversion.start_time;
-  result.counts.vertices = conversion.vertices_written;
-  result.counts.faces = conversion.faces_written;
-  result.counts.declared_faces = conversion.total_face_count;
-  result.counts.materials = conversion.material_count;
-  result.counts.objects = conversion.object_count;
+  result.counts = counts;
   return result;
 }
 
@@ -190,6 +194,7 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
                        core::Conversion& conversion, const TestSwitches& switches) {
   platform::OutputFile surf;
   NameCheck check = NameCheck::kAsAllowed;
+  Counts counts;
   try {
     Result refused;
     platform::TargetCheck created =
@@ -199,7 +204,7 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
       refused.name_check = name_check_of(created);
       return refused;
     }
-    run_stages(model, surf, target.name, conversion, switches);
+    run_stages(model, surf, target.name, conversion, switches, counts);
     if (conversion.error_number == core::kErrorNone)
       check = place_surf_file(guard, surf, target.name, conversion);
   } catch (const std::bad_alloc&) {
@@ -208,7 +213,7 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   if (conversion.error_number > core::kErrorNone)
     remove_failed_conversion(conversion, surf);
   conversion.work_files.close_all();
-  Result result = result_of(conversion);
+  Result result = result_of(conversion, counts);
   result.name_check = check;
   // Where nothing was written under the name, the name is the place, with the system's
   // reason when it refused.

@@ -228,6 +228,8 @@ struct Scanner {
   std::int32_t vertex_chunk_line_count = 0;
   std::int32_t face_chunk_line_count = 0;
   std::int32_t material_line_count = 0;
+  // The line of the model that opens its material chunk, 0 without one.
+  std::int32_t material_header_line = 0;
 };
 
 // The scanner's moves: each sets the state, the read mode and what goes with them. The
@@ -650,7 +652,7 @@ void end_material_copy(Scanner& s) {
 bool begin_material_copy(Scanner& s) {
   s.material_line_count = 0;
   s.console.print(kConvertingMaterials);
-  s.conversion.material_header_line = model_line(s, line_number(s));
+  s.material_header_line = model_line(s, line_number(s));
   s.material_count = header_count(s, kPieceLength);
   s.faces.material_count_changed();
   if (s.outputs.model_parts) {
@@ -907,21 +909,29 @@ void print_summary(Scanner& s) {
     console.print(kStage1Completed);
 }
 
-// What stage 1 hands stage 2 besides the work files: the vertex lines it wrote into the
-// SURF file and the faces it routed.
-void hand_over(Scanner& s) {
-  Conversion& c = s.conversion;
-  c.vertices_in_surf = s.outputs.vertex_lines == VertexLinesTo::kSurf;
-  if (c.vertices_in_surf)
-    c.vertices_written = s.vertex_lines.finish();
-  c.face_store = s.faces.finish();
-  c.face_text_written = !s.outputs.faces_routed;
+// Where stage 1 left the vertex lines and the faces for stage 2: the vertex lines it wrote
+// into the SURF file, the faces it routed.
+core::Handover hand_over(Scanner& s) {
+  core::Handover handover;
+  handover.vertices_in_surf = s.outputs.vertex_lines == VertexLinesTo::kSurf;
+  if (handover.vertices_in_surf)
+    handover.vertices_written = s.vertex_lines.finish();
+  handover.routed_faces = s.faces.finish();
+  handover.face_text_written = !s.outputs.faces_routed;
+  return handover;
+}
+
+// The counts stage 2 works with.
+void hand_over_counts(const Scanner& s, core::Handover& handover) {
+  handover.material_count = s.material_count;
+  handover.total_face_count = s.total_face_count;
+  handover.material_header_line = s.material_header_line;
 }
 
 // A document header line after vertex lines went into the SURF file: the SURF file is begun
 // again, with its header lines, from a second reading that writes the vertex lines into
 // "ver.$$$" and the faces into "face.$$$", as the work files have them.
-void begin_surf_again(Scanner& s, platform::TextFile* mqo) {
+void begin_surf_again(Scanner& s, platform::TextFile* mqo, core::Handover& handover) {
   Conversion& c = s.conversion;
   if (!s.late_document_header || c.error_number != kErrorNone)
     return;
@@ -929,10 +939,10 @@ void begin_surf_again(Scanner& s, platform::TextFile* mqo) {
     fail(c, Failure::kSurfNotWhole);
     return;
   }
-  c.vertices_in_surf = false;
-  c.face_store.reset();
+  handover.vertices_in_surf = false;
+  handover.routed_faces.reset();
   if (rewrite_work_files(mqo, s.surf, c))
-    c.face_text_written = true;
+    handover.face_text_written = true;
 }
 
 Outputs outputs_of(Stage1Output output) {
@@ -946,8 +956,8 @@ Outputs outputs_of(Stage1Output output) {
 
 }  // namespace
 
-void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf, Conversion& conversion,
-                Stage1Output output) {
+Stage1Result run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf,
+                        Conversion& conversion, Stage1Output output) {
   Scanner s(conversion, conversion.console, surf, outputs_of(output));
   start_stage1(s);
   bool copied = make_tab_free_copy(s, mqo.get());
@@ -955,15 +965,16 @@ void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf, Conversi
     mqo.discard();  // read whole: its descriptor is free for the work files
   if (copied && create_other_work_files(s))
     run_classifier(s);
-  hand_over(s);
+  Stage1Result result;
+  result.handover = hand_over(s);
   close_work_files(s);
   print_summary(s);
-  conversion.material_count = s.material_count;
-  conversion.total_face_count = s.total_face_count;
-  conversion.object_count = s.object_count;
-  begin_surf_again(s, mqo.get());
-  if (conversion.face_text_written)
+  hand_over_counts(s, result.handover);
+  result.object_count = s.object_count;
+  begin_surf_again(s, mqo.get(), result.handover);
+  if (result.handover.face_text_written)
     mqo.discard();  // nothing reads it again
+  return result;
 }
 
 namespace {

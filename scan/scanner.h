@@ -1,7 +1,10 @@
 // scan: stage 1, the MQO scanner.
 #pragma once
 
+#include <cstdint>
+
 #include "core/conversion.h"
+#include "core/handover.h"
 #include "platform/text_file.h"
 
 namespace scan {
@@ -13,12 +16,20 @@ namespace scan {
 // passes. Both create the same work files and print the same lines.
 enum class Stage1Output { kSurfAndRoutes, kWorkFiles };
 
-// Stage 1: reads the open MQO file; writes "SURF\n" to the open SURF file, which stays the
-// caller's, and splits the model into the work files, which the conversion holds for stage 2.
-// With kWorkFiles the MQO file is closed once it has been read, as nothing reads it again;
-// with kSurfAndRoutes it stays open for a second reading, unless stage 1 made one already.
-void run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf,
-                core::Conversion& conversion, Stage1Output output = Stage1Output::kSurfAndRoutes);
+// What stage 1 gives the conversion: what stage 2 needs, and what a front end reports.
+struct Stage1Result {
+  core::Handover handover;
+  std::int32_t object_count = 0;  // objects the model holds
+};
+
+// Stage 1: reads the clock into the conversion's start time, reads the open MQO file; writes
+// "SURF\n" to the open SURF file, which stays the caller's, and splits the model into the work
+// files, which the conversion holds for stage 2. With kWorkFiles the MQO file is closed once it has
+// been read, as nothing reads it again; with kSurfAndRoutes it stays open for a second reading,
+// unless stage 1 made one already.
+Stage1Result run_stage1(platform::OwnedTextFile& mqo, platform::TextFile* surf,
+                        core::Conversion& conversion,
+                        Stage1Output output = Stage1Output::kSurfAndRoutes);
 
 // Reads the model again, from its start and printing nothing, and writes "face.$$$" anew
 // as kWorkFiles writes it; with a SURF file, also that file's header lines and "ver.$$$". False,

@@ -45,7 +45,7 @@ void end_face_pass(Stage2State& s, std::int32_t face_count) {
   int n = static_cast<int>(s.material_number);
   int t = static_cast<int>(face_count);
   const core::ConsoleSink& console = s.conversion->console;
-  if (s.material_number > s.conversion->material_count) {
+  if (s.material_number > s.handover.material_count) {
     if (t == 1)
       console.print(kCatchAllFace);
     else
@@ -58,10 +58,10 @@ void end_face_pass(Stage2State& s, std::int32_t face_count) {
     console.print(kMaterialFaces, n, t);
   }
   double q = static_cast<double>(s.faces_written) /
-             static_cast<double>(s.conversion->total_face_count) * kShareScale;
+             static_cast<double>(s.handover.total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
   console.print(kFaceShare, static_cast<int>(s.faces_written),
-                static_cast<int>(s.conversion->total_face_count), share);
+                static_cast<int>(s.handover.total_face_count), share);
   s.bright = false;
   if (s.translucency_state == kTranslucencyTranslucent)
     s.translucency_state = kTranslucencyOpaque;

@@ -88,7 +88,7 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.tag.tag = "M(";
   p.tag.tag += std::to_string(lowered);
   p.tag.tag += ')';
-  p.catch_all = s.conversion->material_count == lowered;
+  p.catch_all = s.handover.material_count == lowered;
   p.facd = write_anew_or_fail(s, core::WorkFile::kFacd);
   if (p.facd == nullptr)
     return false;

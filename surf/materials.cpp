@@ -88,7 +88,7 @@ void begin_line(Stage2State& s, MaterialLine& line) {
 void open_material(Stage2State& s, MaterialLine& line) {
   line.opened = true;
   s.material_number = text::saturating_add(s.material_number, 1);
-  std::int32_t count = s.conversion->material_count;
+  std::int32_t count = s.handover.material_count;
   if (s.material_number <= count)
     s.conversion->console.print(kConvertingMaterialFaces, static_cast<int>(s.material_number),
                                 static_cast<int>(count));
@@ -138,10 +138,10 @@ bool word_is(const Word& word, const char* keyword) {
 // adds stands on no line of the model.
 core::FailurePlace place_of_value(const Stage2State& s, std::string_view value_text,
                                   const char* what = nullptr) {
-  const core::Conversion& c = *s.conversion;
-  bool on_a_line = c.material_header_line > 0 && s.material_number <= c.material_count;
-  std::int32_t line = on_a_line ? text::saturating_add(c.material_header_line, s.material_line) : 0;
-  core::FailurePlace place = core::place_in(c.model_name, line, value_text);
+  const core::Handover& h = s.handover;
+  bool on_a_line = h.material_header_line > 0 && s.material_number <= h.material_count;
+  std::int32_t line = on_a_line ? text::saturating_add(h.material_header_line, s.material_line) : 0;
+  core::FailurePlace place = core::place_in(s.conversion->model_name, line, value_text);
   if (what != nullptr)
     place.what = what;
   return place;
@@ -202,7 +202,7 @@ void make_translucent(Stage2State& s, std::int32_t alpha) {
     s.translucency_file = create_or_fail(s, core::WorkFile::kSc);
     if (s.translucency_file == nullptr)
       return;
-    s.conversion->translucency_file_flag = true;
+    s.translucency_file_flag = true;
     s.translucency_state = kTranslucencyOpaque;
   }
   s.translucency_value = kFullIntensity - alpha;
@@ -378,7 +378,7 @@ void decode_materials(Stage2State& s) {
         break;
       c = '\n';  // a last line without its line feed is still a material
     }
-    if (s.faces_written == s.conversion->total_face_count) {
+    if (s.faces_written == s.handover.total_face_count) {
       s.stop = true;
       break;
     }
@@ -388,7 +388,7 @@ void decode_materials(Stage2State& s) {
   }
   // A last line without a line feed has its face pass at the file's last character; with
   // every face written then, the face work files go as after any other last pass.
-  if (!failed(s) && s.faces_written == s.conversion->total_face_count)
+  if (!failed(s) && s.faces_written == s.handover.total_face_count)
     s.stop = true;
   end_material_loop(s);
 }

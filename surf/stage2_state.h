@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/conversion.h"
+#include "core/handover.h"
 #include "platform/text_file.h"
 
 namespace surf {
@@ -27,6 +28,13 @@ inline constexpr std::int32_t kPairsPerLine = 10;
 struct Stage2State {
   platform::TextFile* surf_file = nullptr;
   core::Conversion* conversion = nullptr;
+  core::Handover handover;  // what stage 1 handed over
+  // Where "face.$$$" comes from when the faces were routed; none outside a whole conversion.
+  core::FaceTextSource* face_text = nullptr;
+  std::int32_t vertices_written = 0;  // vertex lines in the SURF file
+  // "sc.$$$" was created at the first translucent material; it stays open for writing until
+  // the SURF file is finished or the conversion fails.
+  bool translucency_file_flag = false;
 
   // The current material, as the material loop hands it to the face pass.
   std::int32_t material_number = 0;  // 1-based number of the material

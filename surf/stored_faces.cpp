@@ -87,12 +87,12 @@ class BlockWriter {
 };
 
 void emit_stored_pass(Stage2State& s, std::int32_t pass) {
-  core::Conversion& c = *s.conversion;
+  core::FaceStore& store = *s.handover.routed_faces;
   std::int32_t list = 0;
   std::int32_t face_count = 0;
-  if (list_of(*c.face_store, c.material_count, pass, list)) {
+  if (list_of(store, s.handover.material_count, pass, list)) {
     BlockWriter writer(s);
-    if (!c.face_store->read(list, [&writer](std::string_view bytes) { writer.take(bytes); })) {
+    if (!store.read(list, [&writer](std::string_view bytes) { writer.take(bytes); })) {
       fail_create(s);
       return;
     }
@@ -103,15 +103,14 @@ void emit_stored_pass(Stage2State& s, std::int32_t pass) {
 
 // "face.$$$" as stage 1 writes it, from the model read again.
 bool write_face_text(Stage2State& s) {
-  core::Conversion& c = *s.conversion;
-  if (c.face_text_written)
+  if (s.handover.face_text_written)
     return true;
-  if (c.face_text == nullptr || !c.face_text->write_face_text(c)) {
+  if (s.face_text == nullptr || !s.face_text->write_face_text(*s.conversion)) {
     if (!failed(s))
       fail_create(s, core::WorkFile::kFace);
     return false;
   }
-  c.face_text_written = true;
+  s.handover.face_text_written = true;
   return true;
 }
 
@@ -132,8 +131,7 @@ void copy_work_file(Stage2State& s, core::WorkFile from, core::WorkFile to) {
 // "face.$$$" and "facd.$$$" as the passes before `next_pass` leave them: the face text
 // without the faces of those passes; "face.$$$" as stage 1 wrote it when none ran.
 void leave_face_files(Stage2State& s, std::int32_t next_pass) {
-  core::Conversion& c = *s.conversion;
-  c.face_store.reset();
+  s.handover.routed_faces.reset();
   if (!write_face_text(s) || next_pass == 0)
     return;
   platform::TextFile* face = read_back_or_fail(s, core::WorkFile::kFace);
@@ -142,7 +140,7 @@ void leave_face_files(Stage2State& s, std::int32_t next_pass) {
   platform::TextFile* facd = write_anew_or_fail(s, core::WorkFile::kFacd);
   if (facd == nullptr)
     return;
-  core::FaceRouter filter(facd, c.material_count, next_pass);
+  core::FaceRouter filter(facd, s.handover.material_count, next_pass);
   for (std::string_view block = platform::read_text_block(face); !block.empty();
        block = platform::read_text_block(face))
     filter.write(block);
@@ -161,12 +159,12 @@ void leave_face_files(Stage2State& s, std::int32_t next_pass) {
 void emit_faces(Stage2State& s) {
   core::Conversion& c = *s.conversion;
   std::int32_t pass = s.material_number - 1;
-  if (c.face_store && pass != s.next_stored_pass) {
+  if (s.handover.routed_faces && pass != s.next_stored_pass) {
     leave_face_files(s, s.next_stored_pass);  // passes out of their order: face-file passes
     if (failed(s))
       return;
   }
-  if (c.face_store) {
+  if (s.handover.routed_faces) {
     // "facd.$$$" is created at the first pass, empty, where a face-file pass creates it, so
     // that a name that cannot take it fails the conversion whichever passes run.
     if (pass == 0 && !c.work_files.created(core::WorkFile::kFacd)) {
@@ -184,7 +182,7 @@ void emit_faces(Stage2State& s) {
 }
 
 void settle_stored_faces(Stage2State& s) {
-  if (!s.conversion->face_store)
+  if (!s.handover.routed_faces)
     return;
   int error = s.conversion->error_number;
   if (error == core::kErrorCannotCreateWork || error == core::kErrorCannotOpenWork)

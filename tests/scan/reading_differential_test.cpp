@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "tests/support/conversion_runs.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,13 +41,14 @@ Stage1Outcome run_stage1(const std::string& mqo, std::size_t read_window) {
   Stage1Outcome r;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  core::Conversion conversion = conversion_runs::run_stage1_here("m.mqo", "s.srf", read_window);
+  conversion_runs::Stage1Run run = conversion_runs::run_stage1_here("m.mqo", "s.srf", read_window);
+  const core::Conversion& conversion = run.conversion;
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   r.error_number = conversion.error_number;
-  r.material_count = conversion.material_count;
-  r.total_face_count = conversion.total_face_count;
-  r.object_count = conversion.object_count;
+  r.material_count = run.stage1.handover.material_count;
+  r.total_face_count = run.stage1.handover.total_face_count;
+  r.object_count = run.stage1.object_count;
   const core::FailurePlace& place = conversion.first_failure_place;
   r.place = place.file + ":" + std::to_string(place.line) + ":" + place.text;
   r.ver = read_file("ver.$$$");

@@ -26,16 +26,22 @@ inline convert::Result convert_here(const char* mqo_name, const char* surf_name,
 }
 
 // Stage 1 alone on `mqo_name`, its SURF header line written to `surf_name`: the conversion
-// record it leaves. The work files stay on disk as stage 1 wrote them (into the work files
-// alone, so that "ver.$$$" and "face.$$$" hold the model's parts); their handles are closed, so
-// that they can be read by name. The model and the work files are read through a window
-// of `read_window` bytes. Its lines go to the console, or nowhere with kSilent.
-inline core::Conversion run_stage1_here(
+// record and the result it leaves. The work files stay on disk as stage 1 wrote them (into the work
+// files alone, so that "ver.$$$" and "face.$$$" hold the model's parts); their handles are closed,
+// so that they can be read by name. The model and the work files are read through a window of
+// `read_window` bytes. Its lines go to the console, or nowhere with kSilent.
+struct Stage1Run {
+  core::Conversion conversion;
+  scan::Stage1Result stage1;
+};
+
+inline Stage1Run run_stage1_here(
     const char* mqo_name, const char* surf_name,
     std::size_t read_window = platform::kTextFileBufferSize,
     scan::Stage1Output output = scan::Stage1Output::kWorkFiles,
     core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole) {
-  core::Conversion conversion;
+  Stage1Run run;
+  core::Conversion& conversion = run.conversion;
   conversion.console = core::ConsoleSink(console);
   conversion.model_name = mqo_name;
   conversion.work_files.set_read_window(read_window);
@@ -43,11 +49,11 @@ inline core::Conversion run_stage1_here(
       platform::open_owned_text_file(surf_name, platform::TextMode::kWrite);
   platform::OwnedTextFile mqo = platform::open_owned_text_file(mqo_name, platform::TextMode::kRead);
   platform::set_read_window(mqo.get(), read_window);
-  scan::run_stage1(mqo, surf.get(), conversion, output);
+  run.stage1 = scan::run_stage1(mqo, surf.get(), conversion, output);
   mqo.discard();
   surf.discard();
   conversion.work_files.close_all();
-  return conversion;
+  return run;
 }
 
 }  // namespace conversion_runs

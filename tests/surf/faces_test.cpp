@@ -19,8 +19,8 @@ struct PassHarness {
   platform::OwnedTextFile surf;
 
   PassHarness(std::int32_t material_count, std::int32_t total_face_count) {
-    conversion.material_count = material_count;
-    conversion.total_face_count = total_face_count;
+    state.handover.material_count = material_count;
+    state.handover.total_face_count = total_face_count;
     state.conversion = &conversion;
     surf = platform::open_owned_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
     state.surf_file = surf.get();
@@ -35,7 +35,7 @@ struct PassHarness {
   void make_translucent(std::int32_t value) {
     if (state.translucency_file == nullptr) {
       state.translucency_file = conversion.work_files.create(core::WorkFile::kSc);
-      conversion.translucency_file_flag = true;
+      state.translucency_file_flag = true;
     }
     state.translucency_state = surf::kTranslucencyTranslucent;
     state.translucency_value = value;
