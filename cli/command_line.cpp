@@ -69,19 +69,35 @@ transform::Options transform_options(const Options& options) {
   return {.freeze_mirror = options.freeze_mirror, .skip_hidden = options.skip_hidden};
 }
 
+// "mqo2srf: SURF: cannot create: reason", for a SURF file that could not be created.
+void report_surf_not_created(const Job& job, const convert::Failure& failure) {
+  error_line(job.surf.text).text(kCannotCreate).text(failure.reason).write(ConsoleStream::kError);
+}
+
+// "mqo2srf: SURF: not written: what the name held: reason", for a SURF file that was not put
+// under its name.
+void report_not_placed(const Job& job, const convert::Failure& failure) {
+  Line line = error_line(job.surf.text);
+  line.text(kNotWritten).text(convert::describe(failure.name_check));
+  if (!failure.place.reason.empty())
+    line.text(": ").text(failure.place.reason);
+  line.write(ConsoleStream::kError);
+}
+
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
 // failure names none, and the model named beside a work file. A line of the model is the
 // user's, also when the conversion read a copy.
-void report_failure(const Job& job, const Document& document, const convert::Result& result) {
-  const core::FailurePlace& place = result.place;
+void report_conversion_failure(const Job& job, const Document& document,
+                               const convert::Failure& failure) {
+  const core::FailurePlace& place = failure.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
   std::int64_t line_number = file == job.model.text ? document.model_line(place.line) : place.line;
   Line line = error_line(file, line_number);
-  line.text(kErrorNumber).number(result.error_number).text(": ");
+  line.text(kErrorNumber).number(failure.error_number).text(": ");
   if (!place.what.empty())
     line.text(place.what);
-  else if (result.failure)
-    line.text(core::describe(*result.failure));
+  else if (failure.cause)
+    line.text(core::describe(*failure.cause));
   else
     line.text(kConversionFailed);
   if (!place.text.empty())
@@ -91,6 +107,21 @@ void report_failure(const Job& job, const Document& document, const convert::Res
   if (file != job.model.text && file != job.surf.text)
     line.text(kWhileConverting).name(job.model.text).text(")");
   line.write(ConsoleStream::kError);
+}
+
+// The line of a conversion that gave no SURF file.
+void report_failure(const Job& job, const Document& document, const convert::Failure& failure) {
+  switch (failure.kind) {
+    case convert::Failure::Kind::kSurfNotCreated:
+      report_surf_not_created(job, failure);
+      return;
+    case convert::Failure::Kind::kNotPlaced:
+      report_not_placed(job, failure);
+      return;
+    case convert::Failure::Kind::kConversion:
+      report_conversion_failure(job, document, failure);
+      return;
+  }
 }
 
 std::string plural(std::int64_t count, const char* one, const char* more) {
@@ -201,23 +232,8 @@ bool convert_job(const Job& job, const Options& options) {
   std::uint32_t elapsed = platform::milliseconds() - start;
   if (options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
-  if (result.surf_not_created) {
-    error_line(job.surf.text)
-        .text(kCannotCreate)
-        .text(result.surf_not_created_reason)
-        .write(ConsoleStream::kError);
-    return false;
-  }
-  if (result.name_check != convert::NameCheck::kAsAllowed) {
-    Line line = error_line(job.surf.text);
-    line.text(kNotWritten).text(convert::describe(result.name_check));
-    if (!result.place.reason.empty())
-      line.text(": ").text(result.place.reason);
-    line.write(ConsoleStream::kError);
-    return false;
-  }
-  if (!result.converted()) {
-    report_failure(job, document, result);
+  if (result.failure) {
+    report_failure(job, document, *result.failure);
     return false;
   }
   if (!options.quiet) {

@@ -176,15 +176,17 @@ NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
   return NameCheck::kNotPlaced;
 }
 
-Result result_of(const core::Conversion& conversion, const Counts& counts) {
-  Result result;
-  result.error_number = conversion.error_number;
-  result.failure = conversion.first_failure;
-  result.place = conversion.first_failure_place;
-  result.surf_not_whole = conversion.surf_write_failed;
-  result.start_time = conversion.start_time;
-  result.counts = counts;
-  return result;
+// A conversion's failure, from its record; none when it left no error number.
+std::optional<Failure> failure_of(const core::Conversion& conversion) {
+  if (conversion.error_number == core::kErrorNone)
+    return std::nullopt;
+  Failure failure;
+  failure.kind = Failure::Kind::kConversion;
+  failure.error_number = conversion.error_number;
+  failure.cause = conversion.first_failure;
+  failure.place = conversion.first_failure_place;
+  failure.surf_not_whole = conversion.surf_write_failed;
+  return failure;
 }
 
 // The SURF file made beside its name, the stages, the SURF file put in place and the clean-up
@@ -196,13 +198,14 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   NameCheck check = NameCheck::kAsAllowed;
   Counts counts;
   try {
-    Result refused;
-    platform::TargetCheck created =
-        create_surf_file(model, target, surf, refused.surf_not_created_reason);
+    Failure refused;
+    refused.kind = Failure::Kind::kSurfNotCreated;
+    platform::TargetCheck created = create_surf_file(model, target, surf, refused.reason);
     if (created != platform::TargetCheck::kReady) {
-      refused.surf_not_created = true;
       refused.name_check = name_check_of(created);
-      return refused;
+      Result result;
+      result.failure = std::move(refused);
+      return result;
     }
     run_stages(model, surf, target.name, conversion, switches, counts);
     if (conversion.error_number == core::kErrorNone)
@@ -213,12 +216,19 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   if (conversion.error_number > core::kErrorNone)
     remove_failed_conversion(conversion, surf);
   conversion.work_files.close_all();
-  Result result = result_of(conversion, counts);
-  result.name_check = check;
+  Result result;
+  result.failure = failure_of(conversion);
+  result.start_time = conversion.start_time;
+  result.counts = counts;
   // Where nothing was written under the name, the name is the place, with the system's
   // reason when it refused.
-  if (check != NameCheck::kAsAllowed)
-    result.place = core::place_of_file_error(target.name, surf.error());
+  if (check != NameCheck::kAsAllowed) {
+    Failure not_placed;
+    not_placed.kind = Failure::Kind::kNotPlaced;
+    not_placed.name_check = check;
+    not_placed.place = core::place_of_file_error(target.name, surf.error());
+    result.failure = std::move(not_placed);
+  }
   return result;
 }
 

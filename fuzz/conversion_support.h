@@ -60,7 +60,7 @@ inline convert::Result convert_input(
   empty_directory();
   write_raw(kMqoName, input);
   convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName, options, switches);
-  if (result.surf_not_created)
+  if (result.failure && result.failure->kind == convert::Failure::Kind::kSurfNotCreated)
     fail("cannot create the SURF file", "");
   return result;
 }

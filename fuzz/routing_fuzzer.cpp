@@ -19,7 +19,7 @@ struct Outcome {
 
 Outcome convert_with(const std::string& input, convert::FacePasses passes) {
   fuzz::ConsoleCapture console;
-  int error_number = fuzz::convert_input(input, {}, {.face_passes = passes}).error_number;
+  int error_number = fuzz::convert_input(input, {}, {.face_passes = passes}).error_number();
   return {error_number, console.text(), fuzz::directory_snapshot()};
 }
 

@@ -3,6 +3,8 @@
 // directory, or those runs would prove nothing. Each golden document converts in memory to
 // its golden SURF file or error number, and the file layer, the output file and the lock
 // keep their promises there.
+#include "platform/memory_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/conversion_guard.h"
-#include "platform/memory_files.h"
 #include "platform/output_file.h"
 #include "platform/scratch_file.h"
 #include "platform/text_file.h"
@@ -49,10 +50,10 @@ TEST(MemoryFiles, EveryGoldenDocumentConvertsToItsGoldenSurfFileOrErrorNumber) {
     convert::Result result = conversion_runs::convert_here(
         "m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
     if (std::filesystem::exists(stem + ".error")) {
-      EXPECT_EQ(std::to_string(result.error_number) + "\n", read_file(stem + ".error"));
+      EXPECT_EQ(std::to_string(result.error_number()) + "\n", read_file(stem + ".error"));
       EXPECT_FALSE(memory::file_bytes("s.srf"));
     } else {
-      EXPECT_EQ(result.error_number, core::kErrorNone);
+      EXPECT_EQ(result.error_number(), core::kErrorNone);
       EXPECT_EQ(memory::file_bytes("s.srf").value_or("(none)"), read_file(stem + ".srf"));
     }
     EXPECT_EQ(memory::file_bytes("m.mqo"), read_file(entry.path().string()));

@@ -121,12 +121,12 @@ inline std::string clean_up_and_report(Stage2Run& run) {
   EXPECT_EQ(surf.create({.name = kSurfName, .replacing = platform::Replacing::kAnything}),
             platform::TargetCheck::kReady);
   convert::remove_failed_conversion(run.conversion, surf);
-  convert::Result result;
-  result.error_number = run.conversion.error_number;
-  result.surf_not_whole = run.conversion.surf_write_failed;
+  convert::Failure failure;
+  failure.error_number = run.conversion.error_number;
+  failure.surf_not_whole = run.conversion.surf_write_failed;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  dialog::report_failure(result);
+  dialog::report_failure(failure);
   platform::console_flush();
   return testing::internal::GetCapturedStdout();
 }

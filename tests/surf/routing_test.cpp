@@ -36,8 +36,8 @@ Result convert_document(const std::string& mqo, convert::FacePasses passes) {
   Result r;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  r.error_number =
-      conversion_runs::convert_here("in.mqo", "out.srf", {}, {.face_passes = passes}).error_number;
+  r.error_number = conversion_runs::convert_here("in.mqo", "out.srf", {}, {.face_passes = passes})
+                       .error_number();
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   for (const std::string& name : list_dir("."))
