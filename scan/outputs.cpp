@@ -1,0 +1,40 @@
+// scan: the face text's way to the router or into "face.$$$".
+#include "scan/outputs.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace scan {
+
+void FaceSink::write(std::string_view text) {
+  if (routing_) {
+    if (!router_)
+      begin_routing();
+    router_->write(text);
+  } else if (file_ != nullptr) {
+    platform::write_text(file_, text);
+  }
+}
+
+std::unique_ptr<core::FaceStore> FaceSink::finish() {
+  if (!routing_)
+    return nullptr;
+  if (!router_)
+    begin_routing();
+  router_->end();
+  if (!router_->routed() || !store_->finish_writing())
+    return nullptr;
+  return std::move(store_);
+}
+
+void FaceSink::begin_routing() {
+  std::int32_t count = *material_count_;
+  std::int32_t lists = count < 0 ? 0 : std::min(count, core::kMaxStoredPasses - 1) + 1;
+  store_ = std::make_unique<core::FaceStore>(lists);
+  router_ = std::make_unique<core::FaceRouter>(*store_, count);
+  for (std::int32_t n : counts_before_)
+    router_->add_vertex_count(n);
+  counts_before_.clear();
+}
+
+}  // namespace scan
