@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/face_router.h"
+#include "core/face_filter.h"
 #include "surf/face_blocks.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
@@ -140,7 +140,7 @@ void leave_face_files(Stage2State& s, std::int32_t next_pass) {
   platform::TextFile* facd = write_anew_or_fail(s, core::WorkFile::kFacd);
   if (facd == nullptr)
     return;
-  core::FaceRouter filter(facd, s.handover.material_count, next_pass);
+  core::FaceTextFilter filter(facd, s.handover.material_count, next_pass);
   for (std::string_view block = platform::read_text_block(face); !block.empty();
        block = platform::read_text_block(face))
     filter.write(block);
