@@ -227,8 +227,9 @@ bool convert_job(const Job& job, const Options& options) {
   convert::SurfTarget target{
       .name = job.surf.text,
       .replacing = options.force ? platform::Replacing::kAnything : platform::Replacing::kNothing};
-  convert::Result result = convert::convert({std::move(document.file), job.model.text}, target,
-                                            conversion_options(options));
+  convert::Result result =
+      convert::convert(convert::model_from_file(std::move(document.file), job.model.text), target,
+                       conversion_options(options));
   std::uint32_t elapsed = platform::milliseconds() - start;
   if (options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");

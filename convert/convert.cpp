@@ -9,6 +9,7 @@
 #include "convert/messages.h"
 #include "convert/test_switches.h"
 #include "platform/conversion_guard.h"
+#include "platform/file_source.h"
 #include "scan/scanner.h"
 #include "surf/stage2.h"
 
@@ -87,7 +88,7 @@ NameCheck name_check_of(platform::TargetCheck check) {
 // cannot be created.
 platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& target,
                                        platform::OutputFile& surf, std::string& why) {
-  if (platform::names_open_file(model.file.get(), target.name)) {
+  if (platform::names_open_file(model.file, target.name)) {
     why = kSurfIsTheModel;
     return platform::TargetCheck::kRefused;
   }
@@ -103,31 +104,41 @@ platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& tar
 // the model is read again for it.
 class FaceTextFromModel final : public core::FaceTextSource {
  public:
-  explicit FaceTextFromModel(platform::OwnedTextFile& model) : model_(model) {}
-  // Once "face.$$$" is written nothing reads the model again: its descriptor is let go.
+  FaceTextFromModel(Model& model, std::size_t block_size)
+      : model_(model), block_size_(block_size) {}
+  // Once "face.$$$" is written nothing reads the model again: its source is let go.
   bool write_face_text(core::Conversion& conversion) override {
-    bool written = scan::rewrite_work_files(model_.get(), nullptr, conversion);
-    model_.discard();
+    if (!model_.bytes)
+      return false;
+    bool written = scan::rewrite_work_files(*model_.bytes, nullptr, conversion, block_size_);
+    model_.bytes.reset();
     return written;
   }
 
  private:
-  platform::OwnedTextFile& model_;
+  Model& model_;
+  std::size_t block_size_;
 };
 
-scan::Stage1Output stage1_output(const TestSwitches& switches) {
-  return switches.face_passes == FacePasses::kFaceFile ? scan::Stage1Output::kWorkFiles
-                                                       : scan::Stage1Output::kSurfAndRoutes;
+scan::Stage1Options stage1_options(const platform::OutputFile& surf, const TestSwitches& switches) {
+  scan::Stage1Options options;
+  if (switches.face_passes == FacePasses::kFaceFile)
+    options.output = scan::Stage1Output::kWorkFiles;
+  options.surf_placed_later = !surf.written_as_it_stands();
+  options.block_size =
+      switches.read_window < scan::kModelBlockSize ? switches.read_window : scan::kModelBlockSize;
+  return options;
 }
 
 // Both stages; `counts` learns what each found and wrote as it ends.
 void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
                 core::Conversion& conversion, const TestSwitches& switches, Counts& counts) {
-  FaceTextFromModel face_text(model.file);
-  platform::set_read_window(model.file.get(), switches.read_window);
+  scan::Stage1Options options = stage1_options(surf, switches);
+  FaceTextFromModel face_text(model, options.block_size);
   conversion.work_files.set_read_window(switches.read_window);
-  scan::Stage1Result stage1 =
-      scan::run_stage1(model.file, surf.get(), conversion, stage1_output(switches));
+  scan::Stage1Result stage1 = scan::run_stage1(*model.bytes, surf.get(), conversion, options);
+  if (stage1.handover.face_text_written)
+    model.bytes.reset();  // nothing reads it again
   counts.vertices = stage1.handover.vertices_written;
   counts.declared_faces = stage1.handover.total_face_count;
   counts.materials = stage1.handover.material_count;
@@ -233,6 +244,12 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
 }
 
 }  // namespace
+
+Model model_from_file(platform::OwnedTextFile file, std::string_view name) {
+  auto source = std::make_unique<platform::FileSource>(std::move(file));
+  const platform::TextFile* opened = source->file();
+  return {std::move(source), name, opened};
+}
 
 const char* describe(NameCheck check) {
   switch (check) {

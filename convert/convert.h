@@ -4,24 +4,32 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "convert/messages.h"
 #include "core/conversion.h"
+#include "platform/byte_source.h"
 #include "platform/console.h"
 #include "platform/output_file.h"
 #include "platform/text_file.h"
 
 namespace convert {
 
-// The model to convert: open for reading, and the name it was opened by. The conversion
-// closes it when it ends (a rare outcome reads it a second time).
+// The model to convert: its bytes from the first one, the name the user gave it, and the
+// open file the bytes come from, when they come from one file as it stands (a SURF name that
+// leads to that file is refused). The conversion reads the bytes once, and again from their
+// start for a rare outcome; it lets the source go when it ends.
 struct Model {
-  platform::OwnedTextFile file;
+  std::unique_ptr<platform::ByteSource> bytes;
   std::string_view name;
+  const platform::TextFile* file = nullptr;
 };
+
+// The model read from its open file, as stored.
+Model model_from_file(platform::OwnedTextFile file, std::string_view name);
 
 // Where the SURF file goes: its name, and what may stand under it when the SURF file is put
 // there (platform/output_file.h): nothing (a name that was new when the user chose it), the

@@ -21,9 +21,9 @@ enum class FacePasses {
 
 struct TestSwitches {
   FacePasses face_passes = FacePasses::kRouted;
-  // The model and every work file are read through a window of this many bytes
-  // (platform::set_read_window); one byte makes every block-wise read meet the edge of its
-  // buffer.
+  // The model is read this many bytes at a time (at most its usual block), and every work
+  // file through a window of this many bytes (platform::set_read_window); one byte makes
+  // every block-wise read meet the edge of its buffer.
   std::size_t read_window = platform::kTextFileBufferSize;
 };
 

@@ -163,7 +163,8 @@ void report_name_check(const ConversionDialog& d, convert::NameCheck check) {
 // The conversion after "ok": its stages print their own lines; a SURF file that cannot be
 // created starts the cycle over, a failure is reported.
 Flow run_conversion(ConversionDialog& d) {
-  d.result = convert::convert({std::move(d.mqo_file), d.mqo_name}, surf_target(d));
+  d.result =
+      convert::convert(convert::model_from_file(std::move(d.mqo_file), d.mqo_name), surf_target(d));
   if (!d.result.failure)
     return Flow::kGoOn;
   const convert::Failure& failure = *d.result.failure;

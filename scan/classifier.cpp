@@ -30,7 +30,6 @@ constexpr std::string_view kVertexHeaderLine = "vertex ";
 constexpr std::string_view kFaceHeaderLine = "face ";
 constexpr std::string_view kChunkCloser = "}\n";
 constexpr std::string_view kEmptyLine = "\n";
-constexpr std::string_view kSurfHeaderLine = "SURF\n";
 
 // The scanner's moves: each sets the state, the read mode and what goes with them. The
 // tests below say when a move is made.
@@ -115,11 +114,11 @@ void write_group_header(TextSink& face, std::int32_t group, const char* rest) {
 
 // The count on a header line, from character `from` on.
 std::int32_t header_count(Scanner& s, std::size_t from) {
-  s.conversion.work_files.remove_stale_search_file();
+  s.search_file_due = true;
   return second_field_count(s.line, from);
 }
 
-// The next chunk for the current read mode; false at the end of "tmp.$$$". The line feed of
+// The next chunk for the current read mode; false at the end of the copy. The line feed of
 // each line read through is counted.
 bool next_chunk(Scanner& s) {
   if (s.reads.header_rest_due()) {
@@ -185,9 +184,12 @@ void test_document_header(Scanner& s) {
   if (!classifying_first_piece(s) || s.chunk != kDocumentHeaderPiece)
     return;
   // The SURF file's header lines stand before its vertex lines: one that comes after
-  // vertex lines were written there takes the SURF file back to its start (end_stage1).
+  // vertex lines were written there takes the SURF file back to its start
+  // (begin_surf_again).
   if (s.vertex_lines.any_written())
     s.late_document_header = true;
+  else if (s.surf != nullptr && s.outputs.surf_header && s.outputs.surf_header_waits)
+    s.surf_headers_due = text::saturating_add(s.surf_headers_due, 1);
   else if (s.surf != nullptr && s.outputs.surf_header)
     platform::write_text(s.surf, kSurfHeaderLine);
   s.header_flag = true;

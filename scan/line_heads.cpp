@@ -31,12 +31,12 @@ void feed(SecondField& field, std::string_view piece) {
   }
 }
 
-// The line's characters from the file up to and with its line feed, handed to
+// The line's characters from the source up to and with its line feed, handed to
 // `take` in runs.
 template <typename Take>
 void stream_rest(LineHeads& reader, Take take) {
   while (reader.rest_unread) {
-    std::string_view text = platform::peek_text(reader.file);
+    std::string_view text = reader.source->peek();
     if (text.empty()) {
       reader.rest_unread = false;
       break;
@@ -44,7 +44,7 @@ void stream_rest(LineHeads& reader, Take take) {
     std::size_t line_feed = text.find('\n');
     std::size_t length = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
     take(text.substr(0, length));
-    platform::consume_text(reader.file, length);
+    reader.source->consume(length);
     if (line_feed != std::string_view::npos) {
       reader.line_feed = true;
       reader.rest_unread = false;
@@ -52,24 +52,24 @@ void stream_rest(LineHeads& reader, Take take) {
   }
 }
 
-// The head of the next line; false at the end of the file. A line that stands
-// whole in the buffer is viewed there.
+// The head of the next line; false at the end of the text. A line that stands whole in
+// the block is viewed there.
 bool read_head(LineHeads& reader) {
   reader.head = reader.head_text;
   reader.head_length = 0;
   reader.line_feed = false;
   reader.continues = false;
-  std::string_view first = platform::peek_text(reader.file);
+  std::string_view first = reader.source->peek();
   std::size_t whole = first.substr(0, kLineHeadCapacity).find('\n');
   if (whole != std::string_view::npos) {
     reader.head = first.data();
     reader.head_length = whole + 1;
     reader.line_feed = true;
-    platform::consume_text(reader.file, whole + 1);
+    reader.source->consume(whole + 1);
     return true;
   }
   for (;;) {
-    std::string_view text = platform::peek_text(reader.file);
+    std::string_view text = reader.source->peek();
     if (text.empty())
       return reader.head_length > 0;
     std::size_t room = kLineHeadCapacity - reader.head_length;
@@ -79,7 +79,7 @@ bool read_head(LineHeads& reader) {
       length = line_feed + 1;
     std::memcpy(reader.head_text + reader.head_length, text.data(), length);
     reader.head_length += length;
-    platform::consume_text(reader.file, length);
+    reader.source->consume(length);
     if (line_feed != std::string_view::npos) {
       reader.line_feed = true;
       return true;

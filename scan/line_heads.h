@@ -1,4 +1,4 @@
-// scan: the lines of "tmp.$$$" as the classifier sees them, block by block. A line is held
+// scan: the lines of the tab-free copy as the classifier sees them, block by block. A line is held
 // only up to its head, enough for every keyword test and for every chunk limit; the rest is
 // streamed where it goes (a work file, a header count, nowhere), so that memory stays
 // bounded whatever the line's length.
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/text_file.h"
 
 namespace scan {
 
@@ -26,16 +24,29 @@ class TextSink {
   ~TextSink() = default;
 };
 
-// The lines of a file read one after another, the current one held up to its head.
+// Text given in blocks.
+class TextSource {
+ public:
+  // The next characters, as many as the current block holds (at least one); empty at the
+  // end. The view stays valid until the next call.
+  virtual std::string_view peek() = 0;
+  // Marks the first `count` characters of the last peek as read.
+  virtual void consume(std::size_t count) = 0;
+
+ protected:
+  ~TextSource() = default;
+};
+
+// The lines of a text read one after another, the current one held up to its head.
 struct LineHeads {
-  platform::TextFile* file = nullptr;
-  // The head: in the file's buffer itself while the whole line stands there and nothing
-  // else is read (copied into head_text before anything is), else in head_text.
+  TextSource* source = nullptr;
+  // The head: in the source's block itself while the whole line stands there and nothing
+  // else is read, else in head_text.
   const char* head = head_text;
   std::size_t head_length = 0;
   char head_text[kLineHeadCapacity] = {};
   bool continues = false;    // the line is longer than its head
-  bool rest_unread = false;  // characters after the head are still in the file
+  bool rest_unread = false;  // characters after the head are still to be read
   bool line_feed = false;    // the line ends with a line feed (known once it is read through)
   bool line_open = false;    // a line has been read and not yet finished
 };
@@ -44,7 +55,7 @@ struct LineHeads {
 std::string_view line_head(const LineHeads& reader);
 
 // Reads the next line after finishing the current one (its unread rest is skipped).
-// False at the end of the file. `had_line_feed` tells whether the finished line ended with
+// False at the end of the text. `had_line_feed` tells whether the finished line ended with
 // a line feed.
 bool read_next_line(LineHeads& reader, bool& had_line_feed);
 

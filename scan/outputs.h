@@ -24,6 +24,7 @@ enum class VertexLinesTo { kSurf, kWorkFile, kNowhere };
 // must be begun again its header lines and "ver.$$$", leaving the rest as it stands.
 struct Outputs {
   bool surf_header = true;
+  bool surf_header_waits = false;  // the header lines wait until the copy is known to be whole
   VertexLinesTo vertex_lines = VertexLinesTo::kSurf;
   bool faces_routed = true;  // else into "face.$$$"
   bool model_parts = true;   // "mat.$$$", "vern.$$$", the console and the summary

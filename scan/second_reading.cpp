@@ -10,9 +10,9 @@ using core::Conversion;
 using core::Failure;
 using core::kErrorNone;
 
-bool rewrite_work_files_now(platform::TextFile* mqo, platform::TextFile* surf,
-                            Conversion& conversion) {
-  if (!platform::read_text_file_again(mqo)) {
+bool rewrite_work_files_now(platform::ByteSource& model, platform::TextFile* surf,
+                            Conversion& conversion, std::size_t block_size) {
+  if (!model.restart()) {
     fail(conversion, Failure::kCannotOpenWork, core::place_in(conversion.model_name));
     return false;
   }
@@ -23,8 +23,7 @@ bool rewrite_work_files_now(platform::TextFile* mqo, platform::TextFile* surf,
   outputs.vertex_lines = surf != nullptr ? VertexLinesTo::kWorkFile : VertexLinesTo::kNowhere;
   core::ConsoleSink silent(core::ConsoleSink::Mode::kSilent);
   Scanner s(conversion, silent, surf, outputs);
-  if (make_tab_free_copy(s, mqo) && create_other_work_files(s))
-    run_classifier(s);
+  read_model(s, model, block_size);
   close_work_files(s);
   return conversion.error_number == kErrorNone;
 }
@@ -34,7 +33,8 @@ bool rewrite_work_files_now(platform::TextFile* mqo, platform::TextFile* surf,
 // A document header line after vertex lines went into the SURF file: the SURF file is begun
 // again, with its header lines, from a second reading that writes the vertex lines into
 // "ver.$$$" and the faces into "face.$$$", as the work files have them.
-void begin_surf_again(Scanner& s, platform::TextFile* mqo, core::Handover& handover) {
+void begin_surf_again(Scanner& s, platform::ByteSource& model, std::size_t block_size,
+                      core::Handover& handover) {
   Conversion& c = s.conversion;
   if (!s.late_document_header || c.error_number != kErrorNone)
     return;
@@ -44,17 +44,18 @@ void begin_surf_again(Scanner& s, platform::TextFile* mqo, core::Handover& hando
   }
   handover.vertices_in_surf = false;
   handover.routed_faces.reset();
-  if (rewrite_work_files(mqo, s.surf, c))
+  if (rewrite_work_files(model, s.surf, c, block_size))
     handover.face_text_written = true;
 }
 
-bool rewrite_work_files(platform::TextFile* mqo, platform::TextFile* surf, Conversion& conversion) {
+bool rewrite_work_files(platform::ByteSource& model, platform::TextFile* surf,
+                        Conversion& conversion, std::size_t block_size) {
   // A conversion that failed in stage 2 may still leave work files, written here: the
   // reading runs as in a conversion that has not failed, and only a failure of its own
   // replaces the error number.
   int error_before = conversion.error_number;
   conversion.error_number = kErrorNone;
-  bool written = rewrite_work_files_now(mqo, surf, conversion);
+  bool written = rewrite_work_files_now(model, surf, conversion, block_size);
   if (written)
     conversion.error_number = error_before;
   return written;

@@ -4,18 +4,24 @@
 // and the reading itself (scan/scanner.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/conversion.h"
 #include "core/failure.h"
 #include "core/handover.h"
+#include "platform/byte_source.h"
 #include "scan/chunk_reads.h"
 #include "scan/line_heads.h"
 #include "scan/outputs.h"
 #include "scan/tab_free_copy.h"
 
 namespace scan {
+
+// The SURF file's first line, written where the document header line stands.
+inline constexpr std::string_view kSurfHeaderLine = "SURF\n";
 
 enum class ScannerState {
   kIdle,
@@ -28,7 +34,7 @@ enum class ScannerState {
 
 // The work files stage 1 writes, held by the conversion; none until created.
 struct OpenWorkFiles {
-  platform::TextFile* tmp = nullptr;  // read back once the copy is written
+  platform::TextFile* tmp = nullptr;
   platform::TextFile* ver = nullptr;
   platform::TextFile* vern = nullptr;
   platform::TextFile* face = nullptr;
@@ -52,6 +58,8 @@ struct Scanner {
   FaceSink faces;
   bool late_document_header = false;  // a header line after vertex lines went to the SURF
   bool line_copied_whole = false;     // the line the loop ends on went whole into a work file
+  bool search_file_due = false;       // a count was read: "serch.$$$" goes once the copy is whole
+  std::int32_t surf_headers_due = 0;  // SURF header lines that wait for the copy
   LineHeads line;                     // the line being classified
   std::string_view chunk;             // what the tests of this iteration look at
   ChunkReads reads;                   // the read mode, and where the chunk stands in its line
@@ -80,10 +88,12 @@ inline std::string_view head(const Scanner& s) {
 }
 
 // ---- the reading (scan/scanner.cpp)
-// Copies the document without its tabs into "tmp.$$$" and reads that copy back.
-bool make_tab_free_copy(Scanner& s, platform::TextFile* mqo);
-// Creates "ver.$$$", "vern.$$$" and "face.$$$" and points the outputs at them.
-bool create_other_work_files(Scanner& s);
+// Creates "ver.$$$", "vern.$$$" and "face.$$$" and points the outputs at them; the file that
+// could not be created, if one could not.
+std::optional<core::WorkFile> create_other_work_files(Scanner& s);
+// The model, from where its source stands, copied into "tmp.$$$" and classified; false when
+// that failed, with nothing of the classifier counting.
+bool read_model(Scanner& s, platform::ByteSource& model, std::size_t block_size);
 // Ends the writing of the work files and removes "tmp.$$$".
 void close_work_files(Scanner& s);
 
@@ -108,6 +118,7 @@ core::Handover hand_over(Scanner& s);
 void hand_over_counts(const Scanner& s, core::Handover& handover);
 
 // ---- the second reading (scan/second_reading.cpp)
-void begin_surf_again(Scanner& s, platform::TextFile* mqo, core::Handover& handover);
+void begin_surf_again(Scanner& s, platform::ByteSource& model, std::size_t block_size,
+                      core::Handover& handover);
 
 }  // namespace scan

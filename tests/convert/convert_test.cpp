@@ -384,8 +384,8 @@ TEST_P(ConvertTarget, ReplacesOnlyWhatTheFrontEndAllows) {
   TempDir dir;
   write_file(kMqoName, c.model_converts ? sample_model() : "Hello world\n");
   platform::FileIdentity seen = prepare_surf_name(c.before);
-  convert::Model model{platform::open_owned_text_file(kMqoName, platform::TextMode::kRead),
-                       kMqoName};
+  convert::Model model = convert::model_from_file(
+      platform::open_owned_text_file(kMqoName, platform::TextMode::kRead), kMqoName);
   convert::Result result = convert::convert(
       std::move(model), {.name = kSurfName, .replacing = c.replacing, .known = seen},
       {.console = kSilent});
