@@ -30,7 +30,7 @@ std::size_t put_index(char* out, std::int32_t value) {
 
 FaceRouter::FaceRouter(FaceStore& store, std::int32_t material_count)
     : FaceTextReader(material_count), store_(store) {
-  if (material_count < 0 || store.pass_count() == 0)
+  if (material_count < 0)
     give_up();  // no catch-all pass: a face's pass is any tag it holds
 }
 
@@ -69,19 +69,6 @@ std::int32_t FaceRouter::shift_in(std::int64_t pass) const {
       shift = text::saturating_add(shift, face.boundaries);
   }
   return shift;
-}
-
-bool FaceRouter::list_of(std::int64_t pass, std::int32_t& list) const {
-  std::int32_t lists = store_.pass_count();
-  if (pass == material_count()) {
-    list = lists - 1;
-    return true;
-  }
-  if (pass < lists - 1) {
-    list = static_cast<std::int32_t>(pass);
-    return true;
-  }
-  return false;
 }
 
 // While no face before this line holds a boundary, a face's offsets are the same in every
@@ -127,12 +114,8 @@ void FaceRouter::index_read(std::int32_t value) {
   append_index(text::saturating_add(value, line_offset_));
 }
 
+// A face's pass is at most the material count: the catch-all pass's.
 void FaceRouter::route_face(std::int64_t pass) {
-  std::int32_t list = 0;
-  if (!list_of(pass, list)) {
-    give_up();
-    return;
-  }
   std::int64_t before = boundaries() + shift_in(pass);
   std::int32_t offset = 0;
   std::int32_t offset_boundaries = -1;  // the boundaries `offset` is for
@@ -147,13 +130,13 @@ void FaceRouter::route_face(std::int64_t pass) {
     append_index(text::saturating_add(i.value, offset));
   }
   append_index_text(std::string_view(&kLineFeed, 1));
+  auto list = static_cast<std::uint32_t>(pass);
   if (record_.empty()) {
     store_.append(list, std::string_view(index_text_, index_text_length_));
   } else {
     record_.append(index_text_, index_text_length_);
     store_.append(list, record_);
   }
-  store_.count_record(list);
   faces_ = text::saturating_add(faces_, 1);
   if (line_boundaries() > 0) {
     boundary_faces_.push_back({pass, line_boundaries()});

@@ -7,8 +7,8 @@
 // keeps those faces and gives every later face the offset of its own pass. Where a face pass
 // would read a line in a way that depends on which faces earlier passes took in some other
 // way (a closer that hands on a field count of 2 or more to a line that reads it otherwise),
-// or where a face needs a vertex count not known yet or more than the store holds, the
-// router stops routing: the conversion runs the face-file passes.
+// or where a face needs a vertex count not known yet, the router stops routing: the
+// conversion runs the face-file passes.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,8 @@ inline constexpr std::size_t kMaxCountsAhead = 64 * 1024;
 
 class FaceRouter final : public FaceTextReader {
  public:
-  // Routing into `store`, which has a list for each pass below its pass count; the last
-  // list is the catch-all pass's when `material_count` is not below that count.
+  // Routing into `store`, a list for each pass, the catch-all pass's (`material_count`)
+  // among them.
   FaceRouter(FaceStore& store, std::int32_t material_count);
 
   // The vertex count of the next vertex chunk, as "vern.$$$" gets it.
@@ -72,7 +72,6 @@ class FaceRouter final : public FaceTextReader {
   void append_index(std::int32_t value);
   void append_index_text(std::string_view text);
   std::int32_t shift_in(std::int64_t pass) const;
-  bool list_of(std::int64_t pass, std::int32_t& list) const;
   void route_face(std::int64_t pass);
 
   FaceStore& store_;

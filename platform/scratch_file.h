@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@
 
 namespace platform {
 
-inline constexpr std::size_t kScratchBufferSize = 16 * 1024;
+// Bytes written and read in one system call; the buffer is had at the first sequential write
+// or read, so that positional use needs none.
+inline constexpr std::size_t kScratchBufferSize = 1024 * 1024;
 
 class ScratchFile {
  public:
@@ -58,10 +61,11 @@ class ScratchFile {
   void flush();
   // Reads the next bytes into the buffer; false at the end or on an error.
   bool refill();
+  char* buffer();
   NativeFile file_ = kNoFile;
   bool reading_ = false;
   bool write_failed_ = false;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t held_ = 0;  // writing: bytes in buffer_; reading: bytes in buffer_
   std::size_t next_ = 0;  // reading: next byte of buffer_
 };

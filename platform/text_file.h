@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-inline constexpr std::size_t kTextFileBufferSize = 64 * 1024;
+// Bytes read or written in one system call.
+inline constexpr std::size_t kTextFileBufferSize = 1024 * 1024;
 inline constexpr int kEndOfText = -1;
 inline constexpr unsigned char kCarriageReturn = 13;
 inline constexpr unsigned char kEndOfFileMark = 26;
@@ -47,7 +49,9 @@ struct TextFile {
   std::size_t len = 0;           // reading: bytes held in buf
   std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
   std::size_t read_window = kTextFileBufferSize;  // reading: bytes taken from the system at once
-  char buf[kTextFileBufferSize];
+  // Had at the first read or write (kTextFileBufferSize bytes), so that a file opened and
+  // never used takes none; only the bytes read or written into it are ever looked at.
+  std::unique_ptr<char[]> buf;
 };
 
 // Creates `name` anew, never through a link: whatever stands under the name (a file, a link,

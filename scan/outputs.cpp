@@ -28,10 +28,8 @@ std::unique_ptr<core::FaceStore> FaceSink::finish() {
 }
 
 void FaceSink::begin_routing() {
-  std::int32_t count = *material_count_;
-  std::int32_t lists = count < 0 ? 0 : std::min(count, core::kMaxStoredPasses - 1) + 1;
-  store_ = std::make_unique<core::FaceStore>(lists);
-  router_ = std::make_unique<core::FaceRouter>(*store_, count);
+  store_ = std::make_unique<core::FaceStore>();
+  router_ = std::make_unique<core::FaceRouter>(*store_, *material_count_);
   for (std::int32_t n : counts_before_)
     router_->add_vertex_count(n);
   counts_before_.clear();

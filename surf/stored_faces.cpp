@@ -19,21 +19,6 @@ namespace {
 // Face blocks gathered before they are written to the SURF file.
 constexpr std::size_t kFaceOutputBlock = 64 * 1024;
 
-// The list of the store that holds the faces of `pass`; false when no face has that pass.
-bool list_of(const core::FaceStore& store, std::int32_t material_count, std::int32_t pass,
-             std::int32_t& list) {
-  std::int32_t lists = store.pass_count();
-  if (pass == material_count) {
-    list = lists - 1;
-    return true;
-  }
-  if (pass >= 0 && pass < lists - 1 && pass < material_count) {
-    list = pass;
-    return true;
-  }
-  return false;
-}
-
 // The face blocks of one pass, from its records: each record is an index text and a line
 // feed, in pieces of any size.
 class BlockWriter {
@@ -88,11 +73,12 @@ class BlockWriter {
 
 void emit_stored_pass(Stage2State& s, std::int32_t pass) {
   core::FaceStore& store = *s.handover.routed_faces;
-  std::int32_t list = 0;
   std::int32_t face_count = 0;
-  if (list_of(store, s.handover.material_count, pass, list)) {
+  // Every face's pass is at most the material count: the catch-all pass's.
+  if (pass >= 0 && pass <= s.handover.material_count) {
     BlockWriter writer(s);
-    if (!store.read(list, [&writer](std::string_view bytes) { writer.take(bytes); })) {
+    if (!store.read(static_cast<std::uint32_t>(pass),
+                    [&writer](std::string_view bytes) { writer.take(bytes); })) {
       fail_create(s);
       return;
     }

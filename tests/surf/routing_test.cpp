@@ -206,7 +206,7 @@ class SurfRoutingWay : public testing::TestWithParam<WayCase> {};
 
 TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
   const WayCase& c = GetParam();
-  core::FaceStore store(3);
+  core::FaceStore store;
   core::FaceRouter router(store, 2);
   router.add_vertex_count(3);
   router.write(std::string("fac 1 {\n") + c.face_lines + "}\n");
