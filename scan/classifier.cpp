@@ -266,8 +266,9 @@ void end_material_copy(Scanner& s) {
 }
 
 // The material chunk: the chunk is the rest of the material header line, "al N {\n"; the
-// lines after it go into "mat.$$$", never classified. False when "mat.$$$" cannot be
-// created.
+// lines after it go into "mat.$$$", never classified. A count of 0 copies none; a count that
+// the copy never reaches, a negative one as one above the materials there are, copies them
+// up to the chunk's closer. False when "mat.$$$" cannot be created.
 bool begin_material_copy(Scanner& s) {
   s.material_line_count = 0;
   s.console.print(kConvertingMaterials);
@@ -281,7 +282,7 @@ bool begin_material_copy(Scanner& s) {
       return false;
     }
   }
-  if (s.material_count <= 0)
+  if (s.material_count == 0)
     end_material_copy(s);
   else
     enter(s, Move::kMaterialLines);

@@ -131,6 +131,11 @@ const WorkFilesCase kWorkFilesCases[] = {
      "\"red\" col(1 0 0 1)\n\"b\" col(0 0 1 1)\n" + kCatchAll3},
     {"NoMaterialChunkGivesTheSingleCatchAllLine", kHeader + triangle_object("o") + "Eof\n", 0,
      kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"NegativeCountCopiesUpToTheCloser",
+     kHeader + "Material -1 {\n\t" + kMaterialLine + "\t\"b\" col(0 0 1 1)\n}\n" +
+         triangle_object("o") + "Eof\n",
+     0, kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle,
+     kMaterialLine + "\"b\" col(0 0 1 1)\n" + kCatchAll3},
     {"ChunkCloserEndsTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n", 1, "",
      "", "", kMaterialLine + kCatchAll2},
     {"InputEndingInsideTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine, 1, "", "",

@@ -202,6 +202,45 @@ const WayCase kWayCases[] = {
     {"TwoClosersInsideIndexLists", "3 V(0 }1 2) M(1)\n3 V(0 }1 2) M(1)\n3 V(0 1 2) M(0)\n", false},
 };
 
+// However many materials the document names, its faces are routed, each to the pass of its
+// lowest tag or to the catch-all pass, with the counts a face pass reads them with.
+TEST(SurfRouting, FacesOfAnyNumberOfMaterialsAreRouted) {
+  for (std::int32_t materials : {2, 16383, 16384, 100000, 2147483646}) {
+    SCOPED_TRACE(materials);
+    std::string last = std::to_string(materials - 1);
+    core::FaceStore store;
+    core::FaceRouter router(store, materials);
+    router.add_vertex_count(3);
+    router.write("fac 1 {\n3 V(0 1 2) M(" + last + ")\n3 V(0 2 1)\n3 V(1 2 0) M(" +
+                 std::to_string(materials) + ") M(" + last + ")\n}\n");
+    router.end();
+    EXPECT_TRUE(router.routed());
+    ASSERT_TRUE(store.finish_writing());
+    std::string tagged, catch_all;
+    ASSERT_TRUE(store.read(static_cast<std::uint32_t>(materials - 1),
+                           [&tagged](std::string_view bytes) { tagged.append(bytes); }));
+    ASSERT_TRUE(store.read(static_cast<std::uint32_t>(materials),
+                           [&catch_all](std::string_view bytes) { catch_all.append(bytes); }));
+    EXPECT_EQ(tagged, " 0 1 2\n 1 2 0\n");
+    EXPECT_EQ(catch_all, " 0 2 1\n");
+  }
+}
+
+// A document of more materials than the face store once had lists for converts with the
+// routed passes as with the face-file passes.
+TEST(SurfRouting, DocumentOfManyMaterialsConvertsAsWithFaceFilePasses) {
+  constexpr int kMaterials = 17000;
+  std::string doc = scan_fixtures::kHeader + "Material " + std::to_string(kMaterials) + " {\n";
+  for (int m = 0; m < kMaterials; ++m)
+    doc += "\t\"m" + std::to_string(m) + "\" col(0.250 0.500 0.750 " +
+           (m % 7 == 0 ? "0.500" : "1.000") + ") emi(0.000)\n";
+  doc += "}\nObject \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 5 {\n";
+  for (int tag : {16999, 0, 16383, 20000, 16384})
+    doc += "\t\t3 V(0 1 2) M(" + std::to_string(tag) + ")\n";
+  doc += "\t}\n}\nEof\n";
+  expect_same_both_ways(doc, "17000 materials");
+}
+
 class SurfRoutingWay : public testing::TestWithParam<WayCase> {};
 
 TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
