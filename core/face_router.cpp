@@ -145,6 +145,75 @@ void FaceRouter::route_face(std::int64_t pass) {
   }
 }
 
+namespace {
+
+// Indices longer than this are left to the character rules, which hold them at the 32-bit
+// limit.
+constexpr std::size_t kMaxUsualIndexDigits = 9;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The part of a usual face line before its "(": a first character that is no blank, and no
+// "}" (which would be an object boundary).
+bool usual_head(std::string_view head) {
+  bool counted = false;
+  for (char c : head) {
+    if (c == '}')
+      return false;
+    counted = counted || c != ' ';
+  }
+  return counted;
+}
+
+}  // namespace
+
+bool FaceRouter::route_usual_line(std::string_view line) {
+  if (!routed_ || !at_fresh_line() || !boundary_faces_.empty())
+    return false;
+  std::size_t open = line.find('(');
+  if (open == std::string_view::npos || !usual_head(line.substr(0, open)))
+    return false;
+  std::int32_t offset = 0;
+  if (!offset_for(boundaries(), offset))
+    return false;
+  index_text_length_ = 0;
+  record_.clear();
+  std::size_t at = open + 1;
+  std::size_t indices = 0;
+  for (;;) {
+    while (at < line.size() && line[at] == ' ')
+      ++at;
+    if (at == line.size())
+      return false;
+    if (line[at] == ')')
+      break;
+    std::int32_t value = 0;
+    std::size_t digits = 0;
+    for (; at < line.size() && is_digit(line[at]); ++at, ++digits)
+      value = value * 10 + (line[at] - '0');
+    if (digits == 0 || digits > kMaxUsualIndexDigits || (line[at] != ' ' && line[at] != ')'))
+      return false;
+    if (++indices * kDecimalCapacity > kMaxRoutedIndexText)
+      return false;
+    append_index(text::saturating_add(value, offset));
+  }
+  if (indices == 0)
+    return false;
+  std::string_view rest = line.substr(at + 1, line.size() - at - 2);  // without the line feed
+  TagScan tag;
+  tag.reset();
+  tag.take(rest);
+  std::int64_t pass = pass_of_face(tag.lowest(), material_count());
+  append_index_text(std::string_view(&kLineFeed, 1));
+  store_.append(static_cast<std::uint32_t>(pass),
+                record_.empty() ? std::string_view(index_text_, index_text_length_)
+                                : (record_.append(index_text_, index_text_length_), record_));
+  faces_ = text::saturating_add(faces_, 1);
+  return true;
+}
+
 void FaceRouter::face_ended(std::int64_t pass) {
   if (routed_)
     route_face(pass);

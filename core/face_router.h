@@ -38,6 +38,12 @@ class FaceRouter final : public FaceTextReader {
   // The vertex count of the next vertex chunk, as "vern.$$$" gets it.
   void add_vertex_count(std::int32_t count);
 
+  // A whole face line with its line feed, of the usual form "N V(i j k ...) rest": the count,
+  // "(", indices of at most nine digits between blanks, ")", a rest without line feed; at a
+  // fresh line, with no face before it whose index list holds a "}". Routed as write() routes
+  // it, and true; false, with nothing done, for any other line, which write() then takes.
+  bool route_usual_line(std::string_view line);
+
   // Nothing was met that needs the face-file passes.
   bool routed() const { return routed_; }
   // The faces go to the face-file passes after all.

@@ -21,7 +21,7 @@
 namespace core {
 
 // Memory for the records gathered and their places.
-inline constexpr std::size_t kFaceStoreMemory = 8 * 1024 * 1024;
+inline constexpr std::size_t kFaceStoreMemory = 6 * 1024 * 1024;
 
 class FaceStore {
  public:

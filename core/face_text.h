@@ -44,6 +44,12 @@ class FaceTextReader {
   std::int64_t boundaries() const { return boundaries_; }
   // The "}" read on the current line before its list closed.
   std::int32_t line_boundaries() const { return line_boundaries_; }
+  // The next line begins afresh: no line is begun, none goes with a closer's line, and no
+  // field count is handed on to it.
+  bool at_fresh_line() const {
+    return mode_ == Mode::kCharacters && !line_begun_ && next_field_ == kFieldRecordBegun &&
+           !field_handed_on_;
+  }
 
   // False: the rest of the text is passed over.
   virtual bool reading() const = 0;

@@ -149,7 +149,7 @@ bool BinaryChunkReader::failed_at(BinaryChunkProblem problem, std::int64_t line)
   return false;
 }
 
-bool BinaryChunkReader::begin(ModelBytes& in, std::string& out) {
+bool BinaryChunkReader::begin(ModelBytes& in, TextBlock& out) {
   Lookahead ahead{in, lookahead_};
   if (!take_header_rest(ahead, copy_.header_vertices))
     return failed_at(BinaryChunkProblem::kHeaderLine, 0);
@@ -168,7 +168,7 @@ bool BinaryChunkReader::begin(ModelBytes& in, std::string& out) {
 }
 
 // Raw bytes of whole vertices, one text line each.
-bool BinaryChunkReader::next(ModelBytes& in, std::string& out) {
+bool BinaryChunkReader::next(ModelBytes& in, TextBlock& out) {
   if (done_ == copy_.header_vertices)
     return false;
   unsigned char raw[kVerticesPerPart][kBytesPerVertex];
@@ -188,14 +188,14 @@ bool BinaryChunkReader::next(ModelBytes& in, std::string& out) {
       copy_.bad_vertex = done_ + static_cast<std::int64_t>(v) + 1;
       return failed_at(BinaryChunkProblem::kNotFinite, 1);
     }
-    out.append(line, length);
+    out.append(std::string_view(line, length));
   }
   copy_.line_feeds_written += static_cast<std::int64_t>(batch);
   done_ += static_cast<std::int64_t>(batch);
   return true;
 }
 
-bool BinaryChunkReader::end(ModelBytes& in, std::string& out) {
+bool BinaryChunkReader::end(ModelBytes& in, TextBlock& out) {
   Lookahead ahead{in, lookahead_};
   if (!take_line_end_after_bytes(ahead))
     return failed_at(BinaryChunkProblem::kNoCloser, copy_.line_feeds_read);

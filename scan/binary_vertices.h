@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "scan/model_bytes.h"
+#include "scan/text_block.h"
 #include "text/binary_chunk.h"
 
 namespace scan {
@@ -75,13 +76,13 @@ struct BinaryChunkCopy {
 class BinaryChunkReader {
  public:
   // The header and Vector lines; appends "vertex N {\n" to `out`. False on a problem.
-  bool begin(ModelBytes& in, std::string& out);
+  bool begin(ModelBytes& in, TextBlock& out);
   // The next vertices, up to kVerticesPerPart of them, appended to `out` as text lines; false
   // once every vertex is there, or on a problem (copy().copied() tells which).
-  bool next(ModelBytes& in, std::string& out);
+  bool next(ModelBytes& in, TextBlock& out);
   // After the last vertex: the line end after the raw bytes and the closer line; appends "}"
   // and its line feed. False on a problem.
-  bool end(ModelBytes& in, std::string& out);
+  bool end(ModelBytes& in, TextBlock& out);
 
   const BinaryChunkCopy& copy() const { return copy_; }
   // Vertices of the header's count not appended yet.

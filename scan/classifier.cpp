@@ -118,18 +118,124 @@ std::int32_t header_count(Scanner& s, std::size_t from) {
   return second_field_count(s.line, from);
 }
 
+// ---- Lines of the usual form
+//
+// Most lines of a model do in the classifier only what their first character already tells:
+// a vertex line or a face line inside its chunk goes to its output, any other line of the
+// document's parts is passed over, a material line is copied. Such lines, when they stand
+// whole in the copy's current block with their line feed, are taken here in a row, without
+// the keyword tests; any other line (one that opens or closes something, ends the text, or
+// does not fit a head) goes to the tests, which give the same for these too.
+
+// What lines of the usual form do in the current state.
+enum class UsualLines { kNone, kVertexLines, kFaceLines, kPassedOver, kMaterialLines };
+
+UsualLines usual_lines(const Scanner& s) {
+  if (!s.header_flag)
+    return UsualLines::kNone;  // every line may refuse the document
+  switch (s.state) {
+    case ScannerState::kVertexChunk:
+      return s.reads.mode() == ReadMode::kVertexChunk ? UsualLines::kVertexLines
+                                                      : UsualLines::kNone;
+    case ScannerState::kFaceChunk:
+      return s.reads.mode() == ReadMode::kFaceChunk ? UsualLines::kFaceLines : UsualLines::kNone;
+    case ScannerState::kIdle:
+      return s.reads.mode() == ReadMode::kClassify || s.reads.mode() == ReadMode::kAfterVertexChunk
+                 ? UsualLines::kPassedOver
+                 : UsualLines::kNone;
+    case ScannerState::kMaterialLines:
+      return UsualLines::kMaterialLines;
+    default:
+      return UsualLines::kNone;
+  }
+}
+
+// Whether a line whose first character is `c` is of the usual form: none of the keyword tests
+// can fire on it ("Eof", "face ", and in the idle states "Materi", "Metase", "Object",
+// "vertex"), and it neither closes a chunk nor is empty.
+bool usual_first_character(UsualLines lines, char c) {
+  switch (lines) {
+    case UsualLines::kVertexLines:
+    case UsualLines::kFaceLines:
+      return c != 'E' && c != 'f' && c != '}' && c != '\n';
+    case UsualLines::kPassedOver:
+      return c != 'E' && c != 'M' && c != 'O' && c != 'v' && c != 'f';
+    case UsualLines::kMaterialLines:
+      return c != '}';
+    case UsualLines::kNone:
+      break;
+  }
+  return false;
+}
+
+// A usual line, as the tests would take it; false for a material line that is the last
+// of the header's count, which the tests take.
+bool take_usual_line(Scanner& s, UsualLines lines, std::string_view line) {
+  switch (lines) {
+    case UsualLines::kVertexLines:
+      s.vertex_lines.note_written();
+      s.vertex_lines.write(line);
+      s.vertex_chunk_line_count = text::saturating_add(s.vertex_chunk_line_count, 1);
+      return true;
+    case UsualLines::kFaceLines:
+      s.faces.write_line(line);
+      s.face_chunk_line_count = text::saturating_add(s.face_chunk_line_count, 1);
+      return true;
+    case UsualLines::kMaterialLines: {
+      bool quoted = line.find('"') != std::string_view::npos;
+      if (quoted && text::saturating_add(s.material_line_count, 1) == s.material_count)
+        return false;
+      if (s.files.mat != nullptr)
+        platform::write_text(s.files.mat, line);
+      if (quoted)
+        s.material_line_count = text::saturating_add(s.material_line_count, 1);
+      return true;
+    }
+    case UsualLines::kPassedOver:
+    case UsualLines::kNone:
+      break;
+  }
+  return true;
+}
+
+// The usual lines at the start of what the copy holds now, between two lines of the tests.
+void take_usual_lines(Scanner& s) {
+  UsualLines lines = usual_lines(s);
+  if (lines == UsualLines::kNone)
+    return;
+  TextSource& source = *s.line.source;
+  for (std::string_view text = source.peek(); !text.empty(); text = source.peek()) {
+    std::size_t taken = 0;
+    bool stopped = false;
+    while (taken < text.size()) {
+      std::string_view rest = text.substr(taken, kLineHeadCapacity);
+      std::size_t line_feed = rest.find('\n');
+      if (line_feed == std::string_view::npos || !usual_first_character(lines, rest[0]) ||
+          !take_usual_line(s, lines, rest.substr(0, line_feed + 1))) {
+        stopped = true;
+        break;
+      }
+      taken += line_feed + 1;
+      s.line_count = text::saturating_add(s.line_count, 1);
+    }
+    source.consume(taken);
+    if (stopped)
+      return;
+  }
+}
+
 // The next chunk for the current read mode; false at the end of the copy. The line feed of
-// each line read through is counted.
+// each line read through is counted. Lines of the usual form are taken first, where the
+// mode has them (take_usual_lines).
 bool next_chunk(Scanner& s) {
   if (s.reads.header_rest_due()) {
     s.chunk = s.reads.take_header_rest(head(s));
     return true;
   }
-  bool had_line_feed = false;
-  bool read = read_next_line(s.line, had_line_feed);
-  if (had_line_feed)
+  if (finish_line(s.line))
     s.line_count = text::saturating_add(s.line_count, 1);
-  if (!read)
+  take_usual_lines(s);
+  if (!read_line(s.line))
     return false;
   s.chunk = s.reads.take_line(head(s));
   return true;

@@ -98,13 +98,15 @@ std::string_view line_head(const LineHeads& reader) {
   return {reader.head, reader.head_length};
 }
 
-bool read_next_line(LineHeads& reader, bool& had_line_feed) {
-  had_line_feed = false;
-  if (reader.line_open) {
-    stream_rest(reader, [](std::string_view) {});
-    had_line_feed = reader.line_feed;
-    reader.line_open = false;
-  }
+bool finish_line(LineHeads& reader) {
+  if (!reader.line_open)
+    return false;
+  stream_rest(reader, [](std::string_view) {});
+  reader.line_open = false;
+  return reader.line_feed;
+}
+
+bool read_line(LineHeads& reader) {
   bool read = read_head(reader);
   reader.line_open = read;
   return read;

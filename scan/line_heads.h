@@ -54,10 +54,12 @@ struct LineHeads {
 // The first kLineHeadCapacity characters of the current line.
 std::string_view line_head(const LineHeads& reader);
 
-// Reads the next line after finishing the current one (its unread rest is skipped).
-// False at the end of the text. `had_line_feed` tells whether the finished line ended with
-// a line feed.
-bool read_next_line(LineHeads& reader, bool& had_line_feed);
+// Finishes the current line, if one is open: its unread rest is skipped. True when it ended
+// with a line feed.
+bool finish_line(LineHeads& reader);
+
+// Reads the next line, none being open; false at the end of the text.
+bool read_line(LineHeads& reader);
 
 // Writes the current line from character `from` on to `out`, to its end.
 void copy_line(LineHeads& reader, std::size_t from, TextSink& out);

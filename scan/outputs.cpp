@@ -16,6 +16,12 @@ void FaceSink::write(std::string_view text) {
   }
 }
 
+void FaceSink::write_line(std::string_view line) {
+  if (routing_ && router_ && router_->route_usual_line(line))
+    return;
+  write(line);
+}
+
 std::unique_ptr<core::FaceStore> FaceSink::finish() {
   if (!routing_)
     return nullptr;

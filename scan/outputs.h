@@ -63,6 +63,8 @@ class VertexSink final : public TextSink {
 class FaceSink final : public TextSink {
  public:
   void write(std::string_view text) override;
+  // A whole face line with its line feed.
+  void write_line(std::string_view line);
   void route(const std::int32_t* material_count) {
     routing_ = true;
     material_count_ = material_count;

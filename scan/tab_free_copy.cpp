@@ -20,9 +20,7 @@ enum class LineStart { kSkipped, kHeldBack, kBinaryChunk, kLineBegins };
 }  // namespace
 
 TabFreeCopy::TabFreeCopy(ModelBytes& model, platform::TextFile* tmp, CopyRecord& record)
-    : model_(model), tmp_(tmp), record_(record) {
-  block_.reserve(kModelBlockSize + kBlockSlack);
-}
+    : model_(model), tmp_(tmp), record_(record), block_(kModelBlockSize + kBlockSlack) {}
 
 std::int32_t TabFreeCopy::current_line() const {
   std::int64_t line = line_feeds_ + 1;
@@ -37,27 +35,15 @@ void TabFreeCopy::release_held_back() {
   held_back_ = 0;
 }
 
-// The characters of a line after its start, up to and with its line feed: each run
-// without tabs and carriage returns is copied at once. Returns how many characters of
-// `text` were taken.
+// The characters of a line after its start, up to and with its line feed, without tabs and
+// carriage returns. Returns how many characters of `text` were taken.
 std::size_t TabFreeCopy::copy_line_body(std::string_view text) {
-  std::size_t line_feed = text.find('\n');
-  std::size_t taken = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
-  std::string_view rest = text.substr(0, taken);
-  for (;;) {
-    std::size_t tab = rest.find('\t');
-    std::size_t carriage_return = rest.substr(0, tab).find(kCarriageReturn);
-    std::size_t dropped = std::min(tab, carriage_return);
-    if (dropped == std::string_view::npos)
-      break;
-    block_.append(rest.substr(0, dropped));
-    rest.remove_prefix(dropped + 1);
-  }
-  block_.append(rest);
-  at_line_start_ = line_feed != std::string_view::npos;
+  LineBody body = scan::copy_line_body(text, block_.room(text.size()), width_);
+  block_.grow(body.written);
+  at_line_start_ = body.line_end;
   if (at_line_start_)
     ++line_feeds_;
-  return taken;
+  return body.taken;
 }
 
 // The binary vertex chunk whose word has just been read: its header and Vector lines.
@@ -160,14 +146,14 @@ bool TabFreeCopy::make_block() {
   }
   if (block_.empty())
     return false;
-  platform::write_text(tmp_, block_);
+  platform::write_text(tmp_, block_.view());
   return true;
 }
 
 std::string_view TabFreeCopy::peek() {
   if (taken_ == block_.size() && !make_block())
     return {};
-  return std::string_view(block_).substr(taken_);
+  return block_.view().substr(taken_);
 }
 
 void TabFreeCopy::copy_rest() {

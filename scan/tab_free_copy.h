@@ -12,6 +12,7 @@
 #include "scan/line_heads.h"
 #include "scan/model_bytes.h"
 #include "scan/model_lines.h"
+#include "scan/text_block.h"
 
 namespace scan {
 
@@ -56,7 +57,7 @@ class TabFreeCopy final : public TextSource {
   ModelBytes& model_;
   platform::TextFile* tmp_;
   CopyRecord& record_;
-  std::string block_;      // the block being read
+  TextBlock block_;        // the block being read
   std::size_t taken_ = 0;  // of block_
   bool done_ = false;
   bool readable_ = true;
@@ -66,6 +67,7 @@ class TabFreeCopy final : public TextSource {
   bool in_chunk_ = false;        // a binary vertex chunk's vertices are being copied
   BinaryChunkReader chunk_;
   std::int32_t chunk_first_line_ = 0;
+  LineBodyWidth width_ = widest_line_body_width();
 };
 
 }  // namespace scan

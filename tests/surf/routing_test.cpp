@@ -1,4 +1,5 @@
-// The routed passes against the face-file passes: the same error number, console output and files
+// The routed passes against the face-file passes, and against themselves with the model read
+// a byte at a time: the same error number, console output and files
 // left (the SURF file and every work file, byte for byte) for every MQO fixture of the project and
 // for generated documents.
 #include <gtest/gtest.h>
@@ -30,13 +31,15 @@ struct Result {
   std::map<std::string, std::string> files;  // every file left, with its bytes
 };
 
-Result convert_document(const std::string& mqo, convert::FacePasses passes) {
+Result convert_document(const std::string& mqo, convert::FacePasses passes,
+                        std::size_t read_window = platform::kTextFileBufferSize) {
   TempDir dir;
   write_file("in.mqo", mqo);
   Result r;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  r.error_number = conversion_runs::convert_here("in.mqo", "out.srf", {}, {.face_passes = passes})
+  r.error_number = conversion_runs::convert_here(
+                       "in.mqo", "out.srf", {}, {.face_passes = passes, .read_window = read_window})
                        .error_number();
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
@@ -51,6 +54,12 @@ void expect_same_both_ways(const std::string& mqo, const std::string& label) {
   EXPECT_EQ(routed.error_number, face_file.error_number) << label;
   EXPECT_EQ(routed.console, face_file.console) << label;
   EXPECT_EQ(routed.files, face_file.files) << label;
+  // Read a byte at a time, no line stands whole in a block: every line goes through the
+  // keyword tests and the router's character rules, none through the paths of usual lines.
+  Result by_bytes = convert_document(mqo, convert::FacePasses::kRouted, 1);
+  EXPECT_EQ(routed.error_number, by_bytes.error_number) << label;
+  EXPECT_EQ(routed.console, by_bytes.console) << label;
+  EXPECT_EQ(routed.files, by_bytes.files) << label;
 }
 
 TEST(SurfRouting, EveryFixtureConvertsAsWithFaceFilePasses) {
