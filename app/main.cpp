@@ -4,8 +4,10 @@
 #include "dialog/conversion_dialog.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  platform::claim_standard_streams();
   platform::console_start();
   std::vector<platform::Argument> arguments = platform::program_arguments(argc, argv);
   int status = 0;

@@ -37,10 +37,6 @@ void report_usage_error(const std::string& error) {
 
 // A name that cannot be used as it stands; false when it can.
 bool refuse_name(const platform::Argument& name) {
-  if (!name.representable) {
-    error_line(name.text).text(kNameNotRepresentable).write(ConsoleStream::kError);
-    return true;
-  }
   // A SURF file the interrupt guard cannot name would stay half written after an interrupt.
   if (name.text.size() >= platform::kGuardedNameSize) {
     error_line(name.text).text(kNameTooLong).write(ConsoleStream::kError);
@@ -247,9 +243,8 @@ bool convert_job(const Job& job, const Options& options) {
 bool convert_all(const Options& options) {
   bool all_converted = true;
   for (const platform::Argument& model : options.models) {
-    Job job{model, options.output
-                       ? *options.output
-                       : platform::Argument{default_surf_name(model.text), model.representable}};
+    Job job{model,
+            options.output ? *options.output : platform::Argument{default_surf_name(model.text)}};
     if (!convert_job(job, options))
       all_converted = false;
   }

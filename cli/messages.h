@@ -55,8 +55,6 @@ inline constexpr const char* kEmptyName = "an empty model name";
 inline constexpr const char* kNoModel = "no model given";
 
 // A model that fails before its conversion runs, each after "mqo2srf: NAME: ".
-inline constexpr const char* kNameNotRepresentable =
-    "name holds characters that code page 932 (Shift_JIS) lacks, shown as \"?\"";
 inline constexpr const char* kNameTooLong = "name too long";
 inline constexpr const char* kCannotOpen = "cannot open: ";
 inline constexpr const char* kSurfExists = "already exists (-f overwrites it)";

@@ -117,7 +117,7 @@ void read_long_option(Reader& r, const platform::Argument& argument) {
   }
   if (name == kLongOutput) {
     if (has_value)
-      take_output(r, {std::string(text.substr(equals + 1)), argument.representable}, name);
+      take_output(r, {std::string(text.substr(equals + 1))}, name);
     else
       take_output_from_next(r, name);
     return;
@@ -144,7 +144,7 @@ void read_short_options(Reader& r, const platform::Argument& argument) {
       if (rest.empty())
         take_output_from_next(r, "-o");
       else
-        take_output(r, {std::string(rest), argument.representable}, "-o");
+        take_output(r, {std::string(rest)}, "-o");
       return;
     }
     if (!set_flag(r.options(), letter)) {

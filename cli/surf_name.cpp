@@ -3,8 +3,8 @@
 
 namespace cli {
 
-// A '.' is never the second byte of a two-byte Shift_JIS character, so the last one of the
-// file name is found byte by byte.
+// A '.' is never a byte of a multibyte character (of UTF-8, in which Windows names are spelled,
+// nor of Shift_JIS), so the last one of the file name is found byte by byte.
 std::string default_surf_name(std::string_view model, platform::PathSyntax syntax) {
   std::size_t name_start = platform::file_name_start(model, syntax);
   std::size_t dot = model.rfind('.');

@@ -1,6 +1,7 @@
 # Installation, which the packages are made from: the programs, their manual pages, the
-# README and the LICENSE in the GNUInstallDirs places; on Windows the programs, README.txt
-# and LICENSE.txt side by side in one folder, as a zip user expects them.
+# README and the LICENSE in the GNUInstallDirs places; on Windows the programs, README.txt,
+# LICENSE.txt and the command file mqo2srf-whole.cmd side by side in one folder, as a zip
+# user expects them.
 set(MQO2SRF_PROGRAMS mqo2srf)
 if(TARGET srfview)
   list(APPEND MQO2SRF_PROGRAMS srfview)
@@ -30,6 +31,15 @@ if(WIN32)
   endforeach()
   install(FILES ${MQO2SRF_WINDOWS_DOCS}/README.txt ${MQO2SRF_WINDOWS_DOCS}/LICENSE.txt
     DESTINATION .)
+  # The command file that converts the models dropped on it with the options that make a
+  # model whole, beside the program it starts (in the build too, for the tests), with the
+  # CR LF line ends that Command Prompt reads a batch file by.
+  file(READ doc/mqo2srf-whole.cmd text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/mqo2srf-whole.cmd)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/mqo2srf-whole.cmd "${text}")
+  install(FILES ${PROJECT_BINARY_DIR}/mqo2srf-whole.cmd DESTINATION .)
 else()
   install(TARGETS ${MQO2SRF_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The manual pages carry the version and are installed compressed, as Debian has them.

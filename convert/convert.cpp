@@ -3,6 +3,8 @@
 #include "convert/convert.h"
 
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "convert/clean_up.h"
@@ -51,12 +53,15 @@ class GuardedConversion {
   // saying so at the start and again after each interval of waiting. A directory that cannot
   // be locked is converted in without the lock.
   void take_directory_lock(const core::Conversion& conversion, const Options& options) {
-    if (platform::try_lock_current_directory(lock_) != platform::LockAttempt::kBusy)
-      return;
-    say_waiting(conversion, options, kWaitingForOtherConversion);
-    while (platform::wait_for_directory_lock(lock_, options.still_waiting_interval) ==
-           platform::LockAttempt::kBusy)
-      say_waiting(conversion, options, kStillWaitingForOtherConversion);
+    platform::LockAttempt attempt = platform::try_lock_current_directory(lock_);
+    if (attempt == platform::LockAttempt::kBusy) {
+      say_waiting(conversion, options, kWaitingForOtherConversion);
+      while ((attempt = platform::wait_for_directory_lock(lock_, options.still_waiting_interval)) ==
+             platform::LockAttempt::kBusy)
+        say_waiting(conversion, options, kStillWaitingForOtherConversion);
+    }
+    if (attempt == platform::LockAttempt::kForeign)
+      foreign_lock_owner_ = lock_.foreign_owner;
   }
 
   static void say_waiting(const core::Conversion& conversion, const Options& options,
@@ -70,6 +75,12 @@ class GuardedConversion {
   platform::GuardedFiles files_;
   platform::DirectoryLock lock_;
   bool guarding_ = true;
+  std::optional<std::string> foreign_lock_owner_;
+
+ public:
+  // Whose the lock file is when it is another user's that cannot be judged: the conversion
+  // must not go on, as another conversion may be using the work files.
+  const std::optional<std::string>& foreign_lock_owner() const { return foreign_lock_owner_; }
 };
 
 NameCheck name_check_of(platform::TargetCheck check) {
@@ -243,6 +254,20 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   return result;
 }
 
+// The directory's lock file is another user's, who alone can open it: nothing is touched,
+// since a conversion of theirs may be using the work files, and the failure names the file
+// and its owner.
+Result refused_by_foreign_lock(core::Conversion& conversion, const std::string& owner) {
+  std::string lock_file = platform::directory_lock_path({});
+  conversion.console.print(kForeignLockFile, lock_file.c_str(), owner.c_str());
+  core::FailurePlace place = core::place_in(lock_file);
+  place.reason = kForeignLockReasonStart + owner + kForeignLockReasonEnd;
+  fail(conversion, core::Failure::kCannotCreateWork, std::move(place));
+  Result result;
+  result.failure = failure_of(conversion);
+  return result;
+}
+
 }  // namespace
 
 Model model_from_file(platform::OwnedTextFile file, std::string_view name) {
@@ -272,6 +297,8 @@ Result convert_with_switches(Model model, const SurfTarget& target, const Option
   conversion.model_name = model.name;
   GuardedConversion guard(conversion, options);
   core::HeldConsole held(conversion.console);
+  if (guard.foreign_lock_owner())
+    return refused_by_foreign_lock(conversion, *guard.foreign_lock_owner());
   return convert_guarded(model, target, guard, conversion, switches);
 }
 

@@ -12,6 +12,17 @@ inline constexpr const char* kStillWaitingForOtherConversion =
     "\n\nThe other conversion in this directory is still running; still waiting for it to "
     "finish";
 
+// Before a conversion that finds the directory's lock file (the first %s) to be another
+// user's (the second %s), which this user cannot open, fails.
+inline constexpr const char* kForeignLockFile =
+    "\n\nThe lock file %s of this directory belongs to %s and cannot be opened by this user: "
+    "whether another conversion is running cannot be told";
+
+// The reason of that failure, around the owner, for a front end that says why.
+inline constexpr const char* kForeignLockReasonStart = "the lock file belongs to ";
+inline constexpr const char* kForeignLockReasonEnd =
+    " and cannot be opened by this user; remove it once no conversion runs in its directory";
+
 // Printed when an interrupt ends a conversion, after its files have been removed; the
 // program ends right after it, so it ends its line for the shell's prompt.
 inline constexpr const char* kConversionInterrupted =

@@ -8,6 +8,7 @@
 
 #include "dialog/failure_report.h"
 #include "dialog/messages.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -75,7 +76,8 @@ Flow ask_mqo_file(ConversionDialog& d) {
   Flow flow = ask_name(d, kMqoPrompt, kMqoExtension, d.mqo_name);
   if (flow != Flow::kGoOn)
     return flow;
-  d.mqo_file = platform::open_owned_text_file(d.mqo_name, platform::TextMode::kRead);
+  d.mqo_file_name = platform::file_name_from_text(d.mqo_name);
+  d.mqo_file = platform::open_owned_text_file(d.mqo_file_name, platform::TextMode::kRead);
   if (!d.mqo_file) {
     platform::console_print(kMqoCannotOpen);
     return Flow::kStartOver;
@@ -84,7 +86,9 @@ Flow ask_mqo_file(ConversionDialog& d) {
 }
 
 Flow ask_surf_file(ConversionDialog& d) {
-  return ask_name(d, kSurfPrompt, kSurfExtension, d.surf_name);
+  Flow flow = ask_name(d, kSurfPrompt, kSurfExtension, d.surf_name);
+  d.surf_file_name = platform::file_name_from_text(d.surf_name);
+  return flow;
 }
 
 Flow ask_overwrite(ConversionDialog& d) {
@@ -137,9 +141,10 @@ Flow confirm(ConversionDialog& d) {
 // is replaced only as the file it was then.
 convert::SurfTarget surf_target(const ConversionDialog& d) {
   if (!d.existing_surf)
-    return {.name = d.surf_name, .replacing = platform::Replacing::kNothing};
-  return {
-      .name = d.surf_name, .replacing = platform::Replacing::kKnownFile, .known = *d.existing_surf};
+    return {.name = d.surf_file_name, .replacing = platform::Replacing::kNothing};
+  return {.name = d.surf_file_name,
+          .replacing = platform::Replacing::kKnownFile,
+          .known = *d.existing_surf};
 }
 
 // Says why nothing was written under the SURF file's name, when the name did not hold what
@@ -164,7 +169,7 @@ void report_name_check(const ConversionDialog& d, convert::NameCheck check) {
 // created starts the cycle over, a failure is reported.
 Flow run_conversion(ConversionDialog& d) {
   d.result =
-      convert::convert(convert::model_from_file(std::move(d.mqo_file), d.mqo_name), surf_target(d));
+      convert::convert(convert::model_from_file(std::move(d.mqo_file), d.mqo_file_name), surf_target(d));
   if (!d.result.failure)
     return Flow::kGoOn;
   const convert::Failure& failure = *d.result.failure;
@@ -217,7 +222,7 @@ Flow run_cycle(ConversionDialog& d) {
     flow = ask_surf_file(d);
     if (flow != Flow::kGoOn)
       return flow;
-    d.existing_surf = platform::identify_name(d.surf_name);
+    d.existing_surf = platform::identify_name(d.surf_file_name);
     if (!d.existing_surf)
       break;
     flow = ask_overwrite(d);

@@ -24,8 +24,11 @@ inline constexpr int kExitFinish = 1;
 
 struct ConversionDialog {
   std::string token;
-  std::string mqo_name;
-  std::string surf_name;
+  std::string mqo_name;   // as typed, in the program's own text (Shift_JIS)
+  std::string surf_name;  // as typed
+  // The two names as the file layer takes them (platform::file_name_from_text).
+  std::string mqo_file_name;
+  std::string surf_file_name;
   std::string overwrite_answer;
   std::string confirmation_answer;
   platform::OwnedTextFile mqo_file;  // moved into the conversion, which closes it

@@ -1,4 +1,6 @@
-// platform: the program's command-line arguments, spelled as the program's names are.
+// platform: the program's command-line arguments, and the names it is given, spelled as the
+// file layer takes names: on POSIX the bytes as they are; on Windows the program's spelling
+// (utf16_names.h) of the UTF-16 that the system holds, so that every name it allows works.
 #pragma once
 
 #include <string>
@@ -8,12 +10,7 @@
 namespace platform {
 
 struct Argument {
-  // POSIX: the bytes as given. Windows: the argument as the system holds it (UTF-16), in
-  // Shift_JIS (code page 932), the spelling of every name the program opens there.
   std::string text;
-  // False when the argument holds a character that Shift_JIS lacks: `text` then has a "?"
-  // in its place and names no file the user meant.
-  bool representable = true;
 };
 
 // The arguments after the program's own name. On Windows they are read from the command
@@ -21,8 +18,14 @@ struct Argument {
 // system's code page, losing what that lacks.
 std::vector<Argument> program_arguments(int argc, char** argv);
 
+// The file name that the program's own text `text` (Shift_JIS, as the dialogue reads what the
+// user types) stands for: the bytes as they are on POSIX, where names are bytes; on Windows the
+// spelling of the characters they encode. Bytes that encode no text there give a name that
+// names no file (it holds a NUL byte, which no file call takes).
+std::string file_name_from_text(std::string_view text);
+
 #ifdef _WIN32
-// One argument as the system holds it, spelled in Shift_JIS.
+// One argument as the system holds it, in the program's spelling.
 Argument argument_from_utf16(std::wstring_view wide);
 #endif
 

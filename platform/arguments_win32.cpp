@@ -1,4 +1,5 @@
-// platform (Windows): the command-line arguments, from the UTF-16 command line to Shift_JIS.
+// platform (Windows): the command-line arguments, from the UTF-16 command line, and the names
+// typed in Shift_JIS, each in the program's spelling of a name.
 #include <windows.h>
 // shellapi.h needs the types of windows.h before it.
 #include <shellapi.h>
@@ -10,15 +11,8 @@
 
 namespace platform {
 
-// Not representable when the conversion put its default character in or does not give the
-// argument back (a "best fit" such as e for é).
 Argument argument_from_utf16(std::wstring_view wide) {
-  Argument argument;
-  argument.text = win32::shift_jis_from_utf16(wide);
-  std::wstring back;
-  argument.representable = win32::utf16_from_shift_jis(argument.text, back) && back == wide &&
-                           (wide.empty() || !argument.text.empty());
-  return argument;
+  return {win32::name_from_utf16(wide)};
 }
 
 std::vector<Argument> program_arguments(int, char**) {
@@ -31,6 +25,13 @@ std::vector<Argument> program_arguments(int, char**) {
     arguments.push_back(argument_from_utf16(words[i]));
   LocalFree(words);
   return arguments;
+}
+
+std::string file_name_from_text(std::string_view text) {
+  std::wstring wide;
+  if (!win32::utf16_from_shift_jis(text, wide))
+    return std::string(1, '\0');
+  return win32::name_from_utf16(wide);
 }
 
 }  // namespace platform

@@ -49,7 +49,7 @@ void console_write_text(ConsoleStream stream, std::string_view text) {
 void console_write_name(ConsoleStream stream, std::string_view name) {
   if (name.empty())
     return;
-  system_console::write_piece(system_console::output_form(stream), Piece::kArgument, name.data(),
+  system_console::write_piece(system_console::output_form(stream), Piece::kFileName, name.data(),
                               name.size(), stream);
   console_flush();
 }

@@ -54,8 +54,9 @@ bool console_wants_utf8();
 // console_print writes its own text: Shift_JIS, converted to what the stream shows.
 void console_write_text(ConsoleStream stream, std::string_view text);
 
-// Writes a file name as the system gave it to `stream` at once, as console_print writes
-// an argument of %s.
+// Writes a file name as the file layer spells it (arguments.h) to `stream` at once: on POSIX
+// its bytes as they are, as console_print writes an argument of %s; on Windows its characters
+// on a console, and Shift_JIS bytes (with "?" for what that lacks) to a file or a pipe.
 void console_write_name(ConsoleStream stream, std::string_view name);
 
 // How many processes share the program's console window (the program among them); 0 on

@@ -91,8 +91,7 @@ DWORD handle_of(ConsoleStream stream) {
   return stream == ConsoleStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
 }
 
-void write_console(const char* text, std::size_t length, ConsoleStream stream) {
-  std::wstring wide = win32::utf16_for_display(std::string_view(text, length));
+void write_wide(const std::wstring& wide, ConsoleStream stream) {
   HANDLE out = GetStdHandle(handle_of(stream));
   std::size_t done = 0;
   while (done < wide.size()) {
@@ -103,6 +102,19 @@ void write_console(const char* text, std::size_t length, ConsoleStream stream) {
       return;
     done += put;
   }
+}
+
+void write_console(const char* text, std::size_t length, ConsoleStream stream) {
+  write_wide(win32::utf16_for_display(std::string_view(text, length)), stream);
+}
+
+// A file name's characters; bytes that spell no name (which no file has) as they would read
+// in Shift_JIS, so that they are still shown.
+std::wstring file_name_for_display(std::string_view name) {
+  std::wstring wide;
+  if (!win32::utf16_from_name(name, wide))
+    wide = win32::utf16_for_display(name);
+  return wide;
 }
 
 KeyEvent key_event_of(const INPUT_RECORD& record) {
@@ -125,13 +137,25 @@ OutputForm output_form(ConsoleStream stream) {
   return is_console(handle_of(stream)) ? OutputForm::kConsoleCharacters : OutputForm::kBytes;
 }
 
-// Names are Shift_JIS bytes here like the program's own text, so both are shown alike.
-void write_piece(OutputForm form, Piece, const char* text, std::size_t length,
+// The program's text and the arguments of its messages are Shift_JIS, and shown alike; a file
+// name is shown as the characters it spells, on a console all of them, in bytes as Shift_JIS.
+void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length,
                  ConsoleStream stream) {
+  std::string_view bytes(text, length);
+  std::string shift_jis;
+  if (piece == Piece::kFileName) {
+    std::wstring wide = file_name_for_display(bytes);
+    if (form == OutputForm::kConsoleCharacters) {
+      write_wide(wide, stream);
+      return;
+    }
+    shift_jis = win32::shift_jis_for_display(wide);
+    bytes = shift_jis;
+  }
   if (form == OutputForm::kConsoleCharacters)
-    write_console(text, length, stream);
+    write_console(bytes.data(), bytes.size(), stream);
   else
-    std::fwrite(text, 1, length, stream == ConsoleStream::kError ? stderr : stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream == ConsoleStream::kError ? stderr : stdout);
 }
 
 void flush_output() {

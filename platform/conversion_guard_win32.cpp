@@ -1,14 +1,16 @@
 // platform (Windows): the interrupt guard of a conversion, a console control handler, and
-// the lock of the current directory, a named mutex of the directory's identity.
+// the lock of a directory, a named mutex of the directory's identity.
 #include "platform/conversion_guard_win32.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "platform/conversion_guard.h"
 #include "platform/text_win32.h"
+#include "platform/utf16_names.h"
 
 namespace platform {
 namespace {
@@ -46,13 +48,18 @@ void halt_conversion_thread() {
     HeapUnlock(heap);
 }
 
+// Without taking memory, which the halted thread may have been taking: each name is spelled
+// back into buffers on this thread's stack.
 void remove_guarded_files(const GuardedFiles& files) {
   for (int i = files.count; i-- > 0;) {
+    char16_t units[kGuardedNameSize];
     wchar_t wide[kGuardedNameSize];
-    int n = MultiByteToWideChar(win32::kShiftJisCodePage, 0, files.names[i], -1, wide,
-                                static_cast<int>(kGuardedNameSize));
-    if (n > 0)
-      DeleteFileW(wide);
+    std::size_t n = utf16_from_name(files.files[i].name, units, kGuardedNameSize);
+    if (n == kNoUtf16Name || n == 0)
+      continue;
+    for (std::size_t unit = 0; unit <= n; ++unit)
+      wide[unit] = static_cast<wchar_t>(units[unit]);
+    DeleteFileW(wide);
   }
 }
 
@@ -95,15 +102,22 @@ BOOL WINAPI end_on_console_event(DWORD event) {
 
 namespace {
 
-// The lock's name: the volume serial number and file index of the current directory, so
-// that every name of one directory gives the same lock.
-bool lock_name(wchar_t (&name)[kLockNameSize]) {
-  HANDLE directory = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// The lock's name: the volume serial number and file index of `path`, so that every name of
+// one directory gives the same lock.
+bool lock_name(std::string_view path, wchar_t (&name)[kLockNameSize]) {
+  std::wstring wide;
+  if (path.empty())
+    wide = L".";
+  else if (!win32::utf16_from_name(path, wide) || wide.find(L'\0') != std::wstring::npos)
+    return false;
+  HANDLE directory =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (directory == INVALID_HANDLE_VALUE)
     return false;
   BY_HANDLE_FILE_INFORMATION info;
-  bool known = GetFileInformationByHandle(directory, &info) != 0;
+  bool known = GetFileInformationByHandle(directory, &info) != 0 &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   CloseHandle(directory);
   if (!known)
     return false;
@@ -125,10 +139,16 @@ void begin_guarded_conversion(GuardedFiles& files, const char* message, ConsoleS
   SetConsoleCtrlHandler(end_on_console_event, TRUE);
 }
 
-void guard_created_file(std::string_view name) {
+void guard_created_file(std::string_view name, std::intptr_t directory) {
   GuardedFiles* files = g_guard.files;
   if (files != nullptr)
-    add_guarded_name(*files, name);
+    add_guarded_name(*files, name, directory);
+}
+
+void forget_created_file(std::string_view name, std::intptr_t directory) {
+  GuardedFiles* files = g_guard.files;
+  if (files != nullptr)
+    drop_guarded_name(*files, name, directory);
 }
 
 void end_guarded_conversion() {
@@ -146,10 +166,10 @@ void release_interrupts() {
 }
 
 // A mutex that a process ending in any way lets go (the next owner finds it abandoned).
-LockAttempt try_lock_current_directory(DirectoryLock& lock) {
+LockAttempt try_lock_directory(DirectoryLock& lock, std::string_view directory) {
   unlock_directory(lock);
   wchar_t name[kLockNameSize];
-  if (!lock_name(name))
+  if (!lock_name(directory, name))
     return LockAttempt::kUnavailable;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
   if (mutex == nullptr)

@@ -2,41 +2,13 @@
 #include "platform/file_names.h"
 
 namespace platform {
-namespace {
 
-// The two ranges of bytes that begin a two-byte Shift_JIS character.
-constexpr unsigned char kLeadBytesFrom = 0x81;
-constexpr unsigned char kLeadBytesTo = 0x9f;
-constexpr unsigned char kUpperLeadBytesFrom = 0xe0;
-constexpr unsigned char kUpperLeadBytesTo = 0xfc;
-
-bool is_lead_byte(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return (byte >= kLeadBytesFrom && byte <= kLeadBytesTo) ||
-         (byte >= kUpperLeadBytesFrom && byte <= kUpperLeadBytesTo);
-}
-
-std::size_t windows_file_name_start(std::string_view path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    char c = path[i];
-    if (is_lead_byte(c)) {
-      ++i;  // its second byte is part of the character, whatever it is
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':')
-      start = i + 1;
-  }
-  return start;
-}
-
-}  // namespace
-
+// No byte of a multibyte UTF-8 character is that of a separator, so the last one is found
+// byte by byte.
 std::size_t file_name_start(std::string_view path, PathSyntax syntax) {
-  if (syntax == PathSyntax::kWindows)
-    return windows_file_name_start(path);
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
+  std::string_view separators = syntax == PathSyntax::kWindows ? "\\/:" : "/";
+  std::size_t last = path.find_last_of(separators);
+  return last == std::string_view::npos ? 0 : last + 1;
 }
 
 }  // namespace platform

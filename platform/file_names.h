@@ -7,8 +7,7 @@
 namespace platform {
 
 // How a system spells paths. POSIX: '/' parts them. Windows: '\' and '/' part them and a
-// drive ends in ':'; names are Shift_JIS, whose two-byte characters may end in the byte of
-// '\' (as the second byte of "ソ" does), so the bytes are read character by character.
+// drive ends in ':'; names are in the program's spelling of UTF-16 (utf16_names.h).
 enum class PathSyntax { kPosix, kWindows };
 
 #ifdef _WIN32

@@ -1,6 +1,7 @@
-// platform: the file calls over Windows handles. Names are the Shift_JIS bytes the user
-// typed; they are converted to UTF-16 (code page 932) and opened with the wide-character
-// calls, so that Japanese names work whatever code page the system runs with.
+// platform: the file calls over Windows handles. Names are in the program's spelling of the
+// system's UTF-16 names (utf16_names.h); they are converted back to UTF-16 and opened with the
+// wide-character calls, so that every name the system allows works, whatever code page it
+// runs with.
 #include <windows.h>
 
 #include <string>
@@ -94,7 +95,7 @@ int unusable_kind(HANDLE handle, TextMode mode) {
 
 NativeFile open_file(std::string_view name, TextMode mode, int& error) {
   std::wstring wide;
-  if (!win32::utf16_from_shift_jis(name, wide)) {
+  if (!win32::utf16_from_name(name, wide)) {
     error = kInvalidNameError;
     return kNoFile;
   }
@@ -125,7 +126,7 @@ NativeFile open_file(std::string_view name, TextMode mode, int& error) {
 // is not made at all.
 NativeFile create_private(std::string_view name, int& error) {
   std::wstring wide;
-  if (!win32::utf16_from_shift_jis(name, wide)) {
+  if (!win32::utf16_from_name(name, wide)) {
     error = kInvalidNameError;
     return kNoFile;
   }
@@ -267,21 +268,21 @@ bool close_file(NativeFile file) {
 
 void remove_name(std::string_view name) {
   std::wstring wide;
-  if (win32::utf16_from_shift_jis(name, wide))
+  if (win32::utf16_from_name(name, wide))
     DeleteFileW(wide.c_str());  // DeleteFileW never removes a directory
 }
 
 bool name_exists(std::string_view name) {
   std::wstring wide;
   // The attributes of a link are its own, so a dangling link exists too.
-  return win32::utf16_from_shift_jis(name, wide) &&
+  return win32::utf16_from_name(name, wide) &&
          GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A directory under the name itself, not a link to one.
 bool names_directory(std::string_view name) {
   std::wstring wide;
-  if (!win32::utf16_from_shift_jis(name, wide))
+  if (!win32::utf16_from_name(name, wide))
     return false;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
@@ -291,7 +292,7 @@ bool names_directory(std::string_view name) {
 // The same file is the same volume serial number and file index.
 bool names_file(NativeFile file, std::string_view name) {
   std::wstring wide;
-  if (!win32::utf16_from_shift_jis(name, wide))
+  if (!win32::utf16_from_name(name, wide))
     return false;
   BY_HANDLE_FILE_INFORMATION open_info, name_info;
   if (!GetFileInformationByHandle(as_handle(file), &open_info))

@@ -126,7 +126,9 @@ class OutputFile {
   std::string place_;      // where the name led at the start, through its links
   std::string directory_;  // the place up to its last separator; "" for none
   std::string base_;       // the place within that directory
-  std::string temporary_;  // the temporary name, a path like the place; empty while none
+  // The temporary name (temporary_names.h), empty while none: on POSIX within the directory
+  // of directory_handle_, on Windows a path like the place.
+  std::string temporary_;
   NativeFile directory_handle_ = kNoFile;  // POSIX: the directory, for calls relative to it
   FileIdentity own_{};                     // the file itself
   bool device_ = false;                    // a device or a FIFO, written as it stands

@@ -1,19 +1,20 @@
 // platform (POSIX): the output file, made unnamed (O_TMPFILE) in the directory of the place
-// its name leads to and linked in once complete; where the file system has no unnamed files,
-// made under a temporary name there and renamed. Every call on the place is relative to a
+// its name leads to and linked in once complete; where the file system has no unnamed files
+// (or the system does not show open files under /proc), made under a temporary name of
+// random characters there, exclusively, and renamed. Every call on the place is relative to a
 // descriptor of its directory taken at the start, so that a directory renamed or replaced on
 // the way cannot lead the file elsewhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "platform/conversion_guard.h"
 #include "platform/output_file.h"
+#include "platform/temporary_names.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,6 @@ constexpr mode_t kPermissionBits = 0777;
 // Where the system shows each open descriptor as a link to its file: an unnamed file is
 // linked in through it.
 constexpr const char* kOpenFilesDirectory = "/proc/self/fd/";
-constexpr const char* kTemporaryMark = ".tmp-";
 constexpr int kTemporaryNameTries = 100;
 // Links followed from a name before it counts as a loop, as the system counts them.
 constexpr int kLinkHops = 40;
@@ -49,11 +49,6 @@ bool linkable(int fd) {
          identity_of(open_st) == identity_of(shown_st);
 }
 
-// A name of its own beside the place's, for the try numbered `attempt`.
-std::string temporary_base(const std::string& base, int attempt) {
-  return base + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-}
-
 std::optional<FileIdentity> identify(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) == 0 || ::lstat(name.c_str(), &st) == 0)
@@ -61,24 +56,50 @@ std::optional<FileIdentity> identify(const std::string& name) {
   return std::nullopt;
 }
 
+// The directory that holds `path`, as a path ("." for a name without one).
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rule the system applies to links that it follows itself, where it protects them: in a
+// sticky directory that everyone may write, a link is followed only when it is the user's
+// own or the directory's owner's, so that no other user can lead a name there elsewhere.
+bool may_follow(const std::string& link, const struct stat& link_st) {
+  struct stat directory;
+  if (::stat(directory_of(link).c_str(), &directory) != 0)
+    return false;
+  bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+  return !shared || link_st.st_uid == ::geteuid() || link_st.st_uid == directory.st_uid;
+}
+
 // The place `name` leads to: the name itself when it is no link, else the target of its
-// last link (which may not exist). False for a loop of links.
-bool place_of(const std::string& name, std::string& place) {
+// last link (which may not exist). False, with the reason in `error`, for a loop of links and
+// for a link that may not be followed (kForeignLinkError).
+bool place_of(const std::string& name, std::string& place, int& error) {
   place = name;
   for (int hop = 0; hop < kLinkHops; ++hop) {
     struct stat st;
     if (::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
       return true;
+    if (!may_follow(place, st)) {
+      error = kForeignLinkError;
+      return false;
+    }
     char target[kLinkTextMax];
     ssize_t length = ::readlink(place.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target)
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
+      error = length < 0 ? errno : ENAMETOOLONG;
       return false;
+    }
     std::string text(target, static_cast<std::size_t>(length));
     std::size_t slash = place.rfind('/');
     place = text.starts_with('/') || slash == std::string::npos ? text
                                                                 : place.substr(0, slash + 1) + text;
   }
-  errno = ELOOP;
+  error = ELOOP;
   return false;
 }
 
@@ -90,14 +111,17 @@ void take_over_attributes(int fd, const struct stat& replaced) {
   static_cast<void>(::fchmod(fd, replaced.st_mode & kPermissionBits));
 }
 
-// Gives the unnamed file open on `fd` a temporary name beside `base` in `dir`, for the rename
-// over a place that is taken; the name given goes to `temporary`.
-bool link_under_temporary_name(int dir, int fd, const std::string& base, std::string& temporary) {
+// Gives the unnamed file open on `fd` a temporary name of its own in `dir`, for the rename
+// over a place that is taken; the name given goes to `temporary`, and into the guarded
+// conversion's table (interrupts are held back already).
+bool link_under_temporary_name(int dir, int fd, std::string& temporary) {
   std::string from = open_file_path(fd);
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    temporary = temporary_base(base, attempt);
-    if (::linkat(AT_FDCWD, from.c_str(), dir, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    temporary = fresh_temporary_name();
+    if (::linkat(AT_FDCWD, from.c_str(), dir, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      guard_created_file(temporary, dir);
       return true;
+    }
     if (errno != EEXIST)
       return false;
   }
@@ -132,10 +156,8 @@ TargetCheck OutputFile::create(const OutputTarget& target) {
     error_ = errno;
     return TargetCheck::kRefused;
   }
-  if (!place_of(name_, place_)) {
-    error_ = errno;
+  if (!place_of(name_, place_, error_))
     return TargetCheck::kRefused;
-  }
   std::size_t slash = place_.rfind('/');
   directory_ = slash == std::string::npos ? "" : place_.substr(0, slash + 1);
   base_ = place_.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -183,16 +205,17 @@ bool OutputFile::make_file() {
     fd = -1;
   }
   for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
-    std::string base = temporary_base(base_, attempt);
+    std::string name = fresh_temporary_name();
     // Made and entered in the table with interrupts held back, so that an interrupt never
     // finds the file without its name in the table, nor the name of a file made by another.
+    // The table holds it by the directory's descriptor, whatever the length of its path.
     hold_interrupts();
-    fd = ::openat(dir, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   kNewFileMode);
     error_ = errno;
     if (fd >= 0) {
-      temporary_ = directory_ + base;
-      guard_created_file(temporary_);
+      temporary_ = name;
+      guard_created_file(temporary_, dir);
     }
     release_interrupts();
     if (fd < 0 && error_ != EEXIST)
@@ -228,7 +251,8 @@ Placement OutputFile::place() {
       return placement_of(held);
   }
   std::string place_now;
-  if (!place_of(name_, place_now) || place_now != place_)
+  int error = kNoFileError;
+  if (!place_of(name_, place_now, error) || place_now != place_)
     return Placement::kChanged;
   bool place_free = ::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
   if (!place_free) {
@@ -236,8 +260,7 @@ Placement OutputFile::place() {
       return Placement::kChanged;
     take_over_attributes(fd, st);
   }
-  std::string temporary_base_name(temporary_.c_str() +
-                                  std::min(directory_.size(), temporary_.size()));
+  std::string temporary_base_name = temporary_;
   bool placed = false;
   if (place_free && temporary_.empty()) {
     // Linking fails if anything has taken the place meanwhile.
@@ -254,11 +277,11 @@ Placement OutputFile::place() {
     }
   } else {
     if (temporary_.empty()) {
-      if (!link_under_temporary_name(dir, fd, base_, temporary_base_name)) {
+      if (!link_under_temporary_name(dir, fd, temporary_base_name)) {
         error_ = errno;
         return Placement::kFailed;
       }
-      temporary_ = directory_ + temporary_base_name;
+      temporary_ = temporary_base_name;
     }
     placed = ::renameat(dir, temporary_base_name.c_str(), dir, base_.c_str()) == 0;
   }
@@ -268,6 +291,7 @@ Placement OutputFile::place() {
       return replacing_ == Replacing::kNothing ? Placement::kTaken : Placement::kChanged;
     return Placement::kFailed;
   }
+  forget_created_file(temporary_, dir);
   temporary_.clear();
   if (!file_.close(&error_)) {
     if (::fstatat(dir, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identity_of(st) == own_)
@@ -290,8 +314,10 @@ void OutputFile::remove_target() {
 
 void OutputFile::discard() {
   file_.discard();
-  if (!temporary_.empty() && directory_handle_ != kNoFile)
-    ::unlinkat(descriptor(directory_handle_), temporary_.c_str() + directory_.size(), 0);
+  if (!temporary_.empty() && directory_handle_ != kNoFile) {
+    ::unlinkat(descriptor(directory_handle_), temporary_.c_str(), 0);
+    forget_created_file(temporary_, directory_handle_);
+  }
   temporary_.clear();
 }
 

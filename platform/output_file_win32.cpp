@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/conversion_guard.h"
+#include "platform/file_names.h"
 #include "platform/output_file.h"
+#include "platform/temporary_names.h"
 #include "platform/text_win32.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr const char* kTemporaryMark = ".tmp-";
 constexpr int kTemporaryNameTries = 100;
 constexpr int kIndexHighShift = 32;
 // The prefixes of a path as the system's own calls (under the Win32 ones) take it.
@@ -86,7 +87,7 @@ bool is_read_only(DWORD attributes) {
 
 std::wstring wide_name(const std::string& name) {
   std::wstring wide;
-  return win32::utf16_from_shift_jis(name, wide) ? wide : std::wstring();
+  return win32::utf16_from_name(name, wide) ? wide : std::wstring();
 }
 
 std::optional<FileIdentity> identify(const std::wstring& name) {
@@ -99,8 +100,7 @@ std::optional<FileIdentity> identify(const std::wstring& name) {
 }
 
 // The place `name` leads to: the name itself when it is no link, else the final path of what
-// the link leads to. False for a link that leads to nothing, or to a path that Shift_JIS
-// cannot spell.
+// the link leads to. False for a link that leads to nothing.
 bool place_of(const std::string& name, std::string& place) {
   std::wstring wide = wide_name(name);
   Look own = look_at(wide, false);
@@ -121,8 +121,8 @@ bool place_of(const std::string& name, std::string& place) {
   if (length == 0 || length >= needed)
     return false;
   final_path.resize(length);
-  place = win32::shift_jis_from_utf16(final_path);
-  return wide_name(place) == final_path;
+  place = win32::name_from_utf16(final_path);
+  return true;
 }
 
 // The name as the rename through a handle takes it: the full path, in the system's form.
@@ -166,7 +166,8 @@ DWORD rename_open_file(HANDLE file, const std::wstring& to, bool replace) {
 
 std::optional<FileIdentity> identify_name(std::string_view name) {
   std::wstring wide;
-  if (name.empty() || !win32::utf16_from_shift_jis(name, wide))
+  if (name.empty() || name.find('\0') != std::string_view::npos ||
+      !win32::utf16_from_name(name, wide))
     return std::nullopt;
   return identify(wide);
 }
@@ -222,12 +223,13 @@ TargetCheck OutputFile::check_place() {
   return TargetCheck::kReady;
 }
 
-// The temporary file takes the access list its directory gives a new file, as the output
-// file itself will have it.
+// The temporary file, under a name of random characters beside the place, made exclusively,
+// takes the access list its directory gives a new file, as the output file itself will have
+// it.
 bool OutputFile::make_file() {
+  std::string directory = place_.substr(0, file_name_start(place_));
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    std::string name = place_ + kTemporaryMark + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(attempt);
+    std::string name = directory + fresh_temporary_name();
     std::wstring wide = wide_name(name);
     if (wide.empty()) {
       error_ = kInvalidNameError;
@@ -297,6 +299,7 @@ Placement OutputFile::place() {
       return replacing_ == Replacing::kNothing ? Placement::kTaken : Placement::kChanged;
     return Placement::kFailed;
   }
+  forget_created_file(temporary_, kRelativeToCurrentDirectory);
   temporary_.clear();
   if (!file_.close(&error_)) {
     Look placed = look_at(wide_place, false);
@@ -330,6 +333,7 @@ void OutputFile::discard() {
     file_.discard();
     if (!marked)
       DeleteFileW(wide_name(temporary_).c_str());
+    forget_created_file(temporary_, kRelativeToCurrentDirectory);
   }
   file_.discard();
   temporary_.clear();

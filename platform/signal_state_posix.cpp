@@ -1,6 +1,7 @@
 // platform (POSIX): the process-wide signal state and the handler that ends the program.
 #include "platform/signal_state_posix.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,8 +37,15 @@ void remove_guarded_files() {
   GuardedFiles* files = g_signal_state.guarded_files;
   if (files == nullptr)
     return;
-  for (int i = files->count; i-- > 0;)
-    unlink(files->names[i]);
+  for (int i = files->count; i-- > 0;) {
+    const GuardedFile& entry = files->files[i];
+    if (entry.name[0] == '\0')
+      continue;
+    int directory = entry.directory == kRelativeToCurrentDirectory
+                        ? AT_FDCWD
+                        : static_cast<int>(entry.directory);
+    unlinkat(directory, entry.name, 0);
+  }
 }
 
 void restore_terminal() {

@@ -16,8 +16,9 @@ enum class OutputForm {
   kConsoleCharacters,  // the characters they encode, on a console of wide characters
 };
 
-// A piece of a message: the program's own text, or an argument of %s or a number.
-enum class Piece { kOwnText, kArgument };
+// A piece of a message: the program's own text, an argument of %s or a number, or a file name
+// in the file layer's spelling (arguments.h).
+enum class Piece { kOwnText, kArgument, kFileName };
 
 OutputForm output_form(ConsoleStream stream = ConsoleStream::kOutput);
 

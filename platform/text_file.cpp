@@ -131,6 +131,9 @@ std::string file_error_text(int error) {
       return "not a regular file";
     case kInvalidNameError:
       return "not a valid file name";
+    case kForeignLinkError:
+      return "a link of another user in a directory that everyone may write, which is not "
+             "followed";
     default:
       return system_file::system_error_text(error);
   }

@@ -33,6 +33,10 @@ inline constexpr int kNoFileError = 0;
 inline constexpr int kNotRegularFileError = -1;
 // A name that cannot be a file's: empty, or holding a NUL byte.
 inline constexpr int kInvalidNameError = -2;
+// A link that another user put in a directory that everyone may write (a sticky one, such as
+// /tmp), which is not followed: only a link of the user's own, or of the directory's owner,
+// is.
+inline constexpr int kForeignLinkError = -3;
 
 // The reason in words, for a user: "No such file or directory". Empty for kNoFileError.
 std::string file_error_text(int error);

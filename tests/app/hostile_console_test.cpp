@@ -42,14 +42,14 @@ std::size_t occurrences(const std::string& output, const std::string& text) {
 enum class Surf { kNone, kOlder };  // what stands under s.srf before the run
 
 // Runs the program in a fresh directory holding m.mqo (and s.srf when `surf_before` says
-// so) plus the files of `more_models`, each a copy of the model, and checks that it ended
-// by itself and left every model as it was.
+// so) plus the files of `more_models` (names as typed), each a copy of the model, and checks
+// that it ended by itself and left every model as it was.
 test_support::Outcome run_with(const TempDir& dir, const std::string& input,
                                test_support::Input input_kind, Surf surf_before,
                                const std::vector<std::string>& more_models = {}) {
   write_file("m.mqo", kModel);
   for (const std::string& name : more_models)
-    write_file(name, kModel);
+    write_file(test_support::typed_name(name), kModel);
   if (surf_before == Surf::kOlder)
     write_file("s.srf", kUserSurfBytes);
   auto outcome =
@@ -58,7 +58,7 @@ test_support::Outcome run_with(const TempDir& dir, const std::string& input,
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(read_file("m.mqo"), kModel);
   for (const std::string& name : more_models)
-    EXPECT_EQ(read_file(name), kModel);
+    EXPECT_EQ(read_file(test_support::typed_name(name)), kModel);
   return outcome;
 }
 
@@ -169,15 +169,16 @@ TEST_P(Tokens, AreRefusedOrTakenAsBytes) {
   auto outcome = run_with(dir, c.input, test_support::Input::kPipe, c.surf_before, {binary_mqo});
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(occurrences(outcome.output, c.message), c.times) << outcome.output;
-  std::vector<std::string> expected = {"m.mqo", binary_mqo};
+  std::vector<std::string> expected = {"m.mqo", test_support::typed_name(binary_mqo)};
   if (c.surf_before == Surf::kOlder) {
     EXPECT_EQ(read_file("s.srf"), kUserSurfBytes);
     expected.push_back("s.srf");
   }
   std::vector<std::string> after = list_dir(".");
   if (!c.surf_name.empty()) {
-    EXPECT_EQ(read_file(c.surf_name), kModelSurf);
-    after.erase(std::remove(after.begin(), after.end(), c.surf_name), after.end());
+    const std::string surf = test_support::typed_name(c.surf_name);
+    EXPECT_EQ(read_file(surf), kModelSurf);
+    after.erase(std::remove(after.begin(), after.end(), surf), after.end());
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(after, expected);

@@ -220,17 +220,20 @@ TEST(HostileEnvironment, ReadOnlySurfFileIsLeftAsItWas) {
 }
 #endif
 
-// Japanese names (Shift_JIS bytes as typed) reach the files under those names.
+// Japanese names (Shift_JIS bytes as typed) reach the files under those names, also with
+// characters whose second byte is that of '\' ("ソ").
 TEST(HostileEnvironment, JapaneseNamesConvertIntoTheirSurfFile) {
-  TempDir dir;
-  const std::string model = "\x83\x82\x83\x66\x83\x8b";  // "model" in katakana
-  write_file(model + ".mqo", kModel);
+  for (const std::string model : {"\x83\x82\x83\x66\x83\x8b", "\x83\x5c\x83\x74\x83\x67"}) {
+    TempDir dir;
+    const std::string file = test_support::typed_name(model);  // "model", "soft" in katakana
+    write_file(file + ".mqo", kModel);
 
-  auto outcome = run(dir.path(), model + "\n" + model + "\nok\nn\n", false);
-  EXPECT_TRUE(holds(outcome.output, model + ".mqo")) << outcome.output;
-  EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
-  EXPECT_EQ(read_file(model + ".srf"), hostile::kModelSurf);
-  EXPECT_EQ(list_dir("."), (std::vector<std::string>{model + ".mqo", model + ".srf"}));
+    auto outcome = run(dir.path(), model + "\n" + model + "\nok\nn\n", false);
+    EXPECT_TRUE(holds(outcome.output, model + ".mqo")) << outcome.output;
+    EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
+    EXPECT_EQ(read_file(file + ".srf"), hostile::kModelSurf);
+    EXPECT_EQ(list_dir("."), (std::vector<std::string>{file + ".mqo", file + ".srf"}));
+  }
 }
 
 // Cases that need no other user: the names themselves are in the way.

@@ -35,17 +35,13 @@ const std::string kTranslucent = golden("TwoMaterialsTranslucent.mqo");
 const std::string kTranslucentSurf = golden("TwoMaterialsTranslucent.srf");
 const std::string kOld = "a SURF file of an earlier run\n";
 
+// "ソ" is a character whose second byte in Shift_JIS is that of '\'.
+const std::string kJapanese = "箱 モデル";
+const std::string kSo = "ソ";
 #ifdef _WIN32
-// Names are Shift_JIS on Windows: "箱 モデル" and "ソ", whose second byte is that of '\'.
-const std::string kJapanese =
-    "\x94\xa0 \x83\x82\x83"
-    "f\x83\x8b";
-const std::string kSo = "\x83\x5c";
 const int kNoSuchFile = ERROR_FILE_NOT_FOUND;
 const int kIsADirectory = ERROR_DIRECTORY;
 #else
-const std::string kJapanese = "箱 モデル";
-const std::string kSo = "ソ";
 const int kNoSuchFile = ENOENT;
 const int kIsADirectory = EISDIR;
 #endif
@@ -246,8 +242,9 @@ const CommandCase kCases[] = {
      {{"my box.mqo", kBox}, {kJapanese + ".mqo", kTranslucent}, {kSo + ".mqo", kBox}},
      {"my box.mqo", kJapanese + ".mqo", kSo + ".mqo"},
      box_line("my box.mqo", "my box.srf") +
-         translucent_line(kJapanese + ".mqo", kJapanese + ".srf") +
-         box_line(kSo + ".mqo", kSo + ".srf"),
+         translucent_line(test_support::shown_name(kJapanese + ".mqo"),
+                          test_support::shown_name(kJapanese + ".srf")) +
+         box_line(test_support::shown_name(kSo + ".mqo"), test_support::shown_name(kSo + ".srf")),
      "",
      0,
      {"my box.mqo", "my box.srf", kJapanese + ".mqo", kJapanese + ".srf", kSo + ".mqo",

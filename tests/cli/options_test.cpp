@@ -1,5 +1,7 @@
 // The command line's decisions that need no conversion: which options and models the
 // arguments give, the SURF file beside a model, and whether the program waits for a key.
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,7 +11,6 @@
 
 #include "cli/key_wait.h"
 #include "cli/messages.h"
-#include "cli/options.h"
 #include "cli/surf_name.h"
 
 namespace {
@@ -19,7 +20,7 @@ using platform::Argument;
 std::vector<Argument> arguments_of(const std::vector<std::string>& words) {
   std::vector<Argument> arguments;
   for (const std::string& word : words)
-    arguments.push_back({word, true});
+    arguments.push_back({word});
   return arguments;
 }
 
@@ -315,19 +316,6 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArguments, testing::ValuesIn(kParseC
                            return std::string(case_info.param.name);
                          });
 
-// A name the system could not give in Shift_JIS keeps its mark through the reading, also as
-// the value of a long option.
-TEST(ParseArguments, KeepsWhetherANameIsRepresentable) {
-  std::vector<Argument> arguments = {{"--output=?.srf", false}, {"?.mqo", false}};
-  cli::ParsedArguments parsed = cli::parse_arguments(arguments);
-  ASSERT_TRUE(parsed.ok()) << parsed.usage_error;
-  ASSERT_EQ(parsed.options.models.size(), 1u);
-  EXPECT_FALSE(parsed.options.models[0].representable);
-  ASSERT_TRUE(parsed.options.output);
-  EXPECT_EQ(parsed.options.output->text, "?.srf");
-  EXPECT_FALSE(parsed.options.output->representable);
-}
-
 TEST(DefaultSurfName, ReplacesTheExtensionOfTheFileNameBesideTheModel) {
   using platform::PathSyntax;
   struct Case {
@@ -348,9 +336,9 @@ TEST(DefaultSurfName, ReplacesTheExtensionOfTheFileNameBesideTheModel) {
       {"C:box.mqo", PathSyntax::kWindows, "C:box.srf"},
       {"C:.mqo", PathSyntax::kWindows, "C:.mqo.srf"},
       {"d.x/box", PathSyntax::kWindows, "d.x/box.srf"},
-      // "ソ" ends in the byte of '\': it parts nothing.
-      {"\x83\x5c.d\\\x83\x5c", PathSyntax::kWindows, "\x83\x5c.d\\\x83\x5c.srf"},
-      {"\x83\x5c.mqo", PathSyntax::kWindows, "\x83\x5c.srf"},
+      // Windows names are spelled in UTF-8: "ソ.d\ソ", "모델.mqo".
+      {"\xe3\x82\xbd.d\\\xe3\x82\xbd", PathSyntax::kWindows, "\xe3\x82\xbd.d\\\xe3\x82\xbd.srf"},
+      {"\xeb\xaa\xa8\xeb\x8d\xb8.mqo", PathSyntax::kWindows, "\xeb\xaa\xa8\xeb\x8d\xb8.srf"},
       // UTF-8 names on POSIX are bytes, whatever they hold: "あ.mqo".
       {"\xe3\x81\x82.mqo", PathSyntax::kPosix, "\xe3\x81\x82.srf"},
   };

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -241,10 +240,9 @@ TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
 TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   TempDir dir;
   write_file("m.mqo", hostile::kModel);
-  // The lock file of the directory, held as another conversion holds it.
-  int held = ::open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // The lock of the directory, held as another conversion holds it.
+  platform::DirectoryLock held;
+  ASSERT_EQ(platform::try_lock_current_directory(held), platform::LockAttempt::kTaken);
   Running r = start({"m.mqo"});
   ASSERT_GT(r.pid, 0);
   const std::string waiting = std::string(cli::kWaiting) + "\n";
@@ -253,8 +251,7 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
     std::this_thread::sleep_for(kPollStep);
   EXPECT_EQ(contents(r.errors), waiting);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, "m.mqo"}));
-  ::unlink(platform::kDirectoryLockName);
-  ::close(held);
+  platform::unlock_directory(held);
   int status = wait_for_end(r);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(contents(r.errors), waiting);

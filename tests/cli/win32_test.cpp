@@ -1,76 +1,86 @@
-// The command line on Windows: arguments come as UTF-16 and are spelled in Shift_JIS, as
-// every name of the program is; a name that Shift_JIS cannot hold is refused, not mangled.
+// The command line on Windows: arguments come as UTF-16 and are spelled in UTF-8, so that
+// every name the system allows is opened and written under its own characters; messages to a
+// pipe show the characters that Shift_JIS lacks as "?".
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/messages.h"
 #include "platform/arguments.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-TEST(WindowsArguments, AreSpelledInShiftJisOrMarkedAsNotRepresentable) {
-  struct Case {
-    const wchar_t* wide;
-    std::string text;  // where representable
-    bool representable;
+TEST(WindowsArguments, AreSpelledInUtf8WhateverTheyHold) {
+  const struct {
+    std::wstring wide;
+    std::string text;
   } cases[] = {
-      {L"box.mqo", "box.mqo", true},
-      {L"my box.mqo", "my box.mqo", true},
-      {L"\u7bb1.mqo", "\x94\xa0.mqo", true},  // 箱
-      {L"\u30bd", "\x83\x5c", true},          // ソ, whose second byte is that of '\'
-      {L"", "", true},
-      {L"\ud55c.mqo", "", false},      // a Hangul syllable, which code page 932 lacks
-      {L"caf\u00e9.mqo", "", false},   // é, which a best fit would turn into e
-      {L"\U0001F600.mqo", "", false},  // beyond the basic plane
+      {L"box.mqo", "box.mqo"},
+      {L"my box.mqo", "my box.mqo"},
+      {L"\u7bb1.mqo", "\xe7\xae\xb1.mqo"},  // 箱
+      {L"\u30bd", "\xe3\x82\xbd"},          // ソ
+      {L"", ""},
+      {L"\ubaa8\ub378.mqo", "\xeb\xaa\xa8\xeb\x8d\xb8.mqo"},  // 모델, which code page 932 lacks
+      {L"caf\u00e9.mqo", "caf\xc3\xa9.mqo"},                  // é, never a best fit e
+      {L"\U0001F600.mqo", "\xf0\x9f\x98\x80.mqo"},            // beyond the basic plane
+      {std::wstring(1, L'\xd800') + L".mqo", "\xed\xa0\x80.mqo"},  // an unpaired surrogate
   };
-  for (const auto& c : cases) {
-    platform::Argument argument = platform::argument_from_utf16(c.wide);
-    EXPECT_EQ(argument.representable, c.representable) << argument.text;
-    if (c.representable) {
-      EXPECT_EQ(argument.text, c.text);
-    }
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::argument_from_utf16(c.wide).text, c.text);
 }
 
-// A name that Shift_JIS lacks fails that model alone, as a model or as its SURF file.
-TEST(WindowsCommandLine, RefusesANameThatShiftJisCannotHold) {
+// Models and SURF files under names that code page 932 lacks convert like any other; on a
+// pipe, their messages show those characters as "?".
+TEST(WindowsCommandLine, ConvertsUnderNamesThatShiftJisLacks) {
   const std::string box =
       test_support::read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo");
-  const std::string refused = std::string(": ") + cli::kNameNotRepresentable + "\n";
+  const std::string cafe = "caf\xc3\xa9";                // UTF-8, as the files are named
+  const std::string model = "\xeb\xaa\xa8\xeb\x8d\xb8";  // 모델
+  const std::string counts = ": 11 vertices, 7 faces, 2 materials";
   struct Case {
     const char* name;
-    std::vector<std::string> arguments;  // UTF-8
-    std::string output;
-    std::string errors;
+    std::vector<std::string> arguments;
+    std::string model_file;
+    std::string output;  // up to the time
     std::vector<std::string> left;
   } cases[] = {
       {"Model",
-       {"\xed\x95\x9c.mqo", "box.mqo"},
-       "box.mqo -> box.srf: 11 vertices, 7 faces, 2 materials",
-       "mqo2srf: ?.mqo" + refused,
-       {"box.mqo", "box.srf"}},
+       {cafe + ".mqo"},
+       cafe + ".mqo",
+       "caf?.mqo -> caf?.srf" + counts,
+       {cafe + ".mqo", cafe + ".srf"}},
       {"SurfFile",
-       {"-o", "\xed\x95\x9c.srf", "box.mqo"},
-       "",
-       "mqo2srf: ?.srf" + refused,
-       {"box.mqo"}},
+       {"-o", model + ".srf", "box.mqo"},
+       "box.mqo",
+       "box.mqo -> ??.srf" + counts,
+       {"box.mqo", model + ".srf"}},
+      {"Both",
+       {model + ".mqo"},
+       model + ".mqo",
+       "??.mqo -> ??.srf" + counts,
+       {model + ".mqo", model + ".srf"}},
   };
+  const std::string reference = [&] {
+    test_support::TempDir dir;
+    test_support::write_file("box.mqo", box);
+    test_support::launch({.arguments = {"box.mqo"}, .dir = dir.path()});
+    return test_support::read_file("box.srf");
+  }();
+  ASSERT_FALSE(reference.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::TempDir dir;
-    test_support::write_file("box.mqo", box);
+    test_support::write_file(c.model_file, box);
     test_support::Outcome run = test_support::launch({.arguments = c.arguments,
-                                                      .utf8_arguments = true,
                                                       .dir = dir.path(),
                                                       .input_kind = test_support::Input::kClosed,
                                                       .capture_errors = true});
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.output.starts_with(c.output)) << run.output;
-    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(test_support::list_dir("."), c.left);
+    EXPECT_EQ(test_support::read_file(c.left.back()), reference);
   }
 }
 

@@ -386,8 +386,9 @@ std::vector<NameCase> name_cases() {
 std::vector<DialogueCase> name_composition_cases() {
   std::vector<DialogueCase> cases;
   for (const NameCase& n : name_cases()) {
+    // The file is under the name that the typed one stands for.
     cases.push_back({std::string("Names") + n.name,
-                     {file(n.mqo_name)},
+                     {file(test_support::typed_name(n.mqo_name))},
                      n.mqo_token + "\n" + n.surf_token + "\nfinish\n",
                      kAskMqo + kAskSurf + summary(n.mqo_name, n.surf_name, false) + kConfirm,
                      kStatusFinish});

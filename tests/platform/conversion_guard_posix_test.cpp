@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -459,27 +458,20 @@ bool wait_for_stage1(const Converter& c) {
   return true;
 }
 
-// Holds the lock of the current directory as another conversion would: its lock file, made
-// private and locked, and removed as the lock is let go.
+// Holds the lock of the current directory as another conversion would, and lets it go (its
+// lock file removed) at release.
 class HeldLock {
  public:
-  HeldLock() : fd_(open(platform::kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  HeldLock() {
+    EXPECT_EQ(platform::try_lock_current_directory(lock_), platform::LockAttempt::kTaken);
   }
   ~HeldLock() { release(); }
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
-  void release() {
-    if (fd_ >= 0) {
-      unlink(platform::kDirectoryLockName);
-      close(fd_);
-    }
-    fd_ = -1;
-  }
+  void release() { platform::unlock_directory(lock_); }
 
  private:
-  int fd_;
+  platform::DirectoryLock lock_;
 };
 
 // Patches of this many quads a side make conversions of some tens of milliseconds: long

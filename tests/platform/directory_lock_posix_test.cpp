@@ -109,13 +109,17 @@ INSTANTIATE_TEST_SUITE_P(UnderItsName, DirectoryLockFile, testing::ValuesIn(kLoc
                            return std::string(case_info.param.name);
                          });
 
-// Another open file of the lock file holds the lock as another converter does: busy, for as
-// long as it is held, and taken once it has been let go with its file removed.
+// Another open file of the lock file holds the lock as another converter does, with a record
+// lock of the whole file: busy, for as long as it is held, and taken once it has been let go
+// with its file removed.
 TEST(DirectoryLock, BusyWhileAnotherHoldsItAndTakenOnceFree) {
   TempDir dir;
   int holder = ::open(kDirectoryLockName, O_RDWR | O_CREAT | O_CLOEXEC, kPrivate);
   ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &whole), 0);
   DirectoryLock lock;
   EXPECT_EQ(platform::try_lock_current_directory(lock), LockAttempt::kBusy);
   EXPECT_EQ(platform::wait_for_directory_lock(lock, kShortWait), LockAttempt::kBusy);
@@ -124,6 +128,50 @@ TEST(DirectoryLock, BusyWhileAnotherHoldsItAndTakenOnceFree) {
   EXPECT_EQ(platform::wait_for_directory_lock(lock, kShortWait), LockAttempt::kTaken);
   platform::unlock_directory(lock);
   EXPECT_EQ(list_dir("."), std::vector<std::string>{});
+}
+
+// The lock of a directory named by its path is that directory's own: its file is made
+// there, it keeps out only a second lock of the same directory, and it stays with the
+// directory when the directory is renamed meanwhile. A name that is no directory cannot be
+// locked.
+TEST(DirectoryLock, OfADirectoryGivenByItsPathIsThatDirectorysOwn) {
+  TempDir dir;
+  for (const char* name : {"a", "b"})
+    ASSERT_TRUE(test_support::make_directory(name));
+  write_file("f", "");
+  const std::string in_a = std::string("a/") + kDirectoryLockName;
+  DirectoryLock first, second, other, here;
+  ASSERT_EQ(platform::try_lock_directory(first, "a"), LockAttempt::kTaken);
+  EXPECT_EQ(list_dir("a"), std::vector<std::string>{kDirectoryLockName});
+  const struct {
+    DirectoryLock* lock;
+    const char* directory;
+    LockAttempt attempt;
+  } tries[] = {
+      {&second, "a/", LockAttempt::kBusy},
+      {&second, "./a", LockAttempt::kBusy},
+      {&other, "b", LockAttempt::kTaken},
+      {&here, "", LockAttempt::kTaken},
+  };
+  for (const auto& t : tries)
+    EXPECT_EQ(platform::try_lock_directory(*t.lock, t.directory), t.attempt) << t.directory;
+  EXPECT_EQ(list_dir("b"), std::vector<std::string>{kDirectoryLockName});
+  ASSERT_EQ(::rename("a", "c"), 0);
+  EXPECT_EQ(platform::wait_for_directory_lock(second, kShortWait), LockAttempt::kBusy);
+  platform::unlock_directory(first);
+  EXPECT_EQ(platform::wait_for_directory_lock(second, kShortWait), LockAttempt::kTaken);
+  EXPECT_EQ(list_dir("c"), std::vector<std::string>{kDirectoryLockName});
+  for (DirectoryLock* lock : {&second, &other, &here})
+    platform::unlock_directory(*lock);
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"b", "c", "f"}));
+  EXPECT_EQ(list_dir("b"), std::vector<std::string>{});
+  EXPECT_EQ(list_dir("c"), std::vector<std::string>{});
+  for (const char* not_a_directory : {"f", "missing", "f/"}) {
+    DirectoryLock lock;
+    EXPECT_EQ(platform::try_lock_directory(lock, not_a_directory), LockAttempt::kUnavailable)
+        << not_a_directory;
+    EXPECT_EQ(platform::wait_for_directory_lock(lock, kShortWait), LockAttempt::kUnavailable);
+  }
 }
 
 // Run as user nobody, who may read the directory but not write it: locks what it can (the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +159,24 @@ TEST(MemoryFiles, DirectoryLockIsALockFileWhileItIsHeld) {
   EXPECT_TRUE(memory::names().empty());
   memory::put_directory(platform::kDirectoryLockName);
   EXPECT_EQ(platform::try_lock_current_directory(second), platform::LockAttempt::kUnavailable);
+}
+
+// A directory named by its path has a lock of its own, its lock file that path's name.
+TEST(MemoryFiles, DirectoryLockOfAGivenDirectoryIsItsOwn) {
+  TempDir dir;
+  const std::string in_models = std::string("models/") + platform::kDirectoryLockName;
+  platform::DirectoryLock models, again, here;
+  ASSERT_EQ(platform::try_lock_directory(models, "models"), platform::LockAttempt::kTaken);
+  EXPECT_EQ(platform::try_lock_directory(again, "models/"), platform::LockAttempt::kBusy);
+  EXPECT_EQ(platform::try_lock_current_directory(here), platform::LockAttempt::kTaken);
+  EXPECT_EQ(memory::names(), (std::vector<std::string>{platform::kDirectoryLockName, in_models}));
+  platform::unlock_directory(models);
+  EXPECT_EQ(platform::wait_for_directory_lock(again, std::chrono::milliseconds(0)),
+            platform::LockAttempt::kTaken);
+  platform::unlock_directory(here);
+  EXPECT_EQ(memory::names(), std::vector<std::string>{in_models});
+  platform::unlock_directory(again);
+  EXPECT_TRUE(memory::names().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,13 @@ TEST(PlatformTextFileWindows, ReadOnlyFileIsNeitherEmptiedNorWritten) {
   owned_file.discard();
 }
 
-// Shift_JIS names, with trail bytes that are "\" (0x5C) and "|" (0x7C) on their own.
-TEST(PlatformTextFileWindows, ShiftJisNamesAreOneNameEach) {
+// Names in the file layer's spelling (UTF-8 of the system's UTF-16): Japanese ones ("ソフト",
+// "能率"), and those that Shift_JIS lacks ("café", "모델", one beyond the basic plane).
+TEST(PlatformTextFileWindows, NamesOfAnyCharactersAreOneNameEach) {
   test_support::TempDir dir;
-  const std::vector<std::string> names = {"\x83\x5c\x83\x74\x83\x67.srf", "\x94\x5c\x97\x7c.mqo"};
+  const std::vector<std::string> names = {"\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88.srf",
+                                          "\xe8\x83\xbd\xe7\x8e\x87.mqo", "caf\xc3\xa9.mqo",
+                                          "\xeb\xaa\xa8\xeb\x8d\xb8.srf", "\xf0\x9f\x98\x80.mqo"};
   for (const std::string& name : names) {
     platform::OwnedTextFile owned_file = platform::open_owned_text_file(name, TextMode::kWrite);
     platform::TextFile* file = owned_file.get();
@@ -67,7 +71,9 @@ TEST(PlatformTextFileWindows, ShiftJisNamesAreOneNameEach) {
   EXPECT_EQ(test_support::list_dir(dir.path()).size(), names.size());
   platform::remove_file(names[0]);
   EXPECT_FALSE(platform::name_exists(names[0]));
-  EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{names[1]});
+  std::vector<std::string> left(names.begin() + 1, names.end());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(test_support::list_dir(dir.path()), left);
 }
 
 // The SID of the user running the tests, in `buffer`.

@@ -106,16 +106,15 @@ TEST(SrfviewWindows, NamesOutsideTheCodePageWork) {
 
 TEST(SrfviewWindows, JapaneseNamesWork) {
   TempDir dir;
-  // "model" and "picture" in Japanese, as code page 932 bytes.
-  const std::string model = "\x83\x82\x83\x66\x83\x8b", picture = "\x8a\x47";
+  // "model" and "picture" in Japanese, in UTF-8 as the tests spell every name.
+  const std::string model = "\xe3\x83\xa2\xe3\x83\x87\xe3\x83\xab", picture = "\xe7\xb5\xb5";
   write_file(model + ".srf", kGood);
   srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {model + ".srf"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(file_exists(model + ".png"));
   srfview_test::ToolRun missing = srfview_test::run_srfview(dir.path(), {picture + ".srf"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "srfview: " + test_support::cp932_to_utf8(picture) +
-                             ".srf: cannot read: No such file or directory\n");
+  EXPECT_EQ(missing.err, "srfview: " + picture + ".srf: cannot read: No such file or directory\n");
 }
 
 TEST(SrfviewWindows, BackslashesSeparateDirectories) {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,6 +111,8 @@ struct ChildEnds {
   }
   if (how.unprivileged && !drop_privileges())
     ::_exit(kExitCannotDropPrivileges);
+  if (how.as_user && !become_user(*how.as_user))
+    ::_exit(kExitCannotDropPrivileges);
   if (::chdir(how.dir.c_str()) != 0)
     ::_exit(kExitCannotStart);
   apply_environment(how.environment);
@@ -118,6 +122,10 @@ struct ChildEnds {
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
+  if (!how.emptied_directories.empty() && !empty_directories(how.emptied_directories))
+    ::_exit(kExitCannotStart);
+  for (int stream : how.closed_streams)
+    ::close(stream);
   ::fexecve(program, argv.data(), environ);
   ::_exit(kExitCannotStart);
 }
@@ -248,6 +256,50 @@ std::string unprivileged_unavailable() {
   if (WEXITSTATUS(status) != 0)
     return "cannot switch to user nobody (uid 65534)";
   return "";
+}
+
+std::string other_users_unavailable() {
+  if (::geteuid() != 0)
+    return "acting as other users needs root";
+  pid_t pid = ::fork();
+  if (pid == 0)
+    ::_exit(become_user({kNobodyId, kNobodyId, kNobodyId}) ? 0 : kExitCannotDropPrivileges);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return "cannot start a process to try another user";
+  if (WEXITSTATUS(status) != 0)
+    return "cannot switch to another user";
+  return "";
+}
+
+std::string emptied_directories_unavailable() {
+  if (::geteuid() != 0)
+    return "a mount namespace needs root";
+  pid_t pid = ::fork();
+  if (pid == 0)
+    ::_exit(empty_directories({"/proc"}) ? 0 : kExitCannotStart);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return "cannot start a process to try a mount namespace";
+  if (WEXITSTATUS(status) != 0)
+    return "the system refuses a mount namespace of the tests' own";
+  return "";
+}
+
+bool empty_directories(const std::vector<std::string>& directories) {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return false;
+  for (const std::string& directory : directories) {
+    if (::mount("none", directory.c_str(), "tmpfs", 0, nullptr) != 0)
+      return false;
+  }
+  return true;
+}
+
+bool become_user(const SystemUser& user) {
+  gid_t shared = user.shared_group;
+  return ::setgroups(1, &shared) == 0 && ::setgid(user.group) == 0 && ::setuid(user.user) == 0;
 }
 
 void open_to_everyone(const std::string& dir) {

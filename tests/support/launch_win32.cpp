@@ -25,7 +25,7 @@ constexpr DWORD kLowByte = 0xFF;
 constexpr int kAbnormalEnd = 1;
 constexpr int kStartAttempts = 3;
 
-std::wstring wide(const std::string& bytes, UINT code_page = 932) {
+std::wstring wide(const std::string& bytes, UINT code_page = CP_UTF8) {
   if (bytes.empty())
     return L"";
   int length = static_cast<int>(bytes.size());
@@ -35,8 +35,12 @@ std::wstring wide(const std::string& bytes, UINT code_page = 932) {
   return out;
 }
 
-// A word of the command line, quoted so that the program's C runtime reads it back whole.
+// A word of the command line, quoted where it must be so that the program's C runtime reads
+// it back whole; a word without blanks or quotes stays as it is, as Command Prompt's switches
+// (/c) must.
 std::wstring quoted(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos)
+    return word;
   std::wstring out = L"\"";
   std::size_t backslashes = 0;
   for (wchar_t c : word) {
@@ -207,10 +211,16 @@ Outcome launch(const Launch& how) {
   startup.hStdInput = in_read;
   startup.hStdOutput = out_write;
   startup.hStdError = err_write != nullptr ? err_write : GetStdHandle(STD_ERROR_HANDLE);
+  for (int stream : how.closed_streams) {
+    HANDLE* slot = stream == 0   ? &startup.hStdInput
+                   : stream == 1 ? &startup.hStdOutput
+                                 : &startup.hStdError;
+    *slot = nullptr;
+  }
   std::wstring program = program_path(how);
   std::wstring command_line = quoted(program);
   for (const std::string& argument : how.arguments)
-    command_line += L" " + quoted(wide(argument, how.utf8_arguments ? CP_UTF8 : 932));
+    command_line += L" " + quoted(wide(argument));
   std::wstring directory = wide(how.dir);
   std::wstring environment = environment_block(how.environment);
   PROCESS_INFORMATION process{};
@@ -270,6 +280,14 @@ Outcome launch(const Launch& how) {
 
 std::string unprivileged_unavailable() {
   return "runs as another user exist only on POSIX";
+}
+
+std::string emptied_directories_unavailable() {
+  return "mount namespaces exist only on POSIX";
+}
+
+std::string other_users_unavailable() {
+  return "runs as other users exist only on POSIX";
 }
 
 // A directory made by the tests is open to the user running them already.

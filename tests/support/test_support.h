@@ -1,6 +1,7 @@
 // Test support: private directories, file contents, and runs of the real executable.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,20 +47,33 @@ void apply_environment(const Environment& environment);
 
 enum class Input { kPipe, kClosed };
 
+// A user of the system other than the one running the tests, for runs that share a directory
+// (POSIX only, as root): its user id, its own group, and a group it shares with the other
+// users of a test.
+struct SystemUser {
+  unsigned user = 0;
+  unsigned group = 0;
+  unsigned shared_group = 0;
+};
+
 // How to run an executable of the project once: mqo2srf unless `program` says otherwise.
 struct Launch {
   std::string program = "";                 // the executable's path; "" for mqo2srf
   std::vector<std::string> arguments = {};  // after the program's name
-  // Windows: the arguments are UTF-8, for characters that Shift_JIS lacks (otherwise they
-  // are Shift_JIS, as every name of the program is there). POSIX passes bytes either way.
-  bool utf8_arguments = false;
-  std::string dir = "";    // the program's current directory
+  std::string dir = "";                     // the program's current directory
   std::string input = "";  // standard input, a pipe that ends after it (Input::kPipe)
   Input input_kind = Input::kPipe;
   Environment environment = {};  // changes to the program's environment
   bool unprivileged = false;     // run as user and group nobody when the tests run as root
                                  // (POSIX only)
-  int timeout_seconds = 60;      // killed after this long
+  std::optional<SystemUser> as_user = std::nullopt;  // run as this user (POSIX only, as root)
+  // The standard streams (0 input, 1 output, 2 error) the program starts without: closed
+  // descriptors on POSIX, missing handles on Windows. Nothing is captured of a closed one.
+  std::vector<int> closed_streams = {};
+  // POSIX, as root: system directories (such as /proc or /dev) that the program finds empty,
+  // each covered by an empty file system in a mount namespace of its own.
+  std::vector<std::string> emptied_directories = {};
+  int timeout_seconds = 60;  // killed after this long
   // When not empty: standard input stays open after the input until the output holds this
   // text, and the program's peak memory is read then, while it waits for more input.
   std::string sample_memory_at = "";
@@ -93,6 +107,22 @@ Outcome launch(const Launch& how);
 // Empty when an unprivileged run is possible; otherwise why not, for GTEST_SKIP.
 std::string unprivileged_unavailable();
 
+// Empty when the tests may act as other users (SystemUser), as root on POSIX; otherwise why
+// not, for GTEST_SKIP.
+std::string other_users_unavailable();
+
+// Empty when runs with emptied_directories are possible (as root, where the system lets the
+// tests make a mount namespace); otherwise why not, for GTEST_SKIP.
+std::string emptied_directories_unavailable();
+
+// In a child process of the tests (POSIX): covers each of `directories` with an empty file
+// system, in a mount namespace of the child's own; false when the system refuses.
+bool empty_directories(const std::vector<std::string>& directories);
+
+// In a child process of the tests (POSIX): becomes `user`, with its shared group as its one
+// supplementary group; false when the system refuses.
+bool become_user(const SystemUser& user);
+
 // Lets every user into the directory and write in it (a TempDir is root's alone), so that
 // an unprivileged run can work there.
 void open_to_everyone(const std::string& dir);
@@ -108,8 +138,16 @@ std::string crlf(std::string_view text);
 // The failure report's first lines, "Error!!" and "Error number N".
 std::string error_header(int error_number);
 
-// Every path above is the bytes of its name: Shift_JIS (code page 932) on Windows, as the
-// program sees the names its user types.
+// Every path above, and every argument of a launch, is the bytes of its name: on Windows its
+// characters in UTF-8, as the program's file layer spells them.
+
+// The file name that a name typed in the dialogue (Shift_JIS bytes, as it reads them) stands
+// for: the bytes themselves on POSIX, their characters in UTF-8 on Windows.
+std::string typed_name(const std::string& shift_jis);
+
+// A file name as the program's messages show it in a file or a pipe: the bytes themselves on
+// POSIX; on Windows Shift_JIS, each character that Shift_JIS lacks as "?".
+std::string shown_name(const std::string& name);
 
 // Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
 std::string cp932_to_utf8(const std::string& bytes);

@@ -106,6 +106,14 @@ void apply_environment(const Environment& environment) {
   }
 }
 
+std::string typed_name(const std::string& shift_jis) {
+  return shift_jis;
+}
+
+std::string shown_name(const std::string& name) {
+  return name;
+}
+
 std::string cp932_to_utf8(const std::string& bytes) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1))

@@ -1,5 +1,5 @@
-// Test support over Windows: private directories and file contents. Names are Shift_JIS
-// bytes, converted to UTF-16 for the wide-character calls.
+// Test support over Windows: private directories and file contents. Names are UTF-8, as the
+// program's file layer spells them, converted to UTF-16 for the wide-character calls.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned kShiftJis = 932;
 constexpr int kMaxDirectoryTries = 1000;
 
-std::wstring wide(const std::string& bytes, unsigned code_page = kShiftJis) {
+std::wstring wide(const std::string& bytes, unsigned code_page = CP_UTF8) {
   if (bytes.empty())
     return L"";
   int length = static_cast<int>(bytes.size());
@@ -26,7 +26,7 @@ std::wstring wide(const std::string& bytes, unsigned code_page = kShiftJis) {
   return out;
 }
 
-std::string narrow(const std::wstring& text, unsigned code_page = kShiftJis) {
+std::string narrow(const std::wstring& text, unsigned code_page = CP_UTF8) {
   if (text.empty())
     return "";
   int length = static_cast<int>(text.size());
@@ -138,9 +138,26 @@ std::string cp932_to_utf8(const std::string& bytes) {
         MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
     if (needed <= 0)
       return "<invalid CP932>";
-    text = wide(bytes);
+    text = wide(bytes, kShiftJis);
   }
   return narrow(text, CP_UTF8);
+}
+
+std::string typed_name(const std::string& shift_jis) {
+  return cp932_to_utf8(shift_jis);
+}
+
+std::string shown_name(const std::string& name) {
+  std::wstring text = wide(name);
+  if (text.empty())
+    return "";
+  int length = static_cast<int>(text.size());
+  int needed = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0,
+                                   nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+  WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text.data(), length, out.data(), needed,
+                      nullptr, nullptr);
+  return out;
 }
 
 }  // namespace test_support

@@ -6,7 +6,9 @@
 #    srfview draws it, the manual pages open; removed with dpkg -r, nothing of it is left;
 #  - the .tar.gz: unpacked, its mqo2srf converts the sample;
 #  - the Windows zip: unpacked into a scratch folder, its mqo2srf.exe converts the sample
-#    under wine; README.txt and LICENSE.txt have CR LF line ends.
+#    under wine, and its mqo2srf-whole.cmd, started as a dropped model starts it
+#    (cmd /c), converts the mirrored sample whole; README.txt, LICENSE.txt and the command
+#    file have CR LF line ends, README.txt a byte-order mark and both languages.
 #
 #   tests/tools/check_packages.sh [LINUX_BUILD [WINDOWS_BUILD]]
 #
@@ -79,6 +81,19 @@ same_conversion() {
 crlf_text() {
   [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] &&
     [ "$(tail -c 2 "$1" | od -A n -t x1 | tr -d ' ')" = 0d0a ]
+}
+
+# fits_80_columns FILE: no line of the UTF-8 text FILE (a byte-order mark aside) is wider than
+# 80 columns, a wide character (Japanese) counting two.
+fits_80_columns() {
+  python3 - "$1" <<'PY'
+import sys, unicodedata
+text = open(sys.argv[1], encoding="utf-8-sig").read().replace("\r\n", "\n")
+for number, line in enumerate(text.split("\n"), 1):
+    width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+    if width > 80:
+        sys.exit("line %d is %d columns wide: %s" % (number, width, line))
+PY
 }
 
 # stripped_elf FILE: no symbol table and no debug information.
@@ -155,16 +170,24 @@ zip=$(ls "$windows_build"/packages/${package}-"$version"-windows-*.zip 2>/dev/nu
 [ -f "$zip" ] || give_up "one .zip in $windows_build/packages"
 python3 -m zipfile -e "$zip" "$work/zip" || give_up "unpacking $zip"
 top=$(basename "$zip" .zip)
-expected="./$top/LICENSE.txt ./$top/README.txt ./$top/mqo2srf.exe "
+expected="./$top/LICENSE.txt ./$top/README.txt ./$top/mqo2srf-whole.cmd ./$top/mqo2srf.exe "
 mentions_srfview=0
 if [ -f "$windows_build/srfview.exe" ]; then
-  expected="./$top/LICENSE.txt ./$top/README.txt ./$top/mqo2srf.exe ./$top/srfview.exe "
+  expected="$expected./$top/srfview.exe "
   mentions_srfview=1
 fi
-check "the zip holds the programs, README.txt and LICENSE.txt under $top/" test \
-  "$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')" = "$expected"
+check "the zip holds the programs, the command file, README.txt and LICENSE.txt under $top/" \
+  test "$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')" = "$expected"
 check "README.txt has CR LF line ends" crlf_text "$work/zip/$top/README.txt"
 check "LICENSE.txt has CR LF line ends" crlf_text "$work/zip/$top/LICENSE.txt"
+check "mqo2srf-whole.cmd has CR LF line ends" crlf_text "$work/zip/$top/mqo2srf-whole.cmd"
+check "README.txt is UTF-8 with a byte-order mark" bash -c \
+  "[ \"\$(head -c 3 '$work/zip/$top/README.txt' | od -A n -t x1 | tr -d ' ')\" = efbbbf ] &&
+   iconv -f UTF-8 -t UTF-8 '$work/zip/$top/README.txt' >/dev/null"
+check "README.txt is in Japanese and in English" bash -c \
+  "grep -q 'ダブルクリック' '$work/zip/$top/README.txt' &&
+   grep -q 'double-click' '$work/zip/$top/README.txt'"
+check "README.txt has no line wider than 80 columns" fits_80_columns "$work/zip/$top/README.txt"
 check "README.txt names the version" grep -q "mqo2srf $version for Windows" "$work/zip/$top/README.txt"
 if [ "$mentions_srfview" -eq 1 ]; then
   check "README.txt tells of srfview.exe" grep -q srfview.exe "$work/zip/$top/README.txt"
@@ -181,6 +204,24 @@ convert "$work/windows" "$wine" "$work/zip/$top/mqo2srf.exe"
 "${wine%/*}/wineserver" -w 2>/dev/null || true
 check "mqo2srf.exe of the zip converts the sample under wine as the Linux build does" \
   same_conversion "$work/windows"
+
+# The command file, as a model dropped on it starts it, on the mirrored sample: the SURF file
+# of the build's own mqo2srf --freeze-mirror --skip-hidden, and a key waited for at the end.
+mkdir -p "$work/whole-reference" "$work/whole-windows"
+cp "$root/examples/plane.mqo" "$work/whole-reference/"
+cp "$root/examples/plane.mqo" "$work/whole-windows/"
+(cd "$work/whole-reference" && "$linux_build/mqo2srf" --freeze-mirror --skip-hidden plane.mqo \
+  >/dev/null 2>&1)
+command_file=$(winepath -w "$work/zip/$top/mqo2srf-whole.cmd" 2>/dev/null)
+(cd "$work/whole-windows" && printf 'x\r\n' | "$wine" cmd /c "$command_file" plane.mqo \
+  >"$work/whole-windows.console" 2>&1
+  echo $? >"$work/whole-windows.status")
+"${wine%/*}/wineserver" -w 2>/dev/null || true
+check "mqo2srf-whole.cmd of the zip converts a dropped model whole under wine" bash -c \
+  "[ -s '$work/whole-reference/plane.srf' ] &&
+   cmp '$work/whole-reference/plane.srf' '$work/whole-windows/plane.srf' &&
+   [ \"\$(cat '$work/whole-windows.status')\" = 0 ] &&
+   grep -q 'plane.mqo -> plane.srf: 63 vertices' '$work/whole-windows.console'"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

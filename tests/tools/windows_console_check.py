@@ -6,8 +6,9 @@ a terminal can send: never a modifier key alone.)
 
     windows_console_check.py BUILD_DIR SOURCE_DIR
 
-The command line's cases start it with a model, once alone in its console and once from
-wine's command prompt, and once with a model whose warning names an object in Japanese.
+The command line's cases start it with a model, alone in its console and from wine's
+command prompt, under names in Japanese and in characters that code page 932 lacks, and
+once with a model whose warning names an object in Japanese.
 
 Each case works in a private temporary directory with the shipped sample model under the
 case's name. Prints one line per case; exits with status 1 when any case fails.
@@ -178,6 +179,9 @@ CASES = [
 COMMAND_LINE_CASES = [
     ("DroppedModelWaitsForAKey", "\u30bd\u30d5\u30c8", False),
     ("FromACommandPromptNeverWaits", "box", True),
+    # Names that code page 932 lacks: converted, and shown as their characters.
+    ("KoreanNameShownAsCharacters", "\ubaa8\ub378", True),
+    ("AccentedNameShownAsCharacters", "caf\u00e9", False),
 ]
 
 
