@@ -2,6 +2,7 @@
 #include "core/console_sink.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <string_view>
@@ -38,6 +39,12 @@ void ConsoleSink::print(const char* format, ...) const {
   va_start(args, format);
   platform::console_vprint(format, args);
   va_end(args);
+}
+
+void ConsoleSink::print_text(std::string_view text) const {
+  if (held_back_ != nullptr || mode_ == Mode::kSilent || text.empty())
+    return;
+  platform::console_print_text(text);
 }
 
 void ConsoleSink::hold() const {
@@ -79,11 +86,33 @@ void HeldBackLines::spill() {
   lines_.clear();
 }
 
+// A line held back, made as console_print makes it (its numbers in decimal, as "%d" gives
+// them), onto `text`; text of kHeldBackText bytes goes out as one message.
+void HeldBackLines::put(const Line& line, std::string& text, const ConsoleSink& sink) {
+  const std::int32_t numbers[] = {line.first, line.second};
+  std::size_t next = 0;
+  for (const char* p = line.format; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 'd' && next < 2) {
+      char digits[16];
+      auto [end, error] = std::to_chars(digits, digits + sizeof digits, numbers[next++]);
+      text.append(digits, static_cast<std::size_t>(end - digits));
+      ++p;
+    } else {
+      text.push_back(*p);
+    }
+  }
+  if (text.size() >= kHeldBackText) {
+    sink.print_text(text);
+    text.clear();
+  }
+}
+
 bool HeldBackLines::print_to(const ConsoleSink& sink) {
   if (failed_) {
     clear();
     return false;
   }
+  std::string text;
   std::vector<Line> batch;
   for (std::size_t read = 0; read < spilled_lines_;) {
     std::size_t count = std::min(kHeldBackInMemory, spilled_lines_ - read);
@@ -95,11 +124,12 @@ bool HeldBackLines::print_to(const ConsoleSink& sink) {
       return false;
     }
     for (const Line& line : batch)
-      sink.print(line.format, line.first, line.second);
+      put(line, text, sink);
     read += count;
   }
   for (const Line& line : lines_)
-    sink.print(line.format, line.first, line.second);
+    put(line, text, sink);
+  sink.print_text(text);
   clear();
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scratch_file.h"
@@ -25,6 +27,8 @@ class ConsoleSink {
   // printf-style, with the formats platform::console_print understands. A sink that holds
   // its lines back takes formats whose only conversions are %d, at most two of them.
   void print(const char* format, ...) const;
+  // Text already made of such messages, printed as one (platform::console_print_text).
+  void print_text(std::string_view text) const;
 
   // From hold() to release() the lines are held and written out in blocks
   // (platform::console_hold_output), as a conversion of many objects prints tens of
@@ -61,10 +65,13 @@ class HeldConsole {
 class HeldBackLines {
  public:
   static constexpr std::size_t kHeldBackInMemory = 4096;
+  // Text printed as one message when the lines held are printed.
+  static constexpr std::size_t kHeldBackText = 64 * 1024;
 
   void add(const char* format, std::int32_t first, std::int32_t second);
-  // Prints every line held, in order, through `sink`, and forgets them; false when the part
-  // in the scratch file could not be made or read back (then nothing is printed).
+  // Prints every line held, in order, through `sink`, many at a time, and forgets them;
+  // false when the part in the scratch file could not be made or read back (then nothing is
+  // printed).
   [[nodiscard]] bool print_to(const ConsoleSink& sink);
   // Forgets every line held.
   void clear();
@@ -76,6 +83,7 @@ class HeldBackLines {
     std::int32_t second;
   };
   void spill();
+  void put(const Line& line, std::string& text, const ConsoleSink& sink);
 
   std::vector<Line> lines_;
   platform::ScratchFile spilled_;

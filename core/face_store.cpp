@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace core {
 namespace {
 
 // A group on the scratch file: its pass and the bytes of its records, then those bytes.
 constexpr std::size_t kGroupHeaderBytes = 8;
-// Bytes read from the scratch file at once.
+// Bytes read from the scratch file at once for the records of a pass.
 constexpr std::size_t kReadBlock = 1024 * 1024;
+// Bytes of a run read ahead at once, for its group headers and its small groups.
+constexpr std::size_t kRunBuffer = 64 * 1024;
 // The records' bytes take this share of the memory, their places and their order the rest.
 constexpr std::size_t kBytesShareNumerator = 2;
 constexpr std::size_t kBytesShareDenominator = 3;
@@ -62,7 +65,7 @@ void FaceStore::append(std::uint32_t pass, std::string_view record) {
       scratch_.write(std::string_view(header, kGroupHeaderBytes));
       scratch_.write(record);
     }
-    runs_.push_back({written_, written_ + kGroupHeaderBytes + record.size()});
+    add_run(written_, written_ + kGroupHeaderBytes + record.size());
     written_ += kGroupHeaderBytes + record.size();
     return;
   }
@@ -110,7 +113,8 @@ void FaceStore::write_run() {
   if (!failed_ && !scratch_.is_open() && !scratch_.open())
     failed_ = true;
   std::vector<std::uint32_t> order = sorted_places();
-  Run run{written_, written_};
+  std::uint64_t run_begin = written_;
+  std::uint64_t run_end = written_;
   for (std::size_t i = 0; i < order.size();) {
     std::uint32_t pass = places_[order[i]].pass;
     std::size_t end = i;
@@ -126,10 +130,10 @@ void FaceStore::write_run() {
       if (!failed_)
         scratch_.write(record(order[i]));
     }
-    run.end += kGroupHeaderBytes + bytes;
+    run_end += kGroupHeaderBytes + bytes;
   }
-  written_ = run.end;
-  runs_.push_back(run);
+  written_ = run_end;
+  add_run(run_begin, run_end);
   places_.clear();
   bytes_used_ = 0;
 }
@@ -142,20 +146,50 @@ bool FaceStore::finish_writing() {
   return !failed_;
 }
 
+void FaceStore::add_run(std::uint64_t begin, std::uint64_t end) {
+  Run run;
+  run.next = begin;
+  run.end = end;
+  runs_.push_back(std::move(run));
+}
+
+std::string_view FaceStore::run_bytes(Run& run, std::uint64_t at, std::size_t count) {
+  std::uint64_t buffered_end = run.buffered_from + run.buffered;
+  if (at < run.buffered_from || at + count > buffered_end) {
+    if (!run.buffer)
+      run.buffer = std::make_unique_for_overwrite<char[]>(kRunBuffer);
+    auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kRunBuffer, run.end - at));
+    if (scratch_.read_at(at, run.buffer.get(), wanted) != wanted)
+      return {};
+    run.buffered_from = at;
+    run.buffered = wanted;
+  }
+  auto skip = static_cast<std::size_t>(at - run.buffered_from);
+  return {run.buffer.get() + skip, run.buffered - skip};
+}
+
 // The group of `pass` in a run, where it has one; groups of passes never read are passed over.
+// Its records come from the run's buffer where they fit there, else straight from the file.
 bool FaceStore::read_run(Run& run, std::uint32_t pass, TakeBytes take, void* context) {
   while (run.next < run.end) {
-    char header[kGroupHeaderBytes];
-    if (scratch_.read_at(run.next, header, kGroupHeaderBytes) != kGroupHeaderBytes)
+    std::string_view header = run_bytes(run, run.next, kGroupHeaderBytes);
+    if (header.size() < kGroupHeaderBytes)
       return false;
-    std::uint32_t group_pass = load_u32(header);
-    std::uint64_t bytes = load_u32(header + 4);
+    std::uint32_t group_pass = load_u32(header.data());
+    std::uint64_t bytes = load_u32(header.data() + 4);
     if (group_pass > pass)
       return true;
     std::uint64_t at = run.next + kGroupHeaderBytes;
     run.next = at + bytes;
     if (group_pass < pass)
       continue;
+    if (bytes <= kRunBuffer) {
+      std::string_view records = run_bytes(run, at, static_cast<std::size_t>(bytes));
+      if (records.size() < bytes)
+        return false;
+      take(context, records.substr(0, static_cast<std::size_t>(bytes)));
+      return true;
+    }
     if (!read_buffer_)
       read_buffer_ = std::make_unique_for_overwrite<char[]>(kReadBlock);
     while (bytes > 0) {

@@ -55,10 +55,14 @@ class FaceStore {
     std::uint32_t pass;
     std::uint32_t offset;
   };
-  // A run on the scratch file: groups of a pass header and the records of that pass.
+  // A run on the scratch file: groups of a pass header and the records of that pass, read
+  // on through a buffer of its own.
   struct Run {
     std::uint64_t next = 0;  // the next group's header
     std::uint64_t end = 0;
+    std::unique_ptr<char[]> buffer;
+    std::uint64_t buffered_from = 0;  // the offset of the buffer's first byte
+    std::size_t buffered = 0;
   };
   using TakeBytes = void (*)(void*, std::string_view);
 
@@ -66,8 +70,12 @@ class FaceStore {
   std::vector<std::uint32_t> sorted_places();
   std::string_view record(std::uint32_t place) const;
   void write_run();
+  void add_run(std::uint64_t begin, std::uint64_t end);
   bool read_pass(std::uint32_t pass, TakeBytes take, void* context);
   bool read_run(Run& run, std::uint32_t pass, TakeBytes take, void* context);
+  // The run's bytes from `at` on, at least `count` of them (fewer only where the run ends),
+  // from its buffer; none when the scratch file cannot be read.
+  std::string_view run_bytes(Run& run, std::uint64_t at, std::size_t count);
 
   std::size_t bytes_capacity_;
   std::size_t places_capacity_;

@@ -26,10 +26,6 @@ void run_passes(Stage2State& s) {
 
 }  // namespace
 
-bool failed(const Stage2State& s) {
-  return s.conversion->error_number != core::kErrorNone;
-}
-
 platform::TextFile* read_back_or_fail(Stage2State& s, core::WorkFile file) {
   platform::TextFile* held = s.conversion->work_files.read_back(file);
   if (held == nullptr)

@@ -49,11 +49,15 @@ struct Stage2State {
   std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
   bool stop = false;               // every face counted by stage 1 has been written
 
-  // The routed faces: the pass whose faces come next from the store.
+  // The routed faces: the pass whose faces come next from the store, and the face blocks
+  // made from them and not yet written (kept from pass to pass for its memory).
   std::int32_t next_stored_pass = 0;
+  std::string face_blocks;
 };
 
-bool failed(const Stage2State& s);
+inline bool failed(const Stage2State& s) {
+  return s.conversion->error_number != core::kErrorNone;
+}
 
 // The work files stage 2 reads and writes are the conversion's, each through the handle that
 // created it. Each of these gives none, with the conversion failed, when the file cannot be

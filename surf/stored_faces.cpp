@@ -23,7 +23,8 @@ constexpr std::size_t kFaceOutputBlock = 64 * 1024;
 // feed, in pieces of any size.
 class BlockWriter {
  public:
-  explicit BlockWriter(Stage2State& s) : s_(s), text_(face_block_text(s)) {
+  explicit BlockWriter(Stage2State& s) : s_(s), text_(face_block_text(s)), out_(s.face_blocks) {
+    out_.clear();
     out_.reserve(kFaceOutputBlock + text_.head.size() + text_.tail.size());
   }
 
@@ -66,7 +67,7 @@ class BlockWriter {
 
   Stage2State& s_;
   FaceBlockText text_;
-  std::string out_;
+  std::string& out_;  // the face blocks not yet written
   bool in_record_ = false;
   std::int32_t faces_ = 0;
 };

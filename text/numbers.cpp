@@ -200,6 +200,42 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return reader.value();
 }
 
+bool plain_thousandths(std::string_view text, int max_digits, std::int32_t& thousandths) {
+  constexpr int kDecimals = 3;
+  constexpr int kMaxDigits = 9;  // every such value fits 32 bits in thousandths
+  if (max_digits > kMaxDigits - kDecimals)
+    max_digits = kMaxDigits - kDecimals;
+  std::int32_t whole = 0;
+  std::int32_t fraction = 0;
+  int digits = 0;
+  int decimals = -1;  // no point yet
+  for (char c : text) {
+    if (c == '.') {
+      if (decimals >= 0)
+        return false;
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > max_digits)
+        return false;
+      if (decimals >= 0) {
+        if (++decimals > kDecimals)
+          return false;
+        fraction = fraction * 10 + (c - '0');
+      } else {
+        whole = whole * 10 + (c - '0');
+      }
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0)
+    return false;
+  for (int d = decimals < 0 ? 0 : decimals; d < kDecimals; ++d)
+    fraction *= 10;
+  thousandths = whole * 1000 + fraction;
+  return true;
+}
+
 namespace {
 
 // "00" to "99": two digits at a time.

@@ -1,11 +1,11 @@
 // text: the decimal conversions, each with a defined result held at the 32-bit limits.
+#include "text/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "text/numbers.h"
 
 namespace {
 
@@ -111,6 +111,40 @@ const FormatCase kFormatCases[] = {
     {12346, "12.346"},   {-12346, "-12.346"},   {-1000, "-1.000"},
     {100000, "100.000"}, {kMax, "2147483.647"}, {kMin, "-2147483.648"},
 };
+
+// Every text of at most four digits, with or without a decimal point anywhere among them:
+// the plain reading gives what decimal_thousandths gives where it takes the text, and takes
+// every such text with at most three decimals. Texts of other forms it leaves.
+TEST(TextPlainThousandths, ReadsPlainTextsAsDecimalThousandthsDoes) {
+  int taken = 0;
+  for (int length = 1; length <= 4; ++length) {
+    int limit = 1;
+    for (int i = 0; i < length; ++i)
+      limit *= 10;
+    for (int number = 0; number < limit; ++number) {
+      std::string digits = std::to_string(number);
+      digits.insert(0, static_cast<std::size_t>(length) - digits.size(), '0');
+      for (std::size_t point = 0; point <= digits.size() + 1; ++point) {
+        std::string text = digits;
+        if (point <= digits.size())
+          text.insert(point, ".");
+        std::int32_t thousandths = -1;
+        bool plain = text::plain_thousandths(text, 4, thousandths);
+        std::size_t decimals = point <= digits.size() ? digits.size() - point : 0;
+        ASSERT_EQ(plain, decimals <= 3) << text;
+        if (plain) {
+          ASSERT_EQ(thousandths, text::decimal_thousandths(text)) << text;
+          ++taken;
+        }
+      }
+    }
+  }
+  EXPECT_GT(taken, 50000);
+  for (const char* other : {"", ".", "1..5", "-0.5", "+1", "1e3", "0.5x", "12345", "0.1234"}) {
+    std::int32_t thousandths = -1;
+    EXPECT_FALSE(text::plain_thousandths(other, 4, thousandths)) << other;
+  }
+}
 
 TEST(TextFormatThousandths, WritesThreeDecimalsWithAPoint) {
   for (const FormatCase& c : kFormatCases)
