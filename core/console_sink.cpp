@@ -91,16 +91,16 @@ void HeldBackLines::spill() {
 void HeldBackLines::put(const Line& line, std::string& text, const ConsoleSink& sink) {
   const std::int32_t numbers[] = {line.first, line.second};
   std::size_t next = 0;
-  for (const char* p = line.format; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 'd' && next < 2) {
-      char digits[16];
-      auto [end, error] = std::to_chars(digits, digits + sizeof digits, numbers[next++]);
-      text.append(digits, static_cast<std::size_t>(end - digits));
-      ++p;
-    } else {
-      text.push_back(*p);
-    }
+  const char* p = line.format;
+  for (const char* mark = std::strchr(p, '%'); mark != nullptr && mark[1] == 'd' && next < 2;
+       mark = std::strchr(p, '%')) {
+    text.append(p, static_cast<std::size_t>(mark - p));
+    char digits[16];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, numbers[next++]);
+    text.append(digits, static_cast<std::size_t>(end - digits));
+    p = mark + 2;
   }
+  text.append(p);
   if (text.size() >= kHeldBackText) {
     sink.print_text(text);
     text.clear();
