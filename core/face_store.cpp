@@ -74,36 +74,36 @@ void FaceStore::append(std::uint32_t pass, std::string_view record) {
   bytes_used_ += record.size();
 }
 
-// A counting sort of the places by pass, 16 bits at a time from the lowest, each step keeping
-// the order of equal passes, so that at the end those of a pass stand in the order in which
-// their records came. Passes below 2^16 take one step, which needs no second array.
-std::vector<std::uint32_t> FaceStore::sorted_places() {
+// A counting sort of the places by pass into order_, 16 bits at a time from the lowest, each
+// step keeping the order of equal passes, so that at the end those of a pass stand in the
+// order in which their records came. Passes below 2^16 take one step. The arrays are kept from
+// run to run.
+void FaceStore::sort_places() {
   std::uint32_t highest = 0;
   for (const Place& place : places_)
     highest = std::max(highest, place.pass);
-  std::vector<std::uint32_t> starts(kDigitValues);
-  auto count_digits = [&](std::size_t shift) {
-    std::fill(starts.begin(), starts.end(), 0);
+  auto count_digits = [this](std::size_t shift, std::uint32_t digits) {
+    starts_.assign(digits, 0);
     for (const Place& place : places_)
-      ++starts[(place.pass >> shift) & kDigitMask];
+      ++starts_[(place.pass >> shift) & kDigitMask];
     std::uint32_t sum = 0;
-    for (std::uint32_t& start : starts) {
+    for (std::uint32_t& start : starts_) {
       std::uint32_t n = start;
       start = sum;
       sum += n;
     }
   };
-  std::vector<std::uint32_t> order(places_.size());
-  count_digits(0);
+  order_.resize(places_.size());
+  count_digits(0, std::min<std::uint32_t>(highest, kDigitMask) + 1);
   for (std::size_t i = 0; i < places_.size(); ++i)
-    order[starts[places_[i].pass & kDigitMask]++] = static_cast<std::uint32_t>(i);
+    order_[starts_[places_[i].pass & kDigitMask]++] = static_cast<std::uint32_t>(i);
   if ((highest >> kDigitBits) == 0)
-    return order;
-  std::vector<std::uint32_t> sorted(places_.size());
-  count_digits(kDigitBits);
-  for (std::uint32_t index : order)
-    sorted[starts[places_[index].pass >> kDigitBits]++] = index;
-  return sorted;
+    return;
+  sorted_.resize(places_.size());
+  count_digits(kDigitBits, (highest >> kDigitBits) + 1);
+  for (std::uint32_t index : order_)
+    sorted_[starts_[places_[index].pass >> kDigitBits]++] = index;
+  order_.swap(sorted_);
 }
 
 // What is gathered goes to the scratch file as one run, pass after pass.
@@ -112,7 +112,8 @@ void FaceStore::write_run() {
     return;
   if (!failed_ && !scratch_.is_open() && !scratch_.open())
     failed_ = true;
-  std::vector<std::uint32_t> order = sorted_places();
+  sort_places();
+  const std::vector<std::uint32_t>& order = order_;
   std::uint64_t run_begin = written_;
   std::uint64_t run_end = written_;
   for (std::size_t i = 0; i < order.size();) {
@@ -141,7 +142,7 @@ void FaceStore::write_run() {
 bool FaceStore::finish_writing() {
   if (spilled() && !failed_ && !scratch_.written())
     failed_ = true;
-  order_ = sorted_places();
+  sort_places();
   next_place_ = 0;
   return !failed_;
 }

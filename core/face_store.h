@@ -21,7 +21,7 @@
 namespace core {
 
 // Memory for the records gathered and their places.
-inline constexpr std::size_t kFaceStoreMemory = 6 * 1024 * 1024;
+inline constexpr std::size_t kFaceStoreMemory = 4 * 1024 * 1024;
 
 class FaceStore {
  public:
@@ -66,8 +66,8 @@ class FaceStore {
   };
   using TakeBytes = void (*)(void*, std::string_view);
 
-  // The places of what is gathered, in the order of their passes.
-  std::vector<std::uint32_t> sorted_places();
+  // Puts the places of what is gathered in order_, in the order of their passes.
+  void sort_places();
   std::string_view record(std::uint32_t place) const;
   void write_run();
   void add_run(std::uint64_t begin, std::uint64_t end);
@@ -86,8 +86,11 @@ class FaceStore {
   std::uint64_t written_ = 0;  // bytes on the scratch file
   std::vector<Run> runs_;
   bool failed_ = false;
-  // Reading what stays in memory: the places in the order of their passes, and the next.
+  // The places in the order of their passes (for a run, then for what stays in memory, which
+  // is read from next_place_ on), and what the sort needs beside.
   std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> sorted_;
+  std::vector<std::uint32_t> starts_;
   std::size_t next_place_ = 0;
   std::unique_ptr<char[]> read_buffer_;
 };

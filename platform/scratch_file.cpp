@@ -38,7 +38,7 @@ void ScratchFile::flush() {
 }
 
 // Bytes of a buffer's size or more, when nothing is held, go out at once.
-void ScratchFile::write(std::string_view bytes) {
+void ScratchFile::write_through(std::string_view bytes) {
   while (!bytes.empty()) {
     if (held_ == 0 && bytes.size() >= kScratchBufferSize) {
       if (!system_file::write_all(file_, bytes.data(), bytes.size()))

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,14 @@ class ScratchFile {
   bool is_open() const { return file_ != kNoFile; }
 
   // Appends bytes; a failure shows in written, start_reading and clear.
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    if (buffer_ && held_ + bytes.size() < kScratchBufferSize) {
+      std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      return;
+    }
+    write_through(bytes);
+  }
   // Writes out what is held; false when some of the bytes written did not reach the disk.
   [[nodiscard]] bool written();
   // Writes out what is held and goes back to the start for reading; false when some of
@@ -59,6 +67,7 @@ class ScratchFile {
 
  private:
   void flush();
+  void write_through(std::string_view bytes);
   // Reads the next bytes into the buffer; false at the end or on an error.
   bool refill();
   char* buffer();

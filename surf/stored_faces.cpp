@@ -5,6 +5,7 @@
 // counted by stage 1 was written, "face.$$$" and "facd.$$$" are made what the passes that
 // ran leave, from the model read again. Where stage 1 could not route the faces, the passes
 // are face-file passes over "face.$$$", which the model read again gives them.
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,50 +25,60 @@ constexpr std::size_t kFaceOutputBlock = 64 * 1024;
 class BlockWriter {
  public:
   explicit BlockWriter(Stage2State& s) : s_(s), text_(face_block_text(s)), out_(s.face_blocks) {
-    out_.clear();
-    out_.reserve(kFaceOutputBlock + text_.head.size() + text_.tail.size());
+    if (out_.size() < kFaceOutputBlock)
+      out_.resize(kFaceOutputBlock);
   }
 
   void take(std::string_view bytes) {
     while (!bytes.empty()) {
       if (!in_record_) {
-        out_ += text_.head;
+        put(text_.head);
         in_record_ = true;
       }
       std::size_t line_feed = bytes.find('\n');
       if (line_feed == std::string_view::npos) {
-        out_.append(bytes);
-        write_out_when_full();
+        put(bytes);
         return;
       }
-      out_.append(bytes.substr(0, line_feed));
-      out_ += text_.tail;
+      put(bytes.substr(0, line_feed));
+      put(text_.tail);
       in_record_ = false;
       count_face(s_);
       faces_ = text::saturating_add(faces_, 1);
       bytes.remove_prefix(line_feed + 1);
-      write_out_when_full();
     }
   }
 
   std::int32_t finish() {
-    platform::write_stored_text(s_.surf_file, out_);
-    out_.clear();
+    write_out();
     return faces_;
   }
 
  private:
-  void write_out_when_full() {
-    if (out_.size() < kFaceOutputBlock)
-      return;
-    platform::write_stored_text(s_.surf_file, out_);
-    out_.clear();
-    s_.conversion->console.keep_up();
+  // Into the buffer; what does not fit goes out first, and text larger than the buffer goes
+  // out by itself.
+  void put(std::string_view text) {
+    if (held_ + text.size() > out_.size()) {
+      write_out();
+      s_.conversion->console.keep_up();
+      if (text.size() > out_.size()) {
+        platform::write_stored_text(s_.surf_file, text);
+        return;
+      }
+    }
+    std::memcpy(out_.data() + held_, text.data(), text.size());
+    held_ += text.size();
+  }
+
+  void write_out() {
+    platform::write_stored_text(s_.surf_file, std::string_view(out_.data(), held_));
+    held_ = 0;
   }
 
   Stage2State& s_;
   FaceBlockText text_;
-  std::string& out_;  // the face blocks not yet written
+  std::string& out_;  // room for the face blocks not yet written
+  std::size_t held_ = 0;
   bool in_record_ = false;
   std::int32_t faces_ = 0;
 };

@@ -253,7 +253,40 @@ std::size_t decimal_digits(std::uint32_t value) {
 
 }  // namespace
 
+// Values below 10^6 (indices and coordinates mostly are) are written digit pair by digit
+// pair without counting their digits first.
 std::size_t put_decimal(char* out, std::uint32_t value) {
+  auto pair = [](char* at, std::uint32_t two) { std::memcpy(at, kDigitPairs + 2 * two, 2); };
+  if (value < 10) {
+    out[0] = static_cast<char>('0' + value);
+    return 1;
+  }
+  if (value < 100) {
+    pair(out, value);
+    return 2;
+  }
+  if (value < 1000) {
+    out[0] = static_cast<char>('0' + value / 100);
+    pair(out + 1, value % 100);
+    return 3;
+  }
+  if (value < 10000) {
+    pair(out, value / 100);
+    pair(out + 2, value % 100);
+    return 4;
+  }
+  if (value < 100000) {
+    out[0] = static_cast<char>('0' + value / 10000);
+    pair(out + 1, value / 100 % 100);
+    pair(out + 3, value % 100);
+    return 5;
+  }
+  if (value < 1000000) {
+    pair(out, value / 10000);
+    pair(out + 2, value / 100 % 100);
+    pair(out + 4, value % 100);
+    return 6;
+  }
   std::size_t digits = decimal_digits(value);
   char* p = out + digits;
   while (value >= 100) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +146,29 @@ TEST(TextPlainThousandths, ReadsPlainTextsAsDecimalThousandthsDoes) {
   for (const char* other : {"", ".", "1..5", "-0.5", "+1", "1e3", "0.5x", "12345", "0.1234"}) {
     std::int32_t thousandths = -1;
     EXPECT_FALSE(text::plain_thousandths(other, 4, thousandths)) << other;
+  }
+}
+
+// Every count of digits, at its edges and between them: the digits std::to_chars writes.
+TEST(TextPutDecimal, WritesTheDecimalDigitsOfAnyValue) {
+  std::vector<std::uint32_t> values = {0u, 4294967295u};
+  for (std::uint32_t power = 10; power <= 1000000000u; power *= 10) {
+    values.push_back(power - 1);
+    values.push_back(power);
+    values.push_back(power + 1);
+    if (power == 1000000000u)
+      break;
+  }
+  std::mt19937 rng(20270106);
+  for (int i = 0; i < 10000; ++i)
+    values.push_back(static_cast<std::uint32_t>(rng()) >> (rng() % 32));
+  for (std::uint32_t value : values) {
+    char out[16];
+    char expected[16];
+    std::size_t length = text::put_decimal(out, value);
+    auto [end, error] = std::to_chars(expected, expected + sizeof expected, value);
+    ASSERT_EQ(std::string_view(out, length),
+              std::string_view(expected, static_cast<std::size_t>(end - expected)));
   }
 }
 
