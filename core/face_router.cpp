@@ -191,9 +191,12 @@ bool FaceRouter::route_usual_line(std::string_view line) {
       break;
     std::int32_t value = 0;
     std::size_t digits = 0;
-    for (; at < line.size() && is_digit(line[at]); ++at, ++digits)
+    for (; at < line.size() && is_digit(line[at]); ++at) {
+      if (++digits > kMaxUsualIndexDigits)
+        return false;
       value = value * 10 + (line[at] - '0');
-    if (digits == 0 || digits > kMaxUsualIndexDigits || (line[at] != ' ' && line[at] != ')'))
+    }
+    if (digits == 0 || (line[at] != ' ' && line[at] != ')'))
       return false;
     if (++indices * kDecimalCapacity > kMaxRoutedIndexText)
       return false;

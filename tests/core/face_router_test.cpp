@@ -92,6 +92,7 @@ const LineCase kLineCases[] = {
     {"BraceInTheRest", "3 V(0 1 2) M(1) } x\n", true},
     {"NineDigitIndex", "3 V(999999999 1 2) M(1)\n", true},
     {"TenDigitIndex", "3 V(1234567890 1 2) M(1)\n", false},
+    {"IndexBeyondThirtyTwoBits", "3 V(999999999999 1 2) M(1)\n", false},
     {"OnlyAParenthesisBefore", "(0 1 2) M(1)\n", false},
     {"ListNeverCloses", "3 V(0 1 2 M(1)\n", false},
     {"CloserInsideTheList", "3 V(0 }1 2) M(1)\n3 V(0 1 2) M(2)\n", false},
