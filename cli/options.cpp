@@ -24,6 +24,7 @@ constexpr char kShortOutput = 'o';
 constexpr char kShortForce = 'f';
 constexpr char kShortQuiet = 'q';
 constexpr char kShortVerbose = 'v';
+constexpr char kShortHelp = 'h';
 
 // Where the reading stands: the arguments and the next one to read.
 struct Reader {
@@ -79,59 +80,82 @@ bool set_flag(Options& options, char letter) {
   }
 }
 
-struct LongFlag {
+// What a long option does: set a flag, take the SURF file's name, or end the reading.
+enum class LongKind { kFlag, kOutput, kHelp, kVersion };
+
+struct LongOption {
   std::string_view name;
-  bool Options::*flag;
+  LongKind kind;
+  bool Options::*flag = nullptr;  // kFlag: the option it sets
 };
 
-constexpr LongFlag kLongFlags[] = {
-    {kLongForce, &Options::force},
-    {kLongQuiet, &Options::quiet},
-    {kLongVerbose, &Options::verbose},
-    {kLongFreezeMirror, &Options::freeze_mirror},
-    {kLongSkipHidden, &Options::skip_hidden},
+constexpr LongOption kLongOptions[] = {
+    {kLongOutput, LongKind::kOutput},
+    {kLongForce, LongKind::kFlag, &Options::force},
+    {kLongQuiet, LongKind::kFlag, &Options::quiet},
+    {kLongVerbose, LongKind::kFlag, &Options::verbose},
+    {kLongFreezeMirror, LongKind::kFlag, &Options::freeze_mirror},
+    {kLongSkipHidden, LongKind::kFlag, &Options::skip_hidden},
+    {kLongHelp, LongKind::kHelp},
+    {kLongVersion, LongKind::kVersion},
 };
 
-// The option a long flag sets, or nullptr when `name` is no long flag.
-const LongFlag* long_flag(std::string_view name) {
-  for (const LongFlag& flag : kLongFlags) {
-    if (flag.name == name)
-      return &flag;
+// The long option that `name` spells whole, or else the only one it begins; nullptr, with
+// the usage error, when it spells none or begins several.
+const LongOption* find_long_option(Reader& r, std::string_view name) {
+  const LongOption* found = nullptr;
+  std::string candidates;
+  int begun = 0;
+  for (const LongOption& option : kLongOptions) {
+    if (option.name == name)
+      return &option;
+    if (name == kLongPrefix || !option.name.starts_with(name))
+      continue;
+    found = &option;
+    candidates += std::string(begun == 0 ? "" : kAmbiguousOr) + std::string(option.name);
+    ++begun;
   }
+  if (begun == 1)
+    return found;
+  if (begun == 0)
+    r.fail(std::string(kUnknownOption) + std::string(name));
+  else
+    r.fail(std::string(kAmbiguousOption) + std::string(name) + ": " + candidates);
   return nullptr;
 }
 
 void read_long_option(Reader& r, const platform::Argument& argument) {
   std::string_view text = argument.text;
   std::size_t equals = text.find('=');
-  std::string_view name = text.substr(0, equals);
   bool has_value = equals != std::string_view::npos;
-  if (name == kLongHelp || name == kLongVersion) {
-    if (has_value) {
-      r.fail(std::string(kOptionTakesNoValue) + std::string(name));
-      return;
-    }
-    (name == kLongHelp ? r.options().help : r.options().version) = true;
-    r.stopped = true;
+  const LongOption* option = find_long_option(r, text.substr(0, equals));
+  if (option == nullptr)
     return;
-  }
-  if (name == kLongOutput) {
+  if (option->kind == LongKind::kOutput) {
     if (has_value)
-      take_output(r, {std::string(text.substr(equals + 1))}, name);
+      take_output(r, {std::string(text.substr(equals + 1))}, option->name);
     else
-      take_output_from_next(r, name);
-    return;
-  }
-  const LongFlag* flag = long_flag(name);
-  if (flag == nullptr) {
-    r.fail(std::string(kUnknownOption) + std::string(name));
+      take_output_from_next(r, option->name);
     return;
   }
   if (has_value) {
-    r.fail(std::string(kOptionTakesNoValue) + std::string(name));
+    r.fail(std::string(kOptionTakesNoValue) + std::string(option->name));
     return;
   }
-  r.options().*(flag->flag) = true;
+  switch (option->kind) {
+    case LongKind::kFlag:
+      r.options().*(option->flag) = true;
+      return;
+    case LongKind::kHelp:
+      r.options().help = true;
+      break;
+    case LongKind::kVersion:
+      r.options().version = true;
+      break;
+    case LongKind::kOutput:
+      return;
+  }
+  r.stopped = true;
 }
 
 // "-fqv", "-o FILE", "-oFILE", "-fo FILE".
@@ -145,6 +169,11 @@ void read_short_options(Reader& r, const platform::Argument& argument) {
         take_output_from_next(r, "-o");
       else
         take_output(r, {std::string(rest)}, "-o");
+      return;
+    }
+    if (letter == kShortHelp) {
+      r.options().help = true;
+      r.stopped = true;
       return;
     }
     if (!set_flag(r.options(), letter)) {

@@ -30,12 +30,13 @@ struct ParsedArguments {
 };
 
 // Reads the arguments the GNU way: options and models in any order; "-o FILE", "-oFILE",
-// "--output FILE" and "--output=FILE"; short flags may be bundled ("-fq"); "--" ends the
-// options, and "-" alone is a name. Every argument that is no option is one model, whatever
-// it holds. --help and --version end the reading where they stand. An unknown option, an
-// option without its file, a repeated -o, -o with other than one model, -q with -v, an
-// empty name or no model at all is a usage error. --freeze-mirror and --skip-hidden have no
-// letter.
+// "--output FILE" and "--output=FILE"; short flags may be bundled ("-fq"); a long option may
+// be shortened to any beginning that no other long option has ("--fo", "--out=FILE"); "--"
+// ends the options, and "-" alone is a name. Every argument that is no option is one model,
+// whatever it holds. -h, --help and --version end the reading where they stand. An unknown
+// or ambiguous option, an option without its file, a repeated -o, -o with other than one
+// model, -q with -v, an empty name or no model at all is a usage error. --freeze-mirror and
+// --skip-hidden have no letter.
 ParsedArguments parse_arguments(const std::vector<platform::Argument>& arguments);
 
 }  // namespace cli

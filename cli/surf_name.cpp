@@ -14,4 +14,8 @@ std::string default_surf_name(std::string_view model, platform::PathSyntax synta
   return std::string(stem) + std::string(kSurfExtension);
 }
 
+std::string_view work_directory_of(std::string_view surf, platform::PathSyntax syntax) {
+  return surf.substr(0, platform::file_name_start(surf, syntax));
+}
+
 }  // namespace cli

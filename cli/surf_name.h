@@ -16,4 +16,9 @@ inline constexpr std::string_view kSurfExtension = ".srf";
 std::string default_surf_name(std::string_view model,
                               platform::PathSyntax syntax = platform::kSystemPathSyntax);
 
+// The directory of the SURF file `surf` as the path its file names follow: "" for the current
+// directory ("box.srf"), otherwise `surf` up to where its file name begins ("out/").
+std::string_view work_directory_of(std::string_view surf,
+                                   platform::PathSyntax syntax = platform::kSystemPathSyntax);
+
 }  // namespace cli

@@ -1,7 +1,7 @@
 # Installation, which the packages are made from: the programs, their manual pages, the
-# README and the LICENSE in the GNUInstallDirs places; on Windows the programs, README.txt,
-# LICENSE.txt and the command file mqo2srf-whole.cmd side by side in one folder, as a zip
-# user expects them.
+# README with its pictures and the LICENSE in the GNUInstallDirs places; on Windows the
+# programs, README.txt, LICENSE.txt and the command file mqo2srf-whole.cmd side by side in one
+# folder, as a zip user expects them.
 set(MQO2SRF_PROGRAMS mqo2srf)
 if(TARGET srfview)
   list(APPEND MQO2SRF_PROGRAMS srfview)
@@ -51,4 +51,7 @@ else()
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The pictures the README shows, where its links find them.
+  install(FILES doc/box.png doc/plane-stored.png doc/plane-whole.png
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 endif()

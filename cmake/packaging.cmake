@@ -4,9 +4,11 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the mqo2srf authors")
 set(CPACK_PACKAGE_CONTACT "the mqo2srf authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "mqo2srf asks in a console dialogue for an MQO model document and
-the name of a SURF file, and converts the one into the other.
-srfview draws a SURF file as a PNG picture of four views.")
+set(CPACK_PACKAGE_DESCRIPTION "mqo2srf converts MQO model documents into SURF files. Started
+without arguments, it asks in a console dialogue for the model and the SURF file's name;
+started with models, it converts each into the SURF file beside it and asks nothing, for
+scripts and batches, with options that convert mirrored objects whole and leave hidden ones
+out. srfview draws a SURF file as a PNG picture of four views.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

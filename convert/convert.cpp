@@ -19,7 +19,7 @@ namespace convert {
 namespace {
 
 // From its making to its end, an interrupt removes what the conversion has created, and the
-// conversion holds the lock of the current directory, whose work files have fixed names.
+// conversion holds the lock of the directory of its work files, whose names are fixed.
 class GuardedConversion {
  public:
   GuardedConversion(const core::Conversion& conversion, const Options& options) {
@@ -51,9 +51,9 @@ class GuardedConversion {
  private:
   // A second conversion in the same directory waits here until the first has finished,
   // saying so at the start and again after each interval of waiting. A directory that cannot
-  // be locked is converted in without the lock.
+  // be locked is converted in all the same.
   void take_directory_lock(const core::Conversion& conversion, const Options& options) {
-    platform::LockAttempt attempt = platform::try_lock_current_directory(lock_);
+    platform::LockAttempt attempt = platform::try_lock_directory(lock_, options.work_directory);
     if (attempt == platform::LockAttempt::kBusy) {
       say_waiting(conversion, options, kWaitingForOtherConversion);
       while ((attempt = platform::wait_for_directory_lock(lock_, options.still_waiting_interval)) ==
@@ -295,6 +295,7 @@ Result convert_with_switches(Model model, const SurfTarget& target, const Option
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
+  conversion.work_files.set_directory(options.work_directory);
   GuardedConversion guard(conversion, options);
   core::HeldConsole held(conversion.console);
   if (guard.foreign_lock_owner())

@@ -42,6 +42,10 @@ using SurfTarget = platform::OutputTarget;
 inline constexpr std::chrono::milliseconds kStillWaitingInterval = std::chrono::minutes(1);
 
 struct Options {
+  // The directory of the work files and of the lock, as the path that their names follow:
+  // "" for the current directory, otherwise a path that ends where a file name would begin
+  // ("out/"). It must outlive the conversion.
+  std::string_view work_directory = "";
   // Where the progress lines and failure messages of the stages go.
   core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole;
   // Called when the conversion must wait for another one in the same directory, and again
@@ -117,9 +121,9 @@ struct Result {
   }
 };
 
-// Converts the model into the SURF file of `target` through the current directory's work
-// files, as one guarded conversion: from here to its end an interrupt removes the files it
-// has created, and it holds the lock of the current directory (waiting, with a line on the
+// Converts the model into the SURF file of `target` through the work files of the options'
+// directory, as one guarded conversion: from here to its end an interrupt removes the files
+// it has created, and it holds the lock of that directory (waiting, with a line on the
 // console and another after each `still_waiting_interval`, while another conversion holds
 // it). The SURF file goes where the name leads: through a link to its target. A device or a
 // FIFO there is written as it stands and never removed. Any other SURF file is written beside

@@ -28,12 +28,17 @@ std::string_view work_file_name(WorkFile file) {
   return "";
 }
 
+std::string WorkFiles::path(WorkFile file) const {
+  return directory_ + std::string(work_file_name(file));
+}
+
 platform::TextFile* WorkFiles::create(WorkFile file) {
   platform::OwnedTextFile& held = open_[index(file)];
   held.discard();
-  platform::guard_created_file(work_file_name(file));
+  std::string name = path(file);
+  platform::guard_created_file(name);
   int& error = errors_[index(file)];
-  held = platform::OwnedTextFile(platform::create_private_text_file(work_file_name(file), &error));
+  held = platform::OwnedTextFile(platform::create_private_text_file(name, &error));
   if (held) {
     created_[index(file)] = true;
     platform::set_read_window(held.get(), read_window_);
@@ -68,7 +73,7 @@ platform::TextFile* WorkFiles::write_anew(WorkFile file) {
 }
 
 FailurePlace WorkFiles::failure_place(WorkFile file) const {
-  return place_of_file_error(work_file_name(file), errors_[index(file)]);
+  return place_of_file_error(path(file), errors_[index(file)]);
 }
 
 void WorkFiles::close(WorkFile file) {
@@ -77,7 +82,7 @@ void WorkFiles::close(WorkFile file) {
 
 void WorkFiles::remove(WorkFile file) {
   close(file);
-  platform::remove_file(work_file_name(file));
+  platform::remove_file(path(file));
 }
 
 void WorkFiles::remove_created() {
@@ -96,7 +101,7 @@ void WorkFiles::remove_stale_search_file() {
   if (stale_search_file_checked_)
     return;
   stale_search_file_checked_ = true;
-  std::string_view name = work_file_name(WorkFile::kSerch);
+  std::string name = path(WorkFile::kSerch);
   if (platform::name_exists(name) && !platform::names_directory(name))
     platform::remove_file(name);
 }

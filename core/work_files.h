@@ -1,9 +1,10 @@
-// core: the work files, fixed-name text files in the current directory through which stage 1
-// hands the model to stage 2.
+// core: the work files, fixed-name text files in one directory (the current one unless the
+// conversion names another) through which stage 1 hands the model to stage 2.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/failure.h"
@@ -33,6 +34,13 @@ std::string_view work_file_name(WorkFile file);
 // The handles are closed when the object goes.
 class WorkFiles {
  public:
+  // The directory the work files are made in, as the path that their names follow: "" for
+  // the current directory, otherwise a path that ends where a file name would begin ("out/").
+  // Set before the first file is created.
+  void set_directory(std::string_view directory) { directory_ = directory; }
+  // The path of a work file: its name after the directory.
+  std::string path(WorkFile file) const;
+
   // Creates the work file anew for writing: whatever stood under its name is removed first
   // (a directory of that name makes the creation fail). The name goes into the guarded
   // conversion's table before the file exists. nullptr when it cannot be created.
@@ -82,6 +90,7 @@ class WorkFiles {
  private:
   static std::size_t index(WorkFile file) { return static_cast<std::size_t>(file); }
 
+  std::string directory_;
   std::array<platform::OwnedTextFile, kWorkFileCount> open_;
   std::array<bool, kWorkFileCount> created_{};
   std::size_t read_window_ = platform::kTextFileBufferSize;

@@ -4,8 +4,11 @@
 #include "dialog/conversion_dialog.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "core/own_files.h"
 #include "dialog/failure_report.h"
 #include "dialog/messages.h"
 #include "platform/arguments.h"
@@ -60,11 +63,24 @@ NameAnswer read_name(ConversionDialog& d, const char* extension, std::string& na
   return NameAnswer::kName;
 }
 
+// A name of a file that the conversion makes for itself in the current directory, which it
+// would replace or remove, is refused with a line that says so, the name as it was typed.
+bool refuse_own_file(const std::string& name) {
+  std::optional<std::string_view> own =
+      core::own_file_named(platform::file_name_from_text(name), "");
+  if (!own)
+    return false;
+  platform::console_print(kOwnFileRefused, name.c_str(), std::string(*own).c_str());
+  return true;
+}
+
 // Asks for a name until one is given; kEndProgram after "finish" or the end of input.
 Flow ask_name(ConversionDialog& d, const char* prompt, const char* extension, std::string& name) {
   for (;;) {
     platform::console_print(prompt);
     NameAnswer answer = read_name(d, extension, name);
+    if (answer == NameAnswer::kName && refuse_own_file(name))
+      continue;
     if (answer == NameAnswer::kName)
       return Flow::kGoOn;
     if (answer != NameAnswer::kRefused)

@@ -79,6 +79,12 @@ inline constexpr const char* kSurfNameChanged =
 inline constexpr const char* kSurfNotPlaced =
     "\n\nError!!\n\nThe SURF file could not be put under the name %s; it has not been written";
 
+// A name of one of the conversion's own files in the current directory (the name, then the
+// own file's), refused before the question is asked again.
+inline constexpr const char* kOwnFileRefused =
+    "\n\nError!!\n\n%s is the conversion's own file %s in this directory, which every "
+    "conversion here replaces or removes; give another name";
+
 // \n\n\nFinish all processes!!
 inline constexpr const char* kFinishAll = "\n\n\nFinish all processes!!";
 

@@ -2,11 +2,14 @@
 //
 // One input is a SURF file. It is parsed whole, in order, and again in pieces of a size
 // chosen by the input's length, as a file is read, both with the reader's own plan and in
-// small rounds read in parts side by side; all must give the same model or the same fault. A
-// failed parse must name a line of the input. A parsed model is checked for what the
-// renderer relies on (every drawn face's indices name a vertex, the skipped faces counted),
-// then drawn at a small size chosen by the input's length, with edge lines or without, and
-// encoded as PNG in memory; the picture and the PNG must have exactly that size.
+// small rounds read in parts; all must give the same model or the same fault. A failed parse
+// must name a line of the input. A parsed model is checked for what the renderer relies on
+// (every drawn face's indices name a vertex, the skipped faces and those without indices
+// counted), then drawn at a small size chosen by the input's length, with edge lines or
+// without, backs of faces marked or not, and encoded as PNG in memory; the picture and the
+// PNG must have exactly that size. Everything runs on the fuzzer's own thread: the parts are
+// read one after another, as the picture's bands are drawn, so that a long run starts no
+// thread (the address sanitizer keeps memory of every thread that ends).
 // How to build and run: fuzz/README.md.
 #include <algorithm>
 #include <cstddef>
@@ -33,6 +36,7 @@ constexpr std::size_t kBytesPerPixel = 3;
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t kIhdrWidthAt = 16;  // after the signature, chunk length and "IHDR"
 constexpr std::size_t kIhdrHeightAt = 20;
+constexpr std::size_t kOneThread = 1;
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
@@ -70,12 +74,13 @@ void check_model(const srfview::ParseResult& parsed) {
   if (!parsed.error.empty() || parsed.error_line != 0)
     fail("successful parse with an error", parsed.error);
   const srfview::Model& model = parsed.model;
-  std::size_t not_drawn = 0;
+  std::size_t not_drawn = 0, without_indices = 0;
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
     const srfview::Face& face = model.faces[f];
     std::size_t end = std::size_t{face.first} + face.count;
-    if (face.count == 0 || end > model.indices.size())
+    if (end > model.indices.size())
       fail("face indices outside the index list", "face " + std::to_string(f));
+    without_indices += face.count == 0 ? 1 : 0;
     if (!face.drawn) {
       ++not_drawn;
       continue;
@@ -89,6 +94,10 @@ void check_model(const srfview::ParseResult& parsed) {
   if (not_drawn != parsed.faces_out_of_range)
     fail("skipped faces miscounted", std::to_string(not_drawn) + " not drawn, " +
                                          std::to_string(parsed.faces_out_of_range) + " counted");
+  if (without_indices != parsed.passed_over.empty_faces)
+    fail("faces without indices miscounted", std::to_string(without_indices) + " found, " +
+                                                 std::to_string(parsed.passed_over.empty_faces) +
+                                                 " counted");
 }
 
 bool same_vertex(const srfview::Vertex& a, const srfview::Vertex& b) {
@@ -114,6 +123,11 @@ void check_pieces(const srfview::ParseResult& whole, std::string_view text, std:
   std::string where = "in pieces of " + std::to_string(piece);
   if (r.ok != whole.ok || r.error_line != whole.error_line || r.error != whole.error)
     fail("pieces read otherwise", where + ": " + r.error + " / " + whole.error);
+  const srfview::PassedOver& p = r.passed_over;
+  const srfview::PassedOver& q = whole.passed_over;
+  if (p.vertex_lines != q.vertex_lines || p.empty_faces != q.empty_faces ||
+      p.header_lines != q.header_lines || p.first_line != q.first_line)
+    fail("pieces pass over other lines", where);
   if (r.faces_out_of_range != whole.faces_out_of_range ||
       r.pairs_out_of_range != whole.pairs_out_of_range || a.indices != b.indices ||
       a.vertices.size() != b.vertices.size() || a.faces.size() != b.faces.size() ||
@@ -127,8 +141,9 @@ std::uint32_t big_endian_at(const std::vector<std::uint8_t>& bytes, std::size_t 
          std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
 }
 
-void check_picture(const srfview::Model& model, int size, bool edges) {
-  srfview::Image image = srfview::render_picture(model, size, {.edges = edges});
+void check_picture(const srfview::Model& model, int size, bool edges, bool both_sides) {
+  srfview::Image image = srfview::render_picture(
+      model, size, {.edges = edges, .both_sides = both_sides, .threads = kOneThread});
   std::size_t side = static_cast<std::size_t>(size);
   if (image.width != size || image.height != size ||
       image.rgb.size() != side * side * kBytesPerPixel)
@@ -153,16 +168,17 @@ void check_picture(const srfview::Model& model, int size, bool edges) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   srfview::ParseResult parsed = srfview::parse_surf(text, srfview::kInOrder);
-  check_pieces(parsed, text, 1 + size % kPieceSpread, {});
+  check_pieces(parsed, text, 1 + size % kPieceSpread, {.threads = kOneThread});
   check_pieces(parsed, text, 1 + size % kPieceSpread,
-               {1 + size % kRoundSpread, 2 + size % kPartSpread, 0});
+               {1 + size % kRoundSpread, 2 + size % kPartSpread, 0, kOneThread});
   if (!parsed.ok) {
     check_failed_parse(parsed, text);
     return 0;
   }
   check_model(parsed);
   bool edges = size % 2 == 0;
+  bool both_sides = size % 4 >= 2;
   check_picture(parsed.model, srfview::kMinPictureSize + static_cast<int>(size % kSizeSpread),
-                edges);
+                edges, both_sides);
   return 0;
 }

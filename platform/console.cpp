@@ -51,6 +51,17 @@ void console_write_text(ConsoleStream stream, std::string_view text) {
   console_flush();
 }
 
+LineCharset line_charset(ConsoleStream stream) {
+  return system_console::line_charset(stream);
+}
+
+void console_write_line_bytes(ConsoleStream stream, std::string_view bytes) {
+  if (bytes.empty())
+    return;
+  system_console::write_line_bytes(stream, bytes);
+  console_flush();
+}
+
 void console_write_name(ConsoleStream stream, std::string_view name) {
   if (name.empty())
     return;

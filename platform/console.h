@@ -63,6 +63,16 @@ void console_write_text(ConsoleStream stream, std::string_view text);
 // on a console, and Shift_JIS bytes (with "?" for what that lacks) to a file or a pipe.
 void console_write_name(ConsoleStream stream, std::string_view name);
 
+// The character set of the lines the command line writes to `stream`, one for everything on
+// a line: on POSIX the user's locale's (Shift_JIS where its character set is one of Shift_JIS,
+// UTF-8 otherwise), whether the stream is a terminal, a file or a pipe; on Windows UTF-8 for
+// a console, which shows it as its characters, and Shift_JIS for a file or a pipe.
+enum class LineCharset { kUtf8, kShiftJis };
+LineCharset line_charset(ConsoleStream stream);
+
+// Writes bytes in line_charset(stream) to `stream` at once, as they are.
+void console_write_line_bytes(ConsoleStream stream, std::string_view bytes);
+
 // How many processes share the program's console window (the program among them); 0 on
 // a system without such a count.
 std::uint32_t console_process_count();

@@ -267,6 +267,19 @@ void write_piece(OutputForm form, Piece piece, const char* text, std::size_t len
   }
 }
 
+// A terminal of the user's locale shows its bytes as they are; so does what reads a file or a
+// pipe in that locale.
+LineCharset line_charset(ConsoleStream) {
+  constexpr bool kAsATerminalWould = true;
+  return form_for_locale(kAsATerminalWould, user_locale()) == OutputForm::kBytes
+             ? LineCharset::kShiftJis
+             : LineCharset::kUtf8;
+}
+
+void write_line_bytes(ConsoleStream stream, std::string_view bytes) {
+  put_bytes(bytes.data(), bytes.size(), file_of(stream), held(stream));
+}
+
 void flush_output() {
   if (g_holding.active)
     write_out_held();

@@ -117,6 +117,19 @@ std::wstring file_name_for_display(std::string_view name) {
   return wide;
 }
 
+// UTF-8 as UTF-16; an invalid sequence becomes a replacement character.
+std::wstring utf16_of_utf8(std::string_view bytes) {
+  if (bytes.empty())
+    return {};
+  int length = static_cast<int>(bytes.size());
+  int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+  if (needed <= 0)
+    return {};
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, wide.data(), needed);
+  return wide;
+}
+
 KeyEvent key_event_of(const INPUT_RECORD& record) {
   KeyEvent event;
   if (record.EventType != KEY_EVENT)
@@ -156,6 +169,18 @@ void write_piece(OutputForm form, Piece piece, const char* text, std::size_t len
     write_console(bytes.data(), bytes.size(), stream);
   else
     std::fwrite(bytes.data(), 1, bytes.size(), stream == ConsoleStream::kError ? stderr : stdout);
+}
+
+LineCharset line_charset(ConsoleStream stream) {
+  return is_console(handle_of(stream)) ? LineCharset::kUtf8 : LineCharset::kShiftJis;
+}
+
+void write_line_bytes(ConsoleStream stream, std::string_view bytes) {
+  if (!is_console(handle_of(stream))) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream == ConsoleStream::kError ? stderr : stdout);
+    return;
+  }
+  write_wide(utf16_of_utf8(bytes), stream);
 }
 
 void flush_output() {

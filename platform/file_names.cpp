@@ -11,4 +11,16 @@ std::size_t file_name_start(std::string_view path, PathSyntax syntax) {
   return last == std::string_view::npos ? 0 : last + 1;
 }
 
+std::string file_name_as_compared(std::string_view file_name, PathSyntax syntax) {
+  if (syntax == PathSyntax::kPosix)
+    return std::string(file_name);
+  std::size_t end = file_name.find_last_not_of(". ");
+  std::string compared(file_name.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  for (char& c : compared) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return compared;
+}
+
 }  // namespace platform

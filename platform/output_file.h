@@ -29,6 +29,11 @@ struct FileIdentity {
 // at.
 std::optional<FileIdentity> identify_name(std::string_view name);
 
+// The place `name` leads to, as an output file under it takes it: the name itself when it is
+// no link, else where its last link points (which may not exist). Nothing where the output
+// file refuses the name for its links (a loop; on Windows a link that leads to nothing).
+std::optional<std::string> place_of_name(std::string_view name);
+
 // What the output may replace under its name.
 enum class Replacing {
   kNothing,    // the name must still be free, of a link too

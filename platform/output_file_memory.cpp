@@ -9,6 +9,10 @@
 #include "platform/system_file.h"
 
 namespace platform {
+std::optional<std::string> place_of_name(std::string_view name) {
+  return std::string(name);
+}
+
 std::optional<FileIdentity> identify_name(std::string_view name) {
   memory_files::NodeRef node = memory_files::find(name);
   if (!node)

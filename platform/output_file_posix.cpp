@@ -134,6 +134,14 @@ bool is_device(const struct stat& st) {
 
 }  // namespace
 
+std::optional<std::string> place_of_name(std::string_view name) {
+  std::string place;
+  int error = 0;
+  if (name.find('\0') != std::string_view::npos || !place_of(std::string(name), place, error))
+    return std::nullopt;
+  return place;
+}
+
 std::optional<FileIdentity> identify_name(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos)
     return std::nullopt;

@@ -164,6 +164,13 @@ DWORD rename_open_file(HANDLE file, const std::wstring& to, bool replace) {
 
 }  // namespace
 
+std::optional<std::string> place_of_name(std::string_view name) {
+  std::string place;
+  if (!place_of(std::string(name), place))
+    return std::nullopt;
+  return place;
+}
+
 std::optional<FileIdentity> identify_name(std::string_view name) {
   std::wstring wide;
   if (name.empty() || name.find('\0') != std::string_view::npos ||

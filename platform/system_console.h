@@ -26,6 +26,10 @@ OutputForm output_form(ConsoleStream stream = ConsoleStream::kOutput);
 void write_piece(OutputForm form, Piece piece, const char* text, std::size_t length,
                  ConsoleStream stream = ConsoleStream::kOutput);
 
+// console.h's line_charset and console_write_line_bytes.
+LineCharset line_charset(ConsoleStream stream);
+void write_line_bytes(ConsoleStream stream, std::string_view bytes);
+
 // Writes out everything written so far.
 void flush_output();
 

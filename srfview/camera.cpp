@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <limits>
 
-#include "srfview/layout.h"
 #include "srfview/parallel.h"
 
 namespace srfview {
@@ -21,29 +20,30 @@ constexpr double kTanHalfFieldOfView = 0.30933624960962325;
 constexpr float kCoordinateLimit = 1 << 14;  // samples; keeps fixed-point maths in range
 constexpr double kNearestDistance = 1e-9;    // of a vertex at or behind the eye
 
-struct Bounds {
-  Vec3 low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-           std::numeric_limits<double>::max()};
-  Vec3 high{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(),
-            std::numeric_limits<double>::lowest()};
-  bool empty = true;
+// The directions of a flat view's picture: to the right and up, in model space.
+struct FlatAxes {
+  Vec3 right, up;
 };
 
-// Bounds of the used vertices along the three axes of a basis.
-Bounds bounds_along(const Model& model, const UsedVertices& used, Vec3 a, Vec3 b, Vec3 c) {
-  Bounds bounds;
-  for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-    if (!used[i])
-      continue;
-    Vec3 p = position(model.vertices[i]);
-    Vec3 q{dot(p, a), dot(p, b), dot(p, c)};
-    bounds.low = {std::min(bounds.low.x, q.x), std::min(bounds.low.y, q.y),
-                  std::min(bounds.low.z, q.z)};
-    bounds.high = {std::max(bounds.high.x, q.x), std::max(bounds.high.y, q.y),
-                   std::max(bounds.high.z, q.z)};
-    bounds.empty = false;
+FlatAxes flat_axes(std::size_t view) {
+  switch (view) {
+    case kFrontView:
+      return {{1, 0, 0}, {0, 1, 0}};
+    case kSideView:
+      return {{0, 0, -1}, {0, 1, 0}};
+    default:
+      return {{1, 0, 0}, {0, 0, -1}};
   }
-  return bounds;
+}
+
+// The extent of the box along an axis of the model (a unit vector along one of its axes).
+double extent_along(const Bounds& b, Vec3 axis) {
+  return std::abs(dot(b.high - b.low, axis));
+}
+
+// Room for the model in a drawable area, in samples, its margins left free.
+double room(int pixels) {
+  return pixels * kSupersample * (1 - 2 * kMargin);
 }
 
 Vec3 light_in_model_space(const Camera& camera) {
@@ -57,28 +57,20 @@ void set_view_centre(Camera& camera, const Rect& drawable) {
   camera.centre_y = (drawable.y + drawable.height / 2.0) * kSupersample;
 }
 
-Camera orthographic_camera(const Model& model, const UsedVertices& used, Vec3 right, Vec3 up,
-                           const Rect& drawable) {
+Camera flat_camera(std::size_t view, const Bounds& bounds, const Framing& framing,
+                   const Rect& drawable) {
+  FlatAxes axes = flat_axes(view);
   Camera camera;
-  camera.right = right;
-  camera.up = up;
-  camera.toward = cross(right, up);
+  camera.right = axes.right;
+  camera.up = axes.up;
+  camera.toward = cross(axes.right, axes.up);
   set_view_centre(camera, drawable);
-  Bounds b = bounds_along(model, used, right, up, camera.toward);
-  if (!b.empty) {
-    camera.offset_right = (b.low.x + b.high.x) / 2;
-    camera.offset_up = (b.low.y + b.high.y) / 2;
-    camera.offset_toward = (b.low.z + b.high.z) / 2;
-    double room_x = drawable.width * kSupersample * (1 - 2 * kMargin);
-    double room_y = drawable.height * kSupersample * (1 - 2 * kMargin);
-    double extent_x = b.high.x - b.low.x, extent_y = b.high.y - b.low.y;
-    double scale = std::numeric_limits<double>::max();
-    if (extent_x > 0)
-      scale = std::min(scale, room_x / extent_x);
-    if (extent_y > 0)
-      scale = std::min(scale, room_y / extent_y);
-    camera.scale = std::isfinite(scale) && scale < std::numeric_limits<double>::max() ? scale : 1;
-    camera.nearness_span = b.high.z - b.low.z;
+  if (!bounds.empty) {
+    camera.offset_right = dot(framing.centre, camera.right);
+    camera.offset_up = dot(framing.centre, camera.up);
+    camera.offset_toward = dot(framing.centre, camera.toward);
+    camera.scale = framing.scale;
+    camera.nearness_span = extent_along(bounds, camera.toward);
   }
   camera.light = light_in_model_space(camera);
   return camera;
@@ -86,14 +78,14 @@ Camera orthographic_camera(const Model& model, const UsedVertices& used, Vec3 ri
 
 // Looks at the centre of the used vertices from the +x +y +z side, far enough that the
 // sphere around them fits the drawable area.
-Camera perspective_camera(const Model& model, const UsedVertices& used, const Rect& drawable) {
+Camera perspective_camera(const Model& model, const UsedVertices& used, const Bounds& b,
+                          const Rect& drawable) {
   Camera camera;
   camera.perspective = true;
   camera.toward = normalized({1, 0.8, 1});
   camera.right = normalized(cross({0, 1, 0}, camera.toward));
   camera.up = cross(camera.toward, camera.right);
   set_view_centre(camera, drawable);
-  Bounds b = bounds_along(model, used, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   Vec3 centre;
   double radius = 0;
   if (!b.empty) {
@@ -109,8 +101,7 @@ Camera perspective_camera(const Model& model, const UsedVertices& used, const Re
     radius = 1;
   double distance = radius / kSinHalfFieldOfView;
   camera.eye = centre + camera.toward * distance;
-  double half_room =
-      std::min(drawable.width, drawable.height) * kSupersample * (1 - 2 * kMargin) / 2;
+  double half_room = std::min(room(drawable.width), room(drawable.height)) / 2;
   camera.scale = half_room / kTanHalfFieldOfView;
   camera.light = light_in_model_space(camera);
   camera.nearness_span = 1 / (distance - radius) - 1 / (distance + radius);
@@ -130,11 +121,11 @@ std::int32_t to_fixed(double v) {
 
 }  // namespace
 
-UsedVertices used_vertices(const Model& model) {
+UsedVertices used_vertices(const Model& model, std::size_t threads) {
   UsedVertices used(model.vertices.size(), 0);
-  std::size_t parts = worker_count();
+  std::size_t parts = worker_count(threads);
   // Faces of different parts may share a vertex; each marks it alike.
-  run_parallel(parts, [&](std::size_t part) {
+  run_parallel(parts, parts, [&](std::size_t part) {
     auto [first, end] = share(model.faces.size(), part, parts);
     for (std::size_t f = first; f < end; ++f) {
       const Face& face = model.faces[f];
@@ -148,18 +139,48 @@ UsedVertices used_vertices(const Model& model) {
   return used;
 }
 
-Camera view_camera(std::size_t view, const Model& model, const UsedVertices& used,
-                   const Rect& drawable) {
-  switch (view) {
-    case kFrontView:
-      return orthographic_camera(model, used, {1, 0, 0}, {0, 1, 0}, drawable);
-    case kRightView:
-      return orthographic_camera(model, used, {0, 0, -1}, {0, 1, 0}, drawable);
-    case kTopView:
-      return orthographic_camera(model, used, {1, 0, 0}, {0, 0, -1}, drawable);
-    default:
-      return perspective_camera(model, used, drawable);
+Bounds used_bounds(const Model& model, const UsedVertices& used) {
+  constexpr double kMost = std::numeric_limits<double>::max();
+  Bounds bounds{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true};
+  for (std::size_t i = 0; i < model.vertices.size(); ++i) {
+    if (!used[i])
+      continue;
+    Vec3 p = position(model.vertices[i]);
+    bounds.low = {std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y),
+                  std::min(bounds.low.z, p.z)};
+    bounds.high = {std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y),
+                   std::max(bounds.high.z, p.z)};
+    bounds.empty = false;
   }
+  if (bounds.empty)
+    return Bounds{};
+  return bounds;
+}
+
+Framing flat_framing(const Bounds& bounds, const std::array<Rect, kViewCount>& drawable) {
+  Framing framing;
+  if (bounds.empty)
+    return framing;
+  framing.centre = (bounds.low + bounds.high) * 0.5;
+  double scale = std::numeric_limits<double>::max();
+  for (std::size_t view : {kFrontView, kSideView, kTopView}) {
+    FlatAxes axes = flat_axes(view);
+    double across = extent_along(bounds, axes.right), upward = extent_along(bounds, axes.up);
+    if (across > 0)
+      scale = std::min(scale, room(drawable[view].width) / across);
+    if (upward > 0)
+      scale = std::min(scale, room(drawable[view].height) / upward);
+  }
+  framing.fitted = std::isfinite(scale) && scale < std::numeric_limits<double>::max();
+  framing.scale = framing.fitted ? scale : 1;
+  return framing;
+}
+
+Camera view_camera(std::size_t view, const Model& model, const UsedVertices& used,
+                   const Bounds& bounds, const Framing& framing, const Rect& drawable) {
+  if (view == kPerspectiveView)
+    return perspective_camera(model, used, bounds, drawable);
+  return flat_camera(view, bounds, framing, drawable);
 }
 
 Projected project(const Camera& camera, const Vertex& vertex) {

@@ -1,11 +1,14 @@
 // srfview: how each view maps model space to the samples of its cell.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "srfview/geometry.h"
 #include "srfview/image.h"
+#include "srfview/layout.h"
 #include "srfview/model.h"
 
 namespace srfview {
@@ -40,12 +43,32 @@ struct Projected {
 
 // 1 for each vertex that a drawable face uses, else 0; the views are fitted to these alone.
 using UsedVertices = std::vector<std::uint8_t>;
-UsedVertices used_vertices(const Model& model);
+UsedVertices used_vertices(const Model& model, std::size_t threads = 0);
 
-// The camera of view `view` (kFrontView...), fitted to the used vertices within `drawable`,
-// a rectangle of the view's cell in pixels.
+// The box around the used vertices, along the model's axes.
+struct Bounds {
+  Vec3 low, high;
+  bool empty = true;  // no vertex is used
+};
+Bounds used_bounds(const Model& model, const UsedVertices& used);
+
+// What the three flat views share, so that a length reads the same in each and a point lies
+// on one line across them: the centre of the model's box, drawn at the centre of each
+// view's drawable area, and one scale, the largest at which the model fits all three.
+struct Framing {
+  Vec3 centre;
+  double scale = 1;     // samples per model unit
+  bool fitted = false;  // false when the model has no extent in any flat view (no scale)
+};
+
+// The framing of the flat views, whose drawable areas are given for every view (the
+// perspective one's is not looked at).
+Framing flat_framing(const Bounds& bounds, const std::array<Rect, kViewCount>& drawable);
+
+// The camera of view `view` (kFrontView...) for the drawable area `drawable`, a rectangle of
+// the view's cell in pixels; the perspective view is fitted to the used vertices on its own.
 Camera view_camera(std::size_t view, const Model& model, const UsedVertices& used,
-                   const Rect& drawable);
+                   const Bounds& bounds, const Framing& framing, const Rect& drawable);
 
 Projected project(const Camera& camera, const Vertex& vertex);
 

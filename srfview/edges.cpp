@@ -2,12 +2,12 @@
 //
 // Every edge of every drawable face is listed under the lower of its two vertex numbers
 // (a counting sort), so that the faces sharing an edge meet in one short list; each edge is
-// then judged by how many faces share it and how they meet. Both steps are spread over
-// threads; each list is sorted before it is judged, so the result does not depend on them.
+// then judged by how many faces share it and how they meet. The vertices are shared out
+// among threads, each listing and judging the edges of its own; each list is sorted before
+// it is judged, so the result does not depend on them.
 #include "srfview/edges.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -41,11 +41,12 @@ struct Side {
   }
 };
 
-// Calls visit(a, b, face) for each edge of the drawable faces in part `part` of `parts`.
+// Calls visit(a, b, face) for each edge of the drawable faces whose lower vertex lies in
+// [first_vertex, end_vertex).
 template <typename Visit>
-void for_each_edge(const Model& model, std::size_t part, std::size_t parts, Visit visit) {
-  auto [first, end] = share(model.faces.size(), part, parts);
-  for (std::size_t f = first; f < end; ++f) {
+void for_each_edge_from(const Model& model, std::uint32_t first_vertex, std::uint32_t end_vertex,
+                        Visit visit) {
+  for (std::size_t f = 0; f < model.faces.size(); ++f) {
     const Face& face = model.faces[f];
     if (!drawable(face))
       continue;
@@ -53,41 +54,34 @@ void for_each_edge(const Model& model, std::size_t part, std::size_t parts, Visi
     std::uint32_t a = index[face.count - 1];
     for (std::uint32_t i = 0; i < face.count; ++i) {
       std::uint32_t b = index[i];
-      if (a != b)
+      std::uint32_t lower = std::min(a, b);
+      if (a != b && lower >= first_vertex && lower < end_vertex)
         visit(a, b, static_cast<std::uint32_t>(f));
       a = b;
     }
   }
 }
 
-std::uint32_t add_one(std::uint32_t& counter) {
-  return std::atomic_ref<std::uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
-}
-
-// Every edge side, grouped by lower vertex: the group of vertex v is
-// sides[start[v] .. start[v + 1]), in no particular order.
+// The edge sides whose lower vertex lies in [first, end), grouped by it: the group of vertex
+// v is sides[start[v - first] .. start[v - first + 1]), in face order.
 struct EdgeLists {
   std::vector<std::uint32_t> start;
-  std::unique_ptr<Side[]> sides;  // written once each, by the threads that fill them
+  std::unique_ptr<Side[]> sides;
 };
 
-EdgeLists list_edges(const Model& model, std::size_t parts) {
+EdgeLists list_edges(const Model& model, std::uint32_t first, std::uint32_t end) {
   EdgeLists lists;
-  lists.start.assign(model.vertices.size() + 2, 0);
-  run_parallel(parts, [&](std::size_t part) {
-    for_each_edge(model, part, parts, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
-      add_one(lists.start[std::min(a, b) + 2]);
-    });
+  lists.start.assign(end - first + 2, 0);
+  for_each_edge_from(model, first, end, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
+    ++lists.start[std::min(a, b) - first + 2];
   });
   for (std::size_t v = 2; v < lists.start.size(); ++v)
     lists.start[v] += lists.start[v - 1];
   lists.sides = std::make_unique_for_overwrite<Side[]>(lists.start.back());
   // start[v + 1] serves as the fill position of group v; once filled it is the group's end.
-  run_parallel(parts, [&](std::size_t part) {
-    for_each_edge(model, part, parts, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-      std::uint32_t slot = add_one(lists.start[std::min(a, b) + 1]);
-      lists.sides[slot] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
-    });
+  for_each_edge_from(model, first, end, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    std::uint32_t slot = lists.start[std::min(a, b) - first + 1]++;
+    lists.sides[slot] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
   });
   lists.start.pop_back();
   return lists;
@@ -147,17 +141,20 @@ void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uin
 
 }  // namespace
 
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals) {
+std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+                                       std::size_t threads) {
   if (model.faces.size() >= kMaxFaces)
     return {};
-  std::size_t parts = worker_count();
-  EdgeLists lists = list_edges(model, parts);
+  std::size_t parts = worker_count(threads);
   std::vector<std::vector<FeatureEdge>> found(parts);
-  run_parallel(parts, [&](std::size_t part) {
+  // Each part lists and judges the edges of its own lower vertices, over the whole face list.
+  run_parallel(parts, parts, [&](std::size_t part) {
     auto [first, end] = share(model.vertices.size(), part, parts);
+    EdgeLists lists =
+        list_edges(model, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end));
     for (std::size_t v = first; v < end; ++v) {
-      Side* group = lists.sides.get() + lists.start[v];
-      Side* group_end = lists.sides.get() + lists.start[v + 1];
+      Side* group = lists.sides.get() + lists.start[v - first];
+      Side* group_end = lists.sides.get() + lists.start[v - first + 1];
       sort_group(group, group_end);
       for (Side* side = group; side < group_end;) {
         Side* last = side + 1;
@@ -168,7 +165,6 @@ std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Nor
       }
     }
   });
-  lists = EdgeLists();
   std::vector<FeatureEdge> edges;
   std::size_t total = 0;
   for (const std::vector<FeatureEdge>& part : found)

@@ -3,6 +3,7 @@
 // look (colour, brightness, translucency), and edges that three or more faces share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct FeatureEdge {
 };
 
 // The feature edges among the edges of drawable faces, each once; `normals` as
-// face_normal() gives them.
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals);
+// face_normal() gives them. Found on up to `threads` threads (0: one per core).
+std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+                                       std::size_t threads = 0);
 
 }  // namespace srfview

@@ -16,7 +16,8 @@ Normal face_normal(const Model& model, const Face& face) {
     n.z += (a.x - b.x) * (a.y + b.y);
     a = b;
   }
-  Vec3 unit = normalized(n);
+  // Newell's sum points to the side from which the corners run counter-clockwise.
+  Vec3 unit = normalized(n) * -1;
   return {static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z)};
 }
 

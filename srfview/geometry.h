@@ -48,8 +48,10 @@ inline bool drawable(const Face& face) {
   return face.drawn && face.count >= 3;
 }
 
-// Newell's normal of a drawable face (robust for n-gons that are not quite flat); zero for
-// the others.
+// The unit normal on the front of a drawable face: the side from which its corners, in the
+// order of its vertex index line, run clockwise (the order of the closed models of real
+// files, whose volume comes out positive that way). Found as Newell's normal, robust for
+// n-gons that are not quite flat; zero for the other faces.
 Normal face_normal(const Model& model, const Face& face);
 
 }  // namespace srfview

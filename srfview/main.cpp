@@ -1,4 +1,6 @@
-// srfview: the command line. Renders a SURF file to a PNG picture of four views.
+// srfview: the command line. Renders each SURF file it is given to a PNG picture of four
+// views.
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -11,6 +13,7 @@
 #include "srfview/parse.h"
 #include "srfview/png.h"
 #include "srfview/render.h"
+#include "srfview/shown_text.h"
 #include "srfview/system.h"
 
 namespace {
@@ -18,6 +21,7 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitFile = 2;
+constexpr const char* kPressKeyToClose = "Press a key to close this window\n";
 
 void report(const std::string& line) {
   srfview::system::write_error(line + "\n");
@@ -25,7 +29,8 @@ void report(const std::string& line) {
 
 // Reads the model as the file is read: a file that is no SURF file is left after its first
 // bytes, and nothing past the end line is read.
-bool read_model(const std::string& path, srfview::ParseResult& parsed) {
+bool read_model(const std::string& path, const srfview::Options& options,
+                srfview::ParseResult& parsed) {
   srfview::SurfReader reader;
   std::string error;
   if (!srfview::system::read_file(
@@ -38,7 +43,8 @@ bool read_model(const std::string& path, srfview::ParseResult& parsed) {
     report(srfview::parse_error_line(path, parsed));
     return false;
   }
-  srfview::system::write_error(srfview::parse_warning_lines(path, parsed));
+  if (!options.quiet)
+    srfview::system::write_error(srfview::parse_warning_lines(path, parsed));
   return true;
 }
 
@@ -54,35 +60,111 @@ bool picture_target_usable(const std::string& picture) {
   return false;
 }
 
-int run(const srfview::Options& options) {
-  if (!picture_target_usable(options.picture))
-    return kExitFile;
+// The models of one run and the pictures written so far, so that no picture replaces a
+// model of the run or a picture it wrote before.
+struct Batch {
+  const srfview::Options& options;
+  std::vector<std::string> written;
+};
+
+bool same_name_or_file(const std::string& a, const std::string& b) {
+  return a == b || srfview::system::same_file(a, b);
+}
+
+// Whether the picture of model `m` would take the place of a model of the run or of a
+// picture it wrote before; says so when it would.
+bool picture_clashes(const Batch& batch, std::size_t m, const std::string& picture) {
+  const std::vector<std::string>& models = batch.options.models;
+  for (std::size_t other = 0; other < models.size(); ++other) {
+    if (srfview::system::same_file(models[other], picture)) {
+      std::string what =
+          other == m ? "would replace the model file itself"
+                     : "would replace " + srfview::shown(models[other]) + ", a model of this run";
+      report(srfview::file_message(picture, what));
+      return true;
+    }
+  }
+  for (const std::string& earlier : batch.written) {
+    if (same_name_or_file(earlier, picture)) {
+      report(srfview::file_message(
+          picture, "already written for an earlier model of this run: not drawn again"));
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "MODEL -> PICTURE: N vertices, M faces (T ms)"
+std::string picture_line(const std::string& model, const std::string& picture, std::size_t vertices,
+                         std::size_t faces, std::int64_t milliseconds) {
+  std::string line = srfview::shown(model);
+  line += " -> ";
+  line += srfview::shown(picture);
+  line += ": ";
+  line += counted(vertices, "vertex", "vertices");
+  line += ", ";
+  line += counted(faces, "face", "faces");
+  line += " (";
+  line += std::to_string(milliseconds);
+  line += " ms)\n";
+  return line;
+}
+
+// Draws model `m` of the run; false when it fails, with its error line written.
+bool draw_one(Batch& batch, std::size_t m) {
+  const srfview::Options& options = batch.options;
+  const std::string& model = options.models[m];
+  std::string picture =
+      options.picture.empty() ? srfview::default_picture_name(model) : options.picture;
+  auto start = std::chrono::steady_clock::now();
+  if (picture_clashes(batch, m, picture) || !picture_target_usable(picture))
+    return false;
   srfview::ParseResult parsed;
-  if (!read_model(options.model, parsed))
-    return kExitFile;
-  srfview::Image image =
-      srfview::render_picture(parsed.model, options.size, {.edges = options.edges});
+  if (!read_model(model, options, parsed))
+    return false;
+  srfview::RenderOptions render{.edges = options.edges, .both_sides = options.both_sides};
+  srfview::Image image = srfview::render_picture(parsed.model, options.size, render);
+  std::size_t vertices = parsed.model.vertices.size(), faces = parsed.model.faces.size();
   parsed = srfview::ParseResult();  // the model's memory back before the picture's bytes
   std::vector<std::uint8_t> png;
   std::string error;
   if (!srfview::encode_png(image, png, error) ||
-      !srfview::system::replace_file(options.picture, png, error)) {
-    report(srfview::file_message(options.picture, "cannot write: " + error));
-    return kExitFile;
+      !srfview::system::replace_file(picture, png, error)) {
+    report(srfview::file_message(picture, "cannot write: " + error));
+    return false;
   }
-  return kExitSuccess;
+  batch.written.push_back(picture);
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  if (!options.quiet)
+    srfview::system::write_output(picture_line(model, picture, vertices, faces, elapsed.count()));
+  return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  std::string error;
-  if (!srfview::system::program_arguments(argc, argv, arguments, error)) {
-    report("srfview: " + error);
-    return kExitUsage;
+// Draws every model in turn; a model that fails never stops the next.
+int draw_all(const srfview::Options& options) {
+  Batch batch{options, {}};
+  bool all_drawn = true;
+  for (std::size_t m = 0; m < options.models.size(); ++m) {
+    bool drawn = false;
+    try {
+      drawn = draw_one(batch, m);
+    } catch (const std::bad_alloc&) {
+      report(srfview::file_message(options.models[m], "out of memory"));
+    } catch (const std::exception& e) {
+      report(srfview::file_message(options.models[m], e.what()));
+    }
+    all_drawn = all_drawn && drawn;
   }
-  srfview::Options options;
+  return all_drawn ? kExitSuccess : kExitFile;
+}
+
+int run(const std::vector<std::string>& arguments, srfview::Options& options) {
+  std::string error;
   if (!srfview::read_options(arguments, options, error)) {
     report(error);
     return kExitUsage;
@@ -95,19 +177,23 @@ int main(int argc, char** argv) {
     srfview::system::write_output(std::string("srfview (mqo2srf) ") + mqo2srf::kVersion + "\n");
     return kExitSuccess;
   }
-  if (options.picture.empty())
-    options.picture = srfview::default_picture_name(options.model);
-  if (srfview::system::same_file(options.model, options.picture)) {
-    report(srfview::file_message(options.picture,
-                                 "would replace the model file (see srfview --help)"));
+  return draw_all(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  std::string error;
+  if (!srfview::system::program_arguments(argc, argv, arguments, error)) {
+    report("srfview: " + error);
     return kExitUsage;
   }
-  try {
-    return run(options);
-  } catch (const std::bad_alloc&) {
-    report(srfview::file_message(options.model, "out of memory"));
-  } catch (const std::exception& e) {
-    report(srfview::file_message(options.model, e.what()));
+  srfview::Options options;
+  int status = run(arguments, options);
+  if (srfview::waits_for_key(!options.models.empty(), srfview::system::console_process_count())) {
+    srfview::system::write_output(kPressKeyToClose);
+    srfview::system::wait_for_key();
   }
-  return kExitFile;
+  return status;
 }

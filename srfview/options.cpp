@@ -3,48 +3,57 @@
 
 #include <string_view>
 
+#include "srfview/shown_text.h"
 #include "srfview/system.h"
 
 namespace srfview {
 
 const char* const kUsage =
-    "usage: srfview MODEL.srf [-o PICTURE.png] [--size PIXELS] [--no-edges]\n"
+    "usage: srfview [OPTIONS] MODEL.srf...\n"
     "\n"
-    "Draws the SURF file MODEL.srf as a PNG picture of four views in a 2 x 2 grid, with\n"
-    "the vertex and face counts below them:\n"
-    "  FRONT        seen from +Z: +X to the right, +Y up\n"
-    "  RIGHT        the right side, seen from +X: -Z to the right (the front on the left),\n"
-    "               +Y up\n"
-    "  TOP          seen from +Y: +X to the right, the front (+Z) at the bottom\n"
-    "  PERSPECTIVE  seen from above the front right, the +X +Y +Z side\n"
-    "Each model is fitted to its view. Faces have their SURF colours, lit from the viewer's\n"
-    "upper left; bright faces (B) are drawn at full colour, unlit. Thin lines, darker than\n"
-    "the faces (lighter on dark ones), show where the surface folds by more than 30\n"
-    "degrees, changes colour, or ends; hidden ones stay hidden.\n"
+    "Draws each SURF file MODEL.srf as a PNG picture of four views in a 2 x 2 grid, each\n"
+    "named by where it looks from:\n"
+    "  FRONT (+Z)   seen from +Z: +X to the right, +Y up\n"
+    "  SIDE (+X)    seen from +X: -Z to the right, +Y up\n"
+    "  TOP (+Y)     seen from +Y: +X to the right, +Z down\n"
+    "  PERSPECTIVE  seen from the +X +Y +Z side, in perspective\n"
+    "The three flat views share one scale, shown by the bar in the caption with its length in\n"
+    "model units, and each has the centre of the model's box at its centre, so that a point\n"
+    "lies on one line across them. The caption also gives the vertex and face counts.\n"
+    "Faces have their SURF colours, lit from the viewer's upper left; bright faces (B) are\n"
+    "drawn at full colour, unlit. The front of a face is the side from which its corners run\n"
+    "clockwise; its back is drawn tinted and hatched, as the caption's legend shows. Thin\n"
+    "lines, darker than the faces (lighter on dark ones), show where the surface folds by\n"
+    "more than 30 degrees, changes colour, or ends; hidden ones stay hidden.\n"
     "\n"
-    "  -o, --output=PICTURE.png  the picture to write, a .png name (default: the model's\n"
-    "                            name with .png)\n"
-    "  --size=PIXELS             width and height of the picture, 64 to 4096 (default 1024)\n"
+    "  -o, --output=PICTURE.png  the picture to write, with exactly one model, a .png name\n"
+    "                            (default: each model's name with .png)\n"
+    "  --size=PIXELS             width and height of the pictures, 64 to 4096 (default 1024)\n"
     "  --no-edges                faces only, without the lines\n"
+    "  --both-sides              the back of a face drawn like its front\n"
+    "  -q, --quiet               errors only: no line for each picture, no warnings\n"
     "  -h, --help                this text\n"
     "  --version                 the version of srfview\n"
     "\n"
     "A long option may be shortened to any beginning that names it alone, and takes its\n"
-    "value after = or as the next argument.\n"
+    "value after = or as the next argument; short options may be bundled (-qo x.png).\n"
+    "Each picture written prints one line, \"MODEL -> PICTURE: N vertices, M faces (T ms)\".\n"
     "\n"
-    "Exit status: 0 done, 1 usage error, 2 a file that cannot be read, is not a SURF file\n"
-    "or cannot be written. Nothing is written when it fails; an existing picture is\n"
-    "replaced only when it is a regular file.\n";
+    "Exit status: 0 every picture written, 1 usage error (nothing drawn), 2 a model that\n"
+    "cannot be read or is not a SURF file, or a picture that cannot be written; a failure\n"
+    "never stops the next model. Nothing is written for a model that fails; an existing\n"
+    "picture is replaced only when it is a regular file.\n";
 
 namespace {
 
 constexpr std::string_view kPictureExtension = ".png";
 constexpr int kMaxSizeDigits = 9;  // far past kMaxPictureSize, and no overflow
 constexpr int kDecimalBase = 10;
+constexpr std::uint32_t kProcessesOfAnOwnConsole = 1;
 
 enum class Takes { kNothing, kValue };
 
-enum class OptionId { kHelp, kVersion, kOutput, kSize, kNoEdges };
+enum class OptionId { kHelp, kVersion, kOutput, kSize, kNoEdges, kBothSides, kQuiet };
 
 struct LongOption {
   std::string_view name;
@@ -58,6 +67,8 @@ constexpr LongOption kLongOptions[] = {
     {"output", OptionId::kOutput, Takes::kValue},
     {"size", OptionId::kSize, Takes::kValue},
     {"no-edges", OptionId::kNoEdges, Takes::kNothing},
+    {"both-sides", OptionId::kBothSides, Takes::kNothing},
+    {"quiet", OptionId::kQuiet, Takes::kNothing},
 };
 
 std::string usage_error(std::string_view what) {
@@ -113,10 +124,31 @@ bool take_value(OptionId id, std::string_view spelled, std::string_view value, O
   if (value.empty())
     return fail(error, option + " needs a file name");
   if (!ends_in_picture_extension(value))
-    return fail(error, option + " needs a name ending in .png, the picture's format: " +
-                           std::string(value));
+    return fail(error,
+                option + " needs a name ending in .png, the picture's format: " + shown(value));
   options.picture = value;
   return true;
+}
+
+// Sets an option that takes no value.
+void set_flag(OptionId id, Options& options) {
+  switch (id) {
+    case OptionId::kHelp:
+      options.help = true;
+      break;
+    case OptionId::kVersion:
+      options.version = true;
+      break;
+    case OptionId::kNoEdges:
+      options.edges = false;
+      break;
+    case OptionId::kBothSides:
+      options.both_sides = true;
+      break;
+    default:
+      options.quiet = true;
+      break;
+  }
 }
 
 // The long option that `name` names or begins; nullptr with `error` set when none does, or
@@ -134,7 +166,7 @@ const LongOption* find_long_option(std::string_view name, std::string& error) {
   }
   if (beginnings == 1)
     return found;
-  fail(error, "unknown option --" + std::string(name));
+  fail(error, "unknown option --" + shown(name));
   return nullptr;
 }
 
@@ -151,12 +183,7 @@ bool read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
   if (option->takes == Takes::kNothing) {
     if (equals != std::string_view::npos)
       return fail(error, spelled + " takes no value");
-    if (option->id == OptionId::kHelp)
-      options.help = true;
-    else if (option->id == OptionId::kVersion)
-      options.version = true;
-    else
-      options.edges = false;
+    set_flag(option->id, options);
     return true;
   }
   if (equals != std::string_view::npos)
@@ -166,7 +193,7 @@ bool read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
   return take_value(option->id, spelled, arguments[++i], options, error);
 }
 
-// One or more short options at arguments[i] ("-h", "-o NAME", "-oNAME").
+// One or more short options at arguments[i] ("-h", "-q", "-o NAME", "-oNAME", "-qoNAME").
 bool read_short_options(const std::vector<std::string>& arguments, std::size_t& i, Options& options,
                         std::string& error) {
   std::string_view letters = std::string_view(arguments[i]).substr(1);
@@ -176,8 +203,12 @@ bool read_short_options(const std::vector<std::string>& arguments, std::size_t& 
       options.help = true;
       return true;
     }
+    if (letter == 'q') {
+      options.quiet = true;
+      continue;
+    }
     if (letter != 'o')
-      return fail(error, "unknown option -" + std::string(1, letter));
+      return fail(error, "unknown option -" + shown(letters.substr(k, 1)));
     if (k + 1 < letters.size())
       return take_value(OptionId::kOutput, "-o", letters.substr(k + 1), options, error);
     if (i + 1 >= arguments.size())
@@ -190,9 +221,7 @@ bool read_short_options(const std::vector<std::string>& arguments, std::size_t& 
 bool read_model_name(const std::string& argument, Options& options, std::string& error) {
   if (argument.empty())
     return fail(error, "an empty argument is no file name");
-  if (!options.model.empty())
-    return fail(error, "one model file at a time");
-  options.model = argument;
+  options.models.push_back(argument);
   return true;
 }
 
@@ -216,8 +245,10 @@ bool read_options(const std::vector<std::string>& arguments, Options& options, s
     if (options.help || options.version)
       return true;
   }
-  if (options.model.empty())
+  if (options.models.empty())
     return fail(error, "no model file given");
+  if (!options.picture.empty() && options.models.size() != 1)
+    return fail(error, "-o takes exactly one model");
   return true;
 }
 
@@ -228,6 +259,10 @@ std::string default_picture_name(const std::string& model) {
   if (dot == std::string::npos || dot <= name_start)
     return model + std::string(kPictureExtension);
   return model.substr(0, dot) + std::string(kPictureExtension);
+}
+
+bool waits_for_key(bool given_models, std::uint32_t console_processes) {
+  return given_models && console_processes == kProcessesOfAnOwnConsole;
 }
 
 }  // namespace srfview

@@ -11,12 +11,19 @@
 #include <vector>
 
 #include "srfview/parallel.h"
+#include "srfview/shown_text.h"
 
 namespace srfview {
 
 namespace {
 
 constexpr std::uint64_t kMaxColourCode = 32767;
+// The lines of a face block read at once: digits of a colour code and of an index (so that
+// no index read so reaches kOutOfRange), and the block's lines.
+constexpr std::uint32_t kColourDigits = 5;
+constexpr std::uint32_t kPlainIndexDigits = 9;
+constexpr std::int64_t kLinesOfAFaceBlock = 4;
+constexpr std::int64_t kLinesOfABrightFaceBlock = 5;
 constexpr std::uint64_t kMaxTranslucency = 255;
 constexpr std::uint32_t kOutOfRange = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
@@ -26,7 +33,8 @@ constexpr std::string_view kHeader = "SURF";
 constexpr std::size_t kLookForFaceBlock = 64 << 10;
 
 constexpr const char* kNotSurf = "not a SURF file (the first line is not SURF)";
-constexpr const char* kBadVertex = "malformed vertex line (needs three coordinates)";
+constexpr const char* kBadVertex = "malformed vertex line (needs decimal coordinates)";
+constexpr int kCoordinates = 3;
 constexpr const char* kNonFiniteVertex =
     "malformed vertex line (a coordinate is not a finite single-precision number)";
 constexpr const char* kBadPairs =
@@ -133,10 +141,53 @@ bool too_large_for_float(std::string_view text) {
 
 enum class Number { kGood, kMalformed, kNotFinite };
 
+// The plain decimals that mqo2srf writes ("-12.345"), read at once: digits, then a point
+// and digits, whose digits taken as one whole number m (below 2^24) and whose fraction
+// digits k (at most kPlainFractionDigits) are exact floats, as 10^k is, so that one
+// division gives the nearest float, as std::from_chars does. False, with the cursor where it
+// was, for any other form.
+constexpr std::uint32_t kExactFloatInteger = std::uint32_t{1} << 24;
+constexpr int kPlainFractionDigits = 10;
+constexpr float kFloatPowersOfTen[kPlainFractionDigits + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+bool read_plain_decimal(Cursor& c, float& value) {
+  const char* at = c.at;
+  bool negative = *at == '-';
+  at += negative ? 1 : 0;
+  std::uint32_t digits = 0;
+  const char* whole = at;
+  while (is_digit(*at) && digits < kExactFloatInteger) {
+    digits = digits * 10 + static_cast<std::uint32_t>(*at - '0');
+    ++at;
+  }
+  if (at == whole)
+    return false;
+  int fraction = 0;
+  if (*at == '.') {
+    ++at;
+    while (is_digit(*at) && digits < kExactFloatInteger && fraction < kPlainFractionDigits) {
+      digits = digits * 10 + static_cast<std::uint32_t>(*at - '0');
+      ++at;
+      ++fraction;
+    }
+    if (fraction == 0)
+      return false;
+  }
+  if (digits >= kExactFloatInteger || !(*at == '\n' || is_blank(*at)))
+    return false;
+  float magnitude = static_cast<float>(digits) / kFloatPowersOfTen[fraction];
+  value = negative ? -magnitude : magnitude;
+  c.at = at;
+  return true;
+}
+
 // One coordinate, a whole field, as the nearest float; a number too small for float reads
 // as zero of its sign. The number ends before `bound`, at the latest at the line feed.
 Number read_coordinate(Cursor& c, const char* bound, float& value) {
   c.skip_blanks();
+  if (read_plain_decimal(c, value))
+    return Number::kGood;
   const char* start = c.at;
   auto [end, ec] = std::from_chars(start, bound, value);
   if (end == start)
@@ -166,6 +217,9 @@ struct OpenFace {
 // read a part of a file; what it read is then appended to the reader of the lines before.
 struct LineReader {
   ParseResult result;
+  // The indices of the model before the ones this reader keeps: a face's first index counts
+  // them too, so that it holds where the index lies in the whole model.
+  std::uint32_t index_base = 0;
   std::int64_t line_number = 0;
   bool in_face = false;
   bool ended = false;
@@ -187,18 +241,41 @@ struct LineReader {
     return false;
   }
 
+  // Counts a line read past; `count` is the passed_over member of its kind.
+  void pass_over(std::size_t& count) {
+    ++count;
+    if (result.passed_over.first_line == 0)
+      result.passed_over.first_line = line_number;
+  }
+
+  // Coordinates up to the final R or the end of the line: three as they should be; fewer
+  // with 0 for each missing one, more with those past the third left out.
   bool read_vertex(Cursor& c, const char* bound) {
-    float xyz[3];
-    for (float& value : xyz) {
+    float xyz[kCoordinates] = {0, 0, 0};
+    int count = 0;
+    for (;;) {
+      c.skip_blanks();
+      if (*c.at == '\n')
+        break;
+      Cursor before = c;
+      if (c.field() == "R") {
+        if (!c.at_end())
+          return fail(kBadVertex);
+        break;
+      }
+      c = before;
+      float value = 0;
       Number number = read_coordinate(c, bound, value);
       if (number != Number::kGood)
         return fail(number == Number::kNotFinite ? kNonFiniteVertex : kBadVertex);
+      if (count < kCoordinates)
+        xyz[count] = value;
+      ++count;
     }
-    std::string_view rest = c.field();
-    if (rest == "R")
-      rest = c.field();
-    if (!rest.empty())
+    if (count == 0)
       return fail(kBadVertex);
+    if (count != kCoordinates)
+      pass_over(result.passed_over.vertex_lines);
     result.model.vertices.push_back({xyz[0], xyz[1], xyz[2]});
     return true;
   }
@@ -231,7 +308,8 @@ struct LineReader {
     if (open.has_indices)
       return fail("second vertex index line in one face block");
     std::vector<std::uint32_t>& indices = result.model.indices;
-    open.face.first = static_cast<std::uint32_t>(indices.size());
+    auto start = static_cast<std::uint32_t>(indices.size());
+    open.face.first = index_base + start;
     while (!c.at_end()) {
       Integer index;
       if (!read_integer(c, index))
@@ -240,9 +318,9 @@ struct LineReader {
       bool usable = !index.negative && index.magnitude < kOutOfRange;
       indices.push_back(usable ? static_cast<std::uint32_t>(index.magnitude) : kOutOfRange);
     }
-    open.face.count = static_cast<std::uint32_t>(indices.size()) - open.face.first;
+    open.face.count = static_cast<std::uint32_t>(indices.size()) - start;
     if (open.face.count == 0)
-      return fail(kBadIndices);
+      pass_over(result.passed_over.empty_faces);
     open.has_indices = true;
     return true;
   }
@@ -289,6 +367,10 @@ struct LineReader {
       ended = true;
       return true;
     }
+    if (key == kHeader && alone) {
+      pass_over(result.passed_over.header_lines);
+      return true;
+    }
     if (key == "C" || key == "B")
       return fail("colour or bright line outside a face block");
     return fail("unknown line");
@@ -314,27 +396,121 @@ struct LineReader {
 
   bool done() const { return failed || ended; }
 
-  // Reads the whole lines from `text` to the line feed `last_feed`, until done.
-  void read_lines(const char* text, const char* last_feed) {
-    while (!done() && text <= last_feed)
-      text = read_line(text, last_feed + 1) + 1;
+  // The position after the line end (CR LF or LF) at `at`, or nullptr when there is none.
+  static const char* past_line_end(const char* at) {
+    if (*at == '\r')
+      ++at;
+    return *at == '\n' ? at + 1 : nullptr;
   }
 
-  // Appends what `part`, a reader after the header, read from where this one stands outside
-  // any face block.
-  void append(LineReader& part) {
-    Model& model = result.model;
-    Model& more = part.result.model;
-    auto base = static_cast<std::uint32_t>(model.indices.size());
-    model.vertices.insert(model.vertices.end(), more.vertices.begin(), more.vertices.end());
-    model.indices.insert(model.indices.end(), more.indices.begin(), more.indices.end());
-    model.faces.reserve(model.faces.size() + more.faces.size());
-    for (Face face : more.faces) {
-      face.first += base;
-      model.faces.push_back(face);
+  // A vertex line of the form mqo2srf writes, "V x y z R" with one blank between fields
+  // and plain decimals, read at once: the position after its line end, or nullptr, with
+  // nothing read, for any other form (which read_line reads).
+  const char* read_plain_vertex(const char* line) {
+    if (line[0] != 'V' || line[1] != ' ')
+      return nullptr;
+    Cursor c{line + 2};
+    float xyz[kCoordinates];
+    for (float& value : xyz) {
+      if (!read_plain_decimal(c, value) || *c.at != ' ')
+        return nullptr;
+      ++c.at;
     }
+    if (*c.at != 'R')
+      return nullptr;
+    const char* next = past_line_end(c.at + 1);
+    if (next == nullptr)
+      return nullptr;
+    ++line_number;
+    result.model.vertices.push_back({xyz[0], xyz[1], xyz[2]});
+    return next;
+  }
+
+  // A face block of the form mqo2srf writes, "F", "C code", an optional "B", "V" and its
+  // indices after one blank each, "E", read at once: the position after its last line end,
+  // or nullptr, with nothing read, for any other form (which read_line reads line by line).
+  // The text holds whole lines up to `bound`.
+  const char* read_plain_face_block(const char* at, const char* bound) {
+    auto digits = [&at](std::uint32_t most_digits, std::uint32_t& value) {
+      const char* start = at;
+      value = 0;
+      while (is_digit(*at) && static_cast<std::uint32_t>(at - start) < most_digits)
+        value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+      return at > start && !is_digit(*at);
+    };
+    auto line_end = [&at, bound] {
+      const char* next = past_line_end(at);
+      at = next;
+      return next != nullptr;
+    };
+    if (at[0] != 'F' || !(at += 1, line_end()) || at >= bound || at[0] != 'C' || at[1] != ' ')
+      return nullptr;
+    at += 2;
+    std::uint32_t colour = 0;
+    if (!digits(kColourDigits, colour) || colour > kMaxColourCode || !line_end() || at >= bound)
+      return nullptr;
+    bool bright = at[0] == 'B';
+    if (bright && (!(at += 1, line_end()) || at >= bound))
+      return nullptr;
+    if (at[0] != 'V' || at[1] != ' ')
+      return nullptr;
+    at += 1;
+    std::vector<std::uint32_t>& indices = result.model.indices;
+    auto start = static_cast<std::uint32_t>(indices.size());
+    auto give_back = [&indices, start] {
+      indices.resize(start);
+      return nullptr;
+    };
+    while (*at == ' ') {
+      ++at;
+      std::uint32_t index = 0;
+      if (!digits(kPlainIndexDigits, index))
+        return give_back();
+      indices.push_back(index);
+    }
+    auto count = static_cast<std::uint32_t>(indices.size()) - start;
+    if (count == 0 || !line_end() || at >= bound || at[0] != 'E' || !(at += 1, line_end()))
+      return give_back();
+    Face face;
+    face.first = index_base + start;
+    face.count = count;
+    face.colour = static_cast<std::uint16_t>(colour);
+    face.bright = bright;
+    result.model.faces.push_back(face);
+    line_number += bright ? kLinesOfABrightFaceBlock : kLinesOfAFaceBlock;
+    return at;
+  }
+
+  // Reads the whole lines from `text` to the line feed `last_feed`, until done: the lines
+  // of the usual forms at once, any other line by line.
+  void read_lines(const char* text, const char* last_feed) {
+    const char* bound = last_feed + 1;
+    while (!done() && text <= last_feed) {
+      if (!in_face && line_number > 0) {
+        const char* next =
+            text[0] == 'F' ? read_plain_face_block(text, bound) : read_plain_vertex(text);
+        if (next != nullptr) {
+          text = next;
+          continue;
+        }
+      }
+      text = read_line(text, bound) + 1;
+    }
+  }
+
+  // Takes on the state in which `part`, a reader after the header that was given the lines
+  // following this one's from where this one stands outside any face block, left off; the
+  // part's model is kept apart. `base` is the count of the indices before the part's.
+  void follow(LineReader& part, std::uint32_t base) {
     pairs.insert(pairs.end(), part.pairs.begin(), part.pairs.end());
     std::int64_t before = line_number - 1;  // the part counted its lines after a header
+    PassedOver& passed = result.passed_over;
+    const PassedOver& more_passed = part.result.passed_over;
+    passed.vertex_lines += more_passed.vertex_lines;
+    passed.empty_faces += more_passed.empty_faces;
+    passed.header_lines += more_passed.header_lines;
+    if (passed.first_line == 0 && more_passed.first_line != 0)
+      passed.first_line = before + more_passed.first_line;
     line_number = before + part.line_number;
     in_face = part.in_face;
     open = part.open;
@@ -346,15 +522,47 @@ struct LineReader {
       result.error = std::move(part.result.error);
       result.error_line = before + part.result.error_line;
     }
-    part = LineReader();
   }
 };
 
-// Room for `size` elements, growing by at least half as a vector does on its own.
-template <typename T>
-void grow_for(std::vector<T>& v, std::size_t size) {
-  if (size > v.capacity())
-    v.reserve(std::max(size, v.capacity() + v.capacity() / 2));
+// A piece of the model as one reader read it, and what to add to its faces' first indices
+// so that they count the indices of the pieces before it.
+struct ModelPiece {
+  Model model;
+  std::uint32_t index_shift = 0;
+};
+
+// The pieces joined in order into one model, each copied to its place side by side.
+Model join_pieces(std::vector<ModelPiece>& pieces, std::size_t threads) {
+  if (pieces.size() == 1 && pieces[0].index_shift == 0)
+    return std::move(pieces[0].model);
+  struct Place {
+    std::size_t vertex = 0, face = 0, index = 0;
+  };
+  std::vector<Place> places(pieces.size() + 1);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const Model& m = pieces[k].model;
+    places[k + 1] = {places[k].vertex + m.vertices.size(), places[k].face + m.faces.size(),
+                     places[k].index + m.indices.size()};
+  }
+  Model whole;
+  whole.vertices.resize(places.back().vertex);
+  whole.faces.resize(places.back().face);
+  whole.indices.resize(places.back().index);
+  run_parallel(pieces.size(), worker_count(threads), [&](std::size_t k) {
+    Model& m = pieces[k].model;
+    std::copy(m.vertices.begin(), m.vertices.end(),
+              whole.vertices.begin() + static_cast<long>(places[k].vertex));
+    std::copy(m.indices.begin(), m.indices.end(),
+              whole.indices.begin() + static_cast<long>(places[k].index));
+    Face* out = whole.faces.data() + places[k].face;
+    for (Face face : m.faces) {
+      face.first += pieces[k].index_shift;
+      *out++ = face;
+    }
+    m = Model();
+  });
+  return whole;
 }
 
 // Whether the start of the first line, its line feed not read yet, can still be a header
@@ -419,7 +627,7 @@ std::vector<const char*> cuts_into_parts(const char* text, const char* end, std:
 struct SurfReader::State {
   explicit State(const ReadingPlan& reading) : plan(reading) {
     if (plan.parts == 0)
-      plan.parts = worker_count();
+      plan.parts = worker_count(plan.threads);
   }
 
   ReadingPlan plan;
@@ -477,7 +685,7 @@ struct SurfReader::State {
     }
     std::vector<const char*> cuts = cuts_into_parts(text, end, plan.parts);
     std::vector<LineReader> parts(cuts.size() - 1);
-    run_parallel(parts.size(), [&](std::size_t k) {
+    run_parallel(parts.size(), worker_count(plan.threads), [&](std::size_t k) {
       parts[k] = LineReader::after_header();
       parts[k].read_lines(cuts[k], cuts[k + 1] - 1);
     });
@@ -497,23 +705,34 @@ struct SurfReader::State {
     }
   }
 
-  // Appends parts [first, end) to the lines read before them, with room made once.
+  // The model read so far: the pieces kept apart, then what `lines` keeps.
+  std::vector<ModelPiece> pieces;
+  std::uint32_t indices_kept = 0;  // in the pieces
+
+  // Keeps what `lines` read apart as a piece, so that what follows comes after it.
+  void keep_lines_apart() {
+    Model& own = lines.result.model;
+    if (own.vertices.empty() && own.faces.empty() && own.indices.empty())
+      return;
+    indices_kept += static_cast<std::uint32_t>(own.indices.size());
+    pieces.push_back({std::move(own), 0});
+    own = Model();
+    lines.index_base = indices_kept;
+  }
+
+  // Follows the lines read before them with parts [first, end), keeping each part's model
+  // apart.
   void join(std::vector<LineReader>& parts, std::size_t first, std::size_t end) {
-    Model& model = lines.result.model;
-    std::size_t vertices = model.vertices.size(), faces = model.faces.size();
-    std::size_t indices = model.indices.size(), pairs = lines.pairs.size();
+    keep_lines_apart();
     for (std::size_t k = first; k < end; ++k) {
-      vertices += parts[k].result.model.vertices.size();
-      faces += parts[k].result.model.faces.size();
-      indices += parts[k].result.model.indices.size();
-      pairs += parts[k].pairs.size();
+      std::uint32_t base = indices_kept;
+      lines.follow(parts[k], base);
+      Model& model = parts[k].result.model;
+      indices_kept += static_cast<std::uint32_t>(model.indices.size());
+      pieces.push_back({std::move(model), base});
+      parts[k] = LineReader();
     }
-    grow_for(model.vertices, vertices);
-    grow_for(model.faces, faces);
-    grow_for(model.indices, indices);
-    grow_for(lines.pairs, pairs);
-    for (std::size_t k = first; k < end; ++k)
-      lines.append(parts[k]);
+    lines.index_base = indices_kept;
   }
 
   // The whole lines waiting, up to the last face block that begins near their end, so that
@@ -559,15 +778,23 @@ struct SurfReader::State {
   // drawn.
   void mark_faces_out_of_range() {
     Model& model = lines.result.model;
-    for (Face& face : model.faces) {
-      for (std::uint32_t i = 0; i < face.count; ++i) {
-        if (model.indices[face.first + i] >= model.vertices.size()) {
-          face.drawn = false;
-          ++lines.result.faces_out_of_range;
-          break;
+    std::size_t parts = worker_count(plan.threads);
+    std::vector<std::size_t> skipped(parts, 0);
+    run_parallel(parts, parts, [&](std::size_t part) {
+      auto [first, end] = share(model.faces.size(), part, parts);
+      for (std::size_t f = first; f < end; ++f) {
+        Face& face = model.faces[f];
+        for (std::uint32_t i = 0; i < face.count; ++i) {
+          if (model.indices[face.first + i] >= model.vertices.size()) {
+            face.drawn = false;
+            ++skipped[part];
+            break;
+          }
         }
       }
-    }
+    });
+    for (std::size_t count : skipped)
+      lines.result.faces_out_of_range += count;
   }
 
   void apply_pairs() {
@@ -599,9 +826,13 @@ struct SurfReader::State {
     if (lines.failed) {
       lines.result.model = Model{};
     } else {
+      keep_lines_apart();
+      if (!pieces.empty())
+        lines.result.model = join_pieces(pieces, plan.threads);
       mark_faces_out_of_range();
       apply_pairs();
     }
+    pieces.clear();
     lines.result.ok = !lines.failed;
     return std::move(lines.result);
   }
@@ -630,7 +861,7 @@ ParseResult parse_surf(std::string_view text, const ReadingPlan& plan) {
 std::string file_message(const std::string& path, const std::string& what) {
   // Appended piece by piece: g++ 12 at -O3 warns falsely on literal + string temporaries.
   std::string line = "srfview: ";
-  line += path;
+  line += shown(path);
   line += ": ";
   line += what;
   return line;
@@ -659,6 +890,28 @@ std::string parse_warning_lines(const std::string& path, const ParseResult& resu
     what += std::to_string(result.pairs_out_of_range);
     what += " translucency pair(s) skipped: face number out of range";
     lines += file_message(path, what);
+    lines += "\n";
+  }
+  const PassedOver& passed = result.passed_over;
+  if (passed.first_line != 0) {
+    std::string what = "warning: passed over";
+    const char* separator = " ";
+    auto add = [&what, &separator](std::size_t count, const char* kind) {
+      if (count == 0)
+        return;
+      what += separator;
+      what += std::to_string(count);
+      what += kind;
+      separator = ", ";
+    };
+    add(passed.vertex_lines,
+        " vertex line(s) without three coordinates (a missing one read as 0, more left out)");
+    add(passed.empty_faces, " face block(s) without vertex indices (no face)");
+    add(passed.header_lines, " SURF line(s) after the first");
+    std::string where = path;
+    where += ":";
+    where += std::to_string(passed.first_line);
+    lines += file_message(where, what);
     lines += "\n";
   }
   return lines;

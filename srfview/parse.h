@@ -11,6 +11,16 @@
 
 namespace srfview {
 
+// Lines read past without a fault, as mqo2srf can write them: what of them could be read
+// is kept.
+struct PassedOver {
+  std::size_t vertex_lines = 0;  // with other than three coordinates: a missing one read as 0,
+                                 // those past the third left out
+  std::size_t empty_faces = 0;   // face blocks whose vertex index line lists no index: no face
+  std::size_t header_lines = 0;  // SURF lines after the first
+  std::int64_t first_line = 0;   // the first of them, 1-based; 0 when there is none
+};
+
 struct ParseResult {
   Model model;
   bool ok = false;
@@ -18,6 +28,7 @@ struct ParseResult {
   std::string error;            // what is wrong, empty when ok
   std::size_t faces_out_of_range = 0;  // faces not drawn: a vertex index out of range
   std::size_t pairs_out_of_range = 0;  // translucency pairs naming no face block
+  PassedOver passed_over;
 };
 
 // How a SurfReader reads the lines after the header: in rounds, once at least `round` bytes
@@ -26,12 +37,13 @@ struct ParseResult {
 // the same whatever the plan.
 struct ReadingPlan {
   std::size_t round = std::size_t{8} << 20;
-  std::size_t parts = 0;  // 0: one for each worker thread
+  std::size_t parts = 0;  // 0: one for each thread
   std::size_t side_by_side_from = std::size_t{256} << 10;
+  std::size_t threads = 0;  // the parts are read on up to this many threads; 0: one per core
 };
 
 // In order, each line as soon as it is whole: the plain way, the reference of the others.
-inline constexpr ReadingPlan kInOrder{0, 1, 0};
+inline constexpr ReadingPlan kInOrder{0, 1, 0, 1};
 
 // Reads a SURF text given in pieces of any size: line ends CR LF or LF, any run of blanks or
 // tabs between fields. A text whose first line is not SURF is refused as soon as its first
@@ -58,13 +70,15 @@ class SurfReader {
 // A whole SURF text at once.
 ParseResult parse_surf(std::string_view text, const ReadingPlan& plan = {});
 
-// "srfview: FILE: WHAT", the form of every message about a file.
+// "srfview: FILE: WHAT", the form of every message about a file; the name as shown() shows
+// it.
 std::string file_message(const std::string& path, const std::string& what);
 
 // The error line for a failed parse: "srfview: FILE:LINE: WHAT" (or "srfview: FILE: WHAT").
 std::string parse_error_line(const std::string& path, const ParseResult& result);
 
-// The warning lines for skipped faces and pairs, one per kind, each ending in a line feed.
+// The warning lines for skipped faces and pairs, one per kind, and one for the lines passed
+// over, each ending in a line feed.
 std::string parse_warning_lines(const std::string& path, const ParseResult& result);
 
 }  // namespace srfview

@@ -1,9 +1,11 @@
-// srfview: the samples of one view, and filling triangles and walking lines over them.
+// srfview: the samples of one view, and filling triangles and polygons and walking lines
+// over them.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "srfview/camera.h"
@@ -12,17 +14,26 @@
 
 namespace srfview {
 
-// The samples of one view's cell, kSupersample x kSupersample per pixel: the colour (packed
-// r | g << 8 | b << 16), the nearness and the opaque face seen there.
+// One sample: the colour seen there (packed r | g << 8 | b << 16), and the nearness and
+// number of the opaque face seen there, together, since a face drawn touches all three.
+struct Sample {
+  std::uint32_t colour;
+  float nearness;
+  std::uint32_t face;  // kNoFace where no opaque face is seen
+};
+
+// The samples of one view's cell, kSupersample x kSupersample per pixel, and where
+// translucent faces are drawn, the nearness of the nearest of them.
 struct Samples {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> colour;
-  std::vector<float> nearness;
-  std::vector<std::uint32_t> face;  // kNoFace where no opaque face is seen
+  std::vector<Sample> sample;
+  std::vector<float> nearest_layer;  // of translucent faces nearer than the opaque one
 
   // Sized to w x h samples, every one the background seen at no nearness; the memory of
   // earlier use is kept.
   void reset(int w, int h, std::uint32_t background);
+  // Every sample without a translucent face.
+  void reset_layers();
   std::size_t at(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);
@@ -30,19 +41,49 @@ struct Samples {
 };
 
 std::uint32_t pack(Rgb c);
+Rgb unpack(std::uint32_t packed);
 
 // `over` with opacity alpha / 255 over `under`, each channel rounded.
 std::uint32_t blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha);
 
-// Opaque triangles keep the nearest colour of each sample and write its nearness and face;
+// Opaque faces keep the nearest colour of each sample and write its nearness and face;
 // blended ones are mixed into the colour where no opaque face lies nearer, and write
-// nothing else.
-enum class Paint { kOpaque, kBlended };
+// nothing else; layered ones write only the nearness of the nearest translucent face where
+// no opaque face lies nearer.
+enum class Mix { kOpaque, kBlended, kLayer };
 
-// Exact coverage takes the samples whose centre lies inside (those on a shared edge belong to
-// one of the two triangles only). Conservative coverage takes every sample whose square the
-// triangle touches, so that a triangle narrower than a sample still leaves its trace.
+// Where a face is drawn in the colours of its back: nowhere (its front is seen, or it is
+// seen edge on), everywhere, or where it is the nearest translucent face (so that the far
+// side of a translucent body, seen through its near side, is no back that shows).
+enum class BackMarks { kNone, kEverywhere, kWhereNearest };
+
+// Exact coverage takes the samples whose centre lies inside (one on an edge belongs to the
+// side of the edge with the greater x, or below a level edge, so that faces sharing an edge
+// cover each sample once and translucent ones blend without seams). Conservative coverage
+// takes every sample whose square the face touches, so that a face narrower than a sample
+// still leaves its trace.
 enum class Coverage { kExact, kConservative };
+
+// Diagonal hatch lines across the back of a face: samples where (x + y) modulo the period
+// is below the width, x and y counted in samples of the view's cell.
+constexpr int kHatchPeriod = 16;
+constexpr int kHatchWidth = 4;
+static_assert((kHatchPeriod & (kHatchPeriod - 1)) == 0, "the period is a power of two");
+
+inline bool on_hatch_line(int x, int y) {
+  return ((x + y) & (kHatchPeriod - 1)) < kHatchWidth;
+}
+
+// How a face is painted over the samples it covers.
+struct Paint {
+  std::uint32_t colour = 0;
+  BackMarks marks = BackMarks::kNone;
+  std::uint32_t back = 0, hatch = 0;  // the back's fill and hatch lines, where it is marked
+  std::uint32_t alpha = 255;
+  std::uint32_t face = kNoFace;
+  Mix mix = Mix::kOpaque;
+  Coverage coverage = Coverage::kExact;
+};
 
 // The sample rows [first, end) that one thread draws into.
 struct Band {
@@ -51,15 +92,51 @@ struct Band {
 
 struct Triangle {
   Projected a{}, b{}, c{};
-  std::uint32_t colour = 0;
-  std::uint32_t alpha = 255;
-  std::uint32_t face = kNoFace;
-  Paint paint = Paint::kOpaque;
-  Coverage coverage = Coverage::kExact;
+  Paint paint;
 };
 
 // Draws the part of the triangle within `band`.
-void draw_triangle(Samples& s, const Band& band, Triangle t);
+void draw_triangle(Samples& s, const Band& band, const Triangle& t);
+
+// Whether the triangles of a polygon's fan around its first corner cover each point of the
+// polygon once: they all turn one way (or have no area, without turning back) and go round
+// the first corner less than once. Then drawing the fan is drawing the polygon.
+bool fan_covers_once(std::span<const Projected> corners);
+
+// One side of a polygon for the scanline fill, from its upper end to its lower one (or from
+// left to right when level); `winding` counts the sides with these ends, +1 for each that
+// runs downward and -1 for each that runs upward.
+struct PolygonSide {
+  std::int64_t top_x, top_y, bottom_x, bottom_y;
+  float top_nearness, bottom_nearness;
+  int winding;
+};
+
+// A side crossing the row being filled: its first sample row, last one, and where it crosses
+// the row as the numerator of a fraction with a fixed denominator.
+struct ActiveSide {
+  int first_row, last_row;
+  std::int64_t numerator, row_step, denominator;
+  int winding;
+};
+
+struct Crossing {
+  int column;  // the first sample column past the side
+  int winding;
+};
+
+// Memory that one thread keeps from polygon to polygon.
+struct PolygonScratch {
+  std::vector<PolygonSide> sides;
+  std::vector<ActiveSide> waiting, active;
+  std::vector<Crossing> crossings;
+};
+
+// Draws the part of the polygon with these corners within `band` in one pass over its sides
+// and the samples it covers: the samples of nonzero winding number, at the nearness of the
+// plane that fits its corners. Sides that run back along each other cancel.
+void draw_polygon(Samples& s, const Band& band, std::span<const Projected> corners,
+                  const Paint& paint, PolygonScratch& scratch);
 
 // Averages the samples of each pixel of `band` (whole pixel rows) into the picture at the
 // cell's place.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,21 @@ constexpr int kFullChannel = 255;
 constexpr int kShare = 256;
 // Luminance weights of red, green and blue, in thousandths.
 constexpr int kRedWeight = 299, kGreenWeight = 587, kBlueWeight = 114, kWeightSum = 1000;
+// The back of a face: its colour taken this share (of 256) of the way to the tint, and hatch
+// lines darker by this factor (of 256).
+constexpr Rgb kBackTint{230, 40, 170};
+constexpr int kBackTinting = 100;
+constexpr int kBackHatchDarkening = 110;
+// The legend's square shows the back of a face of this colour.
+constexpr Rgb kLegendFace{150, 150, 150};
+// A face of more corners than this is filled as one polygon, whatever its shape: drawing it
+// as a fan of triangles could cost as many passes over its area as it has corners.
+constexpr std::uint32_t kMostFanCorners = 16;
+// What a view notes of a face beside its colour (packed in the low 24 bits): its back is
+// seen and marked; it is narrower than a pixel (seen edge on, so that neither side shows).
+constexpr std::uint32_t kBackSeen = std::uint32_t{1} << 24;
+constexpr std::uint32_t kThin = std::uint32_t{1} << 25;
+constexpr std::uint32_t kColourBits = kBackSeen - 1;
 
 constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side; each has its samples
 constexpr std::size_t kMaxBands = 8;     // per view
@@ -49,9 +65,20 @@ constexpr std::size_t kMaxBands = 8;     // per view
 // What every view shares.
 struct Scene {
   const Model& model;
-  UsedVertices used;            // the vertices the views are fitted to
-  std::vector<Normal> normals;  // per face
+  const RenderOptions& options;
+  std::size_t threads;
+  UsedVertices used;  // the vertices the views are fitted to
+  Bounds bounds;
+  Framing framing;
+  std::vector<Normal> normals;  // per face, on its front
   std::vector<FeatureEdge> edges;
+};
+
+// One band's drawing state: the corners of the face being drawn and the polygon fill's
+// memory, kept from face to face.
+struct BandWork {
+  std::vector<Projected> corners;
+  PolygonScratch polygon;
 };
 
 // One view being drawn. Its memory serves the next view drawn in its place.
@@ -59,12 +86,17 @@ struct View {
   const Scene& scene;
   Camera camera;
   std::unique_ptr<Projected[]> projected;  // per vertex; only used ones are written
+  // Per face: its colour as this view shows it, with kBackSeen and kThin; only drawable ones
+  // written.
+  std::unique_ptr<std::uint32_t[]> looks;
   Samples samples;
-  std::vector<Band> bands;  // the rows each thread draws
+  std::vector<Band> bands;     // the rows each thread draws
+  std::vector<BandWork> work;  // per band
   // The opaque faces that reach each band, in file order: per part of the face list, per
-  // band (found for the parts side by side).
+  // band (found for the parts side by side); not used when the view has one band.
   std::vector<std::vector<std::vector<std::uint32_t>>> opaque_by_band;
   std::vector<std::uint32_t> translucent;  // translucent faces, farthest first
+  bool layered = false;  // a translucent face's back is marked: the nearest layer is found
 };
 
 // The 8-bit colour of a 15-bit code (green x 1024 + red x 32 + blue).
@@ -84,25 +116,46 @@ Rgb edge_colour(Rgb face) {
   return {channel(face.r), channel(face.g), channel(face.b)};
 }
 
-// Flat shading, lit on whichever side faces the viewer; bright faces keep their colour.
-Rgb shaded_colour(const View& view, std::uint32_t f) {
-  const Model& model = view.scene.model;
-  const Face& face = model.faces[f];
-  Rgb base = colour_of_code(face.colour);
-  if (face.bright)
-    return base;
+std::uint8_t toward(std::uint8_t from, std::uint8_t to, int share) {
+  return static_cast<std::uint8_t>(from + (to - from) * share / kShare);
+}
+
+// The vector from a face toward the viewer: the view's direction, or toward the eye from
+// the face's first corner in perspective.
+Vec3 toward_viewer(const View& view, const Face& face) {
   const Camera& camera = view.camera;
+  if (!camera.perspective)
+    return camera.toward;
+  const Model& model = view.scene.model;
+  return camera.eye - position(model.vertices[model.indices[face.first]]);
+}
+
+// How the view shows face `f`: flat shading, lit on whichever side faces the viewer (the
+// lit one of a face seen edge on; bright faces keep their colour), whether that side is its
+// back, and whether the face is `thin`.
+std::uint32_t face_look(const View& view, std::uint32_t f, bool thin) {
+  const Face& face = view.scene.model.faces[f];
+  Rgb base = colour_of_code(face.colour);
   Vec3 n = view.scene.normals[f].vec();
-  Vec3 to_viewer = camera.toward;
-  if (camera.perspective)
-    to_viewer = camera.eye - position(model.vertices[model.indices[face.first]]);
-  if (dot(n, to_viewer) < 0)
+  double facing = dot(n, toward_viewer(view, face));
+  std::uint32_t notes = thin ? kThin : 0;
+  if (facing < 0 && !thin && !view.scene.options.both_sides)
+    notes |= kBackSeen;
+  if (face.bright)
+    return pack(base) | notes;
+  if (facing < 0 || (facing == 0 && dot(n, view.camera.light) < 0))
     n = n * -1;
-  double light = kAmbient + kDiffuse * std::max(0.0, dot(n, camera.light));
+  double light = kAmbient + kDiffuse * std::max(0.0, dot(n, view.camera.light));
   auto channel = [light](std::uint8_t c) {
     return static_cast<std::uint8_t>(std::min(double(kFullChannel), c * light + 0.5));
   };
-  return {channel(base.r), channel(base.g), channel(base.b)};
+  return pack({channel(base.r), channel(base.g), channel(base.b)}) | notes;
+}
+
+// The colour a face of this look shows at its samples, hatch lines aside.
+std::uint32_t shown_colour(std::uint32_t look) {
+  std::uint32_t colour = look & kColourBits;
+  return (look & kBackSeen) != 0 ? pack(back_fill(unpack(colour))) : colour;
 }
 
 // The projected face's bounds in fixed point, and twice its area.
@@ -111,18 +164,17 @@ struct FaceExtent {
   std::int64_t twice_area = 0;
 };
 
-FaceExtent face_extent(const View& view, const Face& face) {
-  const std::uint32_t* index = &view.scene.model.indices[face.first];
-  const Projected& first = view.projected[index[0]];
+FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+  const Projected& first = corners[0];
   FaceExtent e{first.x, first.x, first.y, first.y};
-  for (std::uint32_t i = 1; i < face.count; ++i) {
-    const Projected& p = view.projected[index[i]];
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const Projected& p = corners[i];
     e.low_x = std::min<std::int64_t>(e.low_x, p.x);
     e.high_x = std::max<std::int64_t>(e.high_x, p.x);
     e.low_y = std::min<std::int64_t>(e.low_y, p.y);
     e.high_y = std::max<std::int64_t>(e.high_y, p.y);
-    if (i + 1 < face.count) {
-      const Projected& q = view.projected[index[i + 1]];
+    if (i + 1 < count) {
+      const Projected& q = corners[i + 1];
       e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
                       (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
     }
@@ -130,10 +182,21 @@ FaceExtent face_extent(const View& view, const Face& face) {
   return e;
 }
 
-// Whether the face's rows can reach the band's samples (with a sample to spare for
-// conservative coverage).
-bool reaches_band(const FaceExtent& e, const Band& band) {
-  return e.high_y >= (band.first - 1) * kFixedOne && e.low_y <= (band.end + 1) * kFixedOne;
+// The face's corners as the view projects them, into band `b`'s memory.
+const Projected* gather_corners(View& view, std::size_t b, const Face& face) {
+  std::vector<Projected>& corners = view.work[b].corners;
+  if (corners.size() < face.count)
+    corners.resize(face.count);
+  const std::uint32_t* index = &view.scene.model.indices[face.first];
+  for (std::uint32_t i = 0; i < face.count; ++i)
+    corners[i] = view.projected[index[i]];
+  return corners.data();
+}
+
+// Whether rows from `low_y` to `high_y` can reach the band's samples (with a sample to
+// spare for conservative coverage).
+bool reaches_band(std::int64_t low_y, std::int64_t high_y, const Band& band) {
+  return high_y >= (band.first - 1) * kFixedOne && low_y <= (band.end + 1) * kFixedOne;
 }
 
 // Whether the projected face is narrower than a pixel: twice its area over the diagonal of
@@ -144,52 +207,113 @@ bool is_thin(const FaceExtent& e) {
   return std::abs(double(e.twice_area)) < kThinFaceWidth * diagonal;
 }
 
-// Splits the face into a fan of triangles around its first vertex.
-void draw_face(View& view, const Band& band, std::uint32_t f, Paint paint) {
-  const Model& model = view.scene.model;
-  const Face& face = model.faces[f];
-  FaceExtent extent = face_extent(view, face);
-  if (!reaches_band(extent, band))
+// The paint of face `f` as the view shows it.
+Paint face_paint(const View& view, std::uint32_t f, Mix mix) {
+  const Face& face = view.scene.model.faces[f];
+  std::uint32_t look = view.looks[f];
+  Paint paint;
+  paint.colour = look & kColourBits;
+  if ((look & kBackSeen) != 0) {
+    Rgb front = unpack(paint.colour);
+    paint.back = pack(back_fill(front));
+    paint.hatch = pack(back_hatch(front));
+    paint.marks = mix == Mix::kOpaque ? BackMarks::kEverywhere : BackMarks::kWhereNearest;
+  }
+  paint.alpha = 255u - face.translucency;
+  paint.face = f;
+  paint.mix = mix;
+  // Translucent faces keep exact coverage: overlapping parts would blend twice.
+  if (mix == Mix::kOpaque && (look & kThin) != 0)
+    paint.coverage = Coverage::kConservative;
+  return paint;
+}
+
+// Draws the face, its corners gathered, as a fan of triangles around its first corner where
+// those cover it once each (or it is thin, where any part of it is to show), else as one
+// polygon.
+void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix, const Projected* gathered) {
+  const Face& face = view.scene.model.faces[f];
+  const Band& band = view.bands[b];
+  std::span<const Projected> corners(gathered, face.count);
+  Paint paint = face_paint(view, f, mix);
+  bool conservative = paint.coverage == Coverage::kConservative;
+  bool fan = face.count <= 3 ||
+             (face.count <= kMostFanCorners && (conservative || fan_covers_once(corners)));
+  if (!fan) {
+    draw_polygon(view.samples, band, corners, paint, view.work[b].polygon);
     return;
-  const std::uint32_t* index = &model.indices[face.first];
+  }
   Triangle t;
-  t.colour = pack(shaded_colour(view, f));
-  t.alpha = 255u - face.translucency;
-  t.face = f;
   t.paint = paint;
-  // Translucent faces keep exact coverage: overlapping triangles would blend twice.
-  if (paint == Paint::kOpaque && is_thin(extent))
-    t.coverage = Coverage::kConservative;
   for (std::uint32_t i = 1; i + 1 < face.count; ++i) {
-    t.a = view.projected[index[0]];
-    t.b = view.projected[index[i]];
-    t.c = view.projected[index[i + 1]];
+    t.a = corners[0];
+    t.b = corners[i];
+    t.c = corners[i + 1];
     draw_triangle(view.samples, band, t);
   }
 }
 
-// Sorts the opaque faces of part `part` of the face list into the bands they reach.
-void sort_into_bands(View& view, std::size_t part, std::size_t parts) {
+// Draws the part of the face within band `b`.
+void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
+  const Face& face = view.scene.model.faces[f];
+  const Projected* corners = gather_corners(view, b, face);
+  std::int64_t low_y = corners[0].y, high_y = low_y;
+  for (std::uint32_t i = 1; i < face.count; ++i) {
+    low_y = std::min<std::int64_t>(low_y, corners[i].y);
+    high_y = std::max<std::int64_t>(high_y, corners[i].y);
+  }
+  if (reaches_band(low_y, high_y, view.bands[b]))
+    draw_gathered(view, b, f, mix, corners);
+}
+
+// Notes how the view shows each drawable face of part `part` of the face list, and, when
+// the view has more than one band, sorts the opaque ones into the bands they reach.
+void look_at_faces(View& view, std::size_t part, std::size_t parts) {
   const Model& model = view.scene.model;
+  bool binned = view.bands.size() > 1;
   std::vector<std::vector<std::uint32_t>>& out = view.opaque_by_band[part];
-  out.assign(view.bands.size(), {});
+  out.assign(binned ? view.bands.size() : 0, {});
   auto [first, end] = share(model.faces.size(), part, parts);
   for (std::size_t f = first; f < end; ++f) {
     const Face& face = model.faces[f];
-    if (!drawable(face) || face.translucency != 0)
+    if (!drawable(face))
       continue;
-    FaceExtent extent = face_extent(view, face);
+    auto number = static_cast<std::uint32_t>(f);
+    FaceExtent extent = face_extent(gather_corners(view, part, face), face.count);
+    view.looks[f] = face_look(view, number, is_thin(extent));
+    if (!binned || face.translucency != 0)
+      continue;
     for (std::size_t b = 0; b < view.bands.size(); ++b) {
-      if (reaches_band(extent, view.bands[b]))
-        out[b].push_back(static_cast<std::uint32_t>(f));
+      if (reaches_band(extent.low_y, extent.high_y, view.bands[b]))
+        out[b].push_back(number);
     }
   }
 }
 
+// A view of one band notes how it shows each drawable face as it draws the opaque ones,
+// with the face's corners gathered once.
+void look_and_draw_opaque_faces(View& view) {
+  const Model& model = view.scene.model;
+  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+    const Face& face = model.faces[f];
+    if (!drawable(face))
+      continue;
+    auto number = static_cast<std::uint32_t>(f);
+    const Projected* corners = gather_corners(view, 0, face);
+    view.looks[f] = face_look(view, number, is_thin(face_extent(corners, face.count)));
+    if (face.translucency == 0)
+      draw_gathered(view, 0, number, Mix::kOpaque, corners);
+  }
+}
+
 void draw_opaque_faces(View& view, std::size_t b) {
+  if (view.bands.size() == 1) {
+    look_and_draw_opaque_faces(view);
+    return;
+  }
   for (const std::vector<std::vector<std::uint32_t>>& part : view.opaque_by_band) {
     for (std::uint32_t f : part[b])
-      draw_face(view, view.bands[b], f, Paint::kOpaque);
+      draw_face(view, b, f, Mix::kOpaque);
   }
 }
 
@@ -212,9 +336,25 @@ void sort_translucent_faces(View& view) {
     view.translucent.push_back(key.second);
 }
 
-void draw_translucent_faces(View& view, const Band& band) {
+// Whether the back of a translucent face is marked in the view, so that the nearest
+// translucent face of each sample must be known.
+void note_layers(View& view) {
+  view.layered = false;
   for (std::uint32_t f : view.translucent)
-    draw_face(view, band, f, Paint::kBlended);
+    view.layered = view.layered || (view.looks[f] & kBackSeen) != 0;
+  if (view.layered)
+    view.samples.reset_layers();
+}
+
+// Translucent faces, farthest first; where the back of one is marked, the nearest of them
+// at each sample is found first.
+void draw_translucent_faces(View& view, std::size_t b) {
+  if (view.layered) {
+    for (std::uint32_t f : view.translucent)
+      draw_face(view, b, f, Mix::kLayer);
+  }
+  for (std::uint32_t f : view.translucent)
+    draw_face(view, b, f, Mix::kBlended);
 }
 
 // Draws one edge over the samples of the pixels it crosses within the band. A sample takes
@@ -237,12 +377,16 @@ void draw_edge(View& view, const Band& band, const FeatureEdge& edge, float tole
     for (int sy = 0; sy < kSupersample; ++sy) {
       for (int sx = 0; sx < kSupersample; ++sx) {
         std::size_t i = s.at(px * kSupersample + sx, py * kSupersample + sy);
-        std::uint32_t seen = s.face[i];
+        Sample& at = s.sample[i];
+        std::uint32_t seen = at.face;
         bool own = seen == edge.face || seen == edge.other_face;
-        if (!own && nearness < s.nearness[i] - tolerance)
+        if (!own && nearness < at.nearness - tolerance)
           continue;
-        std::uint32_t under = seen == kNoFace ? edge.face : seen;
-        s.colour[i] = pack(edge_colour(shaded_colour(view, under)));
+        // Over the background the line takes the colour of its face's front, whichever side
+        // of it the view sees: only a back that shows is marked.
+        std::uint32_t under =
+            seen == kNoFace ? view.looks[edge.face] & kColourBits : shown_colour(view.looks[seen]);
+        at.colour = pack(edge_colour(unpack(under)));
       }
     }
   };
@@ -261,7 +405,8 @@ void prepare_view(View& view, std::size_t v, const Layout& layout) {
   const Rect& cell = layout.cells[v];
   const Rect& area = layout.drawable[v];
   Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
-  view.camera = view_camera(v, view.scene.model, view.scene.used, in_cell);
+  const Scene& scene = view.scene;
+  view.camera = view_camera(v, scene.model, scene.used, scene.bounds, scene.framing, in_cell);
   view.samples.reset(cell.width * kSupersample, cell.height * kSupersample, pack(kBackground));
   view.bands.clear();
   view.translucent.clear();
@@ -279,8 +424,13 @@ void project_vertices(View& view, std::size_t b, std::size_t parts) {
 // Splits the view's pixel rows into `count` bands that hold about as many projected vertices
 // each, so that the threads share the work even where the model fills a few rows.
 void choose_bands(View& view, std::size_t count) {
-  const Model& model = view.scene.model;
   std::size_t rows = static_cast<std::size_t>(view.samples.height / kSupersample);
+  view.bands.clear();
+  if (count == 1) {
+    view.bands.push_back({0, static_cast<int>(rows) * kSupersample});
+    return;
+  }
+  const Model& model = view.scene.model;
   std::vector<std::size_t> per_row(rows, 0);
   std::size_t total = 0;
   constexpr std::int64_t kFixedPerPixel = kFixedOne * kSupersample;
@@ -293,7 +443,6 @@ void choose_bands(View& view, std::size_t count) {
       ++total;
     }
   }
-  view.bands.clear();
   std::size_t row = 0, seen = 0;
   for (std::size_t b = 1; b <= count; ++b) {
     std::size_t first = row;
@@ -309,44 +458,49 @@ void choose_bands(View& view, std::size_t count) {
   }
 }
 
-std::size_t bands_per_view() {
-  return std::clamp<std::size_t>(worker_count() / kViewsAtOnce, 1, kMaxBands);
-}
-
 // Draws views [first, first + kViewsAtOnce) into their cells.
 void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const Layout& layout,
                 Image& image) {
-  std::size_t bands = bands_per_view();
-  run_parallel(kViewsAtOnce, [&](std::size_t k) { prepare_view(views[k], first + k, layout); });
-  run_parallel(kViewsAtOnce * bands, [&](std::size_t task) {
+  std::size_t threads = views[0].scene.threads;
+  std::size_t bands = std::clamp<std::size_t>(threads / kViewsAtOnce, 1, kMaxBands);
+  std::size_t parts = bands;  // of the face list, looked at side by side
+  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) {
+    prepare_view(views[k], first + k, layout);
+    views[k].work.resize(bands);
+  });
+  run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
     project_vertices(views[task / bands], task % bands, bands);
   });
-  run_parallel(kViewsAtOnce, [&](std::size_t k) {
+  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) {
     choose_bands(views[k], bands);
-    views[k].opaque_by_band.resize(bands);
+    views[k].opaque_by_band.resize(parts);
   });
-  run_parallel(kViewsAtOnce * (bands + 1), [&](std::size_t task) {
-    View& view = views[task / (bands + 1)];
-    std::size_t part = task % (bands + 1);
-    if (part == bands)
+  // With more than one band the faces are looked at first, side by side; a view of one band
+  // looks at them as it draws them.
+  std::size_t look_parts = bands > 1 ? parts : 0;
+  run_parallel(kViewsAtOnce * (look_parts + 1), threads, [&](std::size_t task) {
+    View& view = views[task / (look_parts + 1)];
+    std::size_t part = task % (look_parts + 1);
+    if (part == look_parts)
       sort_translucent_faces(view);
     else
-      sort_into_bands(view, part, bands);
+      look_at_faces(view, part, look_parts);
   });
-  run_parallel(kViewsAtOnce * bands,
+  run_parallel(kViewsAtOnce * bands, threads,
                [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
-  run_parallel(kViewsAtOnce * bands, [&](std::size_t task) {
+  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) { note_layers(views[k]); });
+  run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
     View& view = views[task / bands];
-    const Band& band = view.bands[task % bands];
-    draw_edges(view, band);
-    draw_translucent_faces(view, band);
-    resolve(view.samples, band, layout.cells[first + task / bands], image);
+    std::size_t b = task % bands;
+    draw_edges(view, view.bands[b]);
+    draw_translucent_faces(view, b);
+    resolve(view.samples, view.bands[b], layout.cells[first + task / bands], image);
   });
 }
 
 void draw_rules(const Layout& layout, Image& image) {
   int thickness = layout.rule_width;
-  const Rect& right_top = layout.cells[kRightView];
+  const Rect& right_top = layout.cells[kSideView];
   const Rect& left_bottom = layout.cells[kTopView];
   image.fill({right_top.x, 0, thickness, layout.caption_band.y}, kRules);
   image.fill({0, left_bottom.y, image.width, thickness}, kRules);
@@ -357,24 +511,106 @@ void draw_placed(Image& image, const PlacedText& text) {
   draw_text(image, *text.font, text.box.x, text.box.y, text.text, text.scale, kInk);
 }
 
+void draw_scale_bar(Image& image, const ScaleBar& scale) {
+  const Rect& bar = scale.bar;
+  int t = scale.thickness;
+  image.fill({bar.x, bar.y + (bar.height - t) / 2, bar.width, t}, kInk);
+  image.fill({bar.x, bar.y, t, bar.height}, kInk);
+  image.fill({bar.x + bar.width - t, bar.y, t, bar.height}, kInk);
+  draw_placed(image, scale.length);
+}
+
+// The legend's square, drawn as a view draws the back of a face: each pixel the mean of its
+// samples.
+void draw_legend(Image& image, const BackLegend& legend) {
+  const Rect& r = legend.swatch;
+  Rgb fill = back_fill(kLegendFace), hatch = back_hatch(kLegendFace);
+  constexpr int kSamples = kSupersample * kSupersample;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      int on_line = 0;
+      for (int sy = 0; sy < kSupersample; ++sy) {
+        for (int sx = 0; sx < kSupersample; ++sx)
+          on_line += on_hatch_line(x * kSupersample + sx, y * kSupersample + sy) ? 1 : 0;
+      }
+      auto mean = [on_line](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>((b * on_line + a * (kSamples - on_line) + kSamples / 2) /
+                                         kSamples);
+      };
+      image.set(r.x + x, r.y + y,
+                {mean(fill.r, hatch.r), mean(fill.g, hatch.g), mean(fill.b, hatch.b)});
+    }
+  }
+  draw_placed(image, legend.name);
+}
+
+void draw_caption(Image& image, const Caption& caption) {
+  draw_placed(image, caption.counts);
+  if (caption.scale)
+    draw_scale_bar(image, *caption.scale);
+  if (caption.legend)
+    draw_legend(image, *caption.legend);
+}
+
+CaptionFacts caption_facts(const Scene& scene) {
+  return {scene.model.vertices.size(), scene.model.faces.size(),
+          scene.framing.fitted ? scene.framing.scale / kSupersample : 0, !scene.options.both_sides};
+}
+
+// The scene's vertices, bounds and framing for a picture of this layout.
+void frame_scene(Scene& scene, const Layout& grid) {
+  scene.used = used_vertices(scene.model, scene.threads);
+  scene.bounds = used_bounds(scene.model, scene.used);
+  scene.framing = flat_framing(scene.bounds, grid.drawable);
+}
+
 }  // namespace
 
+Rgb back_fill(Rgb front) {
+  return {toward(front.r, kBackTint.r, kBackTinting), toward(front.g, kBackTint.g, kBackTinting),
+          toward(front.b, kBackTint.b, kBackTinting)};
+}
+
+Rgb back_hatch(Rgb front) {
+  Rgb fill = back_fill(front);
+  auto darker = [](std::uint8_t c) {
+    return static_cast<std::uint8_t>(c * kBackHatchDarkening / kShare);
+  };
+  return {darker(fill.r), darker(fill.g), darker(fill.b)};
+}
+
+Layout render_layout(const Model& model, int size, const RenderOptions& options) {
+  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}};
+  Layout layout = picture_layout(size, {});
+  frame_scene(scene, layout);
+  return picture_layout(size, caption_facts(scene));
+}
+
 Image render_picture(const Model& model, int size, const RenderOptions& options) {
-  Layout layout = picture_layout(size, model.vertices.size(), model.faces.size());
+  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}};
+  Layout layout = picture_layout(size, {});
+  frame_scene(scene, layout);
+  layout = picture_layout(size, caption_facts(scene));
   Image image(size, size, kBackground);
-  Scene scene{model, used_vertices(model), std::vector<Normal>(model.faces.size()), {}};
-  std::size_t parts = worker_count();
-  run_parallel(parts, [&](std::size_t b) {
+  scene.normals.resize(model.faces.size());
+  std::size_t parts = scene.threads;
+  run_parallel(parts, parts, [&](std::size_t b) {
     auto [first, end] = share(model.faces.size(), b, parts);
     for (std::size_t f = first; f < end; ++f)
       scene.normals[f] = face_normal(model, model.faces[f]);
   });
   // Found before any view's samples exist, so that the memory of the search is back first.
   if (options.edges)
-    scene.edges = feature_edges(model, scene.normals);
+    scene.edges = feature_edges(model, scene.normals, scene.threads);
   auto make_view = [&] {
-    return View{scene, {}, std::make_unique_for_overwrite<Projected[]>(model.vertices.size()),
-                {},    {}, {},
+    return View{scene,
+                {},
+                std::make_unique_for_overwrite<Projected[]>(model.vertices.size()),
+                std::make_unique_for_overwrite<std::uint32_t[]>(model.faces.size()),
+                {},
+                {},
+                {},
+                {},
                 {}};
   };
   std::array<View, kViewsAtOnce> views{make_view(), make_view()};
@@ -383,7 +619,7 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
   draw_rules(layout, image);
   for (const PlacedText& label : layout.labels)
     draw_placed(image, label);
-  draw_placed(image, layout.caption);
+  draw_caption(image, layout.caption);
   return image;
 }
 

@@ -7,6 +7,7 @@
 // so that any name Windows can show works whatever the code page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,12 +43,36 @@ Existing what_is_at(const std::string& path);
 // True when both names exist and are one file.
 bool same_file(const std::string& a, const std::string& b);
 
-// Writes `bytes` to a new file in the directory of `path` and puts it under `path`, so
+// A name for a new file in the directory of `path`: that directory, then ".srfview-",
+// kTemporaryRandomCharacters random letters and digits and ".tmp", so that it fits every
+// system's limit on a name whatever the length of the name of `path`, and no one can know it
+// beforehand.
+constexpr std::size_t kTemporaryRandomCharacters = 12;
+std::string temporary_name(const std::string& path);
+
+// Fills `out` with `count` bytes from the system's source of random numbers.
+void random_bytes(std::uint8_t* out, std::size_t count);
+
+// Writes `bytes` to a new file in the directory of `path` (made under a temporary_name(),
+// one that exists nowhere yet, another one tried while they do) and puts it under `path`, so
 // that `path` is either left as it was or holds all of `bytes`. Whatever already stands
 // there must be a regular file; false with `error` set otherwise, or when the file cannot be
 // written.
 bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
                   std::string& error);
+
+// How many processors the program may run on (those of its affinity, not all the machine
+// has); at least 1.
+std::size_t processors_available();
+
+// How many processes share the program's console window (the program among them); 0 on a
+// system without such a count.
+std::uint32_t console_process_count();
+
+// Waits for a key on the console: a key that gives a character, or a function or cursor
+// key, ends the wait; a modifier alone and the release of a key are passed over. Returns at
+// once where standard input is no console.
+void wait_for_key();
 
 // The reason given for a name that is not a regular file, for the error line.
 std::string not_a_regular_file(Existing existing);

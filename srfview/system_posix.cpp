@@ -1,11 +1,16 @@
 // srfview: the system layer over POSIX.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <thread>
 #include <utility>
 
 #include "srfview/system.h"
@@ -17,6 +22,11 @@ namespace {
 constexpr std::size_t kReadBlock = 1 << 20;
 constexpr int kTemporaryNameTries = 100;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+// The last resort for random bytes: the clock and the process mixed, then stepped as a
+// linear congruential generator (Knuth's constants), its top byte taken.
+constexpr int kSecondsShift = 20, kProcessShift = 40, kTopByteShift = 56;
+constexpr std::uint64_t kStepMultiplier = 6364136223846793005u;
+constexpr std::uint64_t kStepIncrement = 1442695040888963407u;
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -62,23 +72,31 @@ Existing kind_of(mode_t mode) {
   return Existing::kOther;
 }
 
-// The directory part of `path` with its final slash ("" for a bare name).
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Opens a fresh file in the target's directory.
+// Opens a fresh file in the target's directory, under a name that exists nowhere yet.
 int create_temporary(const std::string& path, std::string& name) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    name = directory_of(path) + ".srfview-" + std::to_string(getpid()) + "-" +
-           std::to_string(attempt) + ".tmp";
+    name = temporary_name(path);
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Random bytes from /dev/urandom, where getrandom is missing.
+bool read_urandom(std::uint8_t* out, std::size_t count) {
+  Descriptor source(open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  std::size_t done = 0;
+  while (source.get() >= 0 && done < count) {
+    ssize_t n = read(source.get(), out + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return done == count;
 }
 
 bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -184,5 +202,44 @@ bool replace_file(const std::string& path, const std::vector<std::uint8_t>& byte
     return give_up(std::strerror(errno));
   return true;
 }
+
+void random_bytes(std::uint8_t* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = getrandom(out + done, count - done, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == count || read_urandom(out, count))
+    return;
+  // No source of random numbers at all: the clock and the process, which the names' being
+  // made afresh until one is new still copes with.
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t state = static_cast<std::uint64_t>(now.tv_nsec) ^
+                        static_cast<std::uint64_t>(now.tv_sec) << kSecondsShift ^
+                        static_cast<std::uint64_t>(getpid()) << kProcessShift;
+  for (std::size_t i = 0; i < count; ++i) {
+    state = state * kStepMultiplier + kStepIncrement;
+    out[i] = static_cast<std::uint8_t>(state >> kTopByteShift);
+  }
+}
+
+std::size_t processors_available() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::uint32_t console_process_count() {
+  return 0;
+}
+
+void wait_for_key() {}
 
 }  // namespace srfview::system

@@ -1,12 +1,18 @@
 // srfview: the system layer over Windows. Names are UTF-8 inside srfview and UTF-16 at
 // every call, so that a name works whatever the code page; arguments come from the UTF-16
 // command line.
+// rand_s, the C runtime's random numbers from the system's generator, is declared only with
+// this.
+#define _CRT_RAND_S
+#include <stdlib.h>
 #include <windows.h>
 // shellapi.h needs the types of windows.h before it.
 #include <shellapi.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "srfview/system.h"
@@ -21,6 +27,16 @@ constexpr DWORD kReadBlock = 1 << 20;
 constexpr int kTemporaryNameTries = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMessageCapacity = 512;
+// Virtual-key codes of the keys without a character that end the key wait.
+constexpr WORD kFirstCursorKey = 0x21;  // page up, page down, end, home,
+constexpr WORD kLastCursorKey = 0x28;   // and the four arrows
+constexpr WORD kInsertKey = 0x2D;
+constexpr WORD kDeleteKey = 0x2E;
+constexpr WORD kFirstFunctionKey = 0x70;  // F1
+constexpr WORD kLastFunctionKey = 0x87;   // F24
+constexpr DWORD kConsoleProcessRoom = 2;  // enough to tell a console of one's own
+// Where rand_s fails: the clock, the process and the byte's place mixed.
+constexpr int kProcessShift = 8;
 
 // Closes a handle when it goes out of scope.
 class Handle {
@@ -127,16 +143,10 @@ HANDLE open_to_inspect(const std::wstring& name) {
                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// The directory part of `path` with its final separator or drive ("" for a bare name).
-std::string directory_of(const std::string& path) {
-  std::size_t end = path.find_last_of(kNameSeparators);
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
+// Opens a fresh file in the target's directory, under a name that exists nowhere yet.
 HANDLE create_temporary(const std::string& path, std::wstring& name) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    name = utf16(directory_of(path) + ".srfview-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 std::to_string(attempt) + ".tmp");
+    name = utf16(temporary_name(path));
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
@@ -277,6 +287,61 @@ bool replace_file(const std::string& path, const std::vector<std::uint8_t>& byte
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return give_up(last_reason());
   return true;
+}
+
+void random_bytes(std::uint8_t* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned int value = 0;
+    if (rand_s(&value) != 0)
+      value =
+          static_cast<unsigned int>(GetTickCount64() ^ GetCurrentProcessId() << kProcessShift ^ i);
+    out[i] = static_cast<std::uint8_t>(value);
+  }
+}
+
+std::size_t processors_available() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(process)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::uint32_t console_process_count() {
+  DWORD processes[kConsoleProcessRoom];
+  return GetConsoleProcessList(processes, kConsoleProcessRoom);
+}
+
+namespace {
+
+// Whether a console input event ends the key wait: the press of a key that gives a
+// character, or of a function or cursor key.
+bool ends_key_wait(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown)
+    return false;
+  if (record.Event.KeyEvent.uChar.UnicodeChar != 0)
+    return true;
+  WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+  return (key >= kFirstCursorKey && key <= kLastCursorKey) || key == kInsertKey ||
+         key == kDeleteKey || (key >= kFirstFunctionKey && key <= kLastFunctionKey);
+}
+
+}  // namespace
+
+// One event at a time, so that nothing typed after the deciding key is taken from the
+// console; the console's mode is left as it is.
+void wait_for_key() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(in, &mode))
+    return;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(in, &record, 1, &got))
+      return;
+    if (got == 1 && ends_key_wait(record))
+      return;
+  }
 }
 
 }  // namespace srfview::system

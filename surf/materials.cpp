@@ -21,6 +21,7 @@
 
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
+#include "text/colour_value.h"
 #include "text/numbers.h"
 #include "text/primitives.h"
 
@@ -40,9 +41,6 @@ constexpr int kKeywordLength = 3;
 constexpr const char* kColourKeyword = "col";
 constexpr const char* kEmissionKeyword = "emi";
 
-// A colour value of more characters than this, its decimal points not counted, is not a
-// value the converter reads.
-constexpr int kMaxValueCharacters = 4;
 constexpr std::ptrdiff_t kPointsThatCount = 2;
 constexpr int kColourComponents = 3;  // red, green, blue
 constexpr int kRed = 0;
@@ -65,7 +63,6 @@ struct Word {
 
 struct ColourList {
   std::string value_text;                          // the current value, decimal points included
-  int value_characters = 0;                        // its characters, decimal points not counted
   std::int32_t values_ended = 0;                   // values ended by a blank
   std::int32_t component[kColourComponents] = {};  // 5-bit red, green, blue
   std::int32_t last_value = 0;                     // 8-bit value of the last blank-ended value
@@ -171,7 +168,7 @@ std::int32_t tabled_value(std::int32_t thousandths) {
 // 8-bit value of a colour value; false with error number 1 when it is above 255.
 bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& eight_bit) {
   std::int32_t thousandths = 0;
-  bool plain = text::plain_thousandths(value_text, kMaxValueCharacters, thousandths);
+  bool plain = text::plain_thousandths(value_text, text::kColourValueCharacterLimit, thousandths);
   if (!plain)
     thousandths = text::decimal_thousandths(value_text);
   std::int32_t value = plain && thousandths <= kTabledThousandths ? tabled_value(thousandths)
@@ -185,8 +182,10 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
   return true;
 }
 
+// A value of more characters than text::kColourValueCharacterLimit is not one the converter
+// reads.
 bool too_many_value_characters(Stage2State& s, const ColourList& colour) {
-  if (colour.value_characters <= kMaxValueCharacters)
+  if (!text::colour_value_too_long(colour.value_text))
     return false;
   fail(*s.conversion, core::Failure::kBadMaterialValue, place_of_value(s, colour.value_text));
   return true;
@@ -204,7 +203,6 @@ void end_blank_value(Stage2State& s, ColourList& colour) {
     colour.component[colour.values_ended - 1] = eight_bit / kEightToFiveBits;
   colour.last_value = eight_bit;
   colour.value_text.clear();
-  colour.value_characters = 0;
 }
 
 // The alpha: the value closed by ')', or the last blank-ended value when nothing stands
@@ -270,7 +268,6 @@ void step_colour(Stage2State& s, MaterialLine& line, char c) {
     return;
   }
   colour.value_text.push_back(c);
-  ++colour.value_characters;
 }
 
 void step_emission(Stage2State& s, MaterialLine& line, char c) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "core/own_files.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
@@ -61,14 +62,18 @@ std::string usage_error(const std::string& what) {
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct CommandCase {
-  const char* name;
+  std::string name;
   Files files;  // written before the run; a name ending in '/' is made as a directory
   std::vector<std::string> arguments;
   std::string output;  // standard output, each time as "(* ms)"
   std::string errors;  // standard error
   int status;
-  std::vector<std::string> left;  // the directory afterwards, sorted
-  Files contents;                 // files afterwards, byte for byte
+  // The directory afterwards, sorted, a directory as "name/" followed by what it holds.
+  std::vector<std::string> left;
+  Files contents;         // files afterwards, byte for byte
+  Files hard_links = {};  // made after the files: each name, then the file it links to
+  // Of the run; on POSIX the locale decides the character set of the lines.
+  test_support::Environment environment = test_support::kUtf8Locale;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -97,7 +102,8 @@ const std::string kFeatures =
 const std::string kMirroredWarning =
     "mqo2srf: f.mqo:8: warning: object \"wing\" is mirrored (X); only its stored half is "
     "converted; --freeze-mirror converts the whole\n";
-const std::string kHiddenWarning = "mqo2srf: f.mqo:20: warning: object \"" + kHiddenName +
+const std::string kHiddenWarning = "mqo2srf: f.mqo:20: warning: object \"" +
+                                   test_support::as_command_line_shows(kHiddenName) +
                                    "\" is hidden; it is converted like a visible one; "
                                    "--skip-hidden leaves it out\n";
 const std::string kSubdividedWarning =
@@ -116,6 +122,30 @@ const std::string kFrozenSurf = test_support::crlf(
 const std::string kBadAfterMirror =
     kModelHead + kMirroredObject +
     "Object \"bad\" {\n\tBVertex 1 {\n\t\tVector 2 [24]\n\t\tabcdefghijkl\n\t}\n}\nEof\n";
+
+// One subdivided object, named `name`, with its warning on line 5, in a document whose header
+// holds `header_line`.
+std::string subdivided_object(const std::string& header_line, const std::string& name) {
+  return "Metasequoia Document\nFormat Text Ver 1.1\n" + header_line + "\nObject \"" + name +
+         "\" {\n\tpatch 3\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n"
+         "\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+}
+
+std::string subdivided_warning(const std::string& shown_name) {
+  return "mqo2srf: s.mqo:5: warning: object \"" + shown_name +
+         "\" is subdivided (patch 3); only its control cage is converted, not the smooth "
+         "surface\n";
+}
+
+const std::string kSubdividedLine = "s.mqo -> s.srf: 3 vertices, 1 face, 0 materials (* ms)\n";
+const test_support::Environment kShiftJisLocale = {{"LC_ALL", "ja_JP.SJIS"}};
+// 右目, in Shift_JIS
+const std::string kRightEye = "\x89\x45\x96\xda";
+
+// A face chunk that declares three faces and holds one.
+const std::string kFaceMissing =
+    "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n"
+    "\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 3 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
 
 std::string features_line(int vertices, int faces) {
   return "f.mqo -> f.srf: " + std::to_string(vertices) + " vertices, " + std::to_string(faces) +
@@ -177,7 +207,7 @@ const CommandCase kCases[] = {
      "",
      "mqo2srf: out: is a directory\n",
      2,
-     {"out", "t.mqo"},
+     {"out/", "t.mqo"},
      {}},
     {"ForceOverwrites",
      {{"t.mqo", kTranslucent}, {"t.srf", kOld}},
@@ -224,8 +254,13 @@ const CommandCase kCases[] = {
      {{"m.mqo", golden("ColourValueOfFiveCharacters.mqo")}},
      {"m.mqo"},
      "",
-     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point aside): "
-     "\"0.5648\"\n",
+     // Each value of the material chunk that is too long, with how to write it.
+     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point "
+     "aside): \"0.5648\"; round it to 3 decimals, as 0.565\n"
+     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point "
+     "aside): \"0.5648\"; round it to 3 decimals, as 0.565\n"
+     "mqo2srf: m.mqo:5: error 4: colour value of more than 4 characters (decimal point "
+     "aside): \"0.5648\"; round it to 3 decimals, as 0.565\n",
      2,
      {"m.mqo"},
      {}},
@@ -236,7 +271,33 @@ const CommandCase kCases[] = {
      "mqo2srf: face.$$$: error 2: work file cannot be created or written: " +
          platform::file_error_text(kIsADirectory) + " (converting t.mqo)\n",
      2,
-     {"face.$$$", "t.mqo"},
+     {"face.$$$/", "t.mqo"},
+     {}},
+    {"WorkFilesGoBesideTheSurfFile",
+     {{"face.$$$/", ""}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
+     {"sub/t.mqo"},
+     translucent_line("sub/t.mqo", "sub/t.srf"),
+     "",
+     0,
+     {"face.$$$/", "sub/", "sub/t.mqo", "sub/t.srf"},
+     {{"sub/t.srf", kTranslucentSurf}}},
+    {"WorkFileBlockedBesideTheSurfFile",
+     {{"t.mqo", kTranslucent}, {"sub/", ""}, {"sub/face.$$$/", ""}},
+     {"-o", "sub/t.srf", "t.mqo"},
+     "",
+     "mqo2srf: sub/face.$$$: error 2: work file cannot be created or written: " +
+         platform::file_error_text(kIsADirectory) + " (converting t.mqo)\n",
+     2,
+     {"sub/", "sub/face.$$$/", "t.mqo"},
+     {}},
+    {"FacesLeftOverStayBesideTheSurfFile",
+     {{"m.mqo", kFaceMissing}, {"sub/", ""}},
+     {"-o", "sub/m.srf", "m.mqo"},
+     "m.mqo -> sub/m.srf: 3 vertices, 1 face, 0 materials (* ms)\n",
+     "mqo2srf: m.mqo: warning: wrote 1 of the 3 faces the face chunks declare; sub/face.$$$, "
+     "sub/facd.$$$ and sub/vern.$$$ hold the others\n",
+     0,
+     {"m.mqo", "sub/", "sub/facd.$$$", "sub/face.$$$", "sub/m.srf", "sub/vern.$$$"},
      {}},
     {"NamesWithBlanksAndJapanese",
      {{"my box.mqo", kBox}, {kJapanese + ".mqo", kTranslucent}, {kSo + ".mqo", kBox}},
@@ -340,7 +401,204 @@ const CommandCase kCases[] = {
      2,
      {"f.mqo"},
      {}},
+    // The command line's lines come in one character set, the locale's (on Windows the
+    // console's, and Shift_JIS on a pipe); texts of a model are decoded from Shift_JIS, or
+    // from UTF-8 where the document says "CodePage utf8"; control characters are escapes.
+    {"ShiftJisNamesOfAModel",
+     {{"s.mqo", subdivided_object("", kRightEye)}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(test_support::as_command_line_shows(kRightEye)),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"Utf8NamesOfADocumentInUtf8",
+     {{"s.mqo", subdivided_object("CodePage utf8", "右目")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(test_support::as_command_line_shows(kRightEye)),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"ShiftJisLocaleShowsShiftJis",
+     {{"s.mqo", subdivided_object("CodePage utf8", "右目")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(kRightEye),
+     0,
+     {"s.mqo", "s.srf"},
+     {},
+     {},
+     kShiftJisLocale},
+    {"CharacterThatShiftJisLacksIsAnEscape",
+     {{"s.mqo", subdivided_object("CodePage utf8", "caf\xc3\xa9")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning("caf\\u00e9"),
+     0,
+     {"s.mqo", "s.srf"},
+     {},
+     {},
+     kShiftJisLocale},
+    {"ControlCharactersOfAnObjectName",
+     {{"s.mqo", subdivided_object("", "o\x1b]0;PWNED\x07")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning("o\\x1b]0;PWNED\\x07"),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"ControlOfTheC1RangeInUtf8",
+     {{"s.mqo", subdivided_object("CodePage utf8",
+                                  "a\xc2\x9b"
+                                  "31mb")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning("a\\u009b31mb"),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"LeadByteOfTheC1RangeIsNoControl",
+     {{"s.mqo", subdivided_object("", "\x9b\x40")}},
+     {"s.mqo"},
+     kSubdividedLine,
+     subdivided_warning(test_support::as_command_line_shows("\x9b\x40")),
+     0,
+     {"s.mqo", "s.srf"},
+     {}},
+    {"ControlCharactersOfQuotedText",
+     {{"m.mqo", "\x1b[2J\x1b]0;PWNED\x07 Hello\n"}},
+     {"m.mqo"},
+     "",
+     "mqo2srf: m.mqo:1: error 1: not an MQO document: no \"Metasequoia Document\" header "
+     "line before this line: \"\\x1b[2J\\x1b]0;PWNED\\x07 Hello\"\n",
+     2,
+     {"m.mqo"},
+     {}},
+#ifndef _WIN32
+    {"ControlCharactersOfFileNames",
+     {{"a\nb.mqo", kBox}},
+     {"a\nb.mqo", "\x1b]0;x\x07.mqo"},
+     box_line("a\\nb.mqo", "a\\nb.srf"),
+     "mqo2srf: \\x1b]0;x\\x07.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n",
+     2,
+     {"a\nb.mqo", "a\nb.srf"},
+     {}},
+    {"NameOfAnotherCharacterSetIsAnEscape",
+     {{"\x94\xa0.mqo", kBox}},
+     {"\x94\xa0.mqo"},
+     box_line("\\x94\\xa0.mqo", "\\x94\\xa0.srf"),
+     "",
+     0,
+     {"\x94\xa0.mqo", "\x94\xa0.srf"},
+     {}},
+    {"NameInAShiftJisLocale",
+     {{"\x94\xa0.mqo", kBox}},
+     {"\x94\xa0.mqo"},
+     box_line("\x94\xa0.mqo", "\x94\xa0.srf"),
+     "",
+     0,
+     {"\x94\xa0.mqo", "\x94\xa0.srf"},
+     {},
+     {},
+     kShiftJisLocale},
+#endif
     {"Help", {{"box.mqo", kBox}}, {"--help", "box.mqo"}, cli::kUsage, "", 0, {"box.mqo"}, {}},
+    {"ShortHelp", {}, {"-h"}, cli::kUsage, "", 0, {}, {}},
+    // A model's name may leave out ".mqo" where nothing stands under the name itself.
+    {"ModelNameWithoutItsExtension",
+     {{"box.mqo", kBox}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
+     {"box", "sub/t"},
+     box_line("box.mqo", "box.srf") + translucent_line("sub/t.mqo", "sub/t.srf"),
+     "",
+     0,
+     {"box.mqo", "box.srf", "sub/", "sub/t.mqo", "sub/t.srf"},
+     {{"sub/t.srf", kTranslucentSurf}}},
+    {"NameThatExistsIsTakenAsItStands",
+     {{"box", kNotMqo}, {"box.mqo", kBox}},
+     {"box"},
+     "",
+     "mqo2srf: box:1: error 1: not an MQO document: no \"Metasequoia Document\" header line "
+     "before this line: \"Hello world\"\n",
+     2,
+     {"box", "box.mqo"},
+     {}},
+    {"NeitherNameExists",
+     {},
+     {"none"},
+     "",
+     "mqo2srf: none: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n",
+     2,
+     {},
+     {}},
+    {"ShortenedOptionsAndNameWithoutExtension",
+     {{"t.mqo", kTranslucent}},
+     {"--fo", "--out=out.srf", "t"},
+     translucent_line("t.mqo", "out.srf"),
+     "",
+     0,
+     {"out.srf", "t.mqo"},
+     {{"out.srf", kTranslucentSurf}}},
+    // One batch never writes a SURF file twice nor over one of its models: the model that
+    // would fails, named with the other, and the rest goes on.
+    {"TwoModelsOfOneSurfFile",
+     {{"a.mqo", kBox}, {"a.txt", kTranslucent}, {"t.mqo", kTranslucent}},
+     {"-f", "a.mqo", "a.txt", "t.mqo"},
+     box_line("a.mqo", "a.srf") + translucent_line("t.mqo", "t.srf"),
+     "mqo2srf: a.txt: not converted: its SURF file a.srf is written by a.mqo, earlier in this "
+     "batch\n",
+     2,
+     {"a.mqo", "a.srf", "a.txt", "t.mqo", "t.srf"},
+     {}},
+    {"OneModelTwiceInOtherSpellings",
+     {{"a.mqo", kBox}},
+     {"a.mqo", "./a", "a"},
+     box_line("a.mqo", "a.srf"),
+     "mqo2srf: ./a.mqo: not converted: its SURF file ./a.srf is written by a.mqo, earlier in "
+     "this batch\nmqo2srf: a.mqo: not converted: its SURF file a.srf is written by a.mqo, "
+     "earlier in this batch\n",
+     2,
+     {"a.mqo", "a.srf"},
+     {}},
+    {"SurfFileThatIsALaterModel",
+     {{"b.mqo", kBox}, {"b.srf", kTranslucent}},
+     {"-f", "b.mqo", "b.srf"},
+     "",
+     "mqo2srf: b.mqo: not converted: its SURF file b.srf would replace b.srf, a model of this "
+     "batch\nmqo2srf: b.srf: cannot create: it is the model itself\n",
+     2,
+     {"b.mqo", "b.srf"},
+     {{"b.srf", kTranslucent}}},
+    {"SurfFileThatIsAnEarlierModel",
+     {{"p.srf", kTranslucent}, {"p.mqo", kBox}, {"box.mqo", kBox}},
+     {"-f", "p.srf", "p.mqo", "box.mqo"},
+     box_line("box.mqo", "box.srf"),
+     "mqo2srf: p.srf: cannot create: it is the model itself\nmqo2srf: p.mqo: not converted: its "
+     "SURF file p.srf would replace p.srf, a model of this batch\n",
+     2,
+     {"box.mqo", "box.srf", "p.mqo", "p.srf"},
+     {{"p.srf", kTranslucent}}},
+    {"SurfFilesThatAreOneFile",
+     {{"x.mqo", kBox}, {"y.mqo", kTranslucent}, {"x.srf", kOld}},
+     {"-f", "x.mqo", "y.mqo"},
+     box_line("x.mqo", "x.srf"),
+     "mqo2srf: y.mqo: not converted: its SURF file y.srf is written by x.mqo, earlier in this "
+     "batch\n",
+     2,
+     {"x.mqo", "x.srf", "y.mqo"},
+     {},
+     {{"y.srf", "x.srf"}}},
+#ifdef _WIN32
+    {"SurfFilesThatDifferInCaseAlone",
+     {{"a.mqo", kBox}},
+     {"-f", "a.mqo", "A.MQO"},
+     box_line("a.mqo", "a.srf"),
+     "mqo2srf: A.MQO: not converted: its SURF file A.srf is written by a.mqo, earlier in this "
+     "batch\n",
+     2,
+     {"a.mqo", "a.srf"},
+     {}},
+#endif
     {"Version",
      {},
      {"--version"},
@@ -357,6 +615,22 @@ std::string mask_times(const std::string& output) {
   return std::regex_replace(output, time, "(* ms)");
 }
 
+// The names under `path`, each directory as "name/" and then what it holds.
+std::vector<std::string> list_tree(const std::string& path, const std::string& prefix = "") {
+  std::vector<std::string> names;
+  for (const std::string& name : test_support::list_dir(path)) {
+    std::string full = path + "/" + name;
+    if (test_support::file_kind(full) == test_support::FileKind::kDirectory) {
+      names.push_back(prefix + name + "/");
+      for (const std::string& inner : list_tree(full, prefix + name + "/"))
+        names.push_back(inner);
+    } else {
+      names.push_back(prefix + name);
+    }
+  }
+  return names;
+}
+
 class CommandLine : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
@@ -369,17 +643,24 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
       test_support::write_file(name, bytes);
     }
   }
+  for (const auto& [name, target] : c.hard_links)
+    ASSERT_TRUE(test_support::make_hard_link(target, name)) << name;
   test_support::Outcome run = test_support::launch({.arguments = c.arguments,
                                                     .dir = dir.path(),
                                                     .input_kind = test_support::Input::kClosed,
+                                                    .environment = c.environment,
                                                     .capture_errors = true});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(mask_times(run.output), mask_times(c.output));
   EXPECT_EQ(run.errors, c.errors);
   EXPECT_EQ(run.status, c.status);
   std::vector<std::string> left = c.left;
+  for (const auto& [name, target] : c.hard_links)
+    left.push_back(name);
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(test_support::list_dir("."), left);
+  std::vector<std::string> found = list_tree(".");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, left);
   for (const auto& [name, bytes] : c.contents)
     EXPECT_TRUE(read_file(name) == bytes) << name << " holds other bytes";
   for (const auto& [name, bytes] : c.files) {
@@ -391,7 +672,137 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CommandCase>& case_info) {
-                           return std::string(case_info.param.name);
+                           return case_info.param.name;
+                         });
+
+// The conversion's own files in the directory it works in, the SURF file's: a model or a SURF
+// file under such a name (or leading to such a file) is refused before anything is touched,
+// and the batch goes on.
+std::string own_file_refused(const std::string& name, const std::string& as,
+                             const std::string& own) {
+  std::string kind = own == "lock.$$$" ? "the lock file " : "the work file ";
+  return "mqo2srf: " + name + ": refused as " + as + ": it is " + kind + own +
+         ", which a conversion there replaces or removes\n";
+}
+
+// A name for a test from a file name: its letters before the first dot, the first upper case.
+std::string case_name_of(const std::string& file) {
+  std::string name = file.substr(0, file.find('.'));
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
+}
+
+std::vector<CommandCase> own_file_cases() {
+  std::vector<CommandCase> cases;
+  for (std::string_view own_view : core::own_file_names()) {
+    std::string own(own_view);
+    // The next model converts in a directory of its own: a conversion here would replace
+    // the refused file, as it replaces whatever stands under these names.
+    cases.push_back({"ModelNamed" + case_name_of(own),
+                     {{own, kBox}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
+                     {own, "sub/t.mqo"},
+                     translucent_line("sub/t.mqo", "sub/t.srf"),
+                     own_file_refused(own, "a model", own),
+                     2,
+                     {own, "sub/", "sub/t.mqo", "sub/t.srf"},
+                     {{own, kBox}}});
+    cases.push_back({"SurfNamed" + case_name_of(own),
+                     {{"box.mqo", kBox}},
+                     {"-f", "-o", own, "box.mqo"},
+                     "",
+                     own_file_refused(own, "the SURF file", own),
+                     2,
+                     {"box.mqo"},
+                     {}});
+  }
+  std::vector<CommandCase> more = {
+      {"ModelHardLinkedToAWorkFile",
+       {{"box.mqo", kBox}},
+       {"box.mqo"},
+       "",
+       own_file_refused("box.mqo", "a model", "sc.$$$"),
+       2,
+       {"box.mqo"},
+       {{"box.mqo", kBox}},
+       {{"sc.$$$", "box.mqo"}}},
+      {"SurfHardLinkedToAWorkFile",
+       {{"box.mqo", kBox}, {"old.srf", kOld}},
+       {"-f", "box.mqo", "-o", "old.srf"},
+       "",
+       own_file_refused("old.srf", "the SURF file", "mat.$$$"),
+       2,
+       {"box.mqo", "old.srf"},
+       {{"old.srf", kOld}},
+       {{"mat.$$$", "old.srf"}}},
+      {"ModelPathIntoTheDirectory",
+       {{"sub/", ""}, {"tmp.$$$", kBox}},
+       {"-o", "out.srf", "sub/../tmp.$$$"},
+       "",
+       own_file_refused("sub/../tmp.$$$", "a model", "tmp.$$$"),
+       2,
+       {"sub/", "tmp.$$$"},
+       {{"tmp.$$$", kBox}}},
+      {"ModelOfAnotherDirectoryConverts",
+       {{"sub/", ""}, {"sub/tmp.$$$", kBox}},
+       {"-o", "box.srf", "sub/tmp.$$$"},
+       box_line("sub/tmp.$$$", "box.srf"),
+       "",
+       0,
+       {"box.srf", "sub/", "sub/tmp.$$$"},
+       {{"sub/tmp.$$$", kBox}}},
+      {"SurfPathThroughAnotherDirectory",
+       {{"box.mqo", kBox}, {"sub/", ""}},
+       {"-o", "sub/../face.$$$", "box.mqo"},
+       "",
+       own_file_refused("sub/../face.$$$", "the SURF file", "sub/../face.$$$"),
+       2,
+       {"box.mqo", "sub/"},
+       {}},
+      {"SurfInTheDirectoryOfItsOwnWorkFiles",
+       {{"box.mqo", kBox}, {"sub/", ""}},
+       {"-o", "sub/vern.$$$", "box.mqo"},
+       "",
+       own_file_refused("sub/vern.$$$", "the SURF file", "sub/vern.$$$"),
+       2,
+       {"box.mqo", "sub/"},
+       {}},
+#ifdef _WIN32
+      // Windows takes file names regardless of case and without dots and blanks at the end.
+      {"SurfNamedInOtherCase",
+       {{"box.mqo", kBox}},
+       {"-o", "FACE.$$$", "box.mqo"},
+       "",
+       own_file_refused("FACE.$$$", "the SURF file", "face.$$$"),
+       2,
+       {"box.mqo"},
+       {}},
+      {"SurfNamedWithADotAtTheEnd",
+       {{"box.mqo", kBox}},
+       {"-o", "tmp.$$$.", "box.mqo"},
+       "",
+       own_file_refused("tmp.$$$.", "the SURF file", "tmp.$$$"),
+       2,
+       {"box.mqo"},
+       {}},
+#else
+      {"SurfNamedInOtherCaseIsAnotherFile",
+       {{"box.mqo", kBox}},
+       {"-o", "FACE.$$$", "box.mqo"},
+       box_line("box.mqo", "FACE.$$$"),
+       "",
+       0,
+       {"FACE.$$$", "box.mqo"},
+       {}},
+#endif
+  };
+  for (CommandCase& c : more)
+    cases.push_back(std::move(c));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnFiles, CommandLine, testing::ValuesIn(own_file_cases()),
+                         [](const testing::TestParamInfo<CommandCase>& case_info) {
+                           return case_info.param.name;
                          });
 
 }  // namespace

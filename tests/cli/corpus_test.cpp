@@ -40,9 +40,11 @@ Converted convert_in_private_dir(const std::string& name, const std::string& doc
 Converted by_command_line(const std::string& name, const std::string& document,
                           std::vector<std::string> arguments) {
   arguments.push_back(name);
-  return convert_in_private_dir(
-      name, document,
-      {.arguments = arguments, .input_kind = test_support::Input::kClosed, .capture_errors = true});
+  return convert_in_private_dir(name, document,
+                                {.arguments = arguments,
+                                 .input_kind = test_support::Input::kClosed,
+                                 .environment = test_support::kUtf8Locale,
+                                 .capture_errors = true});
 }
 
 Converted by_dialogue(const std::string& name, const std::string& document) {
@@ -87,7 +89,7 @@ TEST(CommandLineCorpus, WithoutOptionsConvertsAsTheDialogueAndWarns) {
     ASSERT_FALSE(command_line.run.timed_out || dialogue.run.timed_out);
     EXPECT_EQ(command_line.left, dialogue.left);
     EXPECT_TRUE(command_line.bytes == dialogue.bytes) << "the front ends left other bytes";
-    std::string errors = test_support::cp932_to_utf8(command_line.run.errors);
+    std::string errors = test_support::utf8_of_command_line(command_line.run.errors);
     std::string warnings = expected_warnings(name, document);
     EXPECT_EQ(errors.substr(0, warnings.size()), warnings);
     EXPECT_EQ(errors.find(kWarningMark, warnings.size()), std::string::npos) << errors;
@@ -117,7 +119,8 @@ TEST(CommandLineCorpus, FreezeMirrorConvertsTheMirroredModelsWhole) {
     ASSERT_FALSE(frozen.run.timed_out);
     EXPECT_EQ(frozen.run.status, 0) << frozen.run.errors;
     auto t = transform_support::run_transform(document, transform_support::freeze());
-    EXPECT_EQ(frozen.run.errors, transform::format_notices(model.name, t.result.notices));
+    EXPECT_EQ(test_support::utf8_of_command_line(frozen.run.errors),
+              test_support::cp932_to_utf8(transform::format_notices(model.name, t.result.notices)));
     EXPECT_EQ(frozen.run.errors.find("is mirrored"), std::string::npos);
     std::string surf = surf_of(frozen, model.name);
     std::int64_t whole_faces = corpus_support::expect_whole_and_symmetric(

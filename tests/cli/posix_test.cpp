@@ -3,6 +3,7 @@
 // device node as the SURF file, and Ctrl-C in the middle of a batch.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -245,7 +246,7 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   ASSERT_EQ(platform::try_lock_current_directory(held), platform::LockAttempt::kTaken);
   Running r = start({"m.mqo"});
   ASSERT_GT(r.pid, 0);
-  const std::string waiting = std::string(cli::kWaiting) + "\n";
+  const std::string waiting = std::string("mqo2srf: m.srf: ") + cli::kWaiting + "\n";
   auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (contents(r.errors) != waiting && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kPollStep);
@@ -259,6 +260,238 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   EXPECT_TRUE(read_file("m.srf") == hostile::kModelSurf);
   std::fclose(r.output);
   std::fclose(r.errors);
+}
+
+// The lock of `dir`, held as another conversion holds it, until the object goes.
+class HeldDirectoryLock {
+ public:
+  explicit HeldDirectoryLock(const std::string& dir)
+      : attempt_(platform::try_lock_directory(lock_, dir)) {}
+  ~HeldDirectoryLock() { platform::unlock_directory(lock_); }
+  HeldDirectoryLock(const HeldDirectoryLock&) = delete;
+  HeldDirectoryLock& operator=(const HeldDirectoryLock&) = delete;
+  bool held() const { return attempt_ == platform::LockAttempt::kTaken; }
+
+ private:
+  platform::DirectoryLock lock_;
+  platform::LockAttempt attempt_;
+};
+
+// A conversion holds the lock of its SURF file's directory alone: with the lock of another
+// directory held, it converts at once, without a line about waiting, and leaves that lock as
+// it is.
+TEST(CommandLineLock, OtherDirectoriesLockHoldsNothingUp) {
+  struct Case {
+    const char* name;
+    const char* held;  // the directory whose lock is held
+    std::vector<std::string> arguments;
+    std::string output;
+    std::vector<std::string> left_in_current;
+    std::vector<std::string> left_in_b;
+  } cases[] = {
+      {"CurrentHeldSurfInB",
+       ".",
+       {"-o", "b/m.srf", "m.mqo"},
+       "m.mqo -> b/m.srf: ",
+       {"b", platform::kDirectoryLockName, "m.mqo"},
+       {"m.srf"}},
+      {"BHeldSurfInCurrent",
+       "b",
+       {"m.mqo"},
+       "m.mqo -> m.srf: ",
+       {"b", "m.mqo", "m.srf"},
+       {platform::kDirectoryLockName}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", hostile::kModel);
+    ASSERT_EQ(::mkdir("b", 0700), 0);
+    HeldDirectoryLock lock(c.held);
+    ASSERT_TRUE(lock.held());
+    test_support::Outcome run = run_command_line(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.output.starts_with(c.output)) << run.output;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(list_dir("."), c.left_in_current);
+    EXPECT_EQ(list_dir("b"), c.left_in_b);
+  }
+}
+
+// From a directory the user cannot write, models convert into directories they can write:
+// the work files and the lock go beside the SURF file. A SURF file in the current directory
+// cannot be created, and nothing is made there.
+TEST(CommandLineFolders, CurrentDirectoryNotWritableIsNoObstacle) {
+  std::string why = test_support::unprivileged_unavailable();
+  if (!why.empty())
+    GTEST_SKIP() << "skipped: needs an unprivileged user, but " << why;
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;
+    std::string errors;
+    std::vector<std::string> left_in_out;
+  } cases[] = {
+      {"OutputIntoAWritableDirectory",
+       {"-o", "../out/m.srf", "m.mqo"},
+       0,
+       "m.mqo -> ../out/m.srf: ",
+       "",
+       {"m.srf", "x.mqo"}},
+      {"ModelInAWritableDirectory",
+       {"../out/x.mqo"},
+       0,
+       "../out/x.mqo -> ../out/x.srf: ",
+       "",
+       {"x.mqo", "x.srf"}},
+      {"SurfFileInTheCurrentDirectory",
+       {"m.mqo"},
+       2,
+       "",
+       "mqo2srf: m.srf: cannot create: " + std::string(std::strerror(EACCES)) + "\n",
+       {"x.mqo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    test_support::open_to_everyone(dir.path());
+    ASSERT_EQ(::mkdir("out", 0777), 0);
+    ASSERT_EQ(::chmod("out", 0777), 0);
+    write_file("out/x.mqo", hostile::kModel);
+    ASSERT_EQ(::mkdir("here", 0755), 0);
+    write_file("here/m.mqo", hostile::kModel);
+    ASSERT_EQ(::chmod("here", 0555), 0);
+    test_support::Outcome run = test_support::launch({.arguments = c.arguments,
+                                                      .dir = dir.path() + "/here",
+                                                      .input_kind = test_support::Input::kClosed,
+                                                      .unprivileged = true,
+                                                      .capture_errors = true});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.output.starts_with(c.output)) << run.output;
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(list_dir("here"), std::vector<std::string>{"m.mqo"});
+    EXPECT_EQ(list_dir("out"), c.left_in_out);
+    ASSERT_EQ(::chmod("here", 0755), 0);
+  }
+}
+
+// A SURF name that is a link to one of the conversion's own files, made or not yet made, is
+// refused and left as it is; a link into another directory is followed.
+TEST(CommandLineOwnFiles, SurfLinkIsJudgedByWhereItLeads) {
+  struct Case {
+    const char* name;
+    const char* target;  // of the link l.srf
+    int status;
+    std::string errors;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"ToAWorkFileNotYetMade",
+       "mat.$$$",
+       2,
+       "mqo2srf: l.srf: refused as the SURF file: it is the work file mat.$$$, which a "
+       "conversion there replaces or removes\n",
+       {"l.srf", "m.mqo", "sub"}},
+      {"ToAnExistingWorkFileByAnotherPath",
+       "sub/../tmp.$$$",
+       2,
+       "mqo2srf: l.srf: refused as the SURF file: it is the work file tmp.$$$, which a "
+       "conversion there replaces or removes\n",
+       {"l.srf", "m.mqo", "sub", "tmp.$$$"}},
+      {"IntoAnotherDirectory", "sub/tmp.$$$", 0, "", {"l.srf", "m.mqo", "sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", hostile::kModel);
+    ASSERT_EQ(::mkdir("sub", 0700), 0);
+    if (std::string(c.name) == "ToAnExistingWorkFileByAnotherPath")
+      write_file("tmp.$$$", "a stale work file");
+    ASSERT_EQ(::symlink(c.target, "l.srf"), 0);
+    test_support::Outcome run = run_command_line({"-q", "-f", "-o", "l.srf", "m.mqo"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(list_dir("."), c.left);
+    EXPECT_EQ(test_support::file_kind("l.srf"), test_support::FileKind::kOther);
+    if (c.status == 0) {
+      EXPECT_TRUE(read_file("sub/tmp.$$$") == hostile::kModelSurf);
+    }
+  }
+}
+
+// Everything the command line writes to a terminal of its own, read until it has closed the
+// terminal, with line ends as the terminal gives them (CR LF).
+std::string run_on_terminal(const std::vector<std::string>& arguments,
+                            const test_support::Environment& environment) {
+  std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int terminal = -1;
+  pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    test_support::apply_environment(environment);
+    ::execv(MQO2SRF_EXE, argv.data());
+    ::_exit(127);
+  }
+  std::string output;
+  if (pid < 0)
+    return output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;  // EIO once the program has closed the terminal
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(terminal);
+  return output;
+}
+
+// On a terminal, what a model or a file name holds never reaches it as control characters:
+// a title sequence in an object name, a clear-screen sequence in a file name, and C1 controls
+// of a UTF-8 document are shown as escapes, in the locale's character set. The terminal gets
+// no byte of a control (C0 but the line ends, DEL) from the program.
+TEST(CommandLineTerminal, ShowsControlCharactersAsEscapes) {
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::string expected;
+  } cases[] = {
+      {"Utf8Locale", "C.UTF-8",
+       "mqo2srf: t.mqo:5: warning: object \"o\\x1b]0;PWNED\\x07\\u009b2J\xe5\x8f\xb3\" is "
+       "subdivided (patch 3); only its control cage is converted, not the smooth surface\r\n"
+       "t.mqo -> t.srf: "},
+      {"ShiftJisLocale", "ja_JP.SJIS",
+       "mqo2srf: t.mqo:5: warning: object \"o\\x1b]0;PWNED\\x07\\u009b2J\x89\x45\" is "
+       "subdivided (patch 3); only its control cage is converted, not the smooth surface\r\n"
+       "t.mqo -> t.srf: "},
+  };
+  const std::string model =
+      "Metasequoia Document\nFormat Text Ver 1.1\nCodePage utf8\nObject \"o\x1b]0;PWNED\x07"
+      "\xc2\x9b"
+      "2J\xe5\x8f\xb3\" {\n\tpatch 3\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+      "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+  const std::string missing = "\x1b[2J\x1b[H.mqo";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("t.mqo", model);
+    std::string shown = run_on_terminal({"t.mqo", missing}, {{"LC_ALL", c.locale}});
+    EXPECT_TRUE(shown.starts_with(c.expected)) << shown;
+    EXPECT_TRUE(shown.ends_with("mqo2srf: \\x1b[2J\\x1b[H.mqo: cannot open: " +
+                                std::string(std::strerror(ENOENT)) + "\r\n"))
+        << shown;
+    for (char byte : shown) {
+      auto b = static_cast<unsigned char>(byte);
+      EXPECT_TRUE((b >= 0x20 && b != 0x7f) || b == '\r' || b == '\n')
+          << "control byte " << static_cast<int>(b) << " in " << shown;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The command line on Windows: arguments come as UTF-16 and are spelled in UTF-8, so that
-// every name the system allows is opened and written under its own characters; messages to a
-// pipe show the characters that Shift_JIS lacks as "?".
+// every name the system allows is opened and written under its own characters; the lines on a
+// pipe show the characters that Shift_JIS lacks as escapes of their code points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +31,7 @@ TEST(WindowsArguments, AreSpelledInUtf8WhateverTheyHold) {
 }
 
 // Models and SURF files under names that code page 932 lacks convert like any other; on a
-// pipe, their messages show those characters as "?".
+// pipe, their lines show those characters as escapes ("\u00e9"), one for each.
 TEST(WindowsCommandLine, ConvertsUnderNamesThatShiftJisLacks) {
   const std::string box =
       test_support::read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo");
@@ -48,17 +48,17 @@ TEST(WindowsCommandLine, ConvertsUnderNamesThatShiftJisLacks) {
       {"Model",
        {cafe + ".mqo"},
        cafe + ".mqo",
-       "caf?.mqo -> caf?.srf" + counts,
+       "caf\\u00e9.mqo -> caf\\u00e9.srf" + counts,
        {cafe + ".mqo", cafe + ".srf"}},
       {"SurfFile",
        {"-o", model + ".srf", "box.mqo"},
        "box.mqo",
-       "box.mqo -> ??.srf" + counts,
+       "box.mqo -> \\ubaa8\\ub378.srf" + counts,
        {"box.mqo", model + ".srf"}},
       {"Both",
        {model + ".mqo"},
        model + ".mqo",
-       "??.mqo -> ??.srf" + counts,
+       "\\ubaa8\\ub378.mqo -> \\ubaa8\\ub378.srf" + counts,
        {model + ".mqo", model + ".srf"}},
   };
   const std::string reference = [&] {

@@ -60,6 +60,15 @@ std::string summary(const std::string& mqo, const std::string& surf, bool overwr
   return text + (overwrite ? kOverwriteMark : kNewMark);
 }
 
+// The line that refuses `name`, the conversion's own file `own`.
+std::string own_file_refused(const std::string& name, const std::string& own) {
+  std::string text = kOwnFileRefused;
+  std::size_t first = text.find("%s");
+  text.replace(first, 2, name);
+  text.replace(text.find("%s", first + name.size()), 2, own);
+  return text;
+}
+
 const std::string kAskMqo = kMqoPrompt;
 const std::string kAskSurf = kSurfPrompt;
 const std::string kAskOverwrite = kOverwriteQuestion;
@@ -256,6 +265,37 @@ std::vector<DialogueCase> state_table_cases() {
        "box\nlink\ny\nok\nfinish\n",
        kAskMqo + kAskSurf + kAskOverwrite + summary("box.mqo", "link.srf", true) + kConfirm +
            kNoSurf + kAskMqo,
+       kStatusFinish},
+#endif
+      // A name of the conversion's own files in this directory is refused with a line that
+      // says so, and the same question is asked again.
+      {"MqoFileHardLinkedToAWorkFileIsAskedAgain",
+       {box, hard_link_to("tmp.$$$", "box.mqo")},
+       "box\nfinish\n",
+       kAskMqo + own_file_refused("box.mqo", "tmp.$$$") + kAskMqo,
+       kStatusFinish},
+      {"MqoPathToAWorkFileIsAskedAgain",
+       {box, file("ver.$$$"), directory("d.mqo")},
+       "d.mqo/../ver.$$$\nbox\nfinish\n",
+       kAskMqo + own_file_refused("d.mqo/../ver.$$$", "ver.$$$") + kAskMqo + kAskSurf,
+       kStatusFinish},
+      {"SurfPathToAWorkFileIsAskedAgain",
+       {box, directory("d.srf")},
+       "box\nd.srf/../face.$$$\nd.srf/../lock.$$$\nout\nfinish\n",
+       kAskMqo + kAskSurf + own_file_refused("d.srf/../face.$$$", "face.$$$") + kAskSurf +
+           own_file_refused("d.srf/../lock.$$$", "lock.$$$") + kAskSurf +
+           summary("box.mqo", "out.srf", false) + kConfirm,
+       kStatusFinish},
+      {"SurfPathIntoAnotherDirectoryIsTaken",
+       {box, directory("d.srf")},
+       "box\nd.srf/face.$$$\nfinish\n",
+       kAskMqo + kAskSurf + summary("box.mqo", "d.srf/face.$$$", false) + kConfirm,
+       kStatusFinish},
+#ifndef _WIN32
+      {"SurfLinkToAWorkFileNotYetMadeIsAskedAgain",
+       {box, symlink_to("l.srf", "sc.$$$")},
+       "box\nl\nfinish\n",
+       kAskMqo + kAskSurf + own_file_refused("l.srf", "sc.$$$") + kAskSurf,
        kStatusFinish},
 #endif
       // Over-long answers are refused whole and the same question is asked again.

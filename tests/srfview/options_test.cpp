@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,10 +20,14 @@ void PrintTo(const OptionsCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The options in one line: model, picture, size, edges, help.
+// The options in one line: models, picture, size, and the flags that are set.
 std::string shown(const srfview::Options& o) {
-  return "model=" + o.model + " picture=" + o.picture + " size=" + std::to_string(o.size) +
-         (o.edges ? "" : " no-edges") + (o.help ? " help" : "");
+  std::string models;
+  for (const std::string& model : o.models)
+    models += (models.empty() ? "" : ",") + model;
+  return "model=" + models + " picture=" + o.picture + " size=" + std::to_string(o.size) +
+         (o.edges ? "" : " no-edges") + (o.both_sides ? " both-sides" : "") +
+         (o.quiet ? " quiet" : "") + (o.help ? " help" : "") + (o.version ? " version" : "");
 }
 
 const OptionsCase kCases[] = {
@@ -46,7 +51,7 @@ const OptionsCase kCases[] = {
     {"ModelAfterDoubleDash", {"--", "-m.srf"}, "model=-m.srf picture= size=1024"},
     {"OptionAfterDoubleDashIsAName",
      {"m.srf", "--", "--size"},
-     "srfview: one model file at a time (see srfview --help)"},
+     "model=m.srf,--size picture= size=1024"},
     {"DashAloneIsAName", {"-"}, "model=- picture= size=1024"},
     {"HelpLong", {"m.srf", "--help"}, "model=m.srf picture= size=1024 help"},
     {"HelpShort", {"-h", "-x"}, "model= picture= size=1024 help"},
@@ -57,7 +62,42 @@ const OptionsCase kCases[] = {
     {"NoModel", {"--size", "512"}, "srfview: no model file given (see srfview --help)"},
     {"NoArguments", {}, "srfview: no model file given (see srfview --help)"},
     {"EmptyModelName", {""}, "srfview: an empty argument is no file name (see srfview --help)"},
-    {"TwoModels", {"a.srf", "b.srf"}, "srfview: one model file at a time (see srfview --help)"},
+    {"TwoModels", {"a.srf", "b.srf"}, "model=a.srf,b.srf picture= size=1024"},
+    {"ModelsAmongOptions",
+     {"c.srf", "--size=64", "a.srf", "-q", "b.srf"},
+     "model=c.srf,a.srf,b.srf picture= size=64 quiet"},
+    {"SameModelTwice", {"a.srf", "a.srf"}, "model=a.srf,a.srf picture= size=1024"},
+    {"PictureWithTwoModels",
+     {"-o", "p.png", "a.srf", "b.srf"},
+     "srfview: -o takes exactly one model (see srfview --help)"},
+    {"PictureWithoutModel", {"-o", "p.png"}, "srfview: no model file given (see srfview --help)"},
+    {"QuietShort", {"-q", "m.srf"}, "model=m.srf picture= size=1024 quiet"},
+    {"QuietLong", {"m.srf", "--quiet"}, "model=m.srf picture= size=1024 quiet"},
+    {"QuietShortened", {"m.srf", "--q"}, "model=m.srf picture= size=1024 quiet"},
+    {"QuietBundledWithPicture", {"-qop.png", "m.srf"}, "model=m.srf picture=p.png size=1024 quiet"},
+    {"QuietBundledThenPicture",
+     {"-qo", "p.png", "m.srf"},
+     "model=m.srf picture=p.png size=1024 quiet"},
+    {"QuietTwice", {"-qq", "m.srf"}, "model=m.srf picture= size=1024 quiet"},
+    {"HelpAfterQuiet", {"-qh"}, "model= picture= size=1024 quiet help"},
+    {"UnknownLetterAfterQuiet",
+     {"-qx", "m.srf"},
+     "srfview: unknown option -x (see srfview --help)"},
+    {"BothSides", {"--both-sides", "m.srf"}, "model=m.srf picture= size=1024 both-sides"},
+    {"BothSidesShortened", {"m.srf", "--b"}, "model=m.srf picture= size=1024 both-sides"},
+    {"ValueForBothSides",
+     {"m.srf", "--both-sides=1"},
+     "srfview: --both-sides takes no value (see srfview --help)"},
+    {"Version", {"--version", "-x"}, "model= picture= size=1024 version"},
+    {"VersionShortened", {"--v"}, "model= picture= size=1024 version"},
+    // Text from the arguments in a message shows its control characters as escapes.
+    {"UnknownOptionWithEscape",
+     {"m.srf", "--\x1b]0;x\a"},
+     "srfview: unknown option --\\x1b]0;x\\x07 (see srfview --help)"},
+    {"PictureNameWithLineFeed",
+     {"m.srf", "-o", "a\nb.jpg"},
+     "srfview: -o needs a name ending in .png, the picture's format: a\\nb.jpg (see srfview "
+     "--help)"},
     {"UnknownLongOption",
      {"m.srf", "--colour"},
      "srfview: unknown option --colour (see srfview --help)"},
@@ -131,14 +171,34 @@ TEST(Options, DefaultPictureNameReplacesTheExtension) {
 
 TEST(Options, HelpSaysWhichWayEachViewLooks) {
   std::string help = srfview::kUsage;
-  EXPECT_EQ(
-      help.rfind("usage: srfview MODEL.srf [-o PICTURE.png] [--size PIXELS] [--no-edges]\n", 0),
-      0u);
-  for (const char* view : {"FRONT        seen from +Z: +X to the right, +Y up",
-                           "RIGHT        the right side, seen from +X",
-                           "TOP          seen from +Y: +X to the right, the front (+Z) at the "
-                           "bottom"})
+  EXPECT_EQ(help.rfind("usage: srfview [OPTIONS] MODEL.srf...\n", 0), 0u);
+  for (const char* view : {"FRONT (+Z)   seen from +Z: +X to the right, +Y up",
+                           "SIDE (+X)    seen from +X: -Z to the right, +Y up",
+                           "TOP (+Y)     seen from +Y: +X to the right, +Z down",
+                           "PERSPECTIVE  seen from the +X +Y +Z side"})
     EXPECT_NE(help.find(view), std::string::npos) << view;
+  // Every option the reader takes is in it.
+  for (const char* option : {"-o, --output=", "--size=", "--no-edges", "--both-sides",
+                             "-q, --quiet", "-h, --help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(KeyWait, OnlyAConsoleWindowOfTheProgramsOwnWaitsAndOnlyWithModels) {
+  struct Case {
+    bool models;
+    std::uint32_t processes;
+    bool waits;
+  } cases[] = {
+      {true, 1, true},    // files dropped on the icon: the window is the program's alone
+      {true, 2, false},   // started from a command prompt or a script
+      {true, 3, false},   // a script under a command prompt
+      {true, 0, false},   // no console, or no such count (POSIX)
+      {false, 1, false},  // a usage error or --help that names no model
+      {false, 2, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(srfview::waits_for_key(c.models, c.processes), c.waits)
+        << c.models << " models, " << c.processes << " processes";
 }
 
 }  // namespace

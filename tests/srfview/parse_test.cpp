@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +97,29 @@ const GoodCase kGoodCases[] = {
      "V1 F0 (0, -0, 1.4013e-45)", ""},
     {"EndLineWithoutLineFeedOrHeaderWithBlanks", "  SURF \t\r\nV 1 2 3\r\n E", "V1 F0 (1, 2, 3)",
      ""},
+    // What mqo2srf writes for vertex lines of other than three numbers, face lines without
+    // indices and a doubled header line is read as far as it goes.
+    {"VertexWithTwoCoordinates", "SURF\nV 0 0 0 R\nV 1 2 R\nE", "V2 F0",
+     "srfview: m.srf:3: warning: passed over 1 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out)\n"},
+    {"VertexWithOneCoordinate", "SURF\r\nV -1.5 R\r\nE", "V1 F0 (-1.5, 0, 0)",
+     "srfview: m.srf:2: warning: passed over 1 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out)\n"},
+    {"VertexWithFiveCoordinates", "SURF\r\nV 1 2 3 4 5 R\r\nE", "V1 F0 (1, 2, 3)",
+     "srfview: m.srf:2: warning: passed over 1 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out)\n"},
+    {"FaceWithoutIndicesKeepsItsNumber",
+     "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 1\nV\nE\nF\nC 2\nV 0 1 2\nE\nZA 1 50\nE",
+     "V3 F2; C1; C2 T50 0,1,2",
+     "srfview: m.srf:7: warning: passed over 1 face block(s) without vertex indices (no face)\n"},
+    {"HeaderLineTwice", "SURF\r\nSURF\r\nV 1 2 3 R\r\nE", "V1 F0 (1, 2, 3)",
+     "srfview: m.srf:2: warning: passed over 1 SURF line(s) after the first\n"},
+    {"EveryKindCountedFromTheFirst",
+     "SURF\nV 0 0 0 R\nV 1 R\nSURF\nF\nC 1\nV\nE\nV 2 2 R\nF\nC 1\n V \nE\nSURF\nE",
+     "V3 F2; C1; C1",
+     "srfview: m.srf:3: warning: passed over 2 vertex line(s) without three coordinates (a "
+     "missing one read as 0, more left out), 2 face block(s) without vertex indices (no face), "
+     "2 SURF line(s) after the first\n"},
 };
 
 class GoodSurf : public ::testing::TestWithParam<GoodCase> {};
@@ -125,14 +153,19 @@ const BadCase kBadCases[] = {
     {"OtherHeader", "PNG\nE", "srfview: m.srf:1: not a SURF file (the first line is not SURF)"},
     {"HeaderWithMore", "SURF 2\nE",
      "srfview: m.srf:1: not a SURF file (the first line is not SURF)"},
-    {"VertexWithTwoCoordinates", "SURF\nV 0 0 0 R\nV 1 2 R\nE",
-     "srfview: m.srf:3: malformed vertex line (needs three coordinates)"},
-    {"VertexWithFourCoordinates", "SURF\r\nV 1 2 3 4 R\r\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+    {"VertexWithoutCoordinates", "SURF\nV 0 0 0 R\nV R\nE",
+     "srfview: m.srf:3: malformed vertex line (needs decimal coordinates)"},
+    {"VertexLineAlone", "SURF\nV\nE",
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
     {"VertexNotANumber", "SURF\nV 1 x 3 R\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
     {"VertexNumberThenLetters", "SURF\nV 1 2.5x 3 R\nE",
-     "srfview: m.srf:2: malformed vertex line (needs three coordinates)"},
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
+    {"VertexRBeforeTheLast", "SURF\nV 1 2 R 3\nE",
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
+    {"VertexFourthNotANumber", "SURF\nV 1 2 3 x R\nE",
+     "srfview: m.srf:2: malformed vertex line (needs decimal coordinates)"},
+    {"VertexFourthNotFinite", "SURF\nV 1 2 3 1e99 R\nE", kNotFinite},
     {"VertexInfinite", "SURF\nV 1 inf 3 R\nE", kNotFinite},
     {"VertexMinusInfinity", "SURF\nV 1 2 -infinity R\nE", kNotFinite},
     {"VertexNotANumberValue", "SURF\nV nan 2 3 R\nE", kNotFinite},
@@ -153,8 +186,11 @@ const BadCase kBadCases[] = {
      "srfview: m.srf:5: second colour line in one face block"},
     {"IndexNotANumber", "SURF\nV 0 0 0 R\nF\nC 1\nV 0 a 0\nE\nE",
      "srfview: m.srf:5: malformed vertex index line (needs decimal indices)"},
-    {"IndexLineEmpty", "SURF\nV 0 0 0 R\nF\nC 1\nV\nE\nE",
-     "srfview: m.srf:5: malformed vertex index line (needs decimal indices)"},
+    {"IndexLineEmptyThenAnother", "SURF\nV 0 0 0 R\nF\nC 1\nV\nV 0 0 0\nE\nE",
+     "srfview: m.srf:6: second vertex index line in one face block"},
+    {"HeaderLineInAFaceBlock", "SURF\nV 0 0 0 R\nF\nSURF\nC 1\nV 0 0 0\nE\nE",
+     "srfview: m.srf:4: unexpected line in a face block"},
+    {"HeaderLineWithMore", "SURF\nSURF 2\nE", "srfview: m.srf:2: unknown line"},
     {"TwoIndexLines", "SURF\nV 0 0 0 R\nF\nC 1\nV 0 0 0\nV 0 0 0\nE\nE",
      "srfview: m.srf:6: second vertex index line in one face block"},
     {"FaceWithoutColour", "SURF\nV 0 0 0 R\nF\nV 0 0 0\nE\nE",
@@ -207,40 +243,55 @@ std::string read_in_pieces(std::string_view text, std::size_t size,
               : srfview::parse_error_line("m.srf", r);
 }
 
-// Every good and bad text above, and the same texts joined by many face blocks (so that
+// One text to read in pieces and plans.
+struct ReadCase {
+  std::string name;
+  std::string text;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Every good and bad text above, and the same bad texts after many face blocks (so that
 // faults come late, past many cuts).
-std::vector<std::string> texts_to_read() {
+std::vector<ReadCase> texts_to_read() {
   std::string blocks;
   for (int i = 0; i < 40; ++i)
     blocks += "F\nC " + std::to_string(i) + "\n" + (i % 3 == 0 ? "B\n" : "") + "V 0 0 0\nE\n";
-  std::vector<std::string> texts;
+  std::vector<ReadCase> texts;
   for (const GoodCase& c : kGoodCases)
-    texts.push_back(c.text);
+    texts.push_back({std::string("Good") + c.name, c.text});
   for (const BadCase& c : kBadCases) {
-    texts.push_back(c.text);
+    texts.push_back({std::string("Bad") + c.name, c.text});
     std::size_t header_end = c.text.find('\n');
     if (header_end != std::string::npos && c.text.compare(0, 4, "SURF") == 0)
-      texts.push_back("SURF\nV 0 0 0 R\n" + blocks + "ZA 1 2\n" + c.text.substr(header_end + 1));
+      texts.push_back({std::string("BadAfterBlocks") + c.name,
+                       "SURF\nV 0 0 0 R\n" + blocks + "ZA 1 2\n" + c.text.substr(header_end + 1)});
   }
   return texts;
 }
 
+class AnyPieces : public ::testing::TestWithParam<ReadCase> {};
+
 // Lines split anywhere (inside a number, between CR and LF, inside the header), and read in
 // rounds of parts side by side, cut inside face blocks and between them, read as the whole
 // text read in order.
-TEST(Parse, AnyPiecesAndAnyPlanReadAsTheWholeTextInOrder) {
+TEST_P(AnyPieces, AndAnyPlanReadAsTheWholeTextInOrder) {
   const srfview::ReadingPlan plans[] = {{},         {1, 3, 0},  {7, 2, 0},
                                         {16, 5, 0}, {64, 4, 1}, {100, 16, 0}};
-  for (const std::string& text : texts_to_read()) {
-    std::string whole = read_in_pieces(text, text.size() + 1, srfview::kInOrder);
-    for (const srfview::ReadingPlan& plan : plans) {
-      for (std::size_t size : {1u, 3u, 8u, 1000u})
-        EXPECT_EQ(read_in_pieces(text, size, plan), whole)
-            << "pieces of " << size << ", rounds of " << plan.round << " in " << plan.parts
-            << " parts, of " << text;
-    }
+  const std::string& text = GetParam().text;
+  std::string whole = read_in_pieces(text, text.size() + 1, srfview::kInOrder);
+  for (const srfview::ReadingPlan& plan : plans) {
+    for (std::size_t size : {1u, 3u, 8u, 1000u})
+      EXPECT_EQ(read_in_pieces(text, size, plan), whole)
+          << "pieces of " << size << ", rounds of " << plan.round << " in " << plan.parts
+          << " parts";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parse, AnyPieces, ::testing::ValuesIn(texts_to_read()),
+                         [](const auto& case_info) { return case_info.param.name; });
 
 // A model of many vertices and face blocks, large enough to be read in parts side by side
 // with the reader's own plan, with a fault put in at `fault_at` (a share of its lines) when
@@ -340,6 +391,50 @@ TEST(Parse, NothingPastTheEndLineIsRead) {
   srfview::ParseResult r = reader.finish();
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(summary(r.model), "V1 F0 (0, 0, 0)");
+}
+
+// Coordinates of every form, those mqo2srf writes among them, read as std::from_chars reads
+// them, bit for bit.
+TEST(Parse, CoordinatesReadAsTheNearestFloat) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> digit(0, 9), whole_digits(0, 10), fraction_digits(0, 12),
+      form(0, 9);
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 30000; ++i) {
+    std::string n = form(random) < 5 ? "-" : "";
+    int whole = std::max(1, whole_digits(random));
+    for (int k = 0; k < whole; ++k)
+      n += static_cast<char>('0' + digit(random));
+    int fraction = fraction_digits(random);
+    if (fraction > 0 || form(random) == 0) {
+      n += '.';
+      for (int k = 0; k < std::max(1, fraction); ++k)
+        n += static_cast<char>('0' + digit(random));
+    }
+    if (form(random) == 0)
+      n += "e" + std::to_string(digit(random) - 5);
+    numbers.push_back(n);
+  }
+  // Halfway cases and the edges of the exact range.
+  for (const char* n : {"16777215", "16777216", "16777217", "1677721.5", "0.1", "0.3",
+                        "2147483.647", "-2147483.648", "0.0000000001", "9999999.999"})
+    numbers.emplace_back(n);
+  while (numbers.size() % 3 != 0)
+    numbers.emplace_back("0");
+  std::string text = "SURF\n";
+  for (std::size_t i = 0; i < numbers.size(); i += 3)
+    text += "V " + numbers[i] + " " + numbers[i + 1] + "\t" + numbers[i + 2] + " R\n";
+  srfview::ParseResult r = srfview::parse_surf(text + "E");
+  ASSERT_TRUE(r.ok) << srfview::parse_error_line("m.srf", r);
+  ASSERT_EQ(r.model.vertices.size() * 3, numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    float expected = 0;
+    std::from_chars(numbers[i].data(), numbers[i].data() + numbers[i].size(), expected);
+    const srfview::Vertex& v = r.model.vertices[i / 3];
+    float got = i % 3 == 0 ? v.x : i % 3 == 1 ? v.y : v.z;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+        << numbers[i];
+  }
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "srfview/camera.h"
 #include "srfview/layout.h"
@@ -28,16 +30,17 @@ srfview::Model parsed(const std::string& text) {
 }
 
 srfview::Layout layout_of(const srfview::Model& model, int size = kSize) {
-  return srfview::picture_layout(size, model.vertices.size(), model.faces.size());
+  return srfview::render_layout(model, size);
 }
 
-// A cube from -1 to 1 with one face block per side, in the order +z, +x, +y, -z, -x, -y.
+// A cube from -1 to 1 with one face block per side, in the order +z, +x, +y, -z, -x, -y,
+// each facing outwards (its corners clockwise seen from outside).
 std::string cube(const std::string (&face_lines)[6]) {
   std::string s = "SURF\n";
   for (int i = 0; i < 8; ++i)
     s += std::string("V ") + (i & 1 ? "1" : "-1") + (i & 2 ? " 1" : " -1") +
          (i & 4 ? " 1" : " -1") + " R\n";
-  const char* sides[6] = {"4 5 7 6", "1 3 7 5", "2 6 7 3", "0 2 3 1", "0 4 6 2", "0 1 5 4"};
+  const char* sides[6] = {"6 7 5 4", "5 7 3 1", "3 7 6 2", "1 3 2 0", "2 6 4 0", "4 5 1 0"};
   for (int i = 0; i < 6; ++i)
     s += "F\n" + face_lines[i] + "V " + sides[i] + "\nE\n";
   return s + "E";
@@ -71,7 +74,7 @@ TEST(Render, CubeShowsTheSideEachViewFaces) {
   srfview::Layout layout = layout_of(model);
   const auto& area = layout.drawable;
   EXPECT_EQ(channels(centre_of(image, area[srfview::kFrontView])), "r--");
-  EXPECT_EQ(channels(centre_of(image, area[srfview::kRightView])), "-g-");
+  EXPECT_EQ(channels(centre_of(image, area[srfview::kSideView])), "-g-");
   EXPECT_EQ(channels(centre_of(image, area[srfview::kTopView])), "--b");
   // In perspective the nearest corner is at the centre: +z to its lower left, +x to its
   // lower right, +y above it.
@@ -169,7 +172,7 @@ void PrintTo(const BlendCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Unlit squares from -1 to 1 in x and y, one behind the other along z.
+// Unlit squares from -1 to 1 in x and y, one behind the other along z, facing +z.
 std::string squares(const BlendCase& c) {
   std::string s = "SURF\n", faces;
   int vertices = 0;
@@ -178,9 +181,9 @@ std::string squares(const BlendCase& c) {
       continue;
     std::string z = " " + std::to_string(q.z) + " R\n";
     s += "V -1 -1" + z + "V 1 -1" + z + "V 1 1" + z + "V -1 1" + z;
-    faces += std::string("F\n") + q.lines + "V " + std::to_string(vertices) + " " +
-             std::to_string(vertices + 1) + " " + std::to_string(vertices + 2) + " " +
-             std::to_string(vertices + 3) + "\nE\n";
+    faces += std::string("F\n") + q.lines + "V " + std::to_string(vertices + 3) + " " +
+             std::to_string(vertices + 2) + " " + std::to_string(vertices + 1) + " " +
+             std::to_string(vertices) + "\nE\n";
     vertices += 4;
   }
   return s + faces + c.translucency + "E";
@@ -227,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Render, Blend, ::testing::ValuesIn(kBlendCases),
 // The two triangles of a quad share its diagonal; a sample on it must be blended once.
 TEST(Render, TranslucentQuadHasNoSeam) {
   srfview::Model model = parsed(
-      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 31\nB\nV 0 1 2 3\nE\n"
+      "SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 31\nB\nV 3 2 1 0\nE\n"
       "ZA 0 127\nE");
   srfview::Image image = srfview::render_picture(model, kSize);
   srfview::Layout layout = layout_of(model);
@@ -266,7 +269,7 @@ TEST(Render, EmptyModelGivesBackgroundAndCaptionOnly) {
   }
   EXPECT_EQ(stray, 0);
   EXPECT_GT(caption_ink, 0);
-  EXPECT_EQ(layout.caption.text, "2 VERTICES, 0 FACES");
+  EXPECT_EQ(layout.caption.counts.text, "2 VERTICES, 0 FACES");
 }
 
 struct HiddenCase {
@@ -297,7 +300,7 @@ TEST_P(HiddenEdges, EdgesBehindAFaceStayHidden) {
   srfview::Model model =
       parsed("SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nV -0.5 -0.5 " + z +
              " R\nV 0.5 -0.5 " + z + " R\nV 0.5 0.5 " + z + " R\nV -0.5 0.5 " + z +
-             " R\nF\nC 17381\nB\nV 0 1 2 3\nE\nF\nC 31\nB\nV 4 5 6 7\nE\nE");
+             " R\nF\nC 17381\nB\nV 3 2 1 0\nE\nF\nC 31\nB\nV 7 6 5 4\nE\nE");
   const srfview::Rgb kLarge{255, 132, 41}, kSmall{0, 0, 255};
   srfview::Image image = srfview::render_picture(model, kSize);
   srfview::Rect r = layout_of(model).drawable[srfview::kFrontView];
@@ -367,8 +370,11 @@ TEST_P(Sliver, ThinFaceStaysVisible) {
   const srfview::Rect& cell = layout.cells[srfview::kFrontView];
   const srfview::Rect& area = layout.drawable[srfview::kFrontView];
   srfview::Rect in_cell{area.x - cell.x, area.y - cell.y, area.width, area.height};
+  srfview::UsedVertices used = srfview::used_vertices(frame);
+  srfview::Bounds bounds = srfview::used_bounds(frame, used);
   srfview::Camera camera =
-      srfview::view_camera(srfview::kFrontView, frame, srfview::used_vertices(frame), in_cell);
+      srfview::view_camera(srfview::kFrontView, frame, used, bounds,
+                           srfview::flat_framing(bounds, layout.drawable), in_cell);
   double pixels_per_unit = camera.scale / srfview::kSupersample;
   srfview::Model model =
       parsed(sliver_model(c, kLengthPixels / pixels_per_unit, kWidthPixels / pixels_per_unit));
@@ -415,7 +421,7 @@ TEST(Render, CaptionOfTheSmallestPictureIsDrawnWhole) {
   srfview::Model model = parsed(text + "E");
   constexpr int kSmallest = srfview::kMinPictureSize;
   srfview::Layout layout = layout_of(model, kSmallest);
-  ASSERT_EQ(layout.caption.text, "14977V 14996F");
+  ASSERT_EQ(layout.caption.counts.text, "14977V 14996F");
   srfview::Image image = srfview::render_picture(model, kSmallest);
   const srfview::Rect& band = layout.caption_band;
   int first = kSmallest, last = -1;
@@ -428,9 +434,286 @@ TEST(Render, CaptionOfTheSmallestPictureIsDrawnWhole) {
     }
   }
   // Ink from the first glyph's first column to the last glyph's last one, none cut off.
-  EXPECT_EQ(first, layout.caption.box.x);
-  EXPECT_EQ(last, layout.caption.box.x + layout.caption.box.width - 1);
+  EXPECT_EQ(first, layout.caption.counts.box.x);
+  EXPECT_EQ(last, layout.caption.counts.box.x + layout.caption.counts.box.width - 1);
   EXPECT_LT(last, kSmallest - 1);
+}
+
+// The box around the pixels of `r` that are neither background nor the rules between the
+// cells: left, top, width, height.
+srfview::Rect ink_box(const srfview::Image& image, const srfview::Rect& r) {
+  int left = r.x + r.width, right = r.x - 1, top = r.y + r.height, bottom = r.y - 1;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (image.at(x, y) == srfview::kBackground || image.at(x, y) == srfview::kRules)
+        continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+struct BoxCase {
+  const char* name;
+  double half_x, half_y, half_z;  // half the box's size along each axis
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// A closed bright box of these half sizes around (10, -5, 3), its faces outward.
+std::string box_model(const BoxCase& c) {
+  const double centre[3] = {10, -5, 3};
+  std::string s = "SURF\n";
+  for (int i = 0; i < 8; ++i) {
+    char line[128];
+    std::snprintf(
+        line, sizeof line, "V %.4f %.4f %.4f R\n", centre[0] + (i & 1 ? c.half_x : -c.half_x),
+        centre[1] + (i & 2 ? c.half_y : -c.half_y), centre[2] + (i & 4 ? c.half_z : -c.half_z));
+    s += line;
+  }
+  const std::string bright = "C 17381\nB\n";
+  const std::string faces[6] = {bright, bright, bright, bright, bright, bright};
+  std::string sides = cube(faces);
+  return s + sides.substr(sides.find("\nF\n") + 1);
+}
+
+const BoxCase kBoxCases[] = {
+    {"WidestAlongX", 6, 1, 1}, {"TallestAlongY", 1, 6, 1}, {"DeepestAlongZ", 1, 1, 6},
+    {"AllDifferent", 4, 2, 3}, {"FlatInY", 5, 0.5, 4},     {"Cube", 2, 2, 2},
+};
+
+class OneScale : public ::testing::TestWithParam<BoxCase> {};
+
+// The three flat views draw the box at one scale, the largest that fits it in all of them,
+// each with its centre at the view's centre, the scale bar as long as its units are there.
+TEST_P(OneScale, LengthsReadAlikeInEveryFlatView) {
+  const BoxCase& c = GetParam();
+  srfview::Model model = parsed(box_model(c));
+  constexpr int kPictureSize = 512;
+  srfview::Image image = srfview::render_picture(model, kPictureSize, {.edges = false});
+  srfview::Layout layout = srfview::render_layout(model, kPictureSize);
+  const auto& area = layout.drawable;
+  srfview::Rect front = ink_box(image, area[srfview::kFrontView]);
+  srfview::Rect side = ink_box(image, area[srfview::kSideView]);
+  srfview::Rect top = ink_box(image, area[srfview::kTopView]);
+  // Heights of y alike in front and side, widths of x alike in front and top, z across the
+  // side and down the top.
+  EXPECT_NEAR(front.height, side.height, 1);
+  EXPECT_NEAR(front.width, top.width, 1);
+  EXPECT_NEAR(side.width, top.height, 1);
+  // A point on one line across views: front and side share rows, front and top columns.
+  EXPECT_NEAR(front.y, side.y, 1);
+  EXPECT_NEAR(front.x, top.x, 1);
+  for (auto [box, r] :
+       {std::pair{front, area[srfview::kFrontView]}, std::pair{side, area[srfview::kSideView]},
+        std::pair{top, area[srfview::kTopView]}}) {
+    EXPECT_NEAR(2 * box.x + box.width, 2 * r.x + r.width, 2) << "centred across";
+    EXPECT_NEAR(2 * box.y + box.height, 2 * r.y + r.height, 2) << "centred upward";
+  }
+  // The scale the bar shows is the one the box is drawn at.
+  ASSERT_TRUE(layout.caption.scale.has_value());
+  const srfview::ScaleBar& bar = *layout.caption.scale;
+  double pixels_per_unit = bar.bar.width / std::stod(bar.units);
+  EXPECT_NEAR(front.width, 2 * c.half_x * pixels_per_unit, 2);
+  EXPECT_NEAR(front.height, 2 * c.half_y * pixels_per_unit, 2);
+  EXPECT_NEAR(side.width, 2 * c.half_z * pixels_per_unit, 2);
+  // The largest scale that fits: in one view the box reaches the margins (8% each side).
+  double fill = 0;
+  for (auto [box, r] :
+       {std::pair{front, area[srfview::kFrontView]}, std::pair{side, area[srfview::kSideView]},
+        std::pair{top, area[srfview::kTopView]}})
+    fill = std::max({fill, double(box.width) / r.width, double(box.height) / r.height});
+  EXPECT_NEAR(fill, 0.84, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, OneScale, ::testing::ValuesIn(kBoxCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The cube of CubeShowsTheSideEachViewFaces with every face turned round.
+std::string reversed_cube(const std::string (&face_lines)[6]) {
+  std::string s = cube(face_lines);
+  std::string out;
+  std::size_t at = 0;
+  bool in_face = false;
+  while (at < s.size()) {
+    std::size_t end = s.find('\n', at);
+    end = end == std::string::npos ? s.size() : end;
+    std::string line = s.substr(at, end - at);
+    if (line == "F")
+      in_face = true;
+    else if (line == "E")
+      in_face = false;
+    if (in_face && line.rfind("V ", 0) == 0) {
+      std::vector<std::string> indices;
+      for (std::size_t k = 2; k < line.size();) {
+        std::size_t blank = line.find(' ', k);
+        blank = blank == std::string::npos ? line.size() : blank;
+        indices.push_back(line.substr(k, blank - k));
+        k = blank + 1;
+      }
+      // Its first corner kept, so that its fan of triangles is the same one turned round.
+      line = "V " + indices.front();
+      for (auto i = indices.rbegin(); i + 1 != indices.rend(); ++i)
+        line += " " + *i;
+    }
+    out += line + (end < s.size() ? "\n" : "");
+    at = end + 1;
+  }
+  return out;
+}
+
+struct SidesCase {
+  const char* name;
+  const char* colour_lines;  // of every face
+  bool edges;
+  bool translucent = false;  // every face in the translucency list
+};
+
+void PrintTo(const SidesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const SidesCase kSidesCases[] = {
+    {"Lit", "C 17381\n", true},
+    {"LitWithoutEdges", "C 17381\n", false},
+    {"Bright", "C 992\nB\n", true},
+    {"DarkAndBright", "C 1057\nB\n", true},
+    // Seen through its near side, the far side of a translucent cube facing outwards is no
+    // back that shows; of one facing inwards, the near side is.
+    {"Translucent", "C 17381\n", true, true},
+    {"TranslucentAndBright", "C 992\nB\n", false, true},
+};
+
+// The cube's text with every face in the translucency list.
+std::string all_translucent(std::string cube_text) {
+  return cube_text.substr(0, cube_text.size() - 1) + "ZA 0 120 1 120 2 120 3 120 4 120 5 120\nE";
+}
+
+class BackOfAFace : public ::testing::TestWithParam<SidesCase> {};
+
+// Pixels of the views that differ between two pictures, and those that are not background
+// in the first.
+std::pair<int, int> differing_in_views(const srfview::Image& a, const srfview::Image& b,
+                                       const srfview::Layout& layout) {
+  int differing = 0, covered = 0;
+  for (const srfview::Rect& r : layout.drawable) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        bool face = a.at(x, y) != srfview::kBackground;
+        covered += face;
+        differing += face && a.at(x, y) != b.at(x, y);
+      }
+    }
+  }
+  return {differing, covered};
+}
+
+// A cube whose faces all face inwards differs from the cube on nearly every pixel of its
+// faces; drawn with both sides alike, it is the cube.
+TEST_P(BackOfAFace, ReversedCubeShowsItsBacks) {
+  const SidesCase& c = GetParam();
+  const std::string faces[6] = {c.colour_lines, c.colour_lines, c.colour_lines,
+                                c.colour_lines, c.colour_lines, c.colour_lines};
+  std::string outward_text = cube(faces), inward_text = reversed_cube(faces);
+  if (c.translucent) {
+    outward_text = all_translucent(outward_text);
+    inward_text = all_translucent(inward_text);
+  }
+  srfview::Model outward = parsed(outward_text), inward = parsed(inward_text);
+  srfview::Image front_out = srfview::render_picture(outward, kSize, {.edges = c.edges});
+  srfview::Image back_out = srfview::render_picture(inward, kSize, {.edges = c.edges});
+  srfview::Layout layout = layout_of(outward);
+  auto [differing, covered] = differing_in_views(front_out, back_out, layout);
+  ASSERT_GT(covered, 0);
+  EXPECT_GE(differing, covered * 9 / 10) << differing << " of " << covered;
+  srfview::Image alike =
+      srfview::render_picture(inward, kSize, {.edges = c.edges, .both_sides = true});
+  EXPECT_EQ(differing_in_views(front_out, alike, layout).first, 0);
+  // The cube facing outwards shows no back: drawing both sides alike changes nothing.
+  srfview::Image outward_alike =
+      srfview::render_picture(outward, kSize, {.edges = c.edges, .both_sides = true});
+  EXPECT_EQ(differing_in_views(front_out, outward_alike, layout).first, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, BackOfAFace, ::testing::ValuesIn(kSidesCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Inside a square seen from behind every pixel is the back's fill, its hatch or a mix of
+// their samples, and both show.
+TEST(Render, BackIsTintedAndHatched) {
+  srfview::Model model =
+      parsed("SURF\nV -1 -1 0 R\nV 1 -1 0 R\nV 1 1 0 R\nV -1 1 0 R\nF\nC 992\nB\nV 0 1 2 3\nE\nE");
+  srfview::Image image = srfview::render_picture(model, kSize, {.edges = false});
+  const srfview::Rgb red{255, 0, 0};
+  srfview::Rgb fill = srfview::back_fill(red), hatch = srfview::back_hatch(red);
+  ASSERT_NE(fill, red);
+  ASSERT_NE(hatch, fill);
+  auto mix = [](std::uint8_t a, std::uint8_t b, int k) {
+    return static_cast<std::uint8_t>((b * k + a * (4 - k) + 2) / 4);
+  };
+  srfview::Rect r = layout_of(model).drawable[srfview::kFrontView];
+  int reach = std::min(r.width, r.height) * 3 / 10, others = 0;
+  std::array<int, 5> seen{};
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      srfview::Rgb c = centre_of(image, r, dx, dy);
+      int found = -1;
+      for (int k = 0; k <= 4; ++k) {
+        if (c ==
+            srfview::Rgb{mix(fill.r, hatch.r, k), mix(fill.g, hatch.g, k), mix(fill.b, hatch.b, k)})
+          found = k;
+      }
+      if (found < 0)
+        ++others;
+      else
+        ++seen[static_cast<std::size_t>(found)];
+    }
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_GT(seen[0], 0);
+  EXPECT_GT(seen[4], 0);
+}
+
+// The caption names the back's look only where backs are drawn so.
+TEST(Render, LegendOnlyWhereBacksAreMarked) {
+  srfview::Model model = parsed(box_model(kBoxCases[0]));
+  EXPECT_TRUE(srfview::render_layout(model, kSize).caption.legend.has_value());
+  EXPECT_FALSE(
+      srfview::render_layout(model, kSize, {.both_sides = true}).caption.legend.has_value());
+}
+
+// The picture is the same whatever the number of threads that draw it: the views' bands and
+// the parts of the face list change, not a pixel.
+TEST(Render, PictureDoesNotDependOnTheThreads) {
+  std::string text = "SURF\n";
+  constexpr int kSide = 60;
+  for (int i = 0; i <= kSide; ++i) {
+    for (int j = 0; j <= kSide; ++j) {
+      char line[96];
+      std::snprintf(line, sizeof line, "V %d %d %.3f R\n", i, j, 3 * std::sin(i * 0.3 + j * 0.2));
+      text += line;
+    }
+  }
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 0; j < kSide; ++j) {
+      int a = i * (kSide + 1) + j;
+      text += "F\nC " + std::to_string((i * 977 + j * 131) % 32768) + "\n" +
+              (j % 5 == 0 ? "B\n" : "") + "V " + std::to_string(a) + " " +
+              std::to_string(a + kSide + 1) + " " + std::to_string(a + kSide + 2) + " " +
+              std::to_string(a + 1) + "\nE\n";
+    }
+  }
+  text += "ZA 5 100 6 100 70 50\nE";
+  srfview::Model model = parsed(text);
+  srfview::Image one = srfview::render_picture(model, kSize, {.threads = 1});
+  for (std::size_t threads : {2u, 3u, 7u, 16u})
+    EXPECT_TRUE(srfview::render_picture(model, kSize, {.threads = threads}).rgb == one.rgb)
+        << threads << " threads";
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,72 @@ TEST(Srfview, ModelThatIsAFifoIsNotRead) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "srfview: m.srf: cannot read: is not a regular file\n");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"m.srf"});
+}
+
+struct NameCase {
+  const char* name;
+  std::string model;  // a file of kGood, or missing when `exists` is false
+  bool exists;
+  std::string out;  // standard output, the time as "* ms"
+  std::string err;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const NameCase kNameCases[] = {
+    {"LineFeedInTheName", "a\nb.srf", true, "a\\nb.srf -> a\\nb.png: 3 vertices, 1 face (* ms)\n",
+     ""},
+    {"TitleSequenceInTheName", "o\x1b]0;PWNED\a.srf", true,
+     "o\\x1b]0;PWNED\\x07.srf -> o\\x1b]0;PWNED\\x07.png: 3 vertices, 1 face (* ms)\n", ""},
+    {"ControlSequenceIntroducerInUtf8",
+     "m\xc2\x9b"
+     "2J.srf",
+     true, "m\\u009b2J.srf -> m\\u009b2J.png: 3 vertices, 1 face (* ms)\n", ""},
+    {"MissingModelWithEscape", "gone\x1b[2J.srf", false, "",
+     "srfview: gone\\x1b[2J.srf: cannot read: No such file or directory\n"},
+    {"MissingModelWithLoneC1Byte",
+     "gone\x9b"
+     "2J\x7f.srf",
+     false, "", "srfview: gone\\x9b2J\\x7f.srf: cannot read: No such file or directory\n"},
+};
+
+class Names : public ::testing::TestWithParam<NameCase> {};
+
+// Control characters of file names reach the terminal only as visible escapes: the bytes
+// written hold none of them.
+TEST_P(Names, ShowTheirControlCharactersAsEscapes) {
+  const NameCase& c = GetParam();
+  TempDir dir;
+  if (c.exists)
+    write_file(c.model, kGood);
+  srfview_test::ToolRun run = srfview_test::run_srfview(dir.path(), {c.model});
+  EXPECT_EQ(run.status, c.exists ? 0 : 2);
+  EXPECT_EQ(std::regex_replace(run.out, std::regex(R"(\([0-9]+ ms\))"), "(* ms)"), c.out);
+  EXPECT_EQ(run.err, c.err);
+  for (const std::string* text : {&run.out, &run.err}) {
+    for (char byte : *text)
+      EXPECT_TRUE(byte == '\n' || (byte >= ' ' && byte <= '~')) << int(byte);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Srfview, Names, ::testing::ValuesIn(kNameCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// A picture whose name is as long as a name may be is written, and written over: the
+// temporary file it is made in has a short name of its own beside it.
+TEST(Srfview, PictureOfTheLongestNameIsWrittenAndReplaced) {
+  TempDir dir;
+  write_file("m.srf", kGood);
+  const std::string picture = std::string(NAME_MAX - 4, 'p') + ".png";
+  for (int round = 0; round < 2; ++round) {
+    srfview_test::ToolRun run =
+        srfview_test::run_srfview(dir.path(), {"-q", "m.srf", "-o", picture});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"m.srf", picture}));
+  }
 }
 
 }  // namespace

@@ -152,4 +152,16 @@ std::string shown_name(const std::string& name);
 // Shift_JIS (code page 932) bytes to UTF-8, for reading Japanese messages in tests.
 std::string cp932_to_utf8(const std::string& bytes);
 
+// The locale of the command line's runs on POSIX, so that its lines come in UTF-8 whatever
+// the tests' own environment holds; Windows does not look at it.
+inline const Environment kUtf8Locale = {{"LC_ALL", "C.UTF-8"}};
+
+// What the command line wrote to a pipe under kUtf8Locale, in UTF-8: as it stands on POSIX;
+// on Windows, where a pipe gets Shift_JIS, converted.
+std::string utf8_of_command_line(const std::string& shown);
+
+// Shift_JIS text as the command line shows it on a pipe under kUtf8Locale: UTF-8 on POSIX;
+// on Windows as it stands.
+std::string as_command_line_shows(const std::string& shift_jis);
+
 }  // namespace test_support

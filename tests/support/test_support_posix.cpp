@@ -131,4 +131,12 @@ std::string cp932_to_utf8(const std::string& bytes) {
   return out;
 }
 
+std::string utf8_of_command_line(const std::string& shown) {
+  return shown;
+}
+
+std::string as_command_line_shows(const std::string& shift_jis) {
+  return cp932_to_utf8(shift_jis);
+}
+
 }  // namespace test_support

@@ -160,4 +160,13 @@ std::string shown_name(const std::string& name) {
   return out;
 }
 
+// A pipe gets the Shift_JIS bytes.
+std::string utf8_of_command_line(const std::string& shown) {
+  return cp932_to_utf8(shown);
+}
+
+std::string as_command_line_shows(const std::string& shift_jis) {
+  return shift_jis;
+}
+
 }  // namespace test_support

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tries the packages of `make package` as a user would, and compares what they do with what
 # the build's own programs do:
-#  - the Debian package: its files and Depends line; installed with dpkg -i (as root), the
+#  - the Debian package: its files (the pictures the README links to among them) and Depends
+#    line; installed with dpkg -i (as root), the
 #    installed mqo2srf converts the shipped sample through the dialogue, the installed
 #    srfview draws it, the manual pages open; removed with dpkg -r, nothing of it is left;
 #  - the .tar.gz: unpacked, its mqo2srf converts the sample;
@@ -117,10 +118,15 @@ deb=$(ls "$linux_build"/packages/${package}_"$version"_*.deb 2>/dev/null)
 deb_files() {
   dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort | tr '\n' ' '
 }
-check "the Debian package holds the programs, manual pages, README and LICENSE" \
+check "the Debian package holds the programs, manual pages, README with its pictures and LICENSE" \
   test "$(deb_files)" = "./usr/bin/mqo2srf ./usr/bin/srfview ./usr/share/doc/mqo2srf/LICENSE \
-./usr/share/doc/mqo2srf/README.md ./usr/share/man/man1/mqo2srf.1.gz \
-./usr/share/man/man1/srfview.1.gz "
+./usr/share/doc/mqo2srf/README.md ./usr/share/doc/mqo2srf/doc/box.png \
+./usr/share/doc/mqo2srf/doc/plane-stored.png ./usr/share/doc/mqo2srf/doc/plane-whole.png \
+./usr/share/man/man1/mqo2srf.1.gz ./usr/share/man/man1/srfview.1.gz "
+check "every picture the installed README links to is in the package" bash -c \
+  "for picture in \$(grep -o '](doc/[^)]*)' '$root/README.md' | tr -d '()]'); do
+     dpkg-deb -c '$deb' | grep -q \"/usr/share/doc/mqo2srf/\$picture\$\" || exit 1
+   done"
 check "the Debian package depends on the C and C++ libraries" \
   bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6' && dpkg-deb -f '$deb' Depends | grep -q 'libstdc++6'"
 
@@ -157,10 +163,12 @@ tarball=$(ls "$linux_build"/packages/${package}-"$version"-linux-*.tar.gz 2>/dev
 [ -f "$tarball" ] || give_up "one .tar.gz in $linux_build/packages"
 mkdir "$work/tar" && tar -xzf "$tarball" -C "$work/tar" || give_up "tar -xzf $tarball"
 top=$(basename "$tarball" .tar.gz)
-check "the .tar.gz holds the programs, manual pages, README and LICENSE under $top/" test \
+check "the .tar.gz holds the programs, manual pages, README with its pictures and LICENSE under $top/" test \
   "$(cd "$work/tar" && find . -type f | sort | tr '\n' ' ')" = "./$top/bin/mqo2srf \
 ./$top/bin/srfview ./$top/share/doc/mqo2srf/LICENSE ./$top/share/doc/mqo2srf/README.md \
-./$top/share/man/man1/mqo2srf.1.gz ./$top/share/man/man1/srfview.1.gz "
+./$top/share/doc/mqo2srf/doc/box.png ./$top/share/doc/mqo2srf/doc/plane-stored.png \
+./$top/share/doc/mqo2srf/doc/plane-whole.png ./$top/share/man/man1/mqo2srf.1.gz \
+./$top/share/man/man1/srfview.1.gz "
 convert "$work/unpacked" "$work/tar/$top/bin/mqo2srf"
 check "the mqo2srf of the .tar.gz converts the sample as the build does" \
   same_conversion "$work/unpacked"

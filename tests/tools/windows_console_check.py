@@ -7,8 +7,10 @@ a terminal can send: never a modifier key alone.)
     windows_console_check.py BUILD_DIR SOURCE_DIR
 
 The command line's cases start it with a model, alone in its console and from wine's
-command prompt, under names in Japanese and in characters that code page 932 lacks, and
-once with a model whose warning names an object in Japanese.
+command prompt, under names in Japanese and in characters that code page 932 lacks, once
+with a model whose warning names an object in Japanese, and once with an object name that
+holds control characters. srfview.exe's cases start it the same two ways, with a SURF file
+that it draws and with one that it cannot read.
 
 Each case works in a private temporary directory with the shipped sample model under the
 case's name. Prints one line per case; exits with status 1 when any case fails.
@@ -45,11 +47,12 @@ def message(source_dir, name):
 class Console:
     """The program on a pseudo-terminal, with what it has shown so far as plain text."""
 
-    def __init__(self, build_dir, directory, arguments=(), through_command_prompt=False):
+    def __init__(self, build_dir, directory, arguments=(), through_command_prompt=False,
+                 program="mqo2srf.exe"):
         env = dict(os.environ, WINEPREFIX=os.path.join(build_dir, "wineprefix"),
                    WINEDEBUG="-all")
         wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
-        exe = os.path.join(build_dir, "mqo2srf.exe")
+        exe = os.path.join(build_dir, program)
         command = [wine, "cmd", "/c", exe] if through_command_prompt else [wine, exe]
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -167,7 +170,51 @@ def run_warning_case(build_dir, source_dir):
         assert status == 0, "exit status %d, expected 0" % status
 
 
+def run_escapes_case(build_dir, source_dir):
+    """An object name of a UTF-8 document with a title sequence and a C1 control in it: the
+    console shows the controls as escapes and the rest as characters."""
+    with tempfile.TemporaryDirectory() as directory:
+        with open(os.path.join(source_dir, "examples", "box.mqo"), "rb") as f:
+            model = f.read()
+        # "箱" in UTF-8 after an OSC title sequence and a CSI control (U+009B).
+        name = b"o\x1b]0;T\x07\xc2\x9b\xe7\xae\xb1"
+        model = model.replace(b"Format Text Ver 1.0\r\n", b"Format Text Ver 1.0\r\nCodePage utf8\r\n", 1)
+        model = model.replace(b'Object "box" {', b'Object "' + name + b'" {\r\n\tmirror 1', 1)
+        with open(os.path.join(directory, "box.mqo"), "wb") as f:
+            f.write(model)
+        console = Console(build_dir, directory, ["box.mqo"], through_command_prompt=True)
+        console.wait_for('warning: object "o\\x1b]0;T\\x07\\u009b\u7bb1" is mirrored (X)')
+        console.wait_for("box.mqo -> box.srf: 11 vertices, 7 faces, 2 materials")
+        status = console.status()
+        assert status == 0, "exit status %d, expected 0" % status
+        assert "\x07" not in console.text(), console.text()
+
+
 KEY_TO_CLOSE = "Press a key to close this window"
+SURF_TRIANGLE = b"SURF\r\nV 0 0 0 R\r\nV 1 0 0 R\r\nV 0 1 0 R\r\nF\r\nC 992\r\nV 0 1 2\r\nE\r\nE"
+
+
+def run_srfview_case(build_dir, model, shown, expected_status, through_command_prompt):
+    """srfview.exe given MODEL, as a file dropped on its icon or from a command prompt: its
+    line (SHOWN) stays on the screen until a key is pressed, where the console is its own.
+    MODEL is written only when it is m.srf."""
+    with tempfile.TemporaryDirectory() as directory:
+        if model == "m.srf":
+            with open(os.path.join(directory, model), "wb") as f:
+                f.write(SURF_TRIANGLE)
+        console = Console(build_dir, directory, [model], through_command_prompt, "srfview.exe")
+        console.wait_for(shown)
+        if not through_command_prompt:
+            console.wait_for(KEY_TO_CLOSE)
+            time.sleep(0.5)  # the key wait has begun reading events
+            console.type(b"x")
+        status = console.status()
+        assert status == expected_status, "exit status %d, expected %d" % (status,
+                                                                           expected_status)
+        assert (KEY_TO_CLOSE in console.text()) != through_command_prompt, console.text()
+        names = sorted(os.listdir(directory))
+        wanted = ["m.png", "m.srf"] if model == "m.srf" else []
+        assert names == wanted, names
 
 CASES = [
     ("EnterGivesThirteen", "box", b"\r", 13),
@@ -184,6 +231,14 @@ COMMAND_LINE_CASES = [
     ("AccentedNameShownAsCharacters", "caf\u00e9", False),
 ]
 
+DRAWN = "m.srf -> m.png: 3 vertices, 1 face"
+UNREADABLE = "srfview: none.srf: cannot read: No such file or directory"
+SRFVIEW_CASES = [
+    ("SrfviewDroppedFileWaitsForAKey", "m.srf", DRAWN, 0, False),
+    ("SrfviewDroppedFileItCannotReadWaitsForAKey", "none.srf", UNREADABLE, 2, False),
+    ("SrfviewFromACommandPromptNeverWaits", "m.srf", DRAWN, 0, True),
+]
+
 
 def main():
     build_dir = os.path.abspath(sys.argv[1])
@@ -195,6 +250,11 @@ def main():
              for name, stem, prompt in COMMAND_LINE_CASES]
     runs.append(("WarningShowsTheObjectNameAsCharacters", run_warning_case,
                  (build_dir, source_dir)))
+    runs.append(("ControlCharactersOfAnObjectNameAsEscapes", run_escapes_case,
+                 (build_dir, source_dir)))
+    if os.path.exists(os.path.join(build_dir, "srfview.exe")):
+        runs += [(name, run_srfview_case, (build_dir, model, shown, status, prompt))
+                 for name, model, shown, status, prompt in SRFVIEW_CASES]
     for name, run, arguments in runs:
         try:
             run(*arguments)
