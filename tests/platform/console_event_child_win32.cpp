@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     platform::end_on_console_event(event);
   });
   deliverer.detach();
-  convert::Model model{platform::open_owned_text_file("m.mqo", platform::TextMode::kRead), "m.mqo"};
+  convert::Model model = convert::model_from_file(
+      platform::open_owned_text_file("m.mqo", platform::TextMode::kRead), "m.mqo");
   convert::convert(std::move(model), {.name = "s.srf", .replacing = platform::Replacing::kNothing});
   platform::console_flush();
   return kConversionOutranTheEvent;
