@@ -147,6 +147,7 @@ void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_
   scan::Stage1Options options = stage1_options(surf, switches);
   FaceTextFromModel face_text(model, options.block_size);
   conversion.work_files.set_read_window(switches.read_window);
+  conversion.work_files.on_created(switches.on_work_file_created);
   scan::Stage1Result stage1 = scan::run_stage1(*model.bytes, surf.get(), conversion, options);
   if (stage1.handover.face_text_written)
     model.bytes.reset();  // nothing reads it again

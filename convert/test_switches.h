@@ -1,11 +1,13 @@
 // convert: what only the tests and the fuzz targets choose in a conversion, beside its
-// options: the face-file passes in place of the routed ones, and a read window of a few
-// bytes. The front ends never include this header.
+// options: the face-file passes in place of the routed ones, a read window of a few
+// bytes, and a hook where each work file is created. The front ends never include this header.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "convert/convert.h"
+#include "core/work_files.h"
 #include "platform/text_file.h"
 
 namespace convert {
@@ -25,6 +27,8 @@ struct TestSwitches {
   // file through a window of this many bytes (platform::set_read_window); one byte makes
   // every block-wise read meet the edge of its buffer.
   std::size_t read_window = platform::kTextFileBufferSize;
+  // Told of each work file once it exists, to hold a conversion at that moment.
+  std::function<void(core::WorkFile)> on_work_file_created = nullptr;
 };
 
 // convert() with the switches.

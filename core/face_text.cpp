@@ -16,6 +16,7 @@ void FaceTextReader::boundary() {
 
 void FaceTextReader::list_closed() {
   mode_ = Mode::kRest;
+  rest_begun_ = false;
   tag_.reset();
 }
 
@@ -91,6 +92,7 @@ void FaceTextReader::take_characters(std::string_view& text) {
 }
 
 void FaceTextReader::take_rest(std::string_view& text) {
+  rest_begun_ = true;
   std::size_t line_feed = text.find(kLineFeed);
   std::size_t end = line_feed == std::string_view::npos ? text.size() : line_feed;
   tag_.take(text.substr(0, end));
@@ -144,15 +146,16 @@ void FaceTextReader::write(std::string_view text) {
   }
 }
 
-// What a face pass does at the end of its text: a line read whole, or the rest of a face,
-// counts as read so far; a line read character by character is dropped, and so is a
-// closer's line that nothing followed.
+// What a face pass does at the end of its text: a line read whole, or the rest of a face
+// of which a character was read, counts as read so far; a line read character by character
+// is dropped, and so is a face whose index list closed at the text's last character (its
+// rest is never read) and a closer's line that nothing followed.
 void FaceTextReader::end() {
   if (!line_begun_)
     return;
   if (mode_ == Mode::kWholeLine)
     end_whole_line();
-  else if (mode_ == Mode::kRest)
+  else if (mode_ == Mode::kRest && rest_begun_)
     end_face();
   else
     line_dropped();

@@ -89,6 +89,7 @@ class FaceTextReader {
   std::int32_t material_count_;
   Mode mode_ = Mode::kWholeLine;  // the first line is a group header, read whole
   bool line_begun_ = false;
+  bool rest_begun_ = false;    // a character after the closed index list was read
   bool after_closer_ = false;  // the line read whole goes with the closer's line before it
   FaceLineReader reader_;
   std::int32_t next_field_ = kFieldRecordBegun;  // what the next line begins with

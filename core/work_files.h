@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/failure.h"
 #include "platform/text_file.h"
@@ -71,6 +73,10 @@ class WorkFiles {
   // The read window of every work file created from now on (platform::set_read_window).
   void set_read_window(std::size_t bytes) { read_window_ = bytes; }
 
+  // Told of each work file once this conversion has created it; the tests hold a conversion
+  // there.
+  void on_created(std::function<void(WorkFile)> observer) { on_created_ = std::move(observer); }
+
   // Closes every handle; the files stay on disk.
   void close_all();
 
@@ -96,6 +102,7 @@ class WorkFiles {
   std::size_t read_window_ = platform::kTextFileBufferSize;
   std::array<int, kWorkFileCount> errors_{};  // the reason of each file's last failed call
   bool stale_search_file_checked_ = false;
+  std::function<void(WorkFile)> on_created_;
 };
 
 }  // namespace core

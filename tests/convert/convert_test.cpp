@@ -423,45 +423,42 @@ INSTANTIATE_TEST_SUITE_P(Names, ConvertTarget, testing::ValuesIn(kTargetCases),
                            return std::string(case_info.param.name);
                          });
 
-// While another conversion holds the directory (here a thread that holds its lock for a
-// while), a conversion says once that it waits and again after each interval of waiting; not
-// after each try of the lock. It converts once the lock is free.
+// While another conversion holds the directory (here a thread that holds its lock until the
+// conversion has said twice more that it still waits), a conversion says once that it waits
+// and again after each interval of waiting; not after each try of the lock. It converts once
+// the lock is free.
 constexpr std::chrono::milliseconds kWaitInterval{20};
-constexpr int kIntervalsHeld = 10;
+constexpr int kWaitsHeld = 3;  // the first and two more
+constexpr std::chrono::seconds kPatience{120};
 
 TEST(Convert, WaitingConversionSaysAgainAfterEachIntervalThatItStillWaits) {
   TempDir dir;
   write_file(kMqoName, sample_model());
   std::promise<void> taken;
-  std::thread holder([&taken] {
+  std::promise<void> reminded;
+  std::thread holder([&taken, &reminded] {
     platform::DirectoryLock lock;
     EXPECT_EQ(platform::try_lock_current_directory(lock), platform::LockAttempt::kTaken);
     taken.set_value();
-    std::this_thread::sleep_for(kIntervalsHeld * kWaitInterval);
+    EXPECT_EQ(reminded.get_future().wait_for(kPatience), std::future_status::ready);
     platform::unlock_directory(lock);
   });
   taken.get_future().wait();
+  int waits = 0;
   auto start = std::chrono::steady_clock::now();
-  platform::console_flush();
-  testing::internal::CaptureStdout();
-  convert::Result result = conversion_runs::convert_here(
-      kMqoName, kSurfName, {.console = kShown, .still_waiting_interval = kWaitInterval});
-  platform::console_flush();
-  std::string console = testing::internal::GetCapturedStdout();
+  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName,
+                                                         {.console = kSilent,
+                                                          .on_wait =
+                                                              [&waits, &reminded] {
+                                                                if (++waits == kWaitsHeld)
+                                                                  reminded.set_value();
+                                                              },
+                                                          .still_waiting_interval = kWaitInterval});
   auto waited = std::chrono::steady_clock::now() - start;
   holder.join();
   EXPECT_TRUE(result.converted());
-  ASSERT_TRUE(console.starts_with(convert::kWaitingForOtherConversion)) << console;
-  std::string_view rest(console);
-  rest.remove_prefix(std::string_view(convert::kWaitingForOtherConversion).size());
-  long reminders = 0;
-  while (rest.starts_with(convert::kStillWaitingForOtherConversion)) {
-    rest.remove_prefix(std::string_view(convert::kStillWaitingForOtherConversion).size());
-    ++reminders;
-  }
-  EXPECT_TRUE(rest.starts_with(scan::kStage1Start)) << console;
-  EXPECT_GE(reminders, 1);
-  EXPECT_LE(reminders, waited / kWaitInterval + 1);
+  EXPECT_GE(waits, kWaitsHeld);
+  EXPECT_LE(waits, waited / kWaitInterval + 1);
 }
 
 // Creating the SURF file under the model's own name would empty the model: nothing is

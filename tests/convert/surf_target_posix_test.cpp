@@ -11,11 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "convert/messages.h"
@@ -120,20 +118,15 @@ void prepare(AtTheQuestion at_question) {
   }
 }
 
-// Holds the program still once it has begun to convert (its first work file stands, so its
+// Holds the program still once it has begun to convert (its first work file made, so its
 // SURF file is being written beside the name) and changes the directory under it.
-void change_while_converting(const Converter& c, Meanwhile meanwhile) {
-  // Stage 1 writes the vertex lines into the SURF file, and lasts long enough to be seen.
-  const char* moment = "work/tmp.$$$";
-  auto deadline = std::chrono::steady_clock::now() + converter_process::kPatience;
-  while (!file_exists(moment) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(converter_process::kPollStep);
-  ASSERT_TRUE(file_exists(moment)) << "the conversion never began";
+void change_while_converting(Converter& c, Meanwhile meanwhile) {
+  ASSERT_TRUE(converter_process::hold_at(c, converter_process::created("tmp.$$$")))
+      << "the conversion never began";
   if (meanwhile == Meanwhile::kInterrupt) {
-    ::kill(c.pid, SIGINT);
+    converter_process::let_go(c, SIGINT);
     return;
   }
-  ::kill(c.pid, SIGSTOP);
   if (meanwhile == Meanwhile::kLinkPlanted) {
     EXPECT_EQ(::symlink(kVictimFromTheDirectory, "work/s.srf"), 0);
   } else if (meanwhile == Meanwhile::kLinkTurned) {
@@ -143,7 +136,7 @@ void change_while_converting(const Converter& c, Meanwhile meanwhile) {
     write_file("work/other.tmp", kOtherBytes);
     EXPECT_EQ(::rename("work/other.tmp", "work/s.srf"), 0);
   }
-  ::kill(c.pid, SIGCONT);
+  converter_process::let_go(c);
 }
 
 std::string link_target(const char* path) {
@@ -207,7 +200,8 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
   write_file("work/m.mqo", model);
   prepare(c.at_question);
   std::string answers = c.at_question == AtTheQuestion::kNothing ? "m\ns\nok\n" : "m\ns\ny\nok\n";
-  Converter converter = start_converter(dir.path() + "/work", answers);
+  Converter converter =
+      start_converter(dir.path() + "/work", answers, c.meanwhile != Meanwhile::kNothing);
   ASSERT_GT(converter.pid, 0);
   if (c.meanwhile != Meanwhile::kNothing)
     change_while_converting(converter, c.meanwhile);
@@ -267,12 +261,16 @@ TEST(SurfTargetShared, TwoConvertersOfOneNameNeverMixTheirFiles) {
     std::remove((sub + "/solo.srf").c_str());
   }
   ASSERT_TRUE(test_support::make_directory("out"));
-  Converter converters[2] = {start_converter(dir.path() + "/a", "m\n../out/same\n"),
-                             start_converter(dir.path() + "/b", "m\n../out/same\n")};
+  Converter converters[2] = {start_converter(dir.path() + "/a", "m\n../out/same\n", true),
+                             start_converter(dir.path() + "/b", "m\n../out/same\n", true)};
+  // Both are held at the confirmation, both names new, then both confirm at once.
   for (Converter& c : converters)
-    ASSERT_TRUE(converter_process::wait_for_output(c, dialog::kStartConversion));
-  for (Converter& c : converters)
+    ASSERT_TRUE(
+        converter_process::hold_at(c, converter_process::printed(dialog::kStartConversion)));
+  for (Converter& c : converters) {
     ASSERT_EQ(::write(c.input, "ok\n", 3), 3);
+    converter_process::let_go(c);
+  }
   Finished finished[2] = {finish(converters[0]), finish(converters[1])};
   int taken = 0;
   for (const Finished& f : finished)

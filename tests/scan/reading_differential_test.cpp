@@ -216,12 +216,27 @@ class DocumentGenerator {
   std::mt19937 random_;
 };
 
-TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForGeneratedDocuments) {
-  constexpr unsigned kDocuments = 300;
-  for (unsigned seed = 1; seed <= kDocuments; ++seed) {
+// The generated documents come in groups of seeds, one test each, so that the groups run
+// side by side.
+constexpr unsigned kDocuments = 300;
+constexpr unsigned kDocumentsInAGroup = 10;
+
+class Stage1ReadWindowGenerated : public testing::TestWithParam<unsigned> {};
+
+TEST_P(Stage1ReadWindowGenerated, SmallWindowsGiveWhatWholeBlocksGive) {
+  unsigned first = GetParam() * kDocumentsInAGroup + 1;
+  for (unsigned seed = first; seed < first + kDocumentsInAGroup; ++seed) {
     DocumentGenerator generator(seed);
     expect_same_outcome(generator.document(), "seed " + std::to_string(seed));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Stage1ReadWindowGenerated,
+                         testing::Range(0u, kDocuments / kDocumentsInAGroup),
+                         [](const testing::TestParamInfo<unsigned>& group) {
+                           unsigned first = group.param * kDocumentsInAGroup + 1;
+                           return "From" + std::to_string(first) + "To" +
+                                  std::to_string(first + kDocumentsInAGroup - 1);
+                         });
 
 }  // namespace

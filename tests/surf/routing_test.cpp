@@ -64,7 +64,8 @@ void expect_same_both_ways(const std::string& mqo, const std::string& label) {
 
 TEST(SurfRouting, EveryFixtureConvertsAsWithFaceFilePasses) {
   int fixtures = 0;
-  for (const char* folder : {"examples", "tests/golden", "fuzz/regressions/conversion"}) {
+  for (const char* folder :
+       {"examples", "tests/golden", "fuzz/regressions/conversion", "fuzz/regressions/routing"}) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(MQO2SRF_SOURCE_DIR) + "/" + folder)) {
       if (entry.path().extension() != ".mqo")
@@ -173,18 +174,42 @@ std::string generated_document(std::mt19937& rng) {
     doc += "\t}\n}\n";
   }
   doc += "Eof\n";
+  // Stage 1 reads on after the end line: now and then a face chunk there, its last line
+  // ending at its index list, after it, or with its line feed.
+  if (pick(6) == 0) {
+    const char* kLastLines[] = {"3 V(0 1 2)", "V()", "3 V(0 1 2) ", "3 V(0 1 2)\n", "3 V(2 1 0"};
+    doc += "face " + std::to_string(pick(3)) + "\n" + (pick(2) == 0 ? "3 V(0 1 2) M(0)\n" : "") +
+           kLastLines[pick(5)];
+  }
   return doc;
 }
 
-TEST(SurfRouting, GeneratedDocumentsConvertAsWithFaceFilePasses) {
-  std::mt19937 rng(20261224);
-  for (int round = 0; round < 300; ++round) {
+// The generated documents, each from a seed of its own, come in groups of seeds, one test
+// each, so that the groups run side by side.
+constexpr unsigned kGeneratedDocuments = 300;
+constexpr unsigned kDocumentsInAGroup = 20;
+constexpr unsigned kFirstSeed = 20261224;
+
+class SurfRoutingGenerated : public testing::TestWithParam<unsigned> {};
+
+TEST_P(SurfRoutingGenerated, DocumentsConvertAsWithFaceFilePasses) {
+  unsigned first = GetParam() * kDocumentsInAGroup;
+  for (unsigned document = first; document < first + kDocumentsInAGroup; ++document) {
+    std::mt19937 rng(kFirstSeed + document);
     std::string doc = generated_document(rng);
-    expect_same_both_ways(doc, "document " + std::to_string(round) + ":\n" + doc);
+    expect_same_both_ways(doc, "document " + std::to_string(document) + ":\n" + doc);
     if (testing::Test::HasFailure())
       break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SurfRoutingGenerated,
+                         testing::Range(0u, kGeneratedDocuments / kDocumentsInAGroup),
+                         [](const testing::TestParamInfo<unsigned>& group) {
+                           unsigned first = group.param * kDocumentsInAGroup;
+                           return "From" + std::to_string(first) + "To" +
+                                  std::to_string(first + kDocumentsInAGroup - 1);
+                         });
 
 // Which face lines stage 1 routes and which send the faces to the face-file passes. Two
 // materials, so that the first pass is no catch-all.
