@@ -378,7 +378,7 @@ TEST_P(ConvertTarget, ReplacesOnlyWhatTheFrontEndAllows) {
   const TargetCase& c = GetParam();
   std::string surf;
   {
-    TempDir reference;
+    TempDir undisturbed;
     surf = convert_document(sample_model(), kSilent).surf;
   }
   TempDir dir;

@@ -188,9 +188,9 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
       c.model_converts ? hostile::generated_model(4, 100, 0) : failing_model();
   std::string surf;
   {
-    TempDir reference;
+    TempDir undisturbed;
     write_file("m.mqo", model);
-    test_support::launch({.dir = reference.path(), .input = "m\ns\nok\nn\n"});
+    test_support::launch({.dir = undisturbed.path(), .input = "m\ns\nok\nn\n"});
     surf = read_file("s.srf");
   }
   TempDir dir;

@@ -60,7 +60,7 @@ Stage1Outcome run_stage1(const std::string& mqo, std::size_t read_window) {
   return r;
 }
 
-void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& reference);
+void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& windowed);
 
 void expect_same_outcome(const std::string& mqo, const std::string& what) {
   Stage1Outcome blocks = run_stage1(mqo, platform::kTextFileBufferSize);
@@ -70,19 +70,19 @@ void expect_same_outcome(const std::string& mqo, const std::string& what) {
   }
 }
 
-void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& reference) {
-  EXPECT_EQ(blocks.error_number, reference.error_number);
-  EXPECT_EQ(blocks.material_count, reference.material_count);
-  EXPECT_EQ(blocks.total_face_count, reference.total_face_count);
-  EXPECT_EQ(blocks.object_count, reference.object_count);
-  EXPECT_EQ(blocks.place, reference.place);
-  EXPECT_EQ(blocks.console, reference.console);
-  EXPECT_EQ(blocks.ver, reference.ver);
-  EXPECT_EQ(blocks.vern, reference.vern);
-  EXPECT_EQ(blocks.face, reference.face);
-  EXPECT_EQ(blocks.mat, reference.mat);
-  EXPECT_EQ(blocks.surf, reference.surf);
-  EXPECT_EQ(blocks.files, reference.files);
+void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& windowed) {
+  EXPECT_EQ(blocks.error_number, windowed.error_number);
+  EXPECT_EQ(blocks.material_count, windowed.material_count);
+  EXPECT_EQ(blocks.total_face_count, windowed.total_face_count);
+  EXPECT_EQ(blocks.object_count, windowed.object_count);
+  EXPECT_EQ(blocks.place, windowed.place);
+  EXPECT_EQ(blocks.console, windowed.console);
+  EXPECT_EQ(blocks.ver, windowed.ver);
+  EXPECT_EQ(blocks.vern, windowed.vern);
+  EXPECT_EQ(blocks.face, windowed.face);
+  EXPECT_EQ(blocks.mat, windowed.mat);
+  EXPECT_EQ(blocks.surf, windowed.surf);
+  EXPECT_EQ(blocks.files, windowed.files);
 }
 
 TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForEveryFixture) {
