@@ -22,7 +22,7 @@ enum class WorkFile {
   kMat,    // "mat.$$$": one material per line and the catch-all material line
   kFacd,   // "facd.$$$": the faces a face pass did not take
   kSc,     // "sc.$$$": translucency pairs
-  kSerch,  // "serch.$$$": no longer written; a stale one of an earlier run is removed
+  kSerch,  // "serch.$$$": never written; a file under its name is removed at the first count
 };
 inline constexpr std::size_t kWorkFileCount = 8;
 
@@ -88,10 +88,9 @@ class WorkFiles {
   // The conversion holds the file's handle.
   bool holds(WorkFile file) const { return static_cast<bool>(open_[index(file)]); }
 
-  // The second-field search once went through "serch.$$$", which replaced and then removed
-  // whatever stood under that name (a directory aside) at the first count a conversion
-  // read. The search now works on the text itself; this removes such a stale file or link
-  // at that same moment, once per conversion, and leaves a directory alone.
+  // The name "serch.$$$" belongs to the conversion's work files: at the first count a
+  // conversion reads, a file or link under it is removed, once per conversion; a directory
+  // is left alone.
   void remove_stale_search_file();
 
  private:

@@ -4,6 +4,7 @@
 // its target, which is replaced whole) and turned elsewhere, an interrupt. The SURF file
 // appears only whole, and only while the name leads to what the user saw; a file the user did
 // not choose never receives a byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "convert/messages.h"
 #include "dialog/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/conversion_runs.h"
 #include "tests/support/converter_process_posix.h"
 #include "tests/support/test_support.h"
 
@@ -186,9 +188,9 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
       c.model_converts ? hostile::generated_model(4, 100, 0) : failing_model();
   std::string surf;
   {
-    TempDir reference;
+    TempDir undisturbed;
     write_file("m.mqo", model);
-    test_support::launch({.dir = reference.path(), .input = "m\ns\nok\nn\n"});
+    test_support::launch({.dir = undisturbed.path(), .input = "m\ns\nok\nn\n"});
     surf = read_file("s.srf");
   }
   TempDir dir;
@@ -277,6 +279,57 @@ TEST(SurfTargetShared, TwoConvertersOfOneNameNeverMixTheirFiles) {
   std::string same = read_file("out/same.srf");
   EXPECT_TRUE(same == surfs[0] || same == surfs[1]) << "out/same.srf is neither model's";
   EXPECT_EQ(list_dir("out"), std::vector<std::string>{"same.srf"});
+}
+
+}  // namespace
+
+namespace {
+
+// Everything a FIFO's reader gets of a conversion into it: the FIFO is open for reading (so
+// that the conversion may open it) before the conversion starts, and read in a thread of its
+// own; a writer of the test's own keeps it from ending before the conversion is over.
+std::string read_through_fifo(const std::string& model) {
+  write_file("m.mqo", model);
+  EXPECT_EQ(::mkfifo("s.srf", 0600), 0);
+  int reader = ::open("s.srf", O_RDONLY | O_NONBLOCK);
+  int writer = ::open("s.srf", O_WRONLY);
+  EXPECT_GE(reader, 0);
+  EXPECT_GE(writer, 0);
+  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  std::string bytes;
+  std::thread reading([reader, &bytes] {
+    char block[4096];
+    for (ssize_t n; (n = ::read(reader, block, sizeof block)) > 0;)
+      bytes.append(block, static_cast<std::size_t>(n));
+  });
+  conversion_runs::convert_here("m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
+  ::close(writer);
+  reading.join();
+  ::close(reader);
+  return bytes;
+}
+
+// A FIFO shows what is written at once, so stage 1 writes nothing into it before the copy of
+// the model is known to be whole: a copy that fails after megabytes gives its reader nothing,
+// and a model that converts gives it the SURF file's bytes.
+TEST(SurfTargetFifo, GetsTheSurfFileOrNothingOfACopyThatFailsLate) {
+  const std::string model = hostile::generated_model(4, 120, 0);
+  std::string surf;
+  {
+    TempDir dir;
+    write_file("m.mqo", model);
+    conversion_runs::convert_here("m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
+    surf = read_file("s.srf");
+  }
+  ASSERT_GT(surf.size(), 1000000u);
+  {
+    TempDir dir;
+    EXPECT_TRUE(read_through_fifo(model) == surf);
+  }
+  TempDir dir;
+  std::string broken = model.substr(0, model.rfind("Eof\n")) +
+                       "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\n\t}\n}\nEof\n";
+  EXPECT_EQ(read_through_fifo(broken), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "convert/convert.h"
+#include "convert/test_switches.h"
 #include "core/work_files.h"
 #include "platform/console.h"
 #include "platform/conversion_guard_win32.h"
@@ -55,16 +56,18 @@ int main(int argc, char** argv) {
     platform::end_on_console_event(event);
   });
   deliverer.detach();
-  convert::Model model{platform::open_owned_text_file("m.mqo", platform::TextMode::kRead), "m.mqo"};
-  convert::Options options;
-  options.on_work_file_created = [moment, reached](core::WorkFile file) {
+  convert::Model model = convert::model_from_file(
+      platform::open_owned_text_file("m.mqo", platform::TextMode::kRead), "m.mqo");
+  convert::TestSwitches switches;
+  switches.on_work_file_created = [moment, reached](core::WorkFile file) {
     if (core::work_file_name(file) != moment)
       return;
     SetEvent(reached);
     Sleep(INFINITE);  // until the handler ends the program
   };
-  convert::convert(std::move(model), {.name = "s.srf", .replacing = platform::Replacing::kNothing},
-                   options);
+  convert::convert_with_switches(std::move(model),
+                                 {.name = "s.srf", .replacing = platform::Replacing::kNothing}, {},
+                                 switches);
   platform::console_flush();
   return kConversionOutranTheEvent;
 }

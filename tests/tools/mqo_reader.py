@@ -410,9 +410,11 @@ def read_model(data):
         if keyword == "Material" and materials is None and opens_chunk(stripped):
             end = skip_chunk(lines, i)
             # Only a line with a double quote is a material (a blank line or one without a
-            # name is none), as many as the header declares, up to the chunk's "}".
+            # name is none), as many as the header declares, up to the chunk's "}"; a
+            # negative count, like one above the materials there are, takes them all.
             named = [line for line in lines[i + 1 : end - 1] if '"' in line]
-            materials = [parse_material(line) for line in named[: max(header_count(stripped), 0)]]
+            count = header_count(stripped)
+            materials = [parse_material(line) for line in (named if count < 0 else named[:count])]
             i = end
             continue
         if keyword == "Object":
