@@ -132,8 +132,9 @@ void report_colour_value(const Job& job, const ColourValue& value, TextEncoding 
 
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
 // failure names none, and the model named beside a work file. A line of the model is the
-// user's, also when the conversion read a copy. A colour value that is too long comes with how
-// to write it, and with every other one of the material chunk that would fail alike.
+// user's, also when the conversion read it as the options change it. A colour value that is
+// too long comes with how to write it, and with every other one of the material chunk that
+// would fail alike.
 void report_failure(const Job& job, Document& document, TextEncoding model_text,
                     const convert::Failure& failure) {
   const core::FailurePlace& place = failure.place;
@@ -216,21 +217,6 @@ void report_faces_left_over(const Job& job, const convert::Result& result) {
       .write(ConsoleStream::kError);
 }
 
-// A model whose document could not be made ready: nothing was converted.
-void report_unprepared(const Job& job, const Document& document) {
-  Line line = error_line(job.model.text);
-  if (document.failure == Document::Failure::kNotReadAgain)
-    line.text(kCannotReadAgain).text(platform::file_error_text(document.error));
-  else if (document.failure == Document::Failure::kNotRead)
-    line.text(kCannotRead).text(platform::file_error_text(document.error));
-  else
-    line.text(kErrorNumber)
-        .number(core::kErrorCannotCreateWork)
-        .text(": ")
-        .text(kCopyScratchFileFailed);
-  line.write(ConsoleStream::kError);
-}
-
 // One model on its way through its conversion: what the steps so far have found.
 struct JobRun {
   JobRun(const Job& the_job, const Options& the_options) : job(the_job), options(the_options) {}
@@ -240,7 +226,7 @@ struct JobRun {
   platform::OwnedTextFile model;
   TextEncoding model_text = TextEncoding::kShiftJis;  // of the texts the model holds
   std::optional<Warnings> warnings;  // of what the SURF file will lack, but with -q
-  Document document;
+  std::optional<Document> document;
   std::uint32_t start = 0;    // clock reading before the model's document was made ready
   std::uint32_t elapsed = 0;  // milliseconds from then to the end of the conversion
   convert::Result result;
@@ -336,29 +322,39 @@ bool prepare(JobRun& run) {
   run.start = platform::milliseconds();
   if (!run.options.quiet)
     run.warnings.emplace(run.job.model.text, run.options.verbose, run.model_text);
-  run.document = prepare_document(std::move(run.model), transform_options(run.options),
-                                  run.warnings ? &*run.warnings : nullptr, kInterrupted);
-  if (run.warnings)
-    run.warnings->write_counted();
-  if (run.document.file)
-    return true;
-  report_unprepared(run.job, run.document);
-  return false;
+  run.document.emplace(std::move(run.model), transform_options(run.options),
+                       run.warnings ? &*run.warnings : nullptr);
+  return true;
 }
 
 // Without -f the name was found free just now, and must still be free when the SURF file is
-// put there.
+// put there. The warnings come once the transform has read the whole model.
 bool convert_document(JobRun& run) {
   convert::SurfTarget target{.name = run.job.surf.text,
                              .replacing = run.options.force ? platform::Replacing::kAnything
                                                             : platform::Replacing::kNothing};
-  run.result =
-      convert::convert(convert::model_from_file(std::move(run.document.file), run.job.model.text),
-                       target, conversion_options(run.options, run.job));
+  run.result = convert::convert(run.document->for_conversion(run.job.model.text), target,
+                                conversion_options(run.options, run.job));
   run.elapsed = platform::milliseconds() - run.start;
   if (run.options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
+  run.document->read_to_end(kInterrupted);
+  if (run.warnings)
+    run.warnings->write_counted();
   return true;
+}
+
+// A transform that could not hold what waits for its turn failed the conversion.
+bool transform_held(JobRun& run) {
+  if (!run.result.failure || !run.document->scratch_failed())
+    return true;
+  error_line(run.job.model.text)
+      .text(kErrorNumber)
+      .number(core::kErrorCannotCreateWork)
+      .text(": ")
+      .text(kCopyScratchFileFailed)
+      .write(ConsoleStream::kError);
+  return false;
 }
 
 // The conversion's failure of `kind`, if it failed so.
@@ -393,7 +389,7 @@ bool surf_name_held(JobRun& run) {
 bool converted(JobRun& run) {
   if (!run.result.failure)
     return true;
-  report_failure(run.job, run.document, run.model_text, *run.result.failure);
+  report_failure(run.job, *run.document, run.model_text, *run.result.failure);
   return false;
 }
 
@@ -408,6 +404,7 @@ constexpr Step kSteps[] = {
     surf_is_not_the_model,
     prepare,
     convert_document,
+    transform_held,
     surf_was_created,
     surf_name_held,
     converted,

@@ -1,24 +1,33 @@
-// cli: the model, or its copy, made ready for the conversion.
+// cli: the model, through the transform or as it is, for the conversion.
 #include "cli/document.h"
 
 #include <utility>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/conversion_guard.h"
-#include "platform/scratch_file.h"
 
 namespace cli {
 namespace {
-
-constexpr std::size_t kCopyBlock = 256 * 1024;
 
 bool changes_the_model(const transform::Options& options) {
   return options.freeze_mirror || options.skip_hidden;
 }
 
-// While the transform reads the model, an interrupt ends the program as during a conversion;
-// it has no file of its own to remove.
+// A byte source that the conversion holds while it runs, lent by the document that keeps
+// the source itself for after it.
+class Lent final : public platform::ByteSource {
+ public:
+  explicit Lent(platform::ByteSource& source) : source_(source) {}
+  std::size_t read(char* out, std::size_t capacity) override { return source_.read(out, capacity); }
+  bool restart() override { return source_.restart(); }
+  int error() const override { return source_.error(); }
+
+ private:
+  platform::ByteSource& source_;
+};
+
+// While the transform reads on after the conversion, an interrupt ends the program as
+// during a conversion; there is no file of its own to remove.
 class GuardedReading {
  public:
   explicit GuardedReading(const char* message) {
@@ -32,88 +41,42 @@ class GuardedReading {
   platform::GuardedFiles files_;
 };
 
-// The model itself: the transform only tells the notices, and the model is read again for
-// the conversion.
-Document notices_of(platform::OwnedTextFile model, const transform::Options& options,
-                    transform::NoticeSink* notices, const char* interrupt_message) {
-  Document document;
-  if (notices != nullptr) {
-    GuardedReading guard(interrupt_message);
-    ModelFile source(model.get());
-    transform::TransformedSource transformed(source, options, notices);
-    transformed.read_to_end();
-    if (!platform::restart_reading_text_file(model.get())) {
-      document.failure = Document::Failure::kNotReadAgain;
-      document.error = model.get()->error;
-      return document;
-    }
-  }
-  document.file = std::move(model);
-  return document;
-}
-
-// The copy: written to a scratch file, then read back through its handle. The model stays
-// open for the lines of failures.
-Document copy_of(platform::OwnedTextFile model, const transform::Options& options,
-                 transform::NoticeSink* notices, const char* interrupt_message) {
-  Document document;
-  document.is_copy = true;
-  document.options = options;
-  platform::ScratchFile copy;
-  if (!copy.open()) {
-    document.failure = Document::Failure::kScratchFile;
-    return document;
-  }
-  bool whole = false;
-  {
-    GuardedReading guard(interrupt_message);
-    ModelFile source(model.get());
-    transform::TransformedSource transformed(source, options, notices);
-    std::vector<char> block(kCopyBlock);
-    for (std::size_t n = transformed.read(block.data(), block.size()); n > 0;
-         n = transformed.read(block.data(), block.size()))
-      copy.write(std::string_view(block.data(), n));
-    whole = transformed.error() == platform::kNoFileError;
-    if (!whole && !transformed.scratch_failed()) {
-      document.failure = Document::Failure::kNotRead;
-      document.error = transformed.error();
-      return document;
-    }
-  }
-  if (whole)
-    document.file = copy.hand_over_for_reading();
-  if (!document.file)
-    document.failure = Document::Failure::kScratchFile;
-  document.model = std::move(model);
-  return document;
-}
-
 }  // namespace
 
-std::size_t ModelFile::read(char* out, std::size_t capacity) {
-  return platform::read_raw_bytes(file_, out, capacity);
+Document::Document(platform::OwnedTextFile model, const transform::Options& options,
+                   transform::NoticeSink* notices)
+    : model_(std::move(model)), options_(options) {
+  // What was looked at of the model before (its code page) is read again, from its start. A
+  // model that cannot go back there reads as one that cannot be read: its first read fails.
+  model_.restart();
+  if (notices != nullptr || changes_the_model(options))
+    transformed_ = std::make_unique<transform::TransformedSource>(model_, options, notices);
 }
 
-bool ModelFile::restart() {
-  return platform::restart_reading_text_file(file_);
+convert::Model Document::for_conversion(std::string_view name) {
+  platform::ByteSource& bytes =
+      transformed_ ? static_cast<platform::ByteSource&>(*transformed_) : model_;
+  return convert::Model{
+      .bytes = std::make_unique<Lent>(bytes), .name = name, .file = model_.file()};
 }
 
-int ModelFile::error() const {
-  return file_->error;
+void Document::read_to_end(const char* interrupt_message) {
+  if (!transformed_)
+    return;
+  GuardedReading guard(interrupt_message);
+  transformed_->read_to_end();
+}
+
+bool Document::scratch_failed() const {
+  return transformed_ && transformed_->scratch_failed();
 }
 
 std::int64_t Document::model_line(std::int64_t line) {
-  if (!is_copy || line <= 0 || !model)
+  if (!transformed_ || !changes_the_model(options_) || line <= 0)
     return line;
-  ModelFile source(model.get());
-  return transform::user_line_of(source, options, line);
-}
-
-Document prepare_document(platform::OwnedTextFile model, const transform::Options& options,
-                          transform::NoticeSink* notices, const char* interrupt_message) {
-  if (changes_the_model(options))
-    return copy_of(std::move(model), options, notices, interrupt_message);
-  return notices_of(std::move(model), options, notices, interrupt_message);
+  // The transform's reading ends first: the model is read again from its start.
+  transformed_.reset();
+  return transform::user_line_of(model_, options_, line);
 }
 
 }  // namespace cli

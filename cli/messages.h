@@ -103,12 +103,7 @@ inline constexpr const char* kCannotCreate = "cannot create: ";
 // A conversion whose SURF file was not put under its name: "mqo2srf: FILE: not written: why".
 inline constexpr const char* kNotWritten = "not written: ";
 
-// The model could not be read once more after the warnings were looked for.
-inline constexpr const char* kCannotReadAgain = "cannot read again: ";
-// The model could not be read to its end for its copy.
-inline constexpr const char* kCannotRead = "cannot read: ";
-
-// The copy of a model that --freeze-mirror or --skip-hidden changes, after "error 2: ".
+// A scratch file of what --freeze-mirror or --skip-hidden keep back, after "error 2: ".
 inline constexpr const char* kCopyScratchFileFailed =
     "scratch file (for the model as the options change it) cannot be made or written";
 

@@ -96,31 +96,30 @@ TEST(CommandLineDisk, SurfFileThatCannotBeWrittenIsNamedWithTheReason) {
   }
 }
 
-// A mirrored model whose copy with --freeze-mirror is more than the disk takes: nothing is
-// converted, and the SURF file that stands is left as it was.
-TEST(CommandLineDisk, CopyThatCannotBeWrittenConvertsNothing) {
-  constexpr int kFaces = 2000;  // about 26 kB; the copy twice that
+// A mirrored model whose face chunk, held while --freeze-mirror waits for its end, is more
+// than the disk takes: the conversion fails for that, and leaves no file of its own.
+TEST(CommandLineDisk, HeldChunkThatCannotBeWrittenFailsTheConversion) {
+  constexpr int kFaces = 3500;  // about 45 kB of face lines
   constexpr long kLimit = 40000;
-  std::string model =
+  std::string head =
       "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tmirror 1\n\tvertex 3 {\n"
-      "\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n\tface " +
-      std::to_string(kFaces) + " {\n";
+      "\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n";
+  std::string faces = "\tface " + std::to_string(kFaces) + " {\n";
   for (int i = 0; i < kFaces; ++i)
-    model += "\t\t3 V(0 1 2)\n";
-  model += "\t}\n}\nEof\n";
-  ASSERT_LT(static_cast<long>(model.size()), kLimit);
+    faces += "\t\t3 V(0 1 2)\n";
+  faces += "\t}\n";
+  ASSERT_GT(static_cast<long>(faces.size()), kLimit);
+  ASSERT_LT(static_cast<long>(head.size()), kLimit);
   TempDir dir;
-  write_file("m.mqo", model);
-  write_file("out.srf", "an earlier SURF file\n");
+  write_file("m.mqo", head + faces + "}\nEof\n");
   test_support::Outcome run =
-      run_command_line({"--freeze-mirror", "-f", "-o", "out.srf", "m.mqo"}, kLimit);
+      run_command_line({"--freeze-mirror", "-o", "out.srf", "m.mqo"}, kLimit);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
             std::string("mqo2srf: m.mqo: error 2: ") + cli::kCopyScratchFileFailed + "\n");
-  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "out.srf"}));
-  EXPECT_EQ(read_file("out.srf"), "an earlier SURF file\n");
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
 }
 
 // A device node as the SURF file is written to, and never removed, whether the conversion
@@ -501,7 +500,9 @@ std::string model_of_many_warnings() {
 // Ctrl-C or a termination request while the transform reads the model ends the program as
 // during a conversion: the interrupt line, nothing of the conversion left, and the status of
 // the signal. The program is held in the transform by its own warning lines, which it
-// writes as it finds them and which the test does not read until the signal is sent.
+// writes as it finds them and which the test does not read until the signal is sent: while
+// the conversion reads the model through the transform, or, where the SURF file cannot be
+// created and the conversion reads nothing, while the transform reads on for the warnings.
 TEST(CommandLineInterrupt, WhileTheTransformReadsTheModel) {
   const std::string model = model_of_many_warnings();
   struct Case {
@@ -513,6 +514,8 @@ TEST(CommandLineInterrupt, WhileTheTransformReadsTheModel) {
       {"FreezeMirrorTerminated", {"--freeze-mirror"}, SIGTERM},
       {"BothOptionsTerminated", {"--freeze-mirror", "--skip-hidden"}, SIGTERM},
       {"WarningsOnlyCtrlC", {}, SIGINT},
+      {"SurfNotCreatedFreezeMirrorCtrlC", {"--freeze-mirror", "-o", "missing/m.srf"}, SIGINT},
+      {"SurfNotCreatedWarningsOnlyTerminated", {"-o", "missing/m.srf"}, SIGTERM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
