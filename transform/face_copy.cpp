@@ -85,13 +85,33 @@ bool previous_field(std::string_view text, std::size_t& end, std::string_view& f
 }
 
 constexpr std::size_t kMaxNumbersPerVertex = 2;
+// What one index of a copy takes at most: a blank and the digits of a 64-bit number.
+constexpr std::size_t kIndexRoom = 21;
+
+// Writes a copy into room made for it beforehand, as long as the copy can become.
+class CopyWriter {
+ public:
+  explicit CopyWriter(char* at) : at_(at) {}
+  void put(std::string_view bytes) {
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void put(char c) { *at_++ = c; }
+  void put_number(std::int64_t n) { at_ = std::to_chars(at_, at_ + kIndexRoom, n).ptr; }
+  char* at() const { return at_; }
+  void back_to(char* at) { at_ = at; }
+
+ private:
+  char* at_;
+};
 
 // A per-vertex list in the order of the copy's vertices: each vertex's group of `group`
-// numbers, last vertex first. Unchanged when the list does not hold one group per vertex.
-void append_reversed_list(std::string& out, std::string_view body, std::size_t group,
+// numbers, last vertex first, a blank between numbers. Unchanged when the list does not hold
+// one group per vertex. Never longer than `body`.
+void append_reversed_list(CopyWriter& out, std::string_view body, std::size_t group,
                           std::size_t vertices) {
   if (group == 0 || field_count(body) != group * vertices) {
-    out += body;
+    out.put(body);
     return;
   }
   std::size_t end = body.size();
@@ -101,52 +121,53 @@ void append_reversed_list(std::string& out, std::string_view body, std::size_t g
       previous_field(body, end, numbers[k]);
     for (std::size_t k = 0; k < group; ++k) {
       if (v > 0 || k > 0)
-        out += ' ';
-      out += numbers[k];
+        out.put(' ');
+      out.put(numbers[k]);
     }
   }
 }
 
 // What follows a face's index list, for its copy: a row of "NAME(...)", each with the
-// blanks before it. The text stays as it is when it is not such a row.
-void append_mirrored_attributes(std::string& out, std::string_view rest, std::size_t vertices,
+// blanks before it. The text stays as it is when it is not such a row. Never longer than
+// `rest`.
+void append_mirrored_attributes(CopyWriter& out, std::string_view rest, std::size_t vertices,
                                 bool reverse) {
-  std::size_t kept = out.size();
+  char* kept = out.at();
   std::size_t pos = 0;
   for (;;) {
     std::size_t start = pos;
-    pos = rest.find_first_not_of(' ', pos);
-    if (pos == std::string_view::npos) {
-      out += rest.substr(start);
+    while (pos < rest.size() && rest[pos] == ' ')
+      ++pos;
+    if (pos == rest.size()) {
+      out.put(rest.substr(start));
       return;
     }
-    std::size_t open = rest.find('(', pos);
-    std::size_t close = open == std::string_view::npos ? open : rest.find(')', open + 1);
-    std::string_view name =
-        open == std::string_view::npos ? std::string_view() : rest.substr(pos, open - pos);
-    if (close == std::string_view::npos || name.empty() ||
-        name.find_first_of(" )") != std::string_view::npos) {
-      out.resize(kept);
-      out += rest;
+    std::size_t open = pos;
+    while (open < rest.size() && rest[open] != '(' && rest[open] != ' ' && rest[open] != ')')
+      ++open;
+    std::size_t close = open;
+    if (open < rest.size() && rest[open] == '(') {
+      close = open + 1;
+      while (close < rest.size() && rest[close] != ')')
+        ++close;
+    }
+    if (open == pos || open == rest.size() || rest[open] != '(' || close == rest.size()) {
+      out.back_to(kept);
+      out.put(rest);
       return;
     }
+    std::string_view name = rest.substr(pos, open - pos);
     std::string_view body = rest.substr(open + 1, close - open - 1);
     pos = close + 1;
     if (name == kFaceId || name == kNormals)
       continue;
-    out += rest.substr(start, open + 1 - start);
+    out.put(rest.substr(start, open + 1 - start));
     if (reverse)
       append_reversed_list(out, body, numbers_per_vertex(name), vertices);
     else
-      out += body;
-    out += ')';
+      out.put(body);
+    out.put(')');
   }
-}
-
-void append_number(std::string& out, std::int64_t n) {
-  char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace
@@ -172,16 +193,21 @@ void append_face_copy(std::string& out, std::string_view text, const FaceShape& 
                       std::string_view line_end) {
   std::size_t n = images.size() / kCombinations;
   bool reverse = reverses_faces(combination);
-  out += text.substr(0, shape.open);
-  out += '(';
+  std::string_view rest = text.substr(shape.close + 1);
+  std::size_t start = out.size();
+  out.resize(start + shape.open + 2 + n * kIndexRoom + rest.size() + line_end.size());
+  CopyWriter copy(out.data() + start);
+  copy.put(text.substr(0, shape.open));
+  copy.put('(');
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0)
-      out += ' ';
-    append_number(out, images[(reverse ? n - 1 - k : k) * kCombinations + combination]);
+      copy.put(' ');
+    copy.put_number(images[(reverse ? n - 1 - k : k) * kCombinations + combination]);
   }
-  out += ')';
-  append_mirrored_attributes(out, text.substr(shape.close + 1), n, reverse);
-  out += line_end;
+  copy.put(')');
+  append_mirrored_attributes(copy, rest, n, reverse);
+  copy.put(line_end);
+  out.resize(static_cast<std::size_t>(copy.at() - out.data()));
 }
 
 std::size_t FaceText::find(char c, std::size_t from, std::size_t to) {

@@ -49,6 +49,27 @@ bool at_largest_value(std::string_view field) {
   return text::decimal_thousandths(field) == std::numeric_limits<std::int32_t>::max();
 }
 
+// Whether the coordinate from `start` of `raw` (its first byte the converter sees) is surely
+// below the largest value a SURF file holds, seen in one pass up to the blank or line feed
+// after it, which `end` is set to: too few digits before its point, no exponent, and no tab
+// or carriage return that would take a closer look.
+bool surely_below_largest(std::string_view raw, std::size_t start, std::size_t& end) {
+  std::size_t point = std::string_view::npos;
+  bool closer_look = false;
+  std::size_t k = start;
+  for (; k < raw.size(); ++k) {
+    char c = raw[k];
+    if (c == ' ' || c == '\n')
+      break;
+    if (c == '.' && point == std::string_view::npos)
+      point = k - start;
+    else if (c == 'e' || c == 'E' || c == '\t' || c == '\r')
+      closer_look = true;
+  }
+  end = k;
+  return !closer_look && std::min(point, end - start) < kDigitsOfLargeCoordinates;
+}
+
 // The raw field from `start` (its first byte the converter sees) up to the blank or line
 // feed after it, and its text as the converter sees it; `storage` holds that text when it
 // has to be built.
@@ -199,14 +220,16 @@ void append_mirrored_vertex_line(std::string& out, std::string_view raw, unsigne
       continue;
     out.append(raw.substr(run, k - run));
     std::size_t end = 0;
-    if (at_largest_value(raw_field(raw, k, end, storage))) {
+    if (!surely_below_largest(raw, k, end) && at_largest_value(raw_field(raw, k, end, storage))) {
       out += kNegatedLargestCoordinate;
       run = end;
       k = end - 1;
       continue;
     }
-    out += c == '-' ? "" : "-";
+    if (c != '-')
+      out += '-';
     run = c == '-' || c == '+' ? k + 1 : k;
+    k = end - 1;
   }
   out.append(raw.substr(run));
 }
