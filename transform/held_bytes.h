@@ -17,10 +17,10 @@
 
 namespace transform {
 
-inline constexpr std::size_t kHeldInMemory = 32 * 1024;
+inline constexpr std::size_t kHeldInMemory = 16 * 1024;
 // What one read from the scratch file gives at most, and what is written to it at once.
 inline constexpr std::size_t kHeldReadBlock = 64 * 1024;
-inline constexpr std::size_t kHeldWriteBlock = 32 * 1024;
+inline constexpr std::size_t kHeldWriteBlock = 16 * 1024;
 
 class HeldBytes : public ByteSink {
  public:
