@@ -10,17 +10,21 @@
 // are the same; read partly, restarted and read whole, the same again with no notice given
 // twice; the line lookup that reads the model again names the line the origins name. Every
 // line of the input read as a face line gets the same copy at once and in pieces from held
-// bytes.
+// bytes; read as a vertex line, each copy holds each coordinate negated by its sign alone, or
+// the negated largest value where the converter reads it as the largest a SURF file holds.
 // How to build and run: fuzz/README.md.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/harness.h"
 #include "tests/support/transform_runs.h"
+#include "text/numbers.h"
 #include "transform/face_copy.h"
 #include "transform/held_bytes.h"
+#include "transform/mirror.h"
 #include "transform/stored_lines.h"
 #include "transform/transform.h"
 
@@ -200,6 +204,55 @@ void check_face_copies(const std::vector<std::string_view>& user) {
   }
 }
 
+// The blank-separated fields of a converter text.
+std::vector<std::string_view> fields_of(std::string_view text) {
+  std::vector<std::string_view> fields;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = std::min(text.find(' ', pos), text.size());
+    if (end > pos)
+      fields.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return fields;
+}
+
+// A stored coordinate's image in a mirror plane, by the rule: its sign turned round, or the
+// negated largest value where the converter reads the coordinate as that value or more.
+std::string negation_of(std::string_view field) {
+  if (text::decimal_thousandths(field) == std::numeric_limits<std::int32_t>::max())
+    return std::string(transform::kNegatedLargestCoordinate);
+  if (field.starts_with('-'))
+    return std::string(field.substr(1));
+  return "-" + std::string(field.substr(field.starts_with('+') ? 1 : 0));
+}
+
+// Each vertex line as one of a mirror in every plane: every combination's copy, read as the
+// converter reads it, holds the stored fields with the coordinates of its planes negated.
+void check_vertex_copies(const std::vector<std::string_view>& user) {
+  std::string storage, copy_storage;
+  for (std::string_view raw : user) {
+    std::string_view text = transform::converter_text(raw, storage);
+    double point[transform::kAxes];
+    bool is_vertex = false;
+    if (!transform::read_vertex_line(text, point, is_vertex) || !is_vertex)
+      continue;
+    std::vector<std::string_view> stored = fields_of(text);
+    for (unsigned combination = 1; combination <= transform::kAllAxes; ++combination) {
+      std::string copy;
+      transform::append_mirrored_vertex_line(copy, raw, combination);
+      std::vector<std::string_view> copied =
+          fields_of(transform::converter_text(copy, copy_storage));
+      bool same = copied.size() == stored.size();
+      for (std::size_t k = 0; same && k < stored.size(); ++k) {
+        bool negated = k < transform::kAxes && (combination >> k & 1u) != 0;
+        same = copied[k] == (negated ? negation_of(stored[k]) : std::string(stored[k]));
+      }
+      if (!same)
+        fuzz::fail("a vertex copy is not the stored line's image for", std::string(raw));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -232,5 +285,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_restart(document, options, chosen);
   check_lookups(document, options, chosen);
   check_face_copies(user);
+  check_vertex_copies(user);
   return 0;
 }
