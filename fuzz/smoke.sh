@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzz smoke run, the same on every run: builds the libFuzzer targets with clang in their own
-# build directory on every core, then runs the seven targets side by side. Each target first
+# build directory on every core, then runs the eight targets side by side. Each target first
 # runs its kept regression inputs (fuzz/regressions/TARGET, and fuzz/regressions/conversion
-# for the four conversion targets) and its seeds, then a fixed number of inputs mutated from
+# for the five conversion targets) and its seeds, then a fixed number of inputs mutated from
 # a fixed seed: libFuzzer's -seed and -runs, no time limit. The targets run with address
 # randomisation off, in an empty environment, with the same paths and arguments every time,
 # so that the inputs a run tries depend on the code alone: a finding is a real regression,
@@ -26,7 +26,7 @@ readonly per_input_timeout=60
 # The inputs each target tries beyond its regressions and seeds: about 30 seconds on one
 # core of the build machine.
 declare -A runs=([conversion]=240000 [read_window]=120000 [binary_vertices]=200000
-  [routing]=120000 [text]=600000 [srfview]=20000 [transform]=200000)
+  [routing]=120000 [fast_paths]=130000 [text]=600000 [srfview]=20000 [transform]=200000)
 
 logs="$PWD/$build/logs"
 artifacts="$PWD/$build/artifacts"

@@ -2,16 +2,16 @@
 # The fuzz targets and what they start from, shared by fuzz/smoke.sh and fuzz/long.sh, which
 # source this file from the project root.
 
-targets=(conversion read_window binary_vertices routing text srfview transform)
-conversion_targets=(conversion read_window binary_vertices routing)
+targets=(conversion read_window binary_vertices routing fast_paths text srfview transform)
+conversion_targets=(conversion read_window binary_vertices routing fast_paths)
 # The seeds of each target: the documents of tests/golden and examples for the conversion
 # targets, fuzz/seeds/text for the text target, the SURF files of tests/golden for srfview,
 # the conversion seeds and fuzz/seeds/transform (whose first byte chooses the options) for
 # the transform.
 declare -A seeds=([conversion]=conversion [read_window]=conversion [binary_vertices]=conversion
-  [routing]=conversion [text]=text [srfview]=srfview [transform]=transform)
+  [routing]=conversion [fast_paths]=conversion [text]=text [srfview]=srfview [transform]=transform)
 declare -A dictionary=([conversion]=mqo [read_window]=mqo [binary_vertices]=mqo [routing]=mqo
-  [text]=mqo [srfview]=surf [transform]=mqo)
+  [fast_paths]=mqo [text]=mqo [srfview]=surf [transform]=mqo)
 readonly rss_limit_mb=512
 # Lines of a log shown on the console when something failed.
 readonly log_lines_shown=60
