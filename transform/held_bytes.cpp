@@ -67,7 +67,8 @@ std::string_view HeldBytes::view_at(std::uint64_t offset, std::vector<char>& buf
 bool HeldBytes::lend() {
   if (!written_out())
     return false;
-  loans_.fetch_add(1, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(loans_mutex_);
+  ++loans_;
   return true;
 }
 
@@ -83,14 +84,14 @@ std::string_view HeldBytes::view_lent(std::uint64_t offset, std::vector<char>& b
 }
 
 void HeldBytes::give_back() {
-  if (loans_.fetch_sub(1, std::memory_order_release) == 1)
-    loans_.notify_all();
+  std::lock_guard<std::mutex> lock(loans_mutex_);
+  if (--loans_ == 0)
+    all_given_back_.notify_all();
 }
 
 void HeldBytes::wait_until_given_back() const {
-  for (int loans = loans_.load(std::memory_order_acquire); loans != 0;
-       loans = loans_.load(std::memory_order_acquire))
-    loans_.wait(loans, std::memory_order_acquire);
+  std::unique_lock<std::mutex> lock(loans_mutex_);
+  all_given_back_.wait(lock, [this] { return loans_ == 0; });
 }
 
 std::size_t HeldBytes::read_at(std::uint64_t offset, char* out, std::size_t count) {

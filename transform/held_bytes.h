@@ -5,9 +5,10 @@
 // their holder leaves them as they are.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,11 @@ class HeldBytes : public ByteSink {
   std::string unwritten_;  // the last bytes, not yet in the scratch file
   bool failed_ = false;
   std::uint64_t size_ = 0;
-  std::atomic<int> loans_ = 0;
+  // The loans, counted under a lock: a condition variable wakes the holder on every system
+  // (an atomic's own wait can miss its notification in some systems' C++ libraries).
+  mutable std::mutex loans_mutex_;
+  mutable std::condition_variable all_given_back_;
+  int loans_ = 0;
 };
 
 // The held bytes block by block from an offset on.
