@@ -21,6 +21,7 @@
 
 #include "fuzz/harness.h"
 #include "tests/support/transform_runs.h"
+#include "text/binary_chunk.h"
 #include "text/numbers.h"
 #include "transform/face_copy.h"
 #include "transform/held_bytes.h"
@@ -52,13 +53,59 @@ std::vector<std::string_view> lines_of(std::string_view bytes) {
   return lines;
 }
 
-// A line kept as the user's: the same bytes, or, where the text ends inside an object left
-// out, what follows the end of the text (from its byte 26 on).
-bool kept_line(std::string_view line, std::string_view user_line) {
+// Whether `raw` reads, as the converter reads it, as the line `kind` of a binary vertex
+// chunk; `bytes` gets a Vector line's byte count.
+bool reads_as_binary_line(std::string_view raw, text::BinaryChunkLine::Kind kind,
+                          std::int64_t& bytes) {
+  std::string storage;
+  std::string_view text = transform::converter_text(raw, storage);
+  if (kind == text::BinaryChunkLine::Kind::kHeader) {
+    if (!text.starts_with(text::kBinaryVertexWord))
+      return false;
+    text.remove_prefix(text::kBinaryVertexWord.size());
+  }
+  text::BinaryChunkLine line(kind);
+  for (char c : text) {
+    if (!line.take(c))
+      return false;
+  }
+  bytes = line.bytes();
+  return line.complete();
+}
+
+// Whether the user's bytes from `start` on follow the raw bytes of a binary vertex chunk:
+// some earlier pair of user lines opens such a chunk, and its raw bytes end at `start`.
+bool follows_raw_bytes(const std::vector<std::string_view>& user, std::size_t line_index,
+                       std::size_t start) {
+  for (std::size_t k = 1; k < line_index; ++k) {
+    std::int64_t bytes = 0, unused = 0;
+    if (!reads_as_binary_line(user[k - 1], text::BinaryChunkLine::Kind::kHeader, unused) ||
+        !reads_as_binary_line(user[k], text::BinaryChunkLine::Kind::kVector, bytes))
+      continue;
+    auto data_start =
+        static_cast<std::size_t>(user[k].data() + user[k].size() - user.front().data());
+    if (data_start + static_cast<std::uint64_t>(bytes) == start)
+      return true;
+  }
+  return false;
+}
+
+// A line kept as the user's: the same bytes, or, right after lines left out, the rest of the
+// user's line after something left out that ends inside it: an object left out whose text
+// ends there (what follows from the byte 26 on), or whose binary vertex chunk's raw bytes end
+// there (what follows them, which the walk reads as a line of its own).
+bool kept_line(std::string_view line, const std::vector<std::string_view>& user, std::int64_t from,
+               std::int64_t previous) {
+  auto index = static_cast<std::size_t>(from - 1);
+  std::string_view user_line = user[index];
   if (line == user_line)
     return true;
-  return !line.empty() && line[0] == kEndOfText && user_line.size() > line.size() &&
-         user_line.substr(user_line.size() - line.size()) == line;
+  if (line.empty() || line.size() >= user_line.size() || from <= previous + 1 ||
+      !user_line.ends_with(line))
+    return false;
+  auto start = static_cast<std::size_t>(user_line.data() - user.front().data()) +
+               (user_line.size() - line.size());
+  return line[0] == kEndOfText || follows_raw_bytes(user, index, start);
 }
 
 Transformed transform_with(std::string_view document, const transform::Options& options,
@@ -108,8 +155,8 @@ void check_line_origins(const Transformed& run, const std::vector<std::string_vi
       fuzz::fail("a line comes from line", std::to_string(from));
     named[static_cast<std::size_t>(from)] = true;
     if (!options.freeze_mirror) {
-      if (from <= previous || !kept_line(lines[static_cast<std::size_t>(line - 1)],
-                                         user[static_cast<std::size_t>(from - 1)]))
+      if (from <= previous ||
+          !kept_line(lines[static_cast<std::size_t>(line - 1)], user, from, previous))
         fuzz::fail("a kept line is not the user's line", std::to_string(from));
       previous = from;
     }

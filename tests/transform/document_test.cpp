@@ -322,6 +322,35 @@ INSTANTIATE_TEST_SUITE_P(Documents, SkipHidden, testing::ValuesIn(kSkipCases),
                            return std::string(case_info.param.name);
                          });
 
+// A hidden object whose binary chunk has no line end after its raw bytes, which end inside a
+// line: the rest of that line is read as a line of its own (here the next object's), and is
+// kept, naming the user's line it stands on.
+TEST(HiddenBinaryChunk, KeepsTheRestOfTheLineWhereItsRawBytesEnd) {
+  const std::string raw = std::string(10, '\0') + "\n" + std::string(1, '\0');
+  std::string document = std::string(kHeader) +   // 1-3
+                         "Object \"h\" {\n"       // 4
+                         "\tvisible 0\n"          // 5
+                         "\tBVertex 1 {\n"        // 6
+                         "\t\tVector 1 [12]\n" +  // 7
+                         raw +                    // 8, and 9 up to the end of the raw bytes
+                         triangle_object("a", "") +
+                         "Eof\n";
+  std::string expected = std::string(kHeader) + triangle_object("a", "") + "Eof\n";
+  for (std::size_t read_size : kReadSizes) {
+    auto t = run_transform(document, {.freeze_mirror = false, .skip_hidden = true}, read_size,
+                           read_size);
+    ASSERT_TRUE(t.ok);
+    EXPECT_TRUE(t.changed);
+    EXPECT_EQ(t.bytes, expected);
+    std::vector<std::string> lines = lines_of(expected);
+    ASSERT_EQ(t.lines.lines(), static_cast<std::int64_t>(lines.size()));
+    for (std::int64_t line = 1; line <= t.lines.lines(); ++line) {
+      std::int64_t user_line = line <= 3 ? line : line + 5;
+      EXPECT_EQ(t.lines.user_line(line), user_line) << "line " << line;
+    }
+  }
+}
+
 // ---- the frozen document itself ----
 
 TEST(FrozenDocument, HeadersCopiesAndLineMap) {
