@@ -5,7 +5,8 @@
 // Beyond "no crash" and the memory limit: without options the document comes back byte
 // for byte with every line its own, and with them whenever nothing changed; the line origins
 // cover the transformed document and name only lines the user's document has; leaving
-// objects out only drops lines, each kept line naming itself; freezing drops none; every
+// objects out only drops lines, each kept line naming itself (or the rest of its line after
+// the end of the text or a binary chunk's raw bytes left out); freezing drops none; every
 // notice names a line of the document. Read in other pieces, the document and its notices
 // are the same; read partly, restarted and read whole, the same again with no notice given
 // twice; the line lookup that reads the model again names the line the origins name. Every
