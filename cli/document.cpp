@@ -13,6 +13,12 @@ bool changes_the_model(const transform::Options& options) {
   return options.freeze_mirror || options.skip_hidden;
 }
 
+// Copies of frozen mirrors are made ahead, on a worker thread; a walk that only looks at the
+// lines it passes on is cheaper done in the reader's own reads.
+transform::Making making_for(const transform::Options& options) {
+  return options.freeze_mirror ? transform::Making::kAhead : transform::Making::kAsRead;
+}
+
 // A byte source that the conversion holds while it runs, lent by the document that keeps
 // the source itself for after it.
 class Lent final : public platform::ByteSource {
@@ -50,7 +56,8 @@ Document::Document(platform::OwnedTextFile model, const transform::Options& opti
   // model that cannot go back there reads as one that cannot be read: its first read fails.
   model_.restart();
   if (notices != nullptr || changes_the_model(options))
-    transformed_ = std::make_unique<transform::TransformedSource>(model_, options, notices);
+    transformed_ = std::make_unique<transform::TransformedSource>(model_, options, notices, nullptr,
+                                                                  making_for(options));
 }
 
 convert::Model Document::for_conversion(std::string_view name) {

@@ -173,10 +173,10 @@ void check_line_origins(const Transformed& run, const std::vector<std::string_vi
 // Part of the document read, the model read again from its start, then all of it: the same
 // bytes as one reading, and each notice once.
 void check_restart(std::string_view document, const transform::Options& options,
-                   const Transformed& whole) {
+                   transform::Making making, const Transformed& whole) {
   transform_runs::MemoryModel model(document);
   transform_runs::NoticeList notices;
-  transform::TransformedSource source(model, options, &notices);
+  transform::TransformedSource source(model, options, &notices, nullptr, making);
   std::vector<char> block(1 + whole.bytes.size() / 2);
   source.read(block.data(), block.size());
   if (!source.restart())
@@ -330,7 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Transformed in_pieces = transform_with(document, options, read_size);
   if (in_pieces.bytes != chosen.bytes || !same_notices(in_pieces.notices, chosen.notices))
     fuzz::fail("read in pieces of", std::to_string(read_size));
-  check_restart(document, options, chosen);
+  // Made ahead on the worker thread for inputs of odd length, as read for the others.
+  check_restart(document, options,
+                size % 2 == 1 ? transform::Making::kAhead : transform::Making::kAsRead, chosen);
   check_lookups(document, options, chosen);
   check_face_copies(user);
   check_vertex_copies(user);

@@ -119,17 +119,23 @@ class Transformer;
 // error() says kScratchFileError and scratch_failed() is true. A model that cannot be read
 // ends it likewise, error() giving the model's reason.
 //
-// Without `origins` the transform makes the bytes ahead of the reader, a few blocks at most,
-// on a worker thread (platform/worker_thread.h), so that it works while the reader works on
-// what it took; the model is read there and must not be used otherwise until the source is
-// gone. The notices are given on the reader's thread, in read, before the bytes made after
-// them; an exception (memory that runs out) reaches the reader in read where it came. With
-// `origins` everything is done in read, on the reader's thread, and so it is where no thread
-// can be started.
+// Where the bytes are made: ahead of the reader on a worker thread, or in read.
+enum class Making { kAhead, kAsRead };
+
+// With Making::kAhead and without `origins`, the transform makes the bytes ahead of the
+// reader, a few blocks at most, on a worker thread (platform/worker_thread.h), so that it
+// works while the reader works on what it took; the model is read there and must not be used
+// otherwise until the source is gone. The notices are given on the reader's thread, in read,
+// before the bytes made after them; an exception (memory that runs out) reaches the reader in
+// read where it came. Otherwise everything is done in read, on the reader's thread, and so it
+// is where no thread can be started. Made ahead, the walk pays for handing each block to the
+// reader's thread: that pays off where it makes copies (frozen mirrors), not where it only
+// looks at the lines it passes on.
 class TransformedSource final : public platform::ByteSource {
  public:
   TransformedSource(platform::ByteSource& model, const Options& options,
-                    NoticeSink* notices = nullptr, LineOrigins* origins = nullptr);
+                    NoticeSink* notices = nullptr, LineOrigins* origins = nullptr,
+                    Making making = Making::kAhead);
   ~TransformedSource() override;
   TransformedSource(const TransformedSource&) = delete;
   TransformedSource& operator=(const TransformedSource&) = delete;
@@ -160,6 +166,7 @@ class TransformedSource final : public platform::ByteSource {
   platform::ByteSource& model_;
   Options options_;
   LineOrigins* origins_;
+  Making making_;
   NoticeSink* notices_to_;
   std::int64_t given_steps_ = 0;  // the furthest step whose notices were given
   std::unique_ptr<OnceOnly> notices_;

@@ -281,15 +281,19 @@ class TransformedSource::Ahead {
 };
 
 TransformedSource::TransformedSource(platform::ByteSource& model, const Options& options,
-                                     NoticeSink* notices, LineOrigins* origins)
-    : model_(model), options_(options), origins_(origins), notices_to_(notices) {
+                                     NoticeSink* notices, LineOrigins* origins, Making making)
+    : model_(model),
+      options_(options),
+      origins_(origins),
+      making_(origins == nullptr ? making : Making::kAsRead),
+      notices_to_(notices) {
   begin_reading();
 }
 
 TransformedSource::~TransformedSource() = default;
 
 void TransformedSource::begin_reading() {
-  if (origins_ == nullptr) {
+  if (making_ == Making::kAhead) {
     ahead_ = std::make_unique<Ahead>(model_, options_, notices_to_, given_steps_);
     return;
   }

@@ -55,12 +55,20 @@ struct Read {
   int error = platform::kNoFileError;
 };
 
-// The document read through a source without line origins (made ahead on a worker thread),
-// `size` bytes at a time.
-Read read_ahead(platform::ByteSource& model, const Options& options, std::size_t size) {
+// The ways a source without line origins makes the document.
+const transform::Making kMakings[] = {transform::Making::kAhead, transform::Making::kAsRead};
+
+const char* name_of(transform::Making making) {
+  return making == transform::Making::kAhead ? "ahead" : "as read";
+}
+
+// The document read through a source without line origins, made as `making` says, `size`
+// bytes at a time.
+Read read_without_origins(platform::ByteSource& model, const Options& options, std::size_t size,
+                          transform::Making making) {
   Read read;
   NoticeList notices;
-  transform::TransformedSource source(model, options, &notices);
+  transform::TransformedSource source(model, options, &notices, nullptr, making);
   std::vector<char> block(size);
   for (std::size_t n = source.read(block.data(), size); n > 0; n = source.read(block.data(), size))
     read.bytes.append(block.data(), n);
@@ -87,12 +95,15 @@ TEST(TransformedSource, AheadAndAsReadGiveTheSameDocument) {
     auto as_read = transform_support::run_transform(kDocument, options);
     ASSERT_TRUE(as_read.ok);
     EXPECT_GT(as_read.bytes.size(), 4 * transform::kOutputBlock);
-    for (std::size_t size : {std::size_t{1} << 20, std::size_t{4093}}) {
-      MemoryModel model(kDocument, size / 3 + 1);
-      Read ahead = read_ahead(model, options, size);
-      EXPECT_EQ(ahead.error, platform::kNoFileError);
-      EXPECT_TRUE(ahead.bytes == as_read.bytes) << "read " << size << " at a time";
-      expect_same_notices(ahead.notices, as_read.notices);
+    for (transform::Making making : kMakings) {
+      for (std::size_t size : {std::size_t{1} << 20, std::size_t{4093}}) {
+        MemoryModel model(kDocument, size / 3 + 1);
+        Read read = read_without_origins(model, options, size, making);
+        EXPECT_EQ(read.error, platform::kNoFileError);
+        EXPECT_TRUE(read.bytes == as_read.bytes)
+            << name_of(making) << ", read " << size << " at a time";
+        expect_same_notices(read.notices, as_read.notices);
+      }
     }
   }
 }
@@ -103,11 +114,14 @@ TEST(TransformedSource, ReadAgainFromItsStartGivesNoNoticeTwice) {
     SCOPED_TRACE(testing::Message() << options.freeze_mirror << options.skip_hidden);
     auto whole = transform_support::run_transform(kDocument, options);
     for (std::size_t first_part : {std::size_t{10}, whole.bytes.size() / 2, whole.bytes.size()}) {
-      for (bool ahead : {true, false}) {
+      // Made ahead, as read, and as read with line origins.
+      for (int way = 0; way < 3; ++way) {
         MemoryModel model(kDocument);
         NoticeList notices;
         transform_runs::LineRecorder origins;
-        transform::TransformedSource source(model, options, &notices, ahead ? nullptr : &origins);
+        transform::TransformedSource source(
+            model, options, &notices, way == 2 ? &origins : nullptr,
+            way == 0 ? transform::Making::kAhead : transform::Making::kAsRead);
         std::string part(first_part, '\0');
         std::size_t got = 0;
         while (got < first_part) {
@@ -124,7 +138,7 @@ TEST(TransformedSource, ReadAgainFromItsStartGivesNoNoticeTwice) {
         for (std::size_t n = source.read(block.data(), block.size()); n > 0;
              n = source.read(block.data(), block.size()))
           again.append(block.data(), n);
-        EXPECT_TRUE(again == whole.bytes) << (ahead ? "ahead" : "as read");
+        EXPECT_TRUE(again == whole.bytes) << "way " << way;
         expect_same_notices(notices.notices, whole.notices);
       }
     }
@@ -158,12 +172,14 @@ class FailingModel final : public platform::ByteSource {
 
 TEST(TransformedSource, ModelThatCannotBeReadEndsItWithTheModelsReason) {
   for (const Options& options : kOptionSets) {
-    FailingModel model(kDocument, kDocument.size() / 2);
-    Read read = read_ahead(model, options, 65536);
-    EXPECT_EQ(read.error, FailingModel::kReason);
-    EXPECT_LT(read.bytes.size(), kDocument.size());
-    transform::TransformedSource again(model, options);
-    EXPECT_FALSE(again.restart());
+    for (transform::Making making : kMakings) {
+      FailingModel model(kDocument, kDocument.size() / 2);
+      Read read = read_without_origins(model, options, 65536, making);
+      EXPECT_EQ(read.error, FailingModel::kReason) << name_of(making);
+      EXPECT_LT(read.bytes.size(), kDocument.size());
+      transform::TransformedSource again(model, options, nullptr, nullptr, making);
+      EXPECT_FALSE(again.restart());
+    }
   }
 }
 
