@@ -20,9 +20,9 @@
 
 namespace platform {
 
-// Bytes written and read in one system call once the buffer has grown to its full size. The
-// buffer is had at the first sequential write or read, so that positional use needs none; it
-// starts at kFirstBufferSize and doubles each time it is filled.
+// Bytes written and read in one system call once the buffer has its full size. The buffer is
+// had at the first sequential write or read, so that positional use needs none; it starts at
+// kFirstBufferSize and takes this size once that is filled.
 inline constexpr std::size_t kScratchBufferSize = 1024 * 1024;
 
 class ScratchFile {

@@ -15,8 +15,8 @@
 
 namespace platform {
 
-// Bytes read or written in one system call, once the file's buffer has grown to its full
-// size: it starts at kFirstBufferSize and doubles each time it is filled.
+// Bytes read or written in one system call once the file's buffer has its full size: it
+// starts at kFirstBufferSize and takes this size once that is filled.
 inline constexpr std::size_t kTextFileBufferSize = 1024 * 1024;
 inline constexpr int kEndOfText = -1;
 inline constexpr unsigned char kCarriageReturn = 13;
@@ -57,7 +57,7 @@ struct TextFile {
   std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
   std::size_t read_window = kTextFileBufferSize;  // reading: bytes taken from the system at once
   // Had at the first read or write, so that a file opened and never used takes none; it
-  // doubles when a write fills it or a read fills it whole, up to kTextFileBufferSize.
+  // takes its full size when a write fills it or a read fills it whole.
   GrowingBuffer buf{kFirstBufferSize, kTextFileBufferSize};
 };
 

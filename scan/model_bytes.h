@@ -13,8 +13,8 @@
 
 namespace scan {
 
-// The model is read this many bytes at a time once its block has grown to its full size: the
-// block starts at platform::kFirstBufferSize and doubles each time a read fills it.
+// The model is read this many bytes at a time once its block has its full size: the block
+// starts at platform::kFirstBufferSize and takes this size once a read fills it.
 inline constexpr std::size_t kModelBlockSize = 1024 * 1024;
 
 class ModelBytes {

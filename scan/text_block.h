@@ -1,6 +1,6 @@
 // scan: a block of text made in memory, with room past its end for copies that write whole
-// vectors. Its memory starts small and doubles as the text grows, up to the size the block is
-// made for (beyond it only for a text that asks for more).
+// vectors. Its memory starts small and takes the size the block is made for once the text
+// outgrows that (more only for a text that asks for more).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,10 @@ namespace scan {
 
 class TextBlock {
  public:
+  // Room for `capacity` bytes at most, unless a text asks for more; at first for the copy of
+  // a model block of the first size.
   explicit TextBlock(std::size_t capacity)
-      : bytes_(platform::kFirstBufferSize, capacity + kLineBodySlack) {}
+      : bytes_(platform::kFirstBufferSize + kLineBodySlack, capacity + kLineBodySlack) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

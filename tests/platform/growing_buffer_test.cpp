@@ -1,5 +1,5 @@
-// A buffer that starts small and doubles up to its full size: the sizes it goes through, the
-// bytes it keeps when it grows, and what it gives back.
+// A buffer that starts small and takes its full size once that is filled: the sizes it goes
+// through, the bytes it keeps when it grows, and what it gives back.
 #include "platform/growing_buffer.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +18,13 @@ struct GrowCase {
 };
 
 const GrowCase kGrowCases[] = {
-    {"DoublesUpToTheFullSize", 4, 32, {4, 8, 16, 32, 32}},
-    {"FullSizeNoPowerOfTwoOfTheFirst", 4, 20, {4, 8, 16, 20, 20}},
+    {"FirstThenFull", 4, 32, {4, 32, 32}},
     {"FirstAboveTheFullIsTheFull", 64, 16, {16, 16}},
     {"OneByteAtMost", 8, 1, {1, 1}},
     {"NoneAsked", 0, 0, {1, 1}},
 };
 
-TEST(PlatformGrowingBuffer, GrowsThroughItsSizesToTheFullSize) {
+TEST(PlatformGrowingBuffer, GrowsFromItsFirstSizeToItsFullSize) {
   for (const GrowCase& c : kGrowCases) {
     platform::GrowingBuffer buffer(c.first, c.full);
     EXPECT_EQ(buffer.size(), 0u) << c.name;
@@ -49,11 +48,12 @@ struct ReserveCase {
 
 // A buffer of first size 4 and full size 32.
 const ReserveCase kReserveCases[] = {
-    {"WithinTheSizeHeld", 8, 5, 8},
-    {"TheNextSizeThatHoldsIt", 4, 9, 16},
-    {"FromNothing", 0, 3, 4},
-    {"UpToTheFullSize", 8, 31, 32},
-    {"ExactlyWhatIsAskedBeyondTheFullSize", 16, 45, 45},
+    {"WithinTheSizeHeld", 4, 3, 4},
+    {"TheFirstSizeWhereItHoldsThem", 0, 3, 4},
+    {"TheFullSizeBeyondTheFirst", 4, 9, 32},
+    {"TheFullSizeFromNothing", 0, 5, 32},
+    {"ExactlyWhatIsAskedBeyondTheFullSize", 32, 45, 45},
+    {"ExactlyWhatIsAskedFromTheFirstSize", 4, 45, 45},
 };
 
 TEST(PlatformGrowingBuffer, ReservesTheSizeThatHoldsWhatIsAskedKeepingItsBytes) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -87,7 +86,7 @@ TEST(PlatformScratchFile, HandedOverAsATextFileReadThroughItsHandle) {
 }
 
 // Written bytes are held while the buffer grows and go to the file a full buffer at a time;
-// reading takes the buffer as it grows, filled whole by each read, up to its full size.
+// reading takes the buffer, which takes its full size once a read fills it whole.
 TEST(PlatformScratchFile, BufferGrowsAsItFills) {
   test_support::TempDir dir;
   const std::size_t first = platform::kFirstBufferSize;
@@ -127,12 +126,9 @@ TEST(PlatformScratchFile, BufferGrowsAsItFills) {
     read += block;
   }
   EXPECT_EQ(read, all);
-  std::vector<std::size_t> growing;
-  for (std::size_t size = first; growing.size() < 6; size = std::min(2 * size, full))
-    growing.push_back(size);
-  ASSERT_GE(sizes.size(), growing.size());
-  sizes.resize(growing.size());
-  EXPECT_EQ(sizes, growing);
+  ASSERT_GE(sizes.size(), 3u);
+  sizes.resize(3);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{first, full, full}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -88,27 +87,20 @@ struct ReadCase {
 };
 
 // The sizes of the reads of a file, one after another: its buffer starts at kFirstBufferSize
-// and doubles each time a read fills it, up to kTextFileBufferSize.
+// and takes kTextFileBufferSize once a read fills it.
 std::vector<std::size_t> read_sizes(std::size_t count) {
-  std::vector<std::size_t> sizes;
-  for (std::size_t size = platform::kFirstBufferSize; sizes.size() < count;
-       size = std::min(2 * size, platform::kTextFileBufferSize))
-    sizes.push_back(size);
+  std::vector<std::size_t> sizes = {platform::kFirstBufferSize};
+  sizes.resize(count, platform::kTextFileBufferSize);
   return sizes;
 }
 
-// Where those reads end: the edges of the first read, the second, and the first read of the
-// full buffer.
+// Where the first three reads end.
 std::vector<std::size_t> read_edges() {
   std::vector<std::size_t> ends;
   std::size_t end = 0;
-  for (std::size_t size : read_sizes(8)) {
-    end += size;
-    ends.push_back(end);
-    if (size == platform::kTextFileBufferSize)
-      break;
-  }
-  return {ends[0], ends[1], ends.back()};
+  for (std::size_t size : read_sizes(3))
+    ends.push_back(end += size);
+  return ends;
 }
 
 std::vector<ReadCase> read_cases() {
@@ -145,8 +137,8 @@ TEST(PlatformTextFile, ReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
   }
 }
 
-// What a read takes from the system at once: the buffer as it grows, filled whole by each
-// read, up to its full size; a read window below the buffer's size keeps it where it is.
+// What a read takes from the system at once: the buffer, which takes its full size once a
+// read fills it whole; a read window below the buffer's size keeps it where it is.
 TEST(PlatformTextFile, ReadsTakeTheBufferAsItGrows) {
   test_support::TempDir dir;
   const std::size_t first = platform::kFirstBufferSize;
@@ -157,7 +149,7 @@ TEST(PlatformTextFile, ReadsTakeTheBufferAsItGrows) {
     std::vector<std::size_t> views;  // the sizes of the first blocks read
   };
   const WindowCase cases[] = {
-      {"WholeBuffer", platform::kTextFileBufferSize, read_sizes(7)},
+      {"WholeBuffer", platform::kTextFileBufferSize, read_sizes(3)},
       {"WindowBetweenTwoSizes", between, {first, between, between, between}},
       {"OneByteWindow", 1, {1, 1, 1}},
   };

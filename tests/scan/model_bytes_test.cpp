@@ -1,6 +1,6 @@
 // The model's bytes in blocks: every byte comes through once and in order, whatever the
-// reads give; the block starts small and doubles only when a read fills it, up to the size
-// asked for, so that each read asks for no more than the block has room for.
+// reads give; the block starts small and takes the size asked for only once a read fills
+// it, and each read asks for the room the block has.
 #include "scan/model_bytes.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +46,11 @@ constexpr std::size_t kFirst = platform::kFirstBufferSize;
 constexpr std::size_t kFull = scan::kModelBlockSize;
 constexpr std::size_t kAnything = static_cast<std::size_t>(-1);
 
-// The room of each read while the block doubles from kFirst to `full`.
-std::vector<std::size_t> doubling(std::size_t full, std::size_t count) {
-  std::vector<std::size_t> sizes;
-  for (std::size_t size = std::min(kFirst, full); sizes.size() < count;
-       size = std::min(2 * size, full))
-    sizes.push_back(size);
+// The room of each read of a block that starts at kFirst (or `full`, where that is less)
+// and takes `full` once a read fills it.
+std::vector<std::size_t> growing(std::size_t full, std::size_t count) {
+  std::vector<std::size_t> sizes = {std::min(kFirst, full)};
+  sizes.resize(count, full);
   return sizes;
 }
 
@@ -63,8 +62,9 @@ struct BlockCase {
 };
 
 const BlockCase kBlockCases[] = {
-    {"DoublesAsEachReadFillsIt", kFull, kAnything, doubling(kFull, 7)},
-    {"AtMostTheSizeAskedFor", kFirst * 3, kAnything, doubling(kFirst * 3, 4)},
+    {"FullOnceAReadFillsIt", kFull, kAnything, growing(kFull, 4)},
+    {"TheSizeAskedForOnceAReadFillsIt", kFirst * 3, kAnything, growing(kFirst * 3, 4)},
+    {"BelowTheFirstSize", kFirst / 2, kAnything, growing(kFirst / 2, 4)},
     {"ShortReadsKeepItSmall", kFull, 1000, {kFirst, kFirst, kFirst, kFirst}},
     {"OneByteWindow", 1, kAnything, {1, 1, 1, 1}},
 };
@@ -100,8 +100,8 @@ TEST(ScanModelBytes, EveryByteOnceThroughABlockThatGrowsAsReadsFillIt) {
 // dropped, raw bytes as they stand (here four across the first edge), the text ended at a
 // byte 26.
 TEST(ScanModelBytes, CharactersAndRawBytesAcrossTheEdgesOfTheReads) {
-  std::string model(4 * kFirst, 'a');
-  for (std::size_t edge : {kFirst, 3 * kFirst}) {
+  std::string model(kFirst + kFull + kFirst, 'a');
+  for (std::size_t edge : {kFirst, kFirst + kFull}) {
     model[edge - 1] = '\r';
     model[edge] = '\n';
   }
@@ -127,7 +127,7 @@ TEST(ScanModelBytes, CharactersAndRawBytesAcrossTheEdgesOfTheReads) {
     }
   }
   EXPECT_EQ(read, expected);
-  EXPECT_EQ(source.asked, doubling(kFull, 3));
+  EXPECT_EQ(source.asked, growing(kFull, 3));
   EXPECT_TRUE(bytes.peek().empty());
 }
 
