@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <string>
 
 #include "dialog/messages.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -25,10 +25,6 @@ struct SpecialFileCase {
   const char* message;      // what the program must say about it
   const char* next_prompt;  // what it asks next
 };
-
-void PrintTo(const SpecialFileCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const SpecialFileCase kCases[] = {
     {"FifoAsMqoFile", "p.mqo", true, "p\nfinish\n", dialog::kMqoCannotOpen, dialog::kMqoPrompt},
@@ -58,10 +54,7 @@ TEST_P(SpecialFile, IsRefusedAtOnce) {
   EXPECT_EQ(test_support::read_file("m.mqo"), hostile::kModel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SpecialFile, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SpecialFileCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Names, SpecialFile, testing::ValuesIn(kCases), test_support::CaseName());
 
 // A material chunk cut off right after "Eof" leaves the catch-all material glued to an
 // unfinished line, whose face pass then comes at the last character of "mat.$$$". Every

@@ -19,6 +19,7 @@
 #include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -243,10 +244,6 @@ struct NameCase {
   const char* message;  // the dialogue's message for the case
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class HostileName : public testing::TestWithParam<NameCase> {};
 
 // The directories "d.mqo" and "s.srf" hold a file of their own; "nodir" does not exist.
@@ -282,9 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                              dialog::kSurfCannotCreate},
                     NameCase{"SurfNameIsTheMqoFileItself", "a.srf\na.srf.mqo\ny\nok\nfinish\n",
                              dialog::kSurfCannotCreate}),
-    [](const testing::TestParamInfo<NameCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+    test_support::CaseName());
 
 // The second-field search works on the text alone: whatever stands under the name
 // "serch.$$$" does not fail a conversion. A stale file or link goes, as when the search
@@ -295,10 +290,6 @@ struct SearchNameCase {
   const char* what;  // "file", "directory", "link" (to the user's file) or "device"
   bool kept;
 };
-
-void PrintTo(const SearchNameCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class SearchWorkFileName : public testing::TestWithParam<SearchNameCase> {};
 
@@ -349,9 +340,7 @@ std::vector<SearchNameCase> search_name_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName, testing::ValuesIn(search_name_cases()),
-                         [](const testing::TestParamInfo<SearchNameCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 class WorkFileTakenByDirectory : public testing::TestWithParam<const char*> {};
 

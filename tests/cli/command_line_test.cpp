@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "core/own_files.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/text_file.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 #ifdef _WIN32
@@ -75,10 +75,6 @@ struct CommandCase {
   // Of the run; on POSIX the locale decides the character set of the lines.
   test_support::Environment environment = test_support::kUtf8Locale;
 };
-
-void PrintTo(const CommandCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kNotMqo = "Hello world\nThis is no model.\n";
 
@@ -670,10 +666,7 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CommandCase>& case_info) {
-                           return case_info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases), test_support::CaseName());
 
 // The conversion's own files in the directory it works in, the SURF file's: a model or a SURF
 // file under such a name (or leading to such a file) is refused before anything is touched,
@@ -801,8 +794,6 @@ std::vector<CommandCase> own_file_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnFiles, CommandLine, testing::ValuesIn(own_file_cases()),
-                         [](const testing::TestParamInfo<CommandCase>& case_info) {
-                           return case_info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/key_wait.h"
 #include "cli/messages.h"
 #include "cli/surf_name.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ struct ParseCase {
   bool force, quiet, verbose, help, version;
   bool freeze_mirror = false, skip_hidden = false;
 };
-
-void PrintTo(const ParseCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kUnknown = cli::kUnknownOption;
 const std::string kNeedsFile = cli::kOptionNeedsFile;
@@ -397,9 +393,7 @@ TEST_P(ParseArguments, GivesTheOptionsAndModelsOrTheUsageError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArguments, testing::ValuesIn(kParseCases),
-                         [](const testing::TestParamInfo<ParseCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 TEST(DefaultSurfName, ReplacesTheExtensionOfTheFileNameBesideTheModel) {
   using platform::PathSyntax;

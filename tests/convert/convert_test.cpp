@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <future>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
@@ -136,10 +136,6 @@ struct PlaceCase {
   bool reason;                    // the system's reason for a file call is given
   std::vector<std::string> left;  // the directory afterwards
 };
-
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kTwoMaterials =
     "Material 2 {\n\t" + kMaterialLine + "\t\"b\" col(1.0000 0.000 0.000 1.000) emi(0.000)\n}\n";
@@ -292,9 +288,7 @@ TEST_P(ConvertFailure, NamesWhereItWasFoundAndLeavesOnlyWhatItMayLeave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ConvertFailure, testing::ValuesIn(kPlaceCases),
-                         [](const testing::TestParamInfo<PlaceCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // What stands under the SURF file's name when the conversion starts, against what the front
 // end allows there: the name as it was when the user chose it (new, or a file the user agreed
@@ -318,10 +312,6 @@ struct TargetCase {
   convert::NameCheck name_check;
   After after;
 };
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 using platform::Replacing;
 using NameCheck = convert::NameCheck;
@@ -419,9 +409,7 @@ TEST_P(ConvertTarget, ReplacesOnlyWhatTheFrontEndAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ConvertTarget, testing::ValuesIn(kTargetCases),
-                         [](const testing::TestParamInfo<TargetCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // While another conversion holds the directory (here a thread that holds its lock until the
 // conversion has said twice more that it still waits), a conversion says once that it waits

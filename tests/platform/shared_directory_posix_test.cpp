@@ -20,6 +20,7 @@
 #include "platform/conversion_guard.h"
 #include "platform/text_file.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -177,10 +178,6 @@ struct LeftCase {
   bool lock_file_stays;  // B's file, which A may not remove from a sticky directory
 };
 
-void PrintTo(const LeftCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const LeftCase kLeftCases[] = {
     {"GroupWritableKilledHolder", Directory::kGroupWritable, Left::kKilledHolder, true, false},
     {"StickyKilledHolder", Directory::kSticky, Left::kKilledHolder, true, true},
@@ -239,9 +236,7 @@ TEST_P(LeftByAnotherUser, NeverHoldsAConversionUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LeftByAnotherUser, testing::ValuesIn(kLeftCases),
-                         [](const testing::TestParamInfo<LeftCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // A link under the SURF name, put there by B or by A or by the directory's owner, in a
 // shared directory: followed as the system follows links where it protects them, so that
@@ -254,10 +249,6 @@ struct LinkCase {
   unsigned link_owner;
   bool followed;
 };
-
-void PrintTo(const LinkCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 constexpr unsigned kRoot = 0;
 
@@ -311,9 +302,7 @@ TEST_P(LinkUnderTheSurfName, IsFollowedOnlyWhereTheSystemWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LinkUnderTheSurfName, testing::ValuesIn(kLinkCases),
-                         [](const testing::TestParamInfo<LinkCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // The dialogue, over a lock file that only B may open, says whose it is and fails the
 // conversion at once, as the command line does.

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "srfview/parse.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -45,10 +45,6 @@ struct FoldCase {
   bool reversed;       // the second face wound against the first
   bool feature;        // whether the shared edge is a feature edge
 };
-
-void PrintTo(const FoldCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const FoldCase kFoldCases[] = {
     {"Flat", 0, "C 31\n", false, false},
@@ -85,8 +81,7 @@ TEST_P(Fold, SharedEdgeIsAFeatureWhenTheFacesPart) {
   EXPECT_EQ(edges.size(), c.feature ? 7u : 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, Fold, ::testing::ValuesIn(kFoldCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, Fold, ::testing::ValuesIn(kFoldCases), test_support::CaseName());
 
 TEST(Edges, FlatFanBordersOnlyOnItsRim) {
   // Four triangles of one colour around a centre, in one plane.

@@ -2,11 +2,11 @@
 // bytes and stage 2's console messages out.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "dialog/messages.h"
 #include "scan/messages.h"
+#include "tests/support/cases.h"
 #include "tests/surf/fixture.h"
 
 namespace {
@@ -46,10 +46,6 @@ struct SquareCase {
   std::size_t size;
 };
 
-void PrintTo(const SquareCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const SquareCase kSquareCases[] = {
     {"Translucent", "0.500", "\n\nZA 1 127\n\nE", 171},
     {"Opaque", "1.000", "E", 155},
@@ -75,8 +71,6 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfExecutable, testing::ValuesIn(kSquareCases),
-                         [](const testing::TestParamInfo<SquareCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
