@@ -8,7 +8,6 @@
 #include <string>
 
 #include "dialog/messages.h"
-#include "surf/messages.h"
 #include "tests/app/hostile_support.h"
 #include "tests/support/cases.h"
 #include "tests/support/test_support.h"
@@ -55,20 +54,5 @@ TEST_P(SpecialFile, IsRefusedAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SpecialFile, testing::ValuesIn(kCases), test_support::CaseName());
-
-// A material chunk cut off right after "Eof" leaves the catch-all material glued to an
-// unfinished line, whose face pass then comes at the last character of "mat.$$$". Every
-// face is written, so no work file may stay behind. (The glued line has no colour list
-// outside quotes, so its faces are white.)
-TEST(LastMaterialLine, FacePassAtTheEndOfTheFileStillEndsTheFaceWork) {
-  TempDir dir;
-  test_support::write_file("m.mqo",
-                           "Metase\nObject\nvertex 3\nface 1\no()M(0)\n}\nEof\nMaterial 1\n\"");
-  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
-  ASSERT_FALSE(run.timed_out);
-  EXPECT_NE(run.output.find(surf::kConversionCompleted), std::string::npos);
-  EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
-  EXPECT_EQ(test_support::read_file("s.srf"), "SURF\r\nF\r\nC 32767\r\nV\r\nE\r\nE");
-}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog/messages.h"
 #include "scan/messages.h"
@@ -72,5 +73,20 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfExecutable, testing::ValuesIn(kSquareCases),
                          test_support::CaseName());
+
+// A material chunk cut off right after "Eof" leaves the catch-all material glued to an
+// unfinished line, whose face pass then comes at the last character of "mat.$$$". Every
+// face is written, so no work file may stay behind. (The glued line has no colour list
+// outside quotes, so its faces are white.)
+TEST(LastMaterialLine, FacePassAtTheEndOfTheFileStillEndsTheFaceWork) {
+  test_support::TempDir dir;
+  test_support::write_file("m.mqo",
+                           "Metase\nObject\nvertex 3\nface 1\no()M(0)\n}\nEof\nMaterial 1\n\"");
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_NE(run.output.find(surf::kConversionCompleted), std::string::npos);
+  EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
+  EXPECT_EQ(test_support::read_file("s.srf"), "SURF\r\nF\r\nC 32767\r\nV\r\nE\r\nE");
+}
 
 }  // namespace
