@@ -44,6 +44,8 @@ struct FoldCase {
   const char* second;  // the second face's colour and bright lines
   bool reversed;       // the second face wound against the first
   bool feature;        // whether the shared edge is a feature edge
+  // The translucency lines after the two faces.
+  const char* translucency = "";
 };
 
 const FoldCase kFoldCases[] = {
@@ -57,6 +59,9 @@ const FoldCase kFoldCases[] = {
     // Wound against each other, the two normals point apart; the faces still lie flat.
     {"FlatWoundAgainst", 0, "C 31\n", true, false},
     {"SharpFoldWoundAgainst", 35, "C 31\n", true, true},
+    {"FlatButTranslucent", 0, "C 31\n", false, true, "ZA 1 127\n"},
+    {"FlatAndAlikeTranslucent", 0, "C 31\n", false, false, "ZA 0 127 1 127\n"},
+    {"FlatButOtherTranslucency", 0, "C 31\n", false, true, "ZA 0 127 1 128\n"},
 };
 
 class Fold : public ::testing::TestWithParam<FoldCase> {};
@@ -70,7 +75,7 @@ TEST_P(Fold, SharedEdgeIsAFeatureWhenTheFacesPart) {
   std::snprintf(far, sizeof far, "%.9f %.9f", -std::cos(turn), std::sin(turn));
   std::string text = "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 1 1 0 R\nV 0 1 0 R\nV 0 " + std::string(far) +
                      " R\nV 1 " + std::string(far) + " R\nF\nC 31\nV 0 1 2 3\nE\nF\n" + c.second +
-                     (c.reversed ? "V 0 1 5 4\n" : "V 0 4 5 1\n") + "E\nE";
+                     (c.reversed ? "V 0 1 5 4\n" : "V 0 4 5 1\n") + "E\n" + c.translucency + "E";
   std::vector<srfview::FeatureEdge> edges = edges_of(parsed(text));
   EXPECT_EQ(has_edge(edges, 0, 1), c.feature);
   // The other edges border one face each.
