@@ -50,7 +50,8 @@ const LockCase kLockCases[] = {
     {"FileACrashLeft", UnderTheName::kFileACrashLeft, LockAttempt::kTaken},
     {"LinkToAFile", UnderTheName::kLinkToAFile, LockAttempt::kTaken},
     {"Fifo", UnderTheName::kFifo, LockAttempt::kTaken},
-    // Converted in as before, without a lock; the directory stays.
+    // A directory under the lock's name: the conversion runs without a lock, and the
+    // directory stays.
     {"Directory", UnderTheName::kDirectory, LockAttempt::kUnavailable},
 };
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,10 +46,6 @@ constexpr mode_t kPrivate = 0600;
 constexpr const char* kShared = "shared";
 
 enum class Directory { kGroupWritable, kSticky };
-
-const char* directory_name(Directory d) {
-  return d == Directory::kGroupWritable ? "GroupWritable" : "Sticky";
-}
 
 // The shared directory `kShared` inside the test's own: owned by root, with the group and
 // mode of its kind.
@@ -121,20 +116,17 @@ mode_t mode_of(const std::string& path, unsigned* owner = nullptr, unsigned* gro
 // those who may write the directory, and to nobody else: the outsider, who may not write
 // there, can neither take it nor hold it.
 struct LiveLockCase {
+  const char* name;
   Directory directory;
   mode_t lock_file_mode;
   unsigned lock_file_group;
   LockAttempt outsider;  // what the outsider's attempt gives, with B's file there
 };
 
-void PrintTo(const LiveLockCase& c, std::ostream* os) {
-  *os << directory_name(c.directory);
-}
-
 const LiveLockCase kLiveLockCases[] = {
-    {Directory::kGroupWritable, 0660, kSharedGroup, LockAttempt::kForeign},
+    {"GroupWritable", Directory::kGroupWritable, 0660, kSharedGroup, LockAttempt::kForeign},
     // Everyone may write the directory, so everyone may take the lock over.
-    {Directory::kSticky, 0666, kUserB.group, LockAttempt::kTaken},
+    {"Sticky", Directory::kSticky, 0666, kUserB.group, LockAttempt::kTaken},
 };
 
 class LockOfAnotherUser : public testing::TestWithParam<LiveLockCase> {};
@@ -160,9 +152,7 @@ TEST_P(LockOfAnotherUser, IsWaitedForWhileItsHolderLivesAndTakenOverOnceItIsKill
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LockOfAnotherUser, testing::ValuesIn(kLiveLockCases),
-                         [](const testing::TestParamInfo<LiveLockCase>& case_info) {
-                           return std::string(directory_name(case_info.param.directory));
-                         });
+                         test_support::CaseName());
 
 // What B leaves in the shared directory, and what A's conversion there then does: it
 // converts at once over a lock whose holder was killed, and fails at once, naming the file
