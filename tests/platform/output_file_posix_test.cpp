@@ -104,11 +104,11 @@ struct NameRun {
 };
 
 const NameCase kNameCases[] = {
-    {"Short", 5, false, false},
-    {"ShortOverAnOlderFile", 5, true, false},
-    {"LongestName", kNameMax, false, false},
-    {"LongestNameOverAnOlderFile", kNameMax, true, false},
-    {"OldTemporaryNamesPlanted", 5, true, true},
+    {.name = "Short", .length = 5, .existing = false, .planted = false},
+    {.name = "ShortOverAnOlderFile", .length = 5, .existing = true, .planted = false},
+    {.name = "LongestName", .length = kNameMax, .existing = false, .planted = false},
+    {.name = "LongestNameOverAnOlderFile", .length = kNameMax, .existing = true, .planted = false},
+    {.name = "OldTemporaryNamesPlanted", .length = 5, .existing = true, .planted = true},
 };
 
 std::vector<NameRun> name_runs() {

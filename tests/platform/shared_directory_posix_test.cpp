@@ -169,11 +169,26 @@ struct LeftCase {
 };
 
 const LeftCase kLeftCases[] = {
-    {"GroupWritableKilledHolder", Directory::kGroupWritable, Left::kKilledHolder, true, false},
-    {"StickyKilledHolder", Directory::kSticky, Left::kKilledHolder, true, true},
-    {"GroupWritablePrivateLockFile", Directory::kGroupWritable, Left::kPrivateLockFile, false,
-     true},
-    {"StickyPrivateLockFile", Directory::kSticky, Left::kPrivateLockFile, false, true},
+    {.name = "GroupWritableKilledHolder",
+     .directory = Directory::kGroupWritable,
+     .left = Left::kKilledHolder,
+     .converted = true,
+     .lock_file_stays = false},
+    {.name = "StickyKilledHolder",
+     .directory = Directory::kSticky,
+     .left = Left::kKilledHolder,
+     .converted = true,
+     .lock_file_stays = true},
+    {.name = "GroupWritablePrivateLockFile",
+     .directory = Directory::kGroupWritable,
+     .left = Left::kPrivateLockFile,
+     .converted = false,
+     .lock_file_stays = true},
+    {.name = "StickyPrivateLockFile",
+     .directory = Directory::kSticky,
+     .left = Left::kPrivateLockFile,
+     .converted = false,
+     .lock_file_stays = true},
 };
 
 void leave_as_b(Left left) {
