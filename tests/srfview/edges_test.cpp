@@ -39,29 +39,43 @@ bool has_edge(const std::vector<srfview::FeatureEdge>& edges, std::uint32_t a, s
 }
 
 struct FoldCase {
-  const char* name;
-  double degrees;      // how far the second face turns away from the first one's plane
-  const char* second;  // the second face's colour and bright lines
-  bool reversed;       // the second face wound against the first
-  bool feature;        // whether the shared edge is a feature edge
-  // The translucency lines after the two faces.
-  const char* translucency = "";
+  const char* name = "";
+  double degrees = 0;             // how far the second face turns away from the first one's plane
+  const char* second = "";        // the second face's colour and bright lines
+  bool reversed = false;          // the second face wound against the first
+  bool feature = false;           // whether the shared edge is a feature edge
+  const char* translucency = "";  // the translucency lines after the two faces
 };
 
 const FoldCase kFoldCases[] = {
-    {"Flat", 0, "C 31\n", false, false},
-    {"GentleFold", 25, "C 31\n", false, false},
-    {"SharpFold", 35, "C 31\n", false, true},
-    {"RightAngle", 90, "C 31\n", false, true},
-    {"FoldedBack", 170, "C 31\n", false, true},
-    {"FlatButOtherColour", 0, "C 992\n", false, true},
-    {"FlatButBright", 0, "C 31\nB\n", false, true},
+    {.name = "Flat", .degrees = 0, .second = "C 31\n"},
+    {.name = "GentleFold", .degrees = 25, .second = "C 31\n"},
+    {.name = "SharpFold", .degrees = 35, .second = "C 31\n", .feature = true},
+    {.name = "RightAngle", .degrees = 90, .second = "C 31\n", .feature = true},
+    {.name = "FoldedBack", .degrees = 170, .second = "C 31\n", .feature = true},
+    {.name = "FlatButOtherColour", .degrees = 0, .second = "C 992\n", .feature = true},
+    {.name = "FlatButBright", .degrees = 0, .second = "C 31\nB\n", .feature = true},
     // Wound against each other, the two normals point apart; the faces still lie flat.
-    {"FlatWoundAgainst", 0, "C 31\n", true, false},
-    {"SharpFoldWoundAgainst", 35, "C 31\n", true, true},
-    {"FlatButTranslucent", 0, "C 31\n", false, true, "ZA 1 127\n"},
-    {"FlatAndAlikeTranslucent", 0, "C 31\n", false, false, "ZA 0 127 1 127\n"},
-    {"FlatButOtherTranslucency", 0, "C 31\n", false, true, "ZA 0 127 1 128\n"},
+    {.name = "FlatWoundAgainst", .degrees = 0, .second = "C 31\n", .reversed = true},
+    {.name = "SharpFoldWoundAgainst",
+     .degrees = 35,
+     .second = "C 31\n",
+     .reversed = true,
+     .feature = true},
+    {.name = "FlatButTranslucent",
+     .degrees = 0,
+     .second = "C 31\n",
+     .feature = true,
+     .translucency = "ZA 1 127\n"},
+    {.name = "FlatAndAlikeTranslucent",
+     .degrees = 0,
+     .second = "C 31\n",
+     .translucency = "ZA 0 127 1 127\n"},
+    {.name = "FlatButOtherTranslucency",
+     .degrees = 0,
+     .second = "C 31\n",
+     .feature = true,
+     .translucency = "ZA 0 127 1 128\n"},
 };
 
 class Fold : public ::testing::TestWithParam<FoldCase> {};
