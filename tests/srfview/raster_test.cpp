@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -231,10 +232,6 @@ struct FanCase {
   bool covers_once;
 };
 
-void PrintTo(const FanCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 srfview::Projected at(int x, int y) {
   return corner(x * 256, y * 256);
 }
@@ -303,9 +300,8 @@ TEST_P(CoveringFan, CoversWhatThePolygonCovers) {
   EXPECT_EQ(by_polygon(corners), by_fan(corners));
 }
 
-INSTANTIATE_TEST_SUITE_P(Raster, Fan, ::testing::ValuesIn(kFanCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Raster, Fan, ::testing::ValuesIn(kFanCases), test_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Raster, CoveringFan, ::testing::ValuesIn(fans_covering_once()),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
