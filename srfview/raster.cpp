@@ -222,6 +222,26 @@ void draw_triangle(Samples& s, const Band& band, const Triangle& triangle) {
   fill_triangle<true>(s, r, widened(bc), widened(ca), widened(ab), plane, paint);
 }
 
+bool may_show(const Samples& s, const Band& band, const CornerBox& box) {
+  int x0 = std::max(sample_holding(box.low_x), 0);
+  int x1 = std::min(sample_holding(box.high_x), s.width - 1);
+  int y0 = std::max(sample_holding(box.low_y), band.first);
+  int y1 = std::min(sample_holding(box.high_y), band.end - 1);
+  if (x0 > x1 || y0 > y1)
+    return false;
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostSamplesLookedAt)
+    return true;
+  for (int y = y0; y <= y1; ++y) {
+    const Sample* row = &s.sample[s.at(0, y)];
+    for (int x = x0; x <= x1; ++x) {
+      // Not "<": a face whose nearness is not a number may always show.
+      if (!(row[x].nearness >= box.nearest))
+        return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // Crossing lists up to this long are sorted by insertion.

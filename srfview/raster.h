@@ -98,6 +98,22 @@ struct Triangle {
 // Draws the part of the triangle within `band`.
 void draw_triangle(Samples& s, const Band& band, const Triangle& t);
 
+// The box of a face's corners in fixed point, and the nearness of its nearest corner.
+struct CornerBox {
+  std::int64_t low_x, high_x, low_y, high_y;
+  float nearest;
+};
+
+// The most samples may_show() looks at.
+constexpr int kMostSamplesLookedAt = 16;
+
+// False where drawing a face of these corners opaque with conservative coverage within
+// `band` surely leaves every sample as it is: each sample of the band that its box reaches
+// shows something at least as near as its nearest corner (conservative coverage keeps a
+// face's nearness within its corners'). True, without looking, where that box holds more
+// than kMostSamplesLookedAt samples.
+bool may_show(const Samples& s, const Band& band, const CornerBox& box);
+
 // Whether the triangles of a polygon's fan around its first corner cover each point of the
 // polygon once: they all turn one way (or have no area, without turning back) and go round
 // the first corner less than once. Then drawing the fan is drawing the polygon.

@@ -3,13 +3,16 @@
 // Each view is drawn into samples of its own (kSupersample x kSupersample per pixel): the
 // opaque faces with a depth test, then the feature edges as lines one pixel wide, tested
 // against the depth of the faces, then the translucent faces back to front. The samples are
-// averaged into the picture. Each view is split into bands of rows, each drawn by a thread
-// of its own; every sample is drawn in the same order whatever the number of bands, so that
-// the picture does not depend on it.
+// averaged into the picture. With a few threads each draws whole views, one after another;
+// with more, each view is split into bands of rows, each drawn by a thread of its own. Every
+// sample is drawn in the same order either way, so that the picture does not depend on the
+// threads. An opaque face narrower than a pixel that every sample it could reach already
+// shows nearer is passed over: drawing it would change nothing.
 #include "srfview/render.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -58,9 +61,17 @@ constexpr std::uint32_t kMostFanCorners = 16;
 constexpr std::uint32_t kBackSeen = std::uint32_t{1} << 24;
 constexpr std::uint32_t kThin = std::uint32_t{1} << 25;
 constexpr std::uint32_t kColourBits = kBackSeen - 1;
+// In place of the look of an opaque face that a view of one band found hidden before it was
+// drawn, which it never looked at.
+constexpr std::uint32_t kNotLooked = std::uint32_t{1} << 26;
 
-constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side; each has its samples
+constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side in bands; each has its samples
 constexpr std::size_t kMaxBands = 8;     // per view
+// With fewer threads than would give each of kViewsAtOnce views two bands, each thread draws
+// whole views, one after another, taking the next of this order when it is free: the
+// perspective view, which costs most, first, so that the threads end close together.
+constexpr std::array<std::size_t, kViewCount> kWholeViewOrder{kPerspectiveView, kSideView, kTopView,
+                                                              kFrontView};
 
 // What every view shares.
 struct Scene {
@@ -158,26 +169,34 @@ std::uint32_t shown_colour(std::uint32_t look) {
   return (look & kBackSeen) != 0 ? pack(back_fill(unpack(colour))) : colour;
 }
 
-// The projected face's bounds in fixed point, and twice its area.
+// The projected face's bounds in fixed point with its nearest corner, and twice its area.
 struct FaceExtent {
-  std::int64_t low_x, high_x, low_y, high_y;
+  CornerBox box;
   std::int64_t twice_area = 0;
 };
 
-FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+CornerBox corner_box(const Projected* corners, std::uint32_t count) {
   const Projected& first = corners[0];
-  FaceExtent e{first.x, first.x, first.y, first.y};
+  CornerBox box{first.x, first.x, first.y, first.y, first.nearness};
   for (std::uint32_t i = 1; i < count; ++i) {
     const Projected& p = corners[i];
-    e.low_x = std::min<std::int64_t>(e.low_x, p.x);
-    e.high_x = std::max<std::int64_t>(e.high_x, p.x);
-    e.low_y = std::min<std::int64_t>(e.low_y, p.y);
-    e.high_y = std::max<std::int64_t>(e.high_y, p.y);
-    if (i + 1 < count) {
-      const Projected& q = corners[i + 1];
-      e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
-                      (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
-    }
+    box.low_x = std::min<std::int64_t>(box.low_x, p.x);
+    box.high_x = std::max<std::int64_t>(box.high_x, p.x);
+    box.low_y = std::min<std::int64_t>(box.low_y, p.y);
+    box.high_y = std::max<std::int64_t>(box.high_y, p.y);
+    box.nearest = std::max(box.nearest, p.nearness);
+  }
+  return box;
+}
+
+FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+  const Projected& first = corners[0];
+  FaceExtent e{corner_box(corners, count)};
+  for (std::uint32_t i = 1; i + 1 < count; ++i) {
+    const Projected& p = corners[i];
+    const Projected& q = corners[i + 1];
+    e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
+                    (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
   }
   return e;
 }
@@ -202,7 +221,7 @@ bool reaches_band(std::int64_t low_y, std::int64_t high_y, const Band& band) {
 // Whether the projected face is narrower than a pixel: twice its area over the diagonal of
 // its bounds is at most its width across.
 bool is_thin(const FaceExtent& e) {
-  double w = double(e.high_x - e.low_x), h = double(e.high_y - e.low_y);
+  double w = double(e.box.high_x - e.box.low_x), h = double(e.box.high_y - e.box.low_y);
   double diagonal = std::sqrt(w * w + h * h);
   return std::abs(double(e.twice_area)) < kThinFaceWidth * diagonal;
 }
@@ -253,17 +272,23 @@ void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix, const Pr
   }
 }
 
+// Whether an opaque face, narrower than a pixel and so drawn with conservative coverage, may
+// show in the band: it surely does not where everything it can reach is nearer.
+bool thin_face_may_show(const View& view, std::size_t b, const CornerBox& box) {
+  return may_show(view.samples, view.bands[b], box);
+}
+
 // Draws the part of the face within band `b`.
 void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
   const Face& face = view.scene.model.faces[f];
   const Projected* corners = gather_corners(view, b, face);
-  std::int64_t low_y = corners[0].y, high_y = low_y;
-  for (std::uint32_t i = 1; i < face.count; ++i) {
-    low_y = std::min<std::int64_t>(low_y, corners[i].y);
-    high_y = std::max<std::int64_t>(high_y, corners[i].y);
-  }
-  if (reaches_band(low_y, high_y, view.bands[b]))
-    draw_gathered(view, b, f, mix, corners);
+  CornerBox box = corner_box(corners, face.count);
+  if (!reaches_band(box.low_y, box.high_y, view.bands[b]))
+    return;
+  bool thin = (view.looks[f] & kThin) != 0;
+  if (mix == Mix::kOpaque && thin && !thin_face_may_show(view, b, box))
+    return;
+  draw_gathered(view, b, f, mix, corners);
 }
 
 // Notes how the view shows each drawable face of part `part` of the face list, and, when
@@ -284,14 +309,15 @@ void look_at_faces(View& view, std::size_t part, std::size_t parts) {
     if (!binned || face.translucency != 0)
       continue;
     for (std::size_t b = 0; b < view.bands.size(); ++b) {
-      if (reaches_band(extent.low_y, extent.high_y, view.bands[b]))
+      if (reaches_band(extent.box.low_y, extent.box.high_y, view.bands[b]))
         out[b].push_back(number);
     }
   }
 }
 
 // A view of one band notes how it shows each drawable face as it draws the opaque ones,
-// with the face's corners gathered once.
+// with the face's corners gathered once; an opaque face found hidden before it is drawn is
+// neither looked at nor drawn.
 void look_and_draw_opaque_faces(View& view) {
   const Model& model = view.scene.model;
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
@@ -300,8 +326,15 @@ void look_and_draw_opaque_faces(View& view) {
       continue;
     auto number = static_cast<std::uint32_t>(f);
     const Projected* corners = gather_corners(view, 0, face);
-    view.looks[f] = face_look(view, number, is_thin(face_extent(corners, face.count)));
-    if (face.translucency == 0)
+    FaceExtent extent = face_extent(corners, face.count);
+    bool thin = is_thin(extent);
+    bool opaque = face.translucency == 0;
+    if (opaque && thin && !thin_face_may_show(view, 0, extent.box)) {
+      view.looks[f] = kNotLooked;
+      continue;
+    }
+    view.looks[f] = face_look(view, number, thin);
+    if (opaque)
       draw_gathered(view, 0, number, Mix::kOpaque, corners);
   }
 }
@@ -357,6 +390,14 @@ void draw_translucent_faces(View& view, std::size_t b) {
     draw_face(view, b, f, Mix::kBlended);
 }
 
+// The colour of face `f` as the view lights it, its back not tinted.
+std::uint32_t lit_colour(const View& view, std::uint32_t f) {
+  std::uint32_t look = view.looks[f];
+  if (look == kNotLooked)
+    look = face_look(view, f, false);
+  return look & kColourBits;
+}
+
 // Draws one edge over the samples of the pixels it crosses within the band. A sample takes
 // the line when it shows one of the edge's own faces, or when the line is not behind what it
 // shows; the line's colour is set off against the face seen there (the edge's own face where
@@ -385,7 +426,7 @@ void draw_edge(View& view, const Band& band, const FeatureEdge& edge, float tole
         // Over the background the line takes the colour of its face's front, whichever side
         // of it the view sees: only a back that shows is marked.
         std::uint32_t under =
-            seen == kNoFace ? view.looks[edge.face] & kColourBits : shown_colour(view.looks[seen]);
+            seen == kNoFace ? lit_colour(view, edge.face) : shown_colour(view.looks[seen]);
         at.colour = pack(edge_colour(unpack(under)));
       }
     }
@@ -495,6 +536,29 @@ void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const 
     draw_edges(view, view.bands[b]);
     draw_translucent_faces(view, b);
     resolve(view.samples, view.bands[b], layout.cells[first + task / bands], image);
+  });
+}
+
+// Draws view `v` whole, on the calling thread, into its cell.
+void draw_whole_view(View& view, std::size_t v, const Layout& layout, Image& image) {
+  prepare_view(view, v, layout);
+  view.work.resize(1);
+  project_vertices(view, 0, 1);
+  choose_bands(view, 1);
+  sort_translucent_faces(view);
+  draw_opaque_faces(view, 0);
+  note_layers(view);
+  draw_edges(view, view.bands[0]);
+  draw_translucent_faces(view, 0);
+  resolve(view.samples, view.bands[0], layout.cells[v], image);
+}
+
+// Draws every view, each whole on one thread; each thread has a view's memory of its own.
+void draw_whole_views(std::vector<View>& views, const Layout& layout, Image& image) {
+  std::atomic<std::size_t> next{0};
+  run_parallel(views.size(), views.size(), [&](std::size_t t) {
+    for (std::size_t k = next++; k < kViewCount; k = next++)
+      draw_whole_view(views[t], kWholeViewOrder[k], layout, image);
   });
 }
 
@@ -613,9 +677,16 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
                 {},
                 {}};
   };
-  std::array<View, kViewsAtOnce> views{make_view(), make_view()};
-  for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce)
-    draw_views(first, views, layout, image);
+  if (scene.threads < 2 * kViewsAtOnce) {
+    std::vector<View> views;
+    for (std::size_t t = 0; t < std::min(scene.threads, kViewCount); ++t)
+      views.push_back(make_view());
+    draw_whole_views(views, layout, image);
+  } else {
+    std::array<View, kViewsAtOnce> views{make_view(), make_view()};
+    for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce)
+      draw_views(first, views, layout, image);
+  }
   draw_rules(layout, image);
   for (const PlacedText& label : layout.labels)
     draw_placed(image, label);

@@ -687,9 +687,8 @@ TEST(Render, LegendOnlyWhereBacksAreMarked) {
       srfview::render_layout(model, kSize, {.both_sides = true}).caption.legend.has_value());
 }
 
-// The picture is the same whatever the number of threads that draw it: the views' bands and
-// the parts of the face list change, not a pixel.
-TEST(Render, PictureDoesNotDependOnTheThreads) {
+// A height field over a grid of quads in many colours, some bright, a few translucent.
+std::string height_field() {
   std::string text = "SURF\n";
   constexpr int kSide = 60;
   for (int i = 0; i <= kSide; ++i) {
@@ -708,12 +707,71 @@ TEST(Render, PictureDoesNotDependOnTheThreads) {
               std::to_string(a + 1) + "\nE\n";
     }
   }
-  text += "ZA 5 100 6 100 70 50\nE";
-  srfview::Model model = parsed(text);
-  srfview::Image one = srfview::render_picture(model, kSize, {.threads = 1});
-  for (std::size_t threads : {2u, 3u, 7u, 16u})
-    EXPECT_TRUE(srfview::render_picture(model, kSize, {.threads = threads}).rgb == one.rgb)
+  return text + "ZA 5 100 6 100 70 50\nE";
+}
+
+// A torus of quads narrower than a pixel at 128 pixels, in blocks of colour (whose borders
+// are edge lines), a band of them bright and one translucent, so that many faces lie hidden
+// behind others, some of them along the outline.
+std::string thin_torus() {
+  constexpr int kRings = 160, kSegments = 120, kBlock = 10;
+  constexpr double kTurn = 6.283185307179586;
+  std::string text = "SURF\n";
+  for (int i = 0; i < kRings; ++i) {
+    for (int j = 0; j < kSegments; ++j) {
+      double u = kTurn * i / kRings, v = kTurn * j / kSegments, r = 100 + 40 * std::cos(v);
+      char line[96];
+      std::snprintf(line, sizeof line, "V %.3f %.3f %.3f R\n", r * std::cos(u), 40 * std::sin(v),
+                    r * std::sin(u));
+      text += line;
+    }
+  }
+  std::string pairs;
+  for (int i = 0; i < kRings; ++i) {
+    for (int j = 0; j < kSegments; ++j) {
+      int a = i * kSegments + j, b = i * kSegments + (j + 1) % kSegments;
+      int c = (i + 1) % kRings * kSegments + (j + 1) % kSegments,
+          d = (i + 1) % kRings * kSegments + j;
+      text += "F\nC " + std::to_string((i / kBlock * 4099 + j / kBlock * 977) % 32768) + "\n" +
+              (i / kBlock % 5 == 4 ? "B\n" : "") + "V " + std::to_string(a) + " " +
+              std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d) + "\nE\n";
+      if (i < kBlock)
+        pairs += "ZA " + std::to_string(a) + " 127\n";
+    }
+  }
+  return text + pairs + "E";
+}
+
+struct ThreadsCase {
+  const char* name;
+  std::string (*text)();
+  int size;
+};
+
+void PrintTo(const ThreadsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ThreadsCase kThreadsCases[] = {
+    {"HeightField", height_field, kSize},
+    {"ThinTorus", thin_torus, 128},
+};
+
+class Threads : public ::testing::TestWithParam<ThreadsCase> {};
+
+// The picture is the same whatever the number of threads that draw it: the views drawn whole
+// one after another or side by side in bands, and the parts of the face list, change, not a
+// pixel.
+TEST_P(Threads, PictureDoesNotDependOnTheThreads) {
+  srfview::Model model = parsed(GetParam().text());
+  int size = GetParam().size;
+  srfview::Image one = srfview::render_picture(model, size, {.threads = 1});
+  for (std::size_t threads : {2u, 3u, 4u, 7u, 16u})
+    EXPECT_TRUE(srfview::render_picture(model, size, {.threads = threads}).rgb == one.rgb)
         << threads << " threads";
 }
+
+INSTANTIATE_TEST_SUITE_P(Render, Threads, ::testing::ValuesIn(kThreadsCases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
