@@ -34,7 +34,8 @@ bool read_model(const std::string& path, const srfview::Options& options,
   srfview::SurfReader reader;
   std::string error;
   if (!srfview::system::read_file(
-          path, [&reader](std::string_view piece) { return reader.feed(piece); }, error)) {
+          path, [&reader] { return reader.space(); },
+          [&reader](std::size_t count) { return reader.took(count); }, error)) {
     report(srfview::file_message(path, "cannot read: " + error));
     return false;
   }

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <vector>
+
+#include "srfview/array.h"
 
 namespace srfview {
 
@@ -25,9 +26,9 @@ struct Face {
 };
 
 struct Model {
-  std::vector<Vertex> vertices;
-  std::vector<Face> faces;  // every face block, numbered as in the file
-  std::vector<std::uint32_t> indices;
+  Array<Vertex> vertices;
+  Array<Face> faces;  // every face block, numbered as in the file
+  Array<std::uint32_t> indices;
 };
 
 }  // namespace srfview

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -234,6 +236,16 @@ struct LineReader {
     return reader;
   }
 
+  // Starts again after the header, keeping the memory of its model for what it reads next.
+  void restart_after_header() {
+    Model kept = std::move(result.model);
+    kept.vertices.clear();
+    kept.faces.clear();
+    kept.indices.clear();
+    *this = after_header();
+    result.model = std::move(kept);
+  }
+
   bool fail(const char* what) {
     result.error_line = line_number;
     result.error = what;
@@ -307,7 +319,7 @@ struct LineReader {
   bool read_indices(Cursor& c) {
     if (open.has_indices)
       return fail("second vertex index line in one face block");
-    std::vector<std::uint32_t>& indices = result.model.indices;
+    Array<std::uint32_t>& indices = result.model.indices;
     auto start = static_cast<std::uint32_t>(indices.size());
     open.face.first = index_base + start;
     while (!c.at_end()) {
@@ -455,10 +467,10 @@ struct LineReader {
     if (at[0] != 'V' || at[1] != ' ')
       return nullptr;
     at += 1;
-    std::vector<std::uint32_t>& indices = result.model.indices;
+    Array<std::uint32_t>& indices = result.model.indices;
     auto start = static_cast<std::uint32_t>(indices.size());
     auto give_back = [&indices, start] {
-      indices.resize(start);
+      indices.truncate(start);
       return nullptr;
     };
     while (*at == ' ') {
@@ -524,46 +536,6 @@ struct LineReader {
     }
   }
 };
-
-// A piece of the model as one reader read it, and what to add to its faces' first indices
-// so that they count the indices of the pieces before it.
-struct ModelPiece {
-  Model model;
-  std::uint32_t index_shift = 0;
-};
-
-// The pieces joined in order into one model, each copied to its place side by side.
-Model join_pieces(std::vector<ModelPiece>& pieces, std::size_t threads) {
-  if (pieces.size() == 1 && pieces[0].index_shift == 0)
-    return std::move(pieces[0].model);
-  struct Place {
-    std::size_t vertex = 0, face = 0, index = 0;
-  };
-  std::vector<Place> places(pieces.size() + 1);
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    const Model& m = pieces[k].model;
-    places[k + 1] = {places[k].vertex + m.vertices.size(), places[k].face + m.faces.size(),
-                     places[k].index + m.indices.size()};
-  }
-  Model whole;
-  whole.vertices.resize(places.back().vertex);
-  whole.faces.resize(places.back().face);
-  whole.indices.resize(places.back().index);
-  run_parallel(pieces.size(), worker_count(threads), [&](std::size_t k) {
-    Model& m = pieces[k].model;
-    std::copy(m.vertices.begin(), m.vertices.end(),
-              whole.vertices.begin() + static_cast<long>(places[k].vertex));
-    std::copy(m.indices.begin(), m.indices.end(),
-              whole.indices.begin() + static_cast<long>(places[k].index));
-    Face* out = whole.faces.data() + places[k].face;
-    for (Face face : m.faces) {
-      face.first += pieces[k].index_shift;
-      *out++ = face;
-    }
-    m = Model();
-  });
-  return whole;
-}
 
 // Whether the start of the first line, its line feed not read yet, can still be a header
 // line: blanks, then a beginning of SURF, and only blanks after the whole of it.
@@ -631,66 +603,92 @@ struct SurfReader::State {
   }
 
   ReadingPlan plan;
+  // Reads in order; its model is the whole model read so far, to which the parts read side
+  // by side are added.
   LineReader lines;
-  std::string first_line;     // the start of the header line, until its line feed comes
-  std::string pending;        // text after the header not read yet
-  std::size_t whole_end = 0;  // pending[0, whole_end) is whole lines
+  std::vector<LineReader> parts;  // their models' memory serves round after round
+  // The text not read yet: text[0, size) of text[0, capacity), whole lines up to whole_end.
+  std::unique_ptr<char[]> text;
+  std::size_t capacity = 0, size = 0, whole_end = 0;
 
   bool done() const { return lines.done(); }
 
-  // Keeps the start of the header line, refusing the file as soon as it cannot be one.
-  void keep_first_line(std::string_view start) {
-    first_line.append(start);
-    if (!header_still_possible(first_line)) {
-      lines.line_number = 1;
-      lines.fail(kNotSurf);
+  std::span<char> space(std::size_t most) {
+    most = std::min(most, kReadPiece);
+    if (capacity - size < most) {
+      std::size_t grown = std::max(2 * capacity, size + most);
+      auto more = std::make_unique_for_overwrite<char[]>(grown);
+      if (size > 0)
+        std::memcpy(more.get(), text.get(), size);
+      text = std::move(more);
+      capacity = grown;
     }
+    return {text.get() + size, most};
   }
 
-  // Reads the header line once it is whole; what follows it waits in `pending`.
-  void feed_header(std::string_view piece) {
-    const void* found = std::memchr(piece.data(), '\n', piece.size());
+  // Drops the first `count` bytes of the text, whole lines that have been read.
+  void drop(std::size_t count) {
+    std::memmove(text.get(), text.get() + count, size - count);
+    size -= count;
+    whole_end -= count;
+  }
+
+  // Reads the header line once it is whole, refusing the file as soon as its first line
+  // cannot be one.
+  void read_header() {
+    const void* found = std::memchr(text.get(), '\n', size);
     if (found == nullptr) {
-      keep_first_line(piece);
+      if (!header_still_possible({text.get(), size})) {
+        lines.line_number = 1;
+        lines.fail(kNotSurf);
+      }
       return;
     }
-    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
-    first_line.append(piece.substr(0, length + 1));
-    lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
-    first_line = std::string();
+    const char* feed = static_cast<const char*>(found);
+    lines.read_lines(text.get(), feed);
     if (!done())
-      add_pending(piece.substr(length + 1));
+      drop(static_cast<std::size_t>(feed + 1 - text.get()));
   }
 
-  void add_pending(std::string_view piece) {
-    std::size_t before = pending.size();
-    pending.append(piece);
-    for (std::size_t i = pending.size(); i > before; --i) {
-      if (pending[i - 1] == '\n') {
+  void took(std::size_t count) {
+    std::size_t before = size;
+    size += count;
+    for (std::size_t i = size; i > before; --i) {
+      if (text[i - 1] == '\n') {
         whole_end = i;
         break;
       }
     }
+    if (lines.line_number == 0)
+      read_header();
+    if (!done() && lines.line_number > 0 && size >= plan.round)
+      read_pending(false);
   }
 
   // Reads the whole lines [text, end), which ends in a line feed: in order, or in parts side
   // by side, each part read from outside any face block, then joined in order. A part that
   // follows lines ending inside a face block was read from the wrong state, so it is read
   // again, in order, after what came before it.
-  void read_text(const char* text, const char* end) {
-    std::size_t size = static_cast<std::size_t>(end - text);
-    if (plan.parts <= 1 || size < plan.side_by_side_from) {
-      lines.read_lines(text, end - 1);
+  void read_text(const char* start, const char* end) {
+    std::size_t length = static_cast<std::size_t>(end - start);
+    if (plan.parts <= 1 || length < plan.side_by_side_from) {
+      lines.read_lines(start, end - 1);
       return;
     }
-    std::vector<const char*> cuts = cuts_into_parts(text, end, plan.parts);
-    std::vector<LineReader> parts(cuts.size() - 1);
-    run_parallel(parts.size(), worker_count(plan.threads), [&](std::size_t k) {
-      parts[k] = LineReader::after_header();
+    std::vector<const char*> cuts = cuts_into_parts(start, end, plan.parts);
+    std::size_t count = cuts.size() - 1;
+    if (parts.size() < count)
+      parts.resize(count);
+    run_parallel(count, worker_count(plan.threads), [&](std::size_t k) {
+      if (k == 0) {
+        lines.read_lines(cuts[0], cuts[1] - 1);
+        return;
+      }
+      parts[k].restart_after_header();
       parts[k].read_lines(cuts[k], cuts[k + 1] - 1);
     });
-    std::size_t k = 0;
-    while (k < parts.size() && !done()) {
+    std::size_t k = 1;
+    while (k < count && !done()) {
       if (lines.in_face) {
         lines.read_lines(cuts[k], cuts[k + 1] - 1);
         ++k;
@@ -698,55 +696,57 @@ struct SurfReader::State {
       }
       // The parts that each begin where the one before leaves off, outside any face block.
       std::size_t run_end = k + 1;
-      while (run_end < parts.size() && !parts[run_end - 1].in_face && !parts[run_end - 1].done())
+      while (run_end < count && !parts[run_end - 1].in_face && !parts[run_end - 1].done())
         ++run_end;
-      join(parts, k, run_end);
+      join(k, run_end);
       k = run_end;
     }
   }
 
-  // The model read so far: the pieces kept apart, then what `lines` keeps.
-  std::vector<ModelPiece> pieces;
-  std::uint32_t indices_kept = 0;  // in the pieces
-
-  // Keeps what `lines` read apart as a piece, so that what follows comes after it.
-  void keep_lines_apart() {
-    Model& own = lines.result.model;
-    if (own.vertices.empty() && own.faces.empty() && own.indices.empty())
-      return;
-    indices_kept += static_cast<std::uint32_t>(own.indices.size());
-    pieces.push_back({std::move(own), 0});
-    own = Model();
-    lines.index_base = indices_kept;
-  }
-
-  // Follows the lines read before them with parts [first, end), keeping each part's model
-  // apart.
-  void join(std::vector<LineReader>& parts, std::size_t first, std::size_t end) {
-    keep_lines_apart();
+  // Follows the lines read before them with parts [first, end), their models added to the
+  // whole model, each copied to its place side by side.
+  void join(std::size_t first, std::size_t end) {
+    Model& whole = lines.result.model;
+    struct Place {
+      std::size_t vertex = 0, face = 0, index = 0;
+    };
+    std::vector<Place> places(end - first + 1);
+    places[0] = {whole.vertices.size(), whole.faces.size(), whole.indices.size()};
     for (std::size_t k = first; k < end; ++k) {
-      std::uint32_t base = indices_kept;
-      lines.follow(parts[k], base);
-      Model& model = parts[k].result.model;
-      indices_kept += static_cast<std::uint32_t>(model.indices.size());
-      pieces.push_back({std::move(model), base});
-      parts[k] = LineReader();
+      const Place& at = places[k - first];
+      lines.follow(parts[k], static_cast<std::uint32_t>(at.index));
+      const Model& m = parts[k].result.model;
+      places[k - first + 1] = {at.vertex + m.vertices.size(), at.face + m.faces.size(),
+                               at.index + m.indices.size()};
     }
-    lines.index_base = indices_kept;
+    whole.vertices.resize_for_overwrite(places.back().vertex);
+    whole.faces.resize_for_overwrite(places.back().face);
+    whole.indices.resize_for_overwrite(places.back().index);
+    run_parallel(end - first, worker_count(plan.threads), [&](std::size_t i) {
+      const Model& m = parts[first + i].result.model;
+      const Place& at = places[i];
+      std::copy(m.vertices.begin(), m.vertices.end(), whole.vertices.begin() + at.vertex);
+      std::copy(m.indices.begin(), m.indices.end(), whole.indices.begin() + at.index);
+      Face* out = whole.faces.data() + at.face;
+      auto shift = static_cast<std::uint32_t>(at.index);
+      for (Face face : m.faces) {
+        face.first += shift;
+        *out++ = face;
+      }
+    });
   }
 
   // The whole lines waiting, up to the last face block that begins near their end, so that
   // the next round begins outside any face block.
   std::size_t round_end() const {
     std::size_t look = std::min(whole_end, kLookForFaceBlock);
-    const char* end = pending.data() + whole_end;
+    const char* end = text.get() + whole_end;
     const char* last_block = nullptr;
     for (const char* line = next_line(end - look, end); line < end; line = next_line(line, end)) {
       if (starts_face_block(line))
         last_block = line;
     }
-    return last_block == nullptr ? whole_end
-                                 : static_cast<std::size_t>(last_block - pending.data());
+    return last_block == nullptr ? whole_end : static_cast<std::size_t>(last_block - text.get());
   }
 
   // Reads a round of the whole lines waiting; with `to_the_end`, all that is left, the
@@ -754,34 +754,24 @@ struct SurfReader::State {
   void read_pending(bool to_the_end) {
     std::size_t end = to_the_end ? whole_end : round_end();
     if (end > 0) {
-      read_text(pending.data(), pending.data() + end);
-      pending.erase(0, end);
-      whole_end -= end;
+      read_text(text.get(), text.get() + end);
+      drop(end);
     }
-    if (to_the_end && !pending.empty() && !done()) {
-      pending += '\n';
-      lines.read_lines(pending.data(), pending.data() + pending.size() - 1);
+    if (to_the_end && size > 0 && !done()) {
+      space(1)[0] = '\n';
+      ++size;
+      lines.read_lines(text.get(), text.get() + size - 1);
     }
-  }
-
-  void feed(std::string_view piece) {
-    if (lines.line_number == 0) {
-      feed_header(piece);
-    } else {
-      add_pending(piece);
-    }
-    if (!done() && pending.size() >= plan.round)
-      read_pending(false);
   }
 
   // Faces whose indices name no vertex are kept (face numbers stay as in the file) but not
   // drawn.
   void mark_faces_out_of_range() {
     Model& model = lines.result.model;
-    std::size_t parts = worker_count(plan.threads);
-    std::vector<std::size_t> skipped(parts, 0);
-    run_parallel(parts, parts, [&](std::size_t part) {
-      auto [first, end] = share(model.faces.size(), part, parts);
+    std::size_t count = worker_count(plan.threads);
+    std::vector<std::size_t> skipped(count, 0);
+    run_parallel(count, count, [&](std::size_t part) {
+      auto [first, end] = share(model.faces.size(), part, count);
       for (std::size_t f = first; f < end; ++f) {
         Face& face = model.faces[f];
         for (std::uint32_t i = 0; i < face.count; ++i) {
@@ -793,8 +783,8 @@ struct SurfReader::State {
         }
       }
     });
-    for (std::size_t count : skipped)
-      lines.result.faces_out_of_range += count;
+    for (std::size_t n : skipped)
+      lines.result.faces_out_of_range += n;
   }
 
   void apply_pairs() {
@@ -808,13 +798,15 @@ struct SurfReader::State {
   }
 
   ParseResult finish() {
-    if (!done() && lines.line_number == 0 && !first_line.empty()) {
-      first_line += '\n';
-      lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
+    if (!done() && lines.line_number == 0 && size > 0) {
+      space(1)[0] = '\n';
+      ++size;
+      read_header();
     }
     if (!done())
       read_pending(true);
-    pending = std::string();
+    text.reset();
+    parts.clear();
     if (!lines.failed && lines.line_number == 0) {
       lines.line_number = 1;
       lines.fail(kNotSurf);
@@ -826,13 +818,9 @@ struct SurfReader::State {
     if (lines.failed) {
       lines.result.model = Model{};
     } else {
-      keep_lines_apart();
-      if (!pieces.empty())
-        lines.result.model = join_pieces(pieces, plan.threads);
       mark_faces_out_of_range();
       apply_pairs();
     }
-    pieces.clear();
     lines.result.ok = !lines.failed;
     return std::move(lines.result);
   }
@@ -842,9 +830,24 @@ SurfReader::SurfReader(const ReadingPlan& plan) : state_(std::make_unique<State>
 
 SurfReader::~SurfReader() = default;
 
-bool SurfReader::feed(std::string_view piece) {
+std::span<char> SurfReader::space(std::size_t most) {
+  return state_->space(most);
+}
+
+bool SurfReader::took(std::size_t count) {
   if (!state_->done())
-    state_->feed(piece);
+    state_->took(count);
+  return !state_->done();
+}
+
+bool SurfReader::feed(std::string_view piece) {
+  while (!piece.empty() && !state_->done()) {
+    std::span<char> room = space(piece.size());
+    std::size_t count = room.size();
+    std::memcpy(room.data(), piece.data(), count);
+    took(count);
+    piece.remove_prefix(count);
+  }
   return !state_->done();
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,12 @@ bool program_arguments(int argc, char** argv, std::vector<std::string>& argument
 void write_output(std::string_view text);
 void write_error(std::string_view text);
 
-// Reads the regular file `path` from its start, handing each piece read to `consume` until
-// it returns false or the file ends. False with `error` set when the file cannot be opened
-// or read, or is no regular file.
-bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
-               std::string& error);
+// Reads the regular file `path` from its start, each piece straight into the room that
+// `space` gives, and hands the count of bytes it brought to `took`, until that returns false
+// or the file ends. False with `error` set when the file cannot be opened or read, or is no
+// regular file.
+bool read_file(const std::string& path, const std::function<std::span<char>()>& space,
+               const std::function<bool(std::size_t)>& took, std::string& error);
 
 // What stands under a name, the name itself and not what a link points to.
 enum class Existing { kNothing, kRegularFile, kDirectory, kLink, kOther };

@@ -19,7 +19,6 @@ namespace srfview::system {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 20;
 constexpr int kTemporaryNameTries = 100;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
 // The last resort for random bytes: the clock and the process mixed, then stepped as a
@@ -138,8 +137,8 @@ void write_error(std::string_view text) {
   write_stream(STDERR_FILENO, text);
 }
 
-bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
-               std::string& error) {
+bool read_file(const std::string& path, const std::function<std::span<char>()>& space,
+               const std::function<bool(std::size_t)>& took, std::string& error) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st;
@@ -152,16 +151,16 @@ bool read_file(const std::string& path, const std::function<bool(std::string_vie
     return false;
   }
   posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::vector<char> block(kReadBlock);
   for (;;) {
-    ssize_t got = read(file.get(), block.data(), block.size());
+    std::span<char> room = space();
+    ssize_t got = read(file.get(), room.data(), room.size());
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
       error = std::strerror(errno);
       return false;
     }
-    if (got == 0 || !consume({block.data(), static_cast<std::size_t>(got)}))
+    if (got == 0 || !took(static_cast<std::size_t>(got)))
       return true;
   }
 }

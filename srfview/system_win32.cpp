@@ -23,7 +23,7 @@ const std::string_view kNameSeparators = "/\\:";
 
 namespace {
 
-constexpr DWORD kReadBlock = 1 << 20;
+constexpr DWORD kBlock = 1 << 20;  // the most bytes one ReadFile or WriteFile call moves
 constexpr int kTemporaryNameTries = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMessageCapacity = 512;
@@ -159,7 +159,7 @@ HANDLE create_temporary(const std::string& path, std::wstring& name) {
 bool write_all(HANDLE file, const std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kReadBlock));
+    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kBlock));
     DWORD written = 0;
     if (!WriteFile(file, bytes.data() + done, wanted, &written, nullptr))
       return false;
@@ -207,8 +207,8 @@ void write_error(std::string_view text) {
   write_stream(STD_ERROR_HANDLE, text);
 }
 
-bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
-               std::string& error) {
+bool read_file(const std::string& path, const std::function<std::span<char>()>& space,
+               const std::function<bool(std::size_t)>& took, std::string& error) {
   std::wstring name = utf16(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -225,14 +225,15 @@ bool read_file(const std::string& path, const std::function<bool(std::string_vie
     error = not_a_regular_file(Existing::kOther);
     return false;
   }
-  std::vector<char> block(kReadBlock);
   for (;;) {
+    std::span<char> room = space();
     DWORD got = 0;
-    if (!ReadFile(file.get(), block.data(), kReadBlock, &got, nullptr)) {
+    DWORD most = static_cast<DWORD>(std::min<std::size_t>(room.size(), kBlock));
+    if (!ReadFile(file.get(), room.data(), most, &got, nullptr)) {
       error = last_reason();
       return false;
     }
-    if (got == 0 || !consume({block.data(), got}))
+    if (got == 0 || !took(got))
       return true;
   }
 }

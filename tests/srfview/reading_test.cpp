@@ -28,10 +28,10 @@ Read read_model(const std::string& path) {
   Read read;
   std::string error;
   bool ok = srfview::system::read_file(
-      path,
-      [&](std::string_view piece) {
-        read.bytes += piece.size();
-        return reader.feed(piece);
+      path, [&reader] { return reader.space(); },
+      [&](std::size_t count) {
+        read.bytes += count;
+        return reader.took(count);
       },
       error);
   EXPECT_TRUE(ok) << error;
