@@ -98,6 +98,11 @@ struct Triangle {
 // Draws the part of the triangle within `band`.
 void draw_triangle(Samples& s, const Band& band, const Triangle& t);
 
+// Draws the fan of triangles around the first corner within `band`, opaque with
+// conservative coverage, as draw_triangle() draws each in turn: a face narrower than a pixel.
+void draw_thin_fan(Samples& s, const Band& band, std::span<const Projected> corners,
+                   const Paint& paint);
+
 // The box of a face's corners in fixed point, and the nearness of its nearest corner.
 struct CornerBox {
   std::int64_t low_x, high_x, low_y, high_y;

@@ -56,6 +56,7 @@ constexpr Rgb kLegendFace{150, 150, 150};
 // A face of more corners than this is filled as one polygon, whatever its shape: drawing it
 // as a fan of triangles could cost as many passes over its area as it has corners.
 constexpr std::uint32_t kMostFanCorners = 16;
+constexpr std::uint32_t kFewCorners = 4;
 // What a view notes of a face beside its colour (packed in the low 24 bits): its back is
 // seen and marked; it is narrower than a pixel (seen edge on, so that neither side shows).
 constexpr std::uint32_t kBackSeen = std::uint32_t{1} << 24;
@@ -262,6 +263,10 @@ void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix, const Pr
     draw_polygon(view.samples, band, corners, paint, view.work[b].polygon);
     return;
   }
+  if (conservative) {
+    draw_thin_fan(view.samples, band, corners, paint);
+    return;
+  }
   Triangle t;
   t.paint = paint;
   for (std::uint32_t i = 1; i + 1 < face.count; ++i) {
@@ -325,7 +330,15 @@ void look_and_draw_opaque_faces(View& view) {
     if (!drawable(face))
       continue;
     auto number = static_cast<std::uint32_t>(f);
-    const Projected* corners = gather_corners(view, 0, face);
+    Projected near_corners[kFewCorners];
+    const Projected* corners = near_corners;
+    if (face.count <= kFewCorners) {
+      const std::uint32_t* index = model.indices.data() + face.first;
+      for (std::uint32_t i = 0; i < face.count; ++i)
+        near_corners[i] = view.projected[index[i]];
+    } else {
+      corners = gather_corners(view, 0, face);
+    }
     FaceExtent extent = face_extent(corners, face.count);
     bool thin = is_thin(extent);
     bool opaque = face.translucency == 0;

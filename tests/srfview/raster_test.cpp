@@ -394,6 +394,42 @@ TEST(Raster, ThinFaceThatMayNotShowLeavesEverySampleAsItIs) {
   EXPECT_GT(shown, 2000);
 }
 
+// Drawn as a thin face's fan, opaque with conservative coverage, any face leaves the samples
+// as drawing its triangles one by one does: corners anywhere (narrow or not, wound either way,
+// on one line or one point, past the edges of the samples), in bands, over samples drawn at
+// many nearnesses, with its back marked or not.
+TEST(Raster, ThinFanDrawsWhatItsTrianglesDraw) {
+  std::mt19937 random(7);
+  CornerSource source(8);
+  srfview::Samples s = fresh_samples();
+  for (int i = 0; i < 40; ++i) {
+    Corners cover{source.next(), source.next(), source.next()};
+    srfview::draw_triangle(s, kAllRows, {cover[0], cover[1], cover[2], paint()});
+  }
+  std::uniform_int_distribution<int> band_start(0, kHeight - 1), band_rows(1, kHeight);
+  for (int i = 0; i < 20000; ++i) {
+    Corners corners = i % 2 == 0 ? small_face(random) : Corners{source.next(), source.next()};
+    if (i % 2 != 0) {
+      for (int k = i % 3; k >= 0; --k)
+        corners.push_back(k == 0 ? corners[0] : source.next());
+    }
+    srfview::Paint p = paint(srfview::Coverage::kConservative);
+    if (i % 3 == 0) {
+      p.marks = srfview::BackMarks::kEverywhere;
+      p.back = 0x102030;
+      p.hatch = 0x405060;
+    }
+    p.face = static_cast<std::uint32_t>(i);
+    int first = band_start(random);
+    srfview::Band band{first, std::min(kHeight, first + band_rows(random))};
+    srfview::Samples by_triangles = s;
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+      srfview::draw_triangle(by_triangles, band, {corners[0], corners[k], corners[k + 1], p});
+    srfview::draw_thin_fan(s, band, corners, p);
+    ASSERT_TRUE(same_samples(s, by_triangles)) << "face " << i;
+  }
+}
+
 struct ShowCase {
   const char* name;
   Corners face;
