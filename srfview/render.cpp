@@ -56,6 +56,7 @@ constexpr Rgb kLegendFace{150, 150, 150};
 // A face of more corners than this is filled as one polygon, whatever its shape: drawing it
 // as a fan of triangles could cost as many passes over its area as it has corners.
 constexpr std::uint32_t kMostFanCorners = 16;
+// The corners of a face of at most this many are read into the drawing loop's own memory.
 constexpr std::uint32_t kFewCorners = 4;
 // What a view notes of a face beside its colour (packed in the low 24 bits): its back is
 // seen and marked; it is narrower than a pixel (seen edge on, so that neither side shows).
@@ -330,12 +331,12 @@ void look_and_draw_opaque_faces(View& view) {
     if (!drawable(face))
       continue;
     auto number = static_cast<std::uint32_t>(f);
-    Projected near_corners[kFewCorners];
-    const Projected* corners = near_corners;
+    Projected few[kFewCorners];
+    const Projected* corners = few;
     if (face.count <= kFewCorners) {
       const std::uint32_t* index = model.indices.data() + face.first;
       for (std::uint32_t i = 0; i < face.count; ++i)
-        near_corners[i] = view.projected[index[i]];
+        few[i] = view.projected[index[i]];
     } else {
       corners = gather_corners(view, 0, face);
     }
