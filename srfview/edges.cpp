@@ -108,7 +108,7 @@ bool look_alike(const Face& a, const Face& b) {
 // Two faces along one edge fold there when their normals, turned to agree, part by more than
 // the fold angle. Faces that run along the edge in one direction are wound against each
 // other, so one normal is turned round.
-bool folds(const std::vector<Normal>& normals, Side s, Side t) {
+bool folds(const Normals& normals, Side s, Side t) {
   Vec3 n = normals[s.face_number()].vec();
   Vec3 m = normals[t.face_number()].vec();
   if (dot(n, n) == 0 || dot(m, m) == 0)
@@ -120,8 +120,8 @@ bool folds(const std::vector<Normal>& normals, Side s, Side t) {
 }
 
 // Judges the sides [first, last) of one edge (a, b), sorted by face.
-void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uint32_t a,
-                const Side* first, const Side* last, std::vector<FeatureEdge>& out) {
+void judge_edge(const Model& model, const Normals& normals, std::uint32_t a, const Side* first,
+                const Side* last, std::vector<FeatureEdge>& out) {
   FeatureEdge edge{a, first->other, first->face_number(), kNoFace};
   const Side* second = first + 1;
   while (second < last && second->face_number() == edge.face)
@@ -141,7 +141,7 @@ void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uin
 
 }  // namespace
 
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
                                        std::size_t threads) {
   if (model.faces.size() >= kMaxFaces)
     return {};

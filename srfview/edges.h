@@ -20,7 +20,7 @@ struct FeatureEdge {
 
 // The feature edges among the edges of drawable faces, each once; `normals` as
 // face_normal() gives them. Found on up to `threads` threads (0: one per core).
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
                                        std::size_t threads = 0);
 
 }  // namespace srfview

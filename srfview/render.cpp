@@ -83,7 +83,7 @@ struct Scene {
   UsedVertices used;  // the vertices the views are fitted to
   Bounds bounds;
   Framing framing;
-  std::vector<Normal> normals;  // per face, on its front
+  Normals normals;  // per face, on its front
   std::vector<FeatureEdge> edges;
 };
 
@@ -670,7 +670,7 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
   frame_scene(scene, layout);
   layout = picture_layout(size, caption_facts(scene));
   Image image(size, size, kBackground);
-  scene.normals.resize(model.faces.size());
+  scene.normals.resize_for_overwrite(model.faces.size());  // written side by side
   std::size_t parts = scene.threads;
   run_parallel(parts, parts, [&](std::size_t b) {
     auto [first, end] = share(model.faces.size(), b, parts);

@@ -23,7 +23,7 @@ srfview::Model parsed(const std::string& text) {
 }
 
 std::vector<srfview::FeatureEdge> edges_of(const srfview::Model& model) {
-  std::vector<srfview::Normal> normals;
+  srfview::Normals normals;
   for (const srfview::Face& face : model.faces)
     normals.push_back(srfview::face_normal(model, face));
   return srfview::feature_edges(model, normals);
