@@ -25,6 +25,7 @@
 #include "srfview/geometry.h"
 #include "srfview/parallel.h"
 #include "srfview/raster.h"
+#include "srfview/sorting.h"
 
 namespace srfview {
 
@@ -83,7 +84,8 @@ struct Scene {
   UsedVertices used;  // the vertices the views are fitted to
   Bounds bounds;
   Framing framing;
-  Normals normals;  // per face, on its front
+  Normals normals;                         // per face, on its front
+  std::vector<std::uint32_t> translucent;  // the drawable translucent faces, in file order
   std::vector<FeatureEdge> edges;
 };
 
@@ -367,20 +369,19 @@ void draw_opaque_faces(View& view, std::size_t b) {
 // Orders the translucent faces farthest first, by the mean nearness of their vertices.
 void sort_translucent_faces(View& view) {
   const Model& model = view.scene.model;
-  std::vector<std::pair<float, std::uint32_t>> keyed;
-  for (std::uint32_t f = 0; f < model.faces.size(); ++f) {
+  std::vector<KeyedFace> keyed;
+  keyed.reserve(view.scene.translucent.size());
+  for (std::uint32_t f : view.scene.translucent) {
     const Face& face = model.faces[f];
-    if (!drawable(face) || face.translucency == 0)
-      continue;
     double sum = 0;
     for (std::uint32_t i = 0; i < face.count; ++i)
       sum += view.projected[model.indices[face.first + i]].nearness;
-    keyed.emplace_back(static_cast<float>(sum / face.count), f);
+    keyed.push_back({static_cast<float>(sum / face.count), f});
   }
-  std::sort(keyed.begin(), keyed.end());
+  sort_by_key(keyed);
   view.translucent.reserve(keyed.size());
-  for (const auto& key : keyed)
-    view.translucent.push_back(key.second);
+  for (const KeyedFace& key : keyed)
+    view.translucent.push_back(key.face);
 }
 
 // Whether the back of a translucent face is marked in the view, so that the nearest
@@ -658,14 +659,14 @@ Rgb back_hatch(Rgb front) {
 }
 
 Layout render_layout(const Model& model, int size, const RenderOptions& options) {
-  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}};
+  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}, {}};
   Layout layout = picture_layout(size, {});
   frame_scene(scene, layout);
   return picture_layout(size, caption_facts(scene));
 }
 
 Image render_picture(const Model& model, int size, const RenderOptions& options) {
-  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}};
+  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}, {}};
   Layout layout = picture_layout(size, {});
   frame_scene(scene, layout);
   layout = picture_layout(size, caption_facts(scene));
@@ -677,6 +678,10 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
     for (std::size_t f = first; f < end; ++f)
       scene.normals[f] = face_normal(model, model.faces[f]);
   });
+  for (std::uint32_t f = 0; f < model.faces.size(); ++f) {
+    if (drawable(model.faces[f]) && model.faces[f].translucency != 0)
+      scene.translucent.push_back(f);
+  }
   // Found before any view's samples exist, so that the memory of the search is back first.
   if (options.edges)
     scene.edges = feature_edges(model, scene.normals, scene.threads);
