@@ -90,12 +90,15 @@ Camera perspective_camera(const Model& model, const UsedVertices& used, const Bo
   double radius = 0;
   if (!b.empty) {
     centre = (b.low + b.high) * 0.5;
+    // The square root of the largest square: the square root rounds without reversing order.
+    double most = 0;
     for (std::size_t i = 0; i < model.vertices.size(); ++i) {
       if (used[i]) {
         Vec3 d = position(model.vertices[i]) - centre;
-        radius = std::max(radius, std::sqrt(dot(d, d)));
+        most = std::max(most, dot(d, d));
       }
     }
+    radius = std::sqrt(most);
   }
   if (!(radius > 0) || !std::isfinite(radius))
     radius = 1;
@@ -183,21 +186,49 @@ Camera view_camera(std::size_t view, const Model& model, const UsedVertices& use
   return flat_camera(view, bounds, framing, drawable);
 }
 
-Projected project(const Camera& camera, const Vertex& vertex) {
+namespace {
+
+Projected project_in_perspective(const Camera& camera, const Vertex& vertex) {
+  Vec3 v = position(vertex) - camera.eye;
+  double distance = std::max(-dot(v, camera.toward), kNearestDistance);
+  double x = camera.centre_x + camera.scale * dot(v, camera.right) / distance;
+  double y = camera.centre_y - camera.scale * dot(v, camera.up) / distance;
+  return {to_fixed(x), to_fixed(y), static_cast<float>(1 / distance)};
+}
+
+Projected project_flat(const Camera& camera, const Vertex& vertex) {
   Vec3 p = position(vertex);
-  double x = 0, y = 0, nearness = 0;
-  if (camera.perspective) {
-    Vec3 v = p - camera.eye;
-    double distance = std::max(-dot(v, camera.toward), kNearestDistance);
-    x = camera.centre_x + camera.scale * dot(v, camera.right) / distance;
-    y = camera.centre_y - camera.scale * dot(v, camera.up) / distance;
-    nearness = 1 / distance;
-  } else {
-    x = camera.centre_x + camera.scale * (dot(p, camera.right) - camera.offset_right);
-    y = camera.centre_y - camera.scale * (dot(p, camera.up) - camera.offset_up);
-    nearness = dot(p, camera.toward) - camera.offset_toward;
-  }
+  double x = camera.centre_x + camera.scale * (dot(p, camera.right) - camera.offset_right);
+  double y = camera.centre_y - camera.scale * (dot(p, camera.up) - camera.offset_up);
+  double nearness = dot(p, camera.toward) - camera.offset_toward;
   return {to_fixed(x), to_fixed(y), static_cast<float>(nearness)};
+}
+
+template <typename Project>
+void project_used(const Model& model, const UsedVertices& used, std::size_t first, std::size_t end,
+                  Projected* out, Project project_one) {
+  const Vertex* vertices = model.vertices.data();
+  for (std::size_t i = first; i < end; ++i) {
+    if (used[i])
+      out[i] = project_one(vertices[i]);
+  }
+}
+
+}  // namespace
+
+Projected project(const Camera& camera, const Vertex& vertex) {
+  return camera.perspective ? project_in_perspective(camera, vertex) : project_flat(camera, vertex);
+}
+
+void project_vertices(const Camera& camera, const Model& model, const UsedVertices& used,
+                      std::size_t first, std::size_t end, Projected* out) {
+  if (camera.perspective) {
+    project_used(model, used, first, end, out,
+                 [&camera](const Vertex& v) { return project_in_perspective(camera, v); });
+  } else {
+    project_used(model, used, first, end, out,
+                 [&camera](const Vertex& v) { return project_flat(camera, v); });
+  }
 }
 
 }  // namespace srfview

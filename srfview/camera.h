@@ -72,4 +72,8 @@ Camera view_camera(std::size_t view, const Model& model, const UsedVertices& use
 
 Projected project(const Camera& camera, const Vertex& vertex);
 
+// project() of each used vertex of [first, end), into out[i] for vertex i.
+void project_vertices(const Camera& camera, const Model& model, const UsedVertices& used,
+                      std::size_t first, std::size_t end, Projected* out);
+
 }  // namespace srfview

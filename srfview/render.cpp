@@ -471,10 +471,7 @@ void prepare_view(View& view, std::size_t v, const Layout& layout) {
 void project_vertices(View& view, std::size_t b, std::size_t parts) {
   const Model& model = view.scene.model;
   auto [first, end] = share(model.vertices.size(), b, parts);
-  for (std::size_t i = first; i < end; ++i) {
-    if (view.scene.used[i])
-      view.projected[i] = project(view.camera, model.vertices[i]);
-  }
+  srfview::project_vertices(view.camera, model, view.scene.used, first, end, view.projected.get());
 }
 
 // Splits the view's pixel rows into `count` bands that hold about as many projected vertices
