@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::uint32_t kChannelMask = 0xff;
 constexpr std::uint32_t kFullAlpha = 255;
-// Keeps the operands of the integer divisions below positive, so that they round down.
-constexpr std::int64_t kPositiveBias = kFixedOne << 16;
-constexpr int kPositiveBiasSamples = 1 << 16;
 
 // One edge of a triangle as a function of the sample position, positive inside.
 struct Edge {
@@ -51,10 +48,6 @@ int first_centre_at_or_after(std::int64_t low) {
 }
 int last_centre_at_or_before(std::int64_t high) {
   return static_cast<int>((high - kFixedHalf + kPositiveBias) / kFixedOne) - kPositiveBiasSamples;
-}
-// The sample column (or row) whose square holds `v`.
-int sample_holding(std::int64_t v) {
-  return static_cast<int>((v + kPositiveBias) / kFixedOne) - kPositiveBiasSamples;
 }
 
 // Nearness over the samples: a plane through the three corners, kept within their nearness
@@ -302,26 +295,6 @@ void draw_thin_fan(Samples& s, const Band& band, std::span<const Projected> corn
                    const Paint& paint) {
   for (std::size_t i = 1; i + 1 < corners.size(); ++i)
     draw_thin_triangle(s, band, corners[0], corners[i], corners[i + 1], paint);
-}
-
-bool may_show(const Samples& s, const Band& band, const CornerBox& box) {
-  int x0 = std::max(sample_holding(box.low_x), 0);
-  int x1 = std::min(sample_holding(box.high_x), s.width - 1);
-  int y0 = std::max(sample_holding(box.low_y), band.first);
-  int y1 = std::min(sample_holding(box.high_y), band.end - 1);
-  if (x0 > x1 || y0 > y1)
-    return false;
-  if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostSamplesLookedAt)
-    return true;
-  for (int y = y0; y <= y1; ++y) {
-    const Sample* row = &s.sample[s.at(0, y)];
-    for (int x = x0; x <= x1; ++x) {
-      // Not "<": a face whose nearness is not a number may always show.
-      if (!(row[x].nearness >= box.nearest))
-        return true;
-    }
-  }
-  return false;
 }
 
 namespace {

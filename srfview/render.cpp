@@ -193,7 +193,30 @@ CornerBox corner_box(const Projected* corners, std::uint32_t count) {
   return box;
 }
 
+// The extent of a face of kCount corners, worked out corner by corner.
+template <std::uint32_t kCount>
+FaceExtent few_corner_extent(const Projected* c) {
+  FaceExtent e{{c[0].x, c[0].x, c[0].y, c[0].y, c[0].nearness}};
+  CornerBox& box = e.box;
+  for (std::uint32_t i = 1; i < kCount; ++i) {
+    box.low_x = std::min<std::int64_t>(box.low_x, c[i].x);
+    box.high_x = std::max<std::int64_t>(box.high_x, c[i].x);
+    box.low_y = std::min<std::int64_t>(box.low_y, c[i].y);
+    box.high_y = std::max<std::int64_t>(box.high_y, c[i].y);
+    box.nearest = std::max(box.nearest, c[i].nearness);
+  }
+  for (std::uint32_t i = 1; i + 1 < kCount; ++i) {
+    e.twice_area += (std::int64_t{c[i].x} - c[0].x) * (std::int64_t{c[i + 1].y} - c[0].y) -
+                    (std::int64_t{c[i].y} - c[0].y) * (std::int64_t{c[i + 1].x} - c[0].x);
+  }
+  return e;
+}
+
 FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+  if (count == 4)
+    return few_corner_extent<4>(corners);
+  if (count == 3)
+    return few_corner_extent<3>(corners);
   const Projected& first = corners[0];
   FaceExtent e{corner_box(corners, count)};
   for (std::uint32_t i = 1; i + 1 < count; ++i) {
