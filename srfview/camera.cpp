@@ -125,10 +125,15 @@ std::int32_t to_fixed(double v) {
 }  // namespace
 
 UsedVertices used_vertices(const Model& model, std::size_t threads) {
+  Workers workers(threads);
+  return used_vertices(model, workers);
+}
+
+UsedVertices used_vertices(const Model& model, Workers& workers) {
   UsedVertices used(model.vertices.size(), 0);
-  std::size_t parts = worker_count(threads);
+  std::size_t parts = workers.threads();
   // Faces of different parts may share a vertex; each marks it alike.
-  run_parallel(parts, parts, [&](std::size_t part) {
+  workers.run(parts, [&](std::size_t part) {
     auto [first, end] = share(model.faces.size(), part, parts);
     for (std::size_t f = first; f < end; ++f) {
       const Face& face = model.faces[f];

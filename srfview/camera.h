@@ -10,6 +10,7 @@
 #include "srfview/image.h"
 #include "srfview/layout.h"
 #include "srfview/model.h"
+#include "srfview/parallel.h"
 
 namespace srfview {
 
@@ -42,7 +43,9 @@ struct Projected {
 };
 
 // 1 for each vertex that a drawable face uses, else 0; the views are fitted to these alone.
+// Found by `workers`, or on up to `threads` threads (0: one per processor).
 using UsedVertices = std::vector<std::uint8_t>;
+UsedVertices used_vertices(const Model& model, Workers& workers);
 UsedVertices used_vertices(const Model& model, std::size_t threads = 0);
 
 // The box around the used vertices, along the model's axes.

@@ -143,12 +143,18 @@ void judge_edge(const Model& model, const Normals& normals, std::uint32_t a, con
 
 std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
                                        std::size_t threads) {
+  Workers workers(threads);
+  return feature_edges(model, normals, workers);
+}
+
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
+                                       Workers& workers) {
   if (model.faces.size() >= kMaxFaces)
     return {};
-  std::size_t parts = worker_count(threads);
+  std::size_t parts = workers.threads();
   std::vector<std::vector<FeatureEdge>> found(parts);
   // Each part lists and judges the edges of its own lower vertices, over the whole face list.
-  run_parallel(parts, parts, [&](std::size_t part) {
+  workers.run(parts, [&](std::size_t part) {
     auto [first, end] = share(model.vertices.size(), part, parts);
     EdgeLists lists =
         list_edges(model, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end));

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -596,73 +599,152 @@ std::vector<const char*> cuts_into_parts(const char* text, const char* end, std:
 
 }  // namespace
 
+// Bytes of text in memory: bytes[0, size) of room for `capacity`.
+struct TextBuffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0, size = 0;
+
+  char* data() { return bytes.get(); }
+
+  // Room for `wanted` bytes in all, what it holds kept.
+  void reserve(std::size_t wanted) {
+    if (wanted <= capacity)
+      return;
+    auto more = std::make_unique_for_overwrite<char[]>(wanted);
+    if (size > 0)
+      std::memcpy(more.get(), bytes.get(), size);
+    bytes = std::move(more);
+    capacity = wanted;
+  }
+};
+
 struct SurfReader::State {
-  explicit State(const ReadingPlan& reading) : plan(reading) {
+  explicit State(const ReadingPlan& reading) : plan(reading), workers(reading.threads) {
     if (plan.parts == 0)
-      plan.parts = worker_count(plan.threads);
+      plan.parts = workers.threads();
+  }
+  ~State() {
+    if (beside.joinable())
+      beside.join();
   }
 
   ReadingPlan plan;
+  Workers workers;  // read the parts of a round, by the thread that reads the round
   // Reads in order; its model is the whole model read so far, to which the parts read side
   // by side are added.
   LineReader lines;
   std::vector<LineReader> parts;  // their models' memory serves round after round
-  // The text not read yet: text[0, size) of text[0, capacity), whole lines up to whole_end.
-  std::unique_ptr<char[]> text;
-  std::size_t capacity = 0, size = 0, whole_end = 0;
+  // The text not read yet, whole lines up to whole_end.
+  TextBuffer text;
+  std::size_t whole_end = 0;
+  // A round read in parts side by side on a thread of its own while the next is taken in:
+  // its text, the thread, and what it threw. While it runs, nothing but `text` is touched.
+  TextBuffer round_beside;
+  std::thread beside;
+  std::exception_ptr beside_failure;
 
   bool done() const { return lines.done(); }
 
+  // Whether more of the text is wanted: always while a round is read beside, which may yet
+  // find the end line.
+  bool wants_more() const { return beside.joinable() || !done(); }
+
   std::span<char> space(std::size_t most) {
     most = std::min(most, kReadPiece);
-    if (capacity - size < most) {
-      std::size_t grown = std::max(2 * capacity, size + most);
-      auto more = std::make_unique_for_overwrite<char[]>(grown);
-      if (size > 0)
-        std::memcpy(more.get(), text.get(), size);
-      text = std::move(more);
-      capacity = grown;
+    if (text.capacity - text.size < most) {
+      // A whole piece: a file is being read, so room for a round and a piece at once.
+      std::size_t first = most == kReadPiece ? plan.round + kReadPiece : 0;
+      text.reserve(std::max({2 * text.capacity, text.size + most, first}));
     }
-    return {text.get() + size, most};
+    return {text.data() + text.size, most};
   }
 
   // Drops the first `count` bytes of the text, whole lines that have been read.
   void drop(std::size_t count) {
-    std::memmove(text.get(), text.get() + count, size - count);
-    size -= count;
+    std::memmove(text.data(), text.data() + count, text.size - count);
+    text.size -= count;
     whole_end -= count;
+  }
+
+  // Waits for the round read beside, if one is, and throws what it threw.
+  void wait_for_round_beside() {
+    if (!beside.joinable())
+      return;
+    beside.join();
+    if (beside_failure)
+      std::rethrow_exception(std::exchange(beside_failure, nullptr));
   }
 
   // Reads the header line once it is whole, refusing the file as soon as its first line
   // cannot be one.
   void read_header() {
-    const void* found = std::memchr(text.get(), '\n', size);
+    const void* found = std::memchr(text.data(), '\n', text.size);
     if (found == nullptr) {
-      if (!header_still_possible({text.get(), size})) {
+      if (!header_still_possible({text.data(), text.size})) {
         lines.line_number = 1;
         lines.fail(kNotSurf);
       }
       return;
     }
     const char* feed = static_cast<const char*>(found);
-    lines.read_lines(text.get(), feed);
+    lines.read_lines(text.data(), feed);
     if (!done())
-      drop(static_cast<std::size_t>(feed + 1 - text.get()));
+      drop(static_cast<std::size_t>(feed + 1 - text.data()));
   }
 
   void took(std::size_t count) {
-    std::size_t before = size;
-    size += count;
-    for (std::size_t i = size; i > before; --i) {
-      if (text[i - 1] == '\n') {
+    std::size_t before = text.size;
+    text.size += count;
+    for (std::size_t i = text.size; i > before; --i) {
+      if (text.bytes[i - 1] == '\n') {
         whole_end = i;
         break;
       }
     }
     if (lines.line_number == 0)
       read_header();
-    if (!done() && lines.line_number > 0 && size >= plan.round)
-      read_pending(false);
+    if (!done() && lines.line_number > 0 && text.size >= plan.round)
+      read_round();
+  }
+
+  // Whether a round of `length` bytes is read in parts side by side.
+  bool side_by_side(std::size_t length) const {
+    return plan.parts > 1 && length >= plan.side_by_side_from;
+  }
+
+  // Reads the round of whole lines waiting, once the one before is read: in order, or, where
+  // it is read in parts, beside the taking of the next.
+  void read_round() {
+    wait_for_round_beside();
+    if (done())
+      return;
+    std::size_t end = round_end();
+    if (end == 0)
+      return;
+    if (!side_by_side(end)) {
+      read_text(text.data(), text.data() + end);
+      drop(end);
+      return;
+    }
+    // The round's text goes to round_beside; what follows it starts the text again.
+    std::swap(text, round_beside);
+    text.reserve(std::max(plan.round + kReadPiece, round_beside.size - end));
+    text.size = round_beside.size - end;
+    std::memcpy(text.data(), round_beside.data() + end, text.size);
+    whole_end -= end;
+    auto read_beside = [this, end] {
+      try {
+        read_text(round_beside.data(), round_beside.data() + end);
+      } catch (...) {
+        beside_failure = std::current_exception();
+      }
+    };
+    try {
+      beside = std::thread(read_beside);
+    } catch (const std::system_error&) {
+      read_beside();  // no thread to be had: read it now
+      wait_for_round_beside();
+    }
   }
 
   // Reads the whole lines [text, end), which ends in a line feed: in order, or in parts side
@@ -679,7 +761,7 @@ struct SurfReader::State {
     std::size_t count = cuts.size() - 1;
     if (parts.size() < count)
       parts.resize(count);
-    run_parallel(count, worker_count(plan.threads), [&](std::size_t k) {
+    workers.run(count, [&](std::size_t k) {
       if (k == 0) {
         lines.read_lines(cuts[0], cuts[1] - 1);
         return;
@@ -722,7 +804,7 @@ struct SurfReader::State {
     whole.vertices.resize_for_overwrite(places.back().vertex);
     whole.faces.resize_for_overwrite(places.back().face);
     whole.indices.resize_for_overwrite(places.back().index);
-    run_parallel(end - first, worker_count(plan.threads), [&](std::size_t i) {
+    workers.run(end - first, [&](std::size_t i) {
       const Model& m = parts[first + i].result.model;
       const Place& at = places[i];
       std::copy(m.vertices.begin(), m.vertices.end(), whole.vertices.begin() + at.vertex);
@@ -740,27 +822,30 @@ struct SurfReader::State {
   // the next round begins outside any face block.
   std::size_t round_end() const {
     std::size_t look = std::min(whole_end, kLookForFaceBlock);
-    const char* end = text.get() + whole_end;
+    const char* end = text.bytes.get() + whole_end;
     const char* last_block = nullptr;
     for (const char* line = next_line(end - look, end); line < end; line = next_line(line, end)) {
       if (starts_face_block(line))
         last_block = line;
     }
-    return last_block == nullptr ? whole_end : static_cast<std::size_t>(last_block - text.get());
+    return last_block == nullptr ? whole_end
+                                 : static_cast<std::size_t>(last_block - text.bytes.get());
   }
 
-  // Reads a round of the whole lines waiting; with `to_the_end`, all that is left, the
-  // unfinished last line too.
-  void read_pending(bool to_the_end) {
-    std::size_t end = to_the_end ? whole_end : round_end();
-    if (end > 0) {
-      read_text(text.get(), text.get() + end);
-      drop(end);
+  // Reads all the text that is left, the unfinished last line too, once the round read
+  // beside is read.
+  void read_the_rest() {
+    wait_for_round_beside();
+    if (done())
+      return;
+    if (whole_end > 0) {
+      read_text(text.data(), text.data() + whole_end);
+      drop(whole_end);
     }
-    if (to_the_end && size > 0 && !done()) {
+    if (text.size > 0 && !done()) {
       space(1)[0] = '\n';
-      ++size;
-      lines.read_lines(text.get(), text.get() + size - 1);
+      ++text.size;
+      lines.read_lines(text.data(), text.data() + text.size - 1);
     }
   }
 
@@ -768,9 +853,9 @@ struct SurfReader::State {
   // drawn.
   void mark_faces_out_of_range() {
     Model& model = lines.result.model;
-    std::size_t count = worker_count(plan.threads);
+    std::size_t count = workers.threads();
     std::vector<std::size_t> skipped(count, 0);
-    run_parallel(count, count, [&](std::size_t part) {
+    workers.run(count, [&](std::size_t part) {
       auto [first, end] = share(model.faces.size(), part, count);
       for (std::size_t f = first; f < end; ++f) {
         Face& face = model.faces[f];
@@ -798,14 +883,14 @@ struct SurfReader::State {
   }
 
   ParseResult finish() {
-    if (!done() && lines.line_number == 0 && size > 0) {
+    if (!done() && lines.line_number == 0 && text.size > 0) {
       space(1)[0] = '\n';
-      ++size;
+      ++text.size;
       read_header();
     }
-    if (!done())
-      read_pending(true);
-    text.reset();
+    read_the_rest();
+    text = TextBuffer();
+    round_beside = TextBuffer();
     parts.clear();
     if (!lines.failed && lines.line_number == 0) {
       lines.line_number = 1;
@@ -835,20 +920,20 @@ std::span<char> SurfReader::space(std::size_t most) {
 }
 
 bool SurfReader::took(std::size_t count) {
-  if (!state_->done())
+  if (state_->wants_more())
     state_->took(count);
-  return !state_->done();
+  return state_->wants_more();
 }
 
 bool SurfReader::feed(std::string_view piece) {
-  while (!piece.empty() && !state_->done()) {
+  while (!piece.empty() && state_->wants_more()) {
     std::span<char> room = space(piece.size());
     std::size_t count = room.size();
     std::memcpy(room.data(), piece.data(), count);
     took(count);
     piece.remove_prefix(count);
   }
-  return !state_->done();
+  return state_->wants_more();
 }
 
 ParseResult SurfReader::finish() {

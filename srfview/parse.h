@@ -33,11 +33,11 @@ struct ParseResult {
 };
 
 // How a SurfReader reads the lines after the header: in rounds, once at least `round` bytes
-// wait, each round's whole lines cut into up to `parts` parts read side by side (rounds
-// shorter than `side_by_side_from` are read in order). The model and the faults found are
-// the same whatever the plan.
+// wait, each round's whole lines cut into up to `parts` parts read side by side while the
+// next round is taken in (rounds shorter than `side_by_side_from` are read in order, before
+// more is taken). The model and the faults found are the same whatever the plan.
 struct ReadingPlan {
-  std::size_t round = std::size_t{8} << 20;
+  std::size_t round = std::size_t{4} << 20;
   std::size_t parts = 0;  // 0: one for each thread
   std::size_t side_by_side_from = std::size_t{256} << 10;
   std::size_t threads = 0;  // the parts are read on up to this many threads; 0: one per core

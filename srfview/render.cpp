@@ -80,6 +80,7 @@ constexpr std::array<std::size_t, kViewCount> kWholeViewOrder{kPerspectiveView, 
 struct Scene {
   const Model& model;
   const RenderOptions& options;
+  Workers& workers;
   std::size_t threads;
   UsedVertices used;  // the vertices the views are fitted to
   Bounds bounds;
@@ -537,24 +538,24 @@ void choose_bands(View& view, std::size_t count) {
 // Draws views [first, first + kViewsAtOnce) into their cells.
 void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const Layout& layout,
                 Image& image) {
-  std::size_t threads = views[0].scene.threads;
-  std::size_t bands = std::clamp<std::size_t>(threads / kViewsAtOnce, 1, kMaxBands);
+  Workers& workers = views[0].scene.workers;
+  std::size_t bands = std::clamp<std::size_t>(workers.threads() / kViewsAtOnce, 1, kMaxBands);
   std::size_t parts = bands;  // of the face list, looked at side by side
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) {
+  workers.run(kViewsAtOnce, [&](std::size_t k) {
     prepare_view(views[k], first + k, layout);
     views[k].work.resize(bands);
   });
-  run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
+  workers.run(kViewsAtOnce * bands, [&](std::size_t task) {
     project_vertices(views[task / bands], task % bands, bands);
   });
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) {
+  workers.run(kViewsAtOnce, [&](std::size_t k) {
     choose_bands(views[k], bands);
     views[k].opaque_by_band.resize(parts);
   });
   // With more than one band the faces are looked at first, side by side; a view of one band
   // looks at them as it draws them.
   std::size_t look_parts = bands > 1 ? parts : 0;
-  run_parallel(kViewsAtOnce * (look_parts + 1), threads, [&](std::size_t task) {
+  workers.run(kViewsAtOnce * (look_parts + 1), [&](std::size_t task) {
     View& view = views[task / (look_parts + 1)];
     std::size_t part = task % (look_parts + 1);
     if (part == look_parts)
@@ -562,10 +563,10 @@ void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const 
     else
       look_at_faces(view, part, look_parts);
   });
-  run_parallel(kViewsAtOnce * bands, threads,
-               [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) { note_layers(views[k]); });
-  run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
+  workers.run(kViewsAtOnce * bands,
+              [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
+  workers.run(kViewsAtOnce, [&](std::size_t k) { note_layers(views[k]); });
+  workers.run(kViewsAtOnce * bands, [&](std::size_t task) {
     View& view = views[task / bands];
     std::size_t b = task % bands;
     draw_edges(view, view.bands[b]);
@@ -591,7 +592,7 @@ void draw_whole_view(View& view, std::size_t v, const Layout& layout, Image& ima
 // Draws every view, each whole on one thread; each thread has a view's memory of its own.
 void draw_whole_views(std::vector<View>& views, const Layout& layout, Image& image) {
   std::atomic<std::size_t> next{0};
-  run_parallel(views.size(), views.size(), [&](std::size_t t) {
+  views[0].scene.workers.run(views.size(), [&](std::size_t t) {
     for (std::size_t k = next++; k < kViewCount; k = next++)
       draw_whole_view(views[t], kWholeViewOrder[k], layout, image);
   });
@@ -658,7 +659,7 @@ CaptionFacts caption_facts(const Scene& scene) {
 
 // The scene's vertices, bounds and framing for a picture of this layout.
 void frame_scene(Scene& scene, const Layout& grid) {
-  scene.used = used_vertices(scene.model, scene.threads);
+  scene.used = used_vertices(scene.model, scene.workers);
   scene.bounds = used_bounds(scene.model, scene.used);
   scene.framing = flat_framing(scene.bounds, grid.drawable);
 }
@@ -679,21 +680,23 @@ Rgb back_hatch(Rgb front) {
 }
 
 Layout render_layout(const Model& model, int size, const RenderOptions& options) {
-  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}, {}};
+  Workers workers(options.threads);
+  Scene scene{model, options, workers, workers.threads(), {}, {}, {}, {}, {}, {}};
   Layout layout = picture_layout(size, {});
   frame_scene(scene, layout);
   return picture_layout(size, caption_facts(scene));
 }
 
 Image render_picture(const Model& model, int size, const RenderOptions& options) {
-  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}, {}};
+  Workers workers(options.threads);
+  Scene scene{model, options, workers, workers.threads(), {}, {}, {}, {}, {}, {}};
   Layout layout = picture_layout(size, {});
   frame_scene(scene, layout);
   layout = picture_layout(size, caption_facts(scene));
   Image image(size, size, kBackground);
   scene.normals.resize_for_overwrite(model.faces.size());  // written side by side
   std::size_t parts = scene.threads;
-  run_parallel(parts, parts, [&](std::size_t b) {
+  workers.run(parts, [&](std::size_t b) {
     auto [first, end] = share(model.faces.size(), b, parts);
     for (std::size_t f = first; f < end; ++f)
       scene.normals[f] = face_normal(model, model.faces[f]);
@@ -704,7 +707,7 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
   }
   // Found before any view's samples exist, so that the memory of the search is back first.
   if (options.edges)
-    scene.edges = feature_edges(model, scene.normals, scene.threads);
+    scene.edges = feature_edges(model, scene.normals, scene.workers);
   auto make_view = [&] {
     return View{scene,
                 {},
