@@ -10,6 +10,7 @@
 
 #include "generated/mqo2srf_version.h"
 #include "srfview/options.h"
+#include "srfview/parallel.h"
 #include "srfview/parse.h"
 #include "srfview/png.h"
 #include "srfview/render.h"
@@ -130,11 +131,22 @@ bool draw_one(Batch& batch, std::size_t m) {
   srfview::RenderOptions render{.edges = options.edges, .both_sides = options.both_sides};
   srfview::Image image = srfview::render_picture(parsed.model, options.size, render);
   std::size_t vertices = parsed.model.vertices.size(), faces = parsed.model.faces.size();
-  parsed = srfview::ParseResult();  // the model's memory back before the picture's bytes
-  std::vector<std::uint8_t> png;
+  // The model's memory is given back beside the encoding of the picture.
+  srfview::Model spent = std::move(parsed.model);
+  parsed = srfview::ParseResult();
+  bool written = false;
   std::string error;
-  if (!srfview::encode_png(image, png, error) ||
-      !srfview::system::replace_file(picture, png, error)) {
+  srfview::Workers workers(2);
+  workers.run(2, [&](std::size_t task) {
+    if (task == 1) {
+      spent = srfview::Model();
+      return;
+    }
+    std::vector<std::uint8_t> png;
+    written = srfview::encode_png(image, png, error) &&
+              srfview::system::replace_file(picture, png, error);
+  });
+  if (!written) {
     report(srfview::file_message(picture, "cannot write: " + error));
     return false;
   }
