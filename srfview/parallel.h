@@ -159,4 +159,97 @@ class Workers {
   bool stopping_ = false;
 };
 
+// A thread kept to run one task at a time beside the thread that starts it, which goes on
+// with its own work and later waits for it. It is started with the first task; where the
+// system gives no thread, a task runs at its start, on the calling thread.
+class Beside {
+ public:
+  Beside() = default;
+  ~Beside() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+      thread_.join();
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+
+  // Whether a task was started and not yet waited for.
+  bool busy() const { return started_; }
+
+  // Starts `task`; the one before must have been waited for.
+  void start(std::function<void()> task) {
+    started_ = true;
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { serve(); });
+      } catch (const std::system_error&) {
+        run_here(task);
+        return;
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      task_ = std::move(task);
+      done_ = false;
+    }
+    wake_.notify_all();
+  }
+
+  // Waits for the task started last, if any, and throws what it threw.
+  void wait() {
+    if (!started_)
+      return;
+    started_ = false;
+    {
+      std::unique_lock lock(mutex_);
+      finished_.wait(lock, [this] { return done_; });
+    }
+    if (failure_)
+      std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ private:
+  void run_here(const std::function<void()>& task) {
+    try {
+      task();
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+
+  void serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || task_ != nullptr; });
+      if (task_ == nullptr)
+        return;  // stopping, with nothing left to run
+      std::function<void()> task = std::exchange(task_, nullptr);
+      lock.unlock();
+      try {
+        task();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      lock.lock();
+      done_ = true;
+      finished_.notify_all();
+    }
+  }
+
+  std::thread thread_;
+  bool started_ = false;  // touched by the starting thread alone
+  std::mutex mutex_;      // guards what follows
+  std::condition_variable wake_, finished_;
+  std::function<void()> task_;
+  bool done_ = true;
+  bool stopping_ = false;
+  std::exception_ptr failure_;  // written by the task's thread before done_, read after
+};
+
 }  // namespace srfview

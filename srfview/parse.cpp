@@ -624,8 +624,11 @@ struct SurfReader::State {
       plan.parts = workers.threads();
   }
   ~State() {
-    if (beside.joinable())
-      beside.join();
+    try {
+      beside.wait();
+    } catch (...) {
+      // What the round read beside threw matters no more: the reader is given up.
+    }
   }
 
   ReadingPlan plan;
@@ -637,17 +640,16 @@ struct SurfReader::State {
   // The text not read yet, whole lines up to whole_end.
   TextBuffer text;
   std::size_t whole_end = 0;
-  // A round read in parts side by side on a thread of its own while the next is taken in:
-  // its text, the thread, and what it threw. While it runs, nothing but `text` is touched.
+  // A round read in parts side by side on a thread of its own while the next is taken in,
+  // and its text. While it runs, nothing but `text` is touched.
   TextBuffer round_beside;
-  std::thread beside;
-  std::exception_ptr beside_failure;
+  Beside beside;
 
   bool done() const { return lines.done(); }
 
   // Whether more of the text is wanted: always while a round is read beside, which may yet
   // find the end line.
-  bool wants_more() const { return beside.joinable() || !done(); }
+  bool wants_more() const { return beside.busy() || !done(); }
 
   std::span<char> space(std::size_t most) {
     most = std::min(most, kReadPiece);
@@ -667,13 +669,7 @@ struct SurfReader::State {
   }
 
   // Waits for the round read beside, if one is, and throws what it threw.
-  void wait_for_round_beside() {
-    if (!beside.joinable())
-      return;
-    beside.join();
-    if (beside_failure)
-      std::rethrow_exception(std::exchange(beside_failure, nullptr));
-  }
+  void wait_for_round_beside() { beside.wait(); }
 
   // Reads the header line once it is whole, refusing the file as soon as its first line
   // cannot be one.
@@ -732,19 +728,7 @@ struct SurfReader::State {
     text.size = round_beside.size - end;
     std::memcpy(text.data(), round_beside.data() + end, text.size);
     whole_end -= end;
-    auto read_beside = [this, end] {
-      try {
-        read_text(round_beside.data(), round_beside.data() + end);
-      } catch (...) {
-        beside_failure = std::current_exception();
-      }
-    };
-    try {
-      beside = std::thread(read_beside);
-    } catch (const std::system_error&) {
-      read_beside();  // no thread to be had: read it now
-      wait_for_round_beside();
-    }
+    beside.start([this, end] { read_text(round_beside.data(), round_beside.data() + end); });
   }
 
   // Reads the whole lines [text, end), which ends in a line feed: in order, or in parts side
