@@ -1,5 +1,6 @@
 // srfview: the kept worker threads run every task of a run once, round after round, throw
-// what a task throws, and run a run started from within one of their tasks on its caller.
+// what a task throws, and run a run started from within one of their tasks on its caller;
+// the kept thread beside the caller runs its tasks one by one and throws what they throw.
 #include "srfview/parallel.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,28 @@ TEST(Workers, RunWithinATaskRunsOnItsCaller) {
               [&](std::size_t i) { workers.run(3, [&](std::size_t k) { ++inner[i * 3 + k]; }); });
   for (std::size_t i = 0; i < inner.size(); ++i)
     EXPECT_EQ(inner[i].load(), 1) << i;
+}
+
+// A task run beside, round after round, while the caller works: each runs once, its work
+// seen once it is waited for, and what it throws thrown by the wait, after which the next
+// runs as before.
+TEST(Beside, RunsEachTaskBesideTheCaller) {
+  srfview::Beside beside;
+  std::vector<int> written(100, 0);
+  for (std::size_t round = 0; round < written.size(); ++round) {
+    beside.start([&written, round] { written[round] = static_cast<int>(round) + 1; });
+    EXPECT_TRUE(beside.busy());
+    if (round % 10 == 5) {
+      beside.wait();
+      beside.start([] { throw std::runtime_error("task failed"); });
+      EXPECT_THROW(beside.wait(), std::runtime_error) << "round " << round;
+      continue;
+    }
+    beside.wait();
+    EXPECT_FALSE(beside.busy());
+  }
+  for (std::size_t i = 0; i < written.size(); ++i)
+    EXPECT_EQ(written[i], static_cast<int>(i) + 1) << i;
 }
 
 }  // namespace
