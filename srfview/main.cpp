@@ -196,6 +196,7 @@ int run(const std::vector<std::string>& arguments, srfview::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  srfview::system::claim_standard_streams();
   std::vector<std::string> arguments;
   std::string error;
   if (!srfview::system::program_arguments(argc, argv, arguments, error)) {

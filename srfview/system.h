@@ -21,6 +21,12 @@ namespace srfview::system {
 // drive's ":" on Windows.
 extern const std::string_view kNameSeparators;
 
+// Gives each standard stream the program started without (a closed descriptor 0, 1 or 2 on
+// POSIX, a missing standard handle on Windows) the empty device, so that no file it opens
+// takes a standard stream's place and what it writes there goes nowhere. First thing in
+// main.
+void claim_standard_streams();
+
 // The program's arguments after its own name; false with `error` set when the system's
 // arguments cannot be read as names (on Windows: UTF-16 that is no valid Unicode text).
 bool program_arguments(int argc, char** argv, std::vector<std::string>& arguments,

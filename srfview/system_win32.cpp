@@ -25,6 +25,7 @@ namespace {
 
 constexpr DWORD kBlock = 1 << 20;  // the most bytes one ReadFile or WriteFile call moves
 constexpr int kTemporaryNameTries = 100;
+constexpr const wchar_t* kEmptyDevice = L"NUL";  // reading gives the end, writing goes nowhere
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMessageCapacity = 512;
 // Virtual-key codes of the keys without a character that end the key wait.
@@ -178,6 +179,21 @@ bool write_durably(Handle& file, const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+void claim_standard_streams() {
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD which : streams) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+      continue;
+    bool input = which == STD_INPUT_HANDLE;
+    HANDLE device = CreateFileW(kEmptyDevice, input ? GENERIC_READ : GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device != INVALID_HANDLE_VALUE)
+      SetStdHandle(which, device);
+  }
+}
 
 bool program_arguments(int, char**, std::vector<std::string>& arguments, std::string& error) {
   int count = 0;
