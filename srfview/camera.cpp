@@ -147,17 +147,46 @@ UsedVertices used_vertices(const Model& model, Workers& workers) {
   return used;
 }
 
+namespace {
+
+constexpr double kMost = std::numeric_limits<double>::max();
+
+// `bounds` grown to hold the point: of equal values the one it holds is kept (the first one
+// met, where points are met in order; only the sign of a zero can tell them apart).
+void take_in(Bounds& bounds, Vec3 p) {
+  bounds.low = {std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y),
+                std::min(bounds.low.z, p.z)};
+  bounds.high = {std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y),
+                 std::max(bounds.high.z, p.z)};
+}
+
+}  // namespace
+
 Bounds used_bounds(const Model& model, const UsedVertices& used) {
-  constexpr double kMost = std::numeric_limits<double>::max();
-  Bounds bounds{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true};
-  for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-    if (!used[i])
+  Workers one(1);
+  return used_bounds(model, used, one);
+}
+
+Bounds used_bounds(const Model& model, const UsedVertices& used, Workers& workers) {
+  // Each part finds the bounds of its own vertices; the parts are then taken in in order, so
+  // that the bounds are those of the vertices taken in one by one.
+  std::size_t parts = workers.threads();
+  std::vector<Bounds> found(parts, Bounds{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true});
+  workers.run(parts, [&](std::size_t part) {
+    auto [first, end] = share(model.vertices.size(), part, parts);
+    for (std::size_t i = first; i < end; ++i) {
+      if (used[i]) {
+        take_in(found[part], position(model.vertices[i]));
+        found[part].empty = false;
+      }
+    }
+  });
+  Bounds bounds = found[0];
+  for (std::size_t part = 1; part < parts; ++part) {
+    if (found[part].empty)
       continue;
-    Vec3 p = position(model.vertices[i]);
-    bounds.low = {std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y),
-                  std::min(bounds.low.z, p.z)};
-    bounds.high = {std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y),
-                   std::max(bounds.high.z, p.z)};
+    take_in(bounds, found[part].low);
+    take_in(bounds, found[part].high);
     bounds.empty = false;
   }
   if (bounds.empty)

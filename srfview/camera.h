@@ -53,6 +53,8 @@ struct Bounds {
   Vec3 low, high;
   bool empty = true;  // no vertex is used
 };
+// Found by `workers`, or on the calling thread.
+Bounds used_bounds(const Model& model, const UsedVertices& used, Workers& workers);
 Bounds used_bounds(const Model& model, const UsedVertices& used);
 
 // What the three flat views share, so that a length reads the same in each and a point lies

@@ -660,7 +660,7 @@ CaptionFacts caption_facts(const Scene& scene) {
 // The scene's vertices, bounds and framing for a picture of this layout.
 void frame_scene(Scene& scene, const Layout& grid) {
   scene.used = used_vertices(scene.model, scene.workers);
-  scene.bounds = used_bounds(scene.model, scene.used);
+  scene.bounds = used_bounds(scene.model, scene.used, scene.workers);
   scene.framing = flat_framing(scene.bounds, grid.drawable);
 }
 

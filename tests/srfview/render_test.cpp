@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -685,6 +687,37 @@ TEST(Render, LegendOnlyWhereBacksAreMarked) {
   EXPECT_TRUE(srfview::render_layout(model, kSize).caption.legend.has_value());
   EXPECT_FALSE(
       srfview::render_layout(model, kSize, {.both_sides = true}).caption.legend.has_value());
+}
+
+// The bounds of the used vertices found side by side are those found one by one, down to
+// the sign of a zero where both zeros lie at a bound, and leave out the unused ones.
+TEST(Render, BoundsFoundSideBySideAreThoseFoundInOrder) {
+  std::string text = "SURF\n";
+  constexpr int kVertices = 3000;
+  for (int i = 0; i < kVertices; ++i) {
+    const char* zero = (i * 7) % 3 == 0 ? "-0.000" : "0.000";
+    text += std::string("V ") + std::to_string(i % 17) + ".500 " + zero + " " +
+            ((i / 5) % 2 == 0 ? "0.000" : "-0.000") + " R\n";
+  }
+  text += "V 1000 1000 1000 R\n";  // used by no face
+  for (int i = 0; i + 2 < kVertices; i += 3)
+    text += "F\nC 1\nV " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+            std::to_string(i + 2) + "\nE\n";
+  srfview::Model model = parsed(text + "E");
+  srfview::UsedVertices used = srfview::used_vertices(model);
+  auto bits = [](const srfview::Bounds& b) {
+    std::vector<std::uint64_t> out;
+    for (double v : {b.low.x, b.low.y, b.low.z, b.high.x, b.high.y, b.high.z})
+      out.push_back(std::bit_cast<std::uint64_t>(v));
+    return out;
+  };
+  srfview::Bounds in_order = srfview::used_bounds(model, used);
+  EXPECT_EQ(in_order.high.x, 16.5);
+  for (std::size_t threads : {2u, 3u, 7u, 16u}) {
+    srfview::Workers workers(threads);
+    EXPECT_EQ(bits(srfview::used_bounds(model, used, workers)), bits(in_order))
+        << threads << " threads";
+  }
 }
 
 // A height field over a grid of quads in many colours, some bright, a few translucent.
