@@ -174,12 +174,14 @@ Bounds used_bounds(const Model& model, const UsedVertices& used, Workers& worker
   std::vector<Bounds> found(parts, Bounds{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true});
   workers.run(parts, [&](std::size_t part) {
     auto [first, end] = share(model.vertices.size(), part, parts);
+    Bounds own = found[part];  // kept apart until the end: the parts' bounds share memory
     for (std::size_t i = first; i < end; ++i) {
       if (used[i]) {
-        take_in(found[part], position(model.vertices[i]));
-        found[part].empty = false;
+        take_in(own, position(model.vertices[i]));
+        own.empty = false;
       }
     }
+    found[part] = own;
   });
   Bounds bounds = found[0];
   for (std::size_t part = 1; part < parts; ++part) {

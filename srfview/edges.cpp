@@ -196,6 +196,7 @@ std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normal
   }
   std::vector<std::vector<FeatureEdge>> found(parts);
   workers.run(parts, [&](std::size_t part) {
+    std::vector<FeatureEdge> own;  // kept apart until the end: the parts' lists share memory
     for (std::size_t v = cut[part]; v < cut[part + 1]; ++v) {
       Side* group = lists.sides.get() + lists.start[v];
       Side* group_end = lists.sides.get() + lists.start[v + 1];
@@ -204,10 +205,11 @@ std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normal
         Side* last = side + 1;
         while (last < group_end && last->other == side->other)
           ++last;
-        judge_edge(model, normals, static_cast<std::uint32_t>(v), side, last, found[part]);
+        judge_edge(model, normals, static_cast<std::uint32_t>(v), side, last, own);
         side = last;
       }
     }
+    found[part] = std::move(own);
   });
   std::vector<FeatureEdge> edges;
   std::size_t count = 0;
