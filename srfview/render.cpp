@@ -71,10 +71,12 @@ constexpr std::uint32_t kNotLooked = std::uint32_t{1} << 26;
 constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side in bands; each has its samples
 constexpr std::size_t kMaxBands = 8;     // per view
 // With fewer threads than would give each of kViewsAtOnce views two bands, each thread draws
-// whole views, one after another, taking the next of this order when it is free: the
-// perspective view, which costs most, first, so that the threads end close together.
-constexpr std::array<std::size_t, kViewCount> kWholeViewOrder{kPerspectiveView, kSideView, kTopView,
-                                                              kFrontView};
+// whole views, one after another, taking the next of this order when it is free: the views
+// of the top row first, so that its rows are final before the end, then the perspective
+// view, which costs most, so that the threads end close together.
+constexpr std::array<std::size_t, kViewCount> kWholeViewOrder{kFrontView, kSideView,
+                                                              kPerspectiveView, kTopView};
+constexpr std::size_t kTopRowViews = 2;  // the first views of the grid, left to right
 
 // What every view shares.
 struct Scene {
@@ -589,26 +591,60 @@ void draw_whole_view(View& view, std::size_t v, const Layout& layout, Image& ima
   resolve(view.samples, view.bands[0], layout.cells[v], image);
 }
 
-// Draws every view, each whole on one thread; each thread has a view's memory of its own.
-void draw_whole_views(std::vector<View>& views, const Layout& layout, Image& image) {
-  std::atomic<std::size_t> next{0};
-  views[0].scene.workers.run(views.size(), [&](std::size_t t) {
-    for (std::size_t k = next++; k < kViewCount; k = next++)
-      draw_whole_view(views[t], kWholeViewOrder[k], layout, image);
-  });
+void draw_placed(Image& image, const PlacedText& text) {
+  draw_text(image, *text.font, text.box.x, text.box.y, text.text, text.scale, kInk);
 }
 
-void draw_rules(const Layout& layout, Image& image) {
+// What the picture shows over its views, in the rows of its top row of views or in those of
+// the bottom row: the lines between the cells and the views' names (the caption is drawn
+// with the bottom row). Each is drawn once the views of its rows are.
+void draw_top_over_views(const Layout& layout, Image& image) {
+  const Rect& right_top = layout.cells[kSideView];
+  image.fill({right_top.x, 0, layout.rule_width, layout.cells[kTopView].y}, kRules);
+  for (std::size_t v = 0; v < kTopRowViews; ++v)
+    draw_placed(image, layout.labels[v]);
+}
+
+void draw_bottom_over_views(const Layout& layout, Image& image) {
   int thickness = layout.rule_width;
   const Rect& right_top = layout.cells[kSideView];
   const Rect& left_bottom = layout.cells[kTopView];
-  image.fill({right_top.x, 0, thickness, layout.caption_band.y}, kRules);
+  image.fill({right_top.x, left_bottom.y, thickness, layout.caption_band.y - left_bottom.y},
+             kRules);
   image.fill({0, left_bottom.y, image.width, thickness}, kRules);
   image.fill({0, layout.caption_band.y, image.width, thickness}, kRules);
+  for (std::size_t v = kTopRowViews; v < kViewCount; ++v)
+    draw_placed(image, layout.labels[v]);
 }
 
-void draw_placed(Image& image, const PlacedText& text) {
-  draw_text(image, *text.font, text.box.x, text.box.y, text.text, text.scale, kInk);
+// The rows of the top row of views, once they and what is drawn over them are done.
+void top_rows_done(const Scene& scene, const Layout& layout, Image& image) {
+  draw_top_over_views(layout, image);
+  if (scene.options.rows_final)
+    scene.options.rows_final(image, layout.cells[kTopView].y);
+}
+
+// Draws every view, each whole on one thread; each thread has a view's memory of its own.
+// The top row of views is drawn over and its rows told final once it is drawn and a thread
+// has no view left to draw, so that work on those rows waits for a processor to come free.
+void draw_whole_views(std::vector<View>& views, const Layout& layout, Image& image) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> top_row_drawn{0};
+  std::atomic<bool> one_idle{false}, told{false};
+  auto tell_when_ready = [&](const Scene& scene) {
+    if (top_row_drawn == kTopRowViews && one_idle && !told.exchange(true))
+      top_rows_done(scene, layout, image);
+  };
+  views[0].scene.workers.run(views.size(), [&](std::size_t t) {
+    for (std::size_t k = next++; k < kViewCount; k = next++) {
+      std::size_t v = kWholeViewOrder[k];
+      draw_whole_view(views[t], v, layout, image);
+      if (v < kTopRowViews && ++top_row_drawn == kTopRowViews)
+        tell_when_ready(views[t].scene);
+    }
+    one_idle = true;
+    tell_when_ready(views[t].scene);
+  });
 }
 
 void draw_scale_bar(Image& image, const ScaleBar& scale) {
@@ -725,14 +761,18 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
       views.push_back(make_view());
     draw_whole_views(views, layout, image);
   } else {
+    static_assert(kViewsAtOnce == kTopRowViews, "views are drawn a row of the grid at a time");
     std::array<View, kViewsAtOnce> views{make_view(), make_view()};
-    for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce)
+    for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce) {
       draw_views(first, views, layout, image);
+      if (first == 0)
+        top_rows_done(scene, layout, image);
+    }
   }
-  draw_rules(layout, image);
-  for (const PlacedText& label : layout.labels)
-    draw_placed(image, label);
+  draw_bottom_over_views(layout, image);
   draw_caption(image, layout.caption);
+  if (options.rows_final)
+    options.rows_final(image, size);
   return image;
 }
 
