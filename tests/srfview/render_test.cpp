@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -802,6 +803,32 @@ TEST_P(Threads, PictureDoesNotDependOnTheThreads) {
   for (std::size_t threads : {2u, 3u, 4u, 7u, 16u})
     EXPECT_TRUE(srfview::render_picture(model, size, {.threads = threads}).rgb == one.rgb)
         << threads << " threads";
+}
+
+// The rows told final, more each time and all of them the last time, are those of the
+// picture returned, whatever the threads.
+TEST_P(Threads, RowsToldFinalStayAsTheyAre) {
+  srfview::Model model = parsed(GetParam().text());
+  int size = GetParam().size;
+  for (std::size_t threads : {1u, 2u, 3u, 4u, 7u}) {
+    std::mutex told;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> seen;
+    srfview::RenderOptions options{.threads = threads};
+    options.rows_final = [&](const srfview::Image& image, int rows) {
+      std::lock_guard lock(told);
+      auto end = image.rgb.begin() + static_cast<std::ptrdiff_t>(rows) * image.width * 3;
+      seen.emplace_back(rows, std::vector<std::uint8_t>(image.rgb.begin(), end));
+    };
+    srfview::Image image = srfview::render_picture(model, size, options);
+    ASSERT_FALSE(seen.empty()) << threads << " threads";
+    EXPECT_EQ(seen.back().first, size) << threads << " threads";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const auto& [rows, bytes] = seen[i];
+      EXPECT_TRUE(i == 0 || rows > seen[i - 1].first) << threads << " threads, call " << i;
+      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.rgb.begin()))
+          << threads << " threads: rows 0 to " << rows << " changed after they were told final";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, Threads, ::testing::ValuesIn(kThreadsCases),
