@@ -4,8 +4,8 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: all run test sanitize package package-linux package-windows check-packages \
-  windows test-windows clean
+.PHONY: all run test sanitize fuzz fuzz-long package package-linux package-windows \
+  check-packages windows test-windows clean
 
 # Debian packages beyond the compiler and CMake, for each part of the build. Each target
 # installs those it needs when they are missing, which needs root.
@@ -53,6 +53,20 @@ test: all
 sanitize:
 	$(MAKE) test PRESET=sanitize
 
+# The fuzz smoke run (fuzz/smoke.sh): every target side by side, a fixed seed and a fixed
+# number of inputs each, the same on every run.
+fuzz:
+	JOBS=$(JOBS) fuzz/smoke.sh
+
+# Exploratory fuzzing (fuzz/long.sh): random seeds, FUZZ_SECONDS a target on FUZZ_WORKERS
+# workers, one target after another; FUZZ_TARGETS names the targets (by default the four
+# conversion targets). Its findings are kept under build-fuzz/artifacts/.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 8
+FUZZ_TARGETS ?=
+fuzz-long:
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_WORKERS=$(FUZZ_WORKERS) fuzz/long.sh $(FUZZ_TARGETS)
+
 # Packages into build-package/packages (.deb, .tar.gz) and build-windows-package/packages
 # (.zip); tests/tools/check_packages.sh installs and tries them.
 package: package-linux package-windows
@@ -78,11 +92,13 @@ clean:
 
 # --- Windows build (begin) ---
 # `make windows` cross-compiles mqo2srf.exe, srfview.exe and their test programs into
-# build-windows/ with Debian's MinGW-w64; `make test-windows` runs the tests under wine, in a
-# wine prefix of the build directory's own (created at the first run, kept for the next),
-# then checks that srfview.exe writes the same PNG bytes as the Linux build.
+# build-windows/ with Debian's MinGW-w64; `make test-windows` also builds the Linux programs
+# and runs the tests under wine, in a wine prefix of the build directory's own (created at
+# the first run, kept for the next), each test program in WINDOWS_TEST_SHARDS parts side by
+# side with the check that srfview.exe writes the same PNG bytes as the Linux build; its last
+# line is the total, N passed, M failed.
 WINE ?= /usr/lib/wine/wine64
-WINDOWS_TEST_SHARDS ?= 4
+WINDOWS_TEST_SHARDS ?= $(JOBS)
 
 windows:
 	$(call install_missing,$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(SRFVIEW_PACKAGES))
@@ -91,7 +107,6 @@ windows:
 
 test-windows: windows
 	$(call install_missing,$(WINE_PACKAGES))
-	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS)
 	$(MAKE) all PRESET=default
-	WINE=$(WINE) tests/tools/compare_srfview_windows.sh build build-windows
+	WINE=$(WINE) tests/tools/run_windows_tests.sh build-windows $(WINDOWS_TEST_SHARDS) build
 # --- Windows build (end) ---

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Converts the benchmark models with one converter binary and reports, per model, the wall
-time, the peak resident memory and the ratio to the I/O floor measured in the same run (the
-model read and a file of the SURF file's size written, both in 1 MiB blocks, in one
-process). Then the cost of many materials, of a console on a pseudo-terminal, of one face
-line with a "}" in its index list, and of the corpus models when the corpus is at hand.
+"""Converts the benchmark models with one converter binary, through the dialogue and through
+the command line, and reports, per model, the wall time, the peak resident memory and the
+ratio to the I/O floor measured in the same run (the model read and a file of the SURF file's
+size written, both in 1 MiB blocks, in one process). Then the cost of many objects and of
+many materials against few, of a console on a pseudo-terminal, of one face line with a "}"
+in its index list, and of the corpus models when the corpus is at hand.
 
 usage: bench.py CONVERTER BENCH_TOOL WORKDIR [RUNS] [CORPUS_DIR]
 """
@@ -12,21 +13,29 @@ import statistics
 import subprocess
 import sys
 
-MODELS = [  # faces, materials, objects
+OBJECTS = ("--vertices", "400000", "--attributes")  # the same vertices however many objects
+MODELS = [  # faces, materials, objects, make_model.py's flags
     (50_000, 2, 4),
     (50_000, 50, 100),
     (200_000, 15, 4),
     (1_000_000, 8, 20),
     (200_000, 8, 20),
     (200_000, 1000, 20),
+    (200_000, 100_000, 20),
+    (200_000, 8, 20) + OBJECTS,
+    (200_000, 8, 100_000) + OBJECTS,
 ]
-MATERIAL_PAIR = ((200_000, 8, 20), (200_000, 1000, 20))
+FLOOR_MODEL = (1_000_000, 8, 20)
+MATERIAL_PAIRS = (((200_000, 8, 20), (200_000, 1000, 20)),
+                  ((200_000, 8, 20), (200_000, 100_000, 20)))
+OBJECT_PAIR = ((200_000, 8, 20) + OBJECTS, (200_000, 8, 100_000) + OBJECTS)
 TERMINAL_MODEL = (100_000, 8, 10_000)
 CLOSER_MODEL = (300_000, 300, 4)
 ANSWERS = b"model\nout\nok\nn\n"
 RSS_TARGET_KIB = 16 * 1024
-FLOOR_TARGET = 15.0
+FLOOR_TARGET = 8.0
 MATERIAL_TARGET = 1.3
+OBJECT_TARGET = 1.3
 TERMINAL_TARGET = 1.3
 CLOSER_TARGET = 3.0
 
@@ -75,6 +84,16 @@ def convert(mode="run"):
     return median_run([mode, work, answers, converter], remove_surf)
 
 
+def convert_command_line():
+    """The command line on the same model: mqo2srf -f -o out.srf model.mqo."""
+    return median_run(["run", work, os.devnull, converter, "-f", "-o", surf, model])
+
+
+def name_of(sizes):
+    faces, materials, objects = sizes[:3]
+    return "%dk/%d/%d%s" % (faces // 1000, materials, objects, " +attr" if len(sizes) > 3 else "")
+
+
 def floor():
     seconds, _ = median_run(["floor", model, str(os.path.getsize(surf)),
                              os.path.join(work, "floor.out")])
@@ -86,16 +105,29 @@ rows = {}
 for sizes in MODELS:
     make_model(*sizes)
     seconds, rss = convert()
-    rows[sizes] = (os.path.getsize(model), seconds, rss, floor())
+    cli_seconds, cli_rss = convert_command_line()
+    rows[sizes] = (os.path.getsize(model), seconds, cli_seconds, max(rss, cli_rss), floor())
 
-print("%-22s %10s %10s %10s %10s %8s" % ("model", "MB", "wall s", "floor s", "x floor", "RSS MiB"))
-for (faces, materials, objects), (size, seconds, rss, floor_s) in rows.items():
-    print("%-22s %10.1f %10.3f %10.4f %10.1f %8.1f" % (
-        "%dk/%d/%d" % (faces // 1000, materials, objects), size / 1e6, seconds, floor_s,
-        seconds / floor_s, rss / 1024))
-material_ratio = rows[MATERIAL_PAIR[1]][1] / rows[MATERIAL_PAIR[0]][1]
-print("200k faces: 1000 materials cost %.2fx 8 materials (target <= %g)" % (
-    material_ratio, MATERIAL_TARGET))
+print("%-22s %8s %9s %8s %8s %8s %8s %8s" % ("model", "MB", "floor s", "dialog s", "x floor",
+                                              "cli s", "x floor", "RSS MiB"))
+for sizes, (size, seconds, cli_seconds, rss, floor_s) in rows.items():
+    print("%-22s %8.1f %9.4f %8.3f %8.1f %8.3f %8.1f %8.1f" % (
+        name_of(sizes), size / 1e6, floor_s, seconds, seconds / floor_s, cli_seconds,
+        cli_seconds / floor_s, rss / 1024))
+floor_row = rows[FLOOR_MODEL]
+floor_ratios = (floor_row[1] / floor_row[4], floor_row[2] / floor_row[4])
+print("%s: dialogue %.1fx, command line %.1fx the floor (target <= %g)" % (
+    name_of(FLOOR_MODEL), floor_ratios[0], floor_ratios[1], FLOOR_TARGET))
+material_ratios = []
+for few, many in MATERIAL_PAIRS:
+    ratio = rows[many][1] / rows[few][1]
+    material_ratios.append(ratio)
+    print("200k faces: %d materials cost %.2fx %d materials (command line %.2fx; target <= %g)" % (
+        many[1], ratio, few[1], rows[many][2] / rows[few][2], MATERIAL_TARGET))
+object_ratio = rows[OBJECT_PAIR[1]][1] / rows[OBJECT_PAIR[0]][1]
+print("200k faces: %d objects cost %.2fx %d objects (command line %.2fx; target <= %g)" % (
+    OBJECT_PAIR[1][2], object_ratio, OBJECT_PAIR[0][2],
+    rows[OBJECT_PAIR[1]][2] / rows[OBJECT_PAIR[0]][2], OBJECT_TARGET))
 
 make_model(*TERMINAL_MODEL)
 on_null, _ = convert("run")
@@ -114,12 +146,13 @@ print("%dk faces / %d materials: one face line with a closer in its index list %
       "without %.3f s: %.2fx (target <= %g)" % (CLOSER_MODEL[0] // 1000, CLOSER_MODEL[1],
                                                 with_closer, plain, closer_ratio, CLOSER_TARGET))
 
-met = (all(r[1] / r[3] <= FLOOR_TARGET for r in rows.values()) and
-       material_ratio <= MATERIAL_TARGET and all(r[2] <= RSS_TARGET_KIB for r in rows.values()) and
+met = (max(floor_ratios) <= FLOOR_TARGET and max(material_ratios) <= MATERIAL_TARGET and
+       object_ratio <= OBJECT_TARGET and all(r[3] <= RSS_TARGET_KIB for r in rows.values()) and
        terminal_ratio <= TERMINAL_TARGET and closer_ratio <= CLOSER_TARGET)
-print("targets (<= %gx floor, <= %gx for materials, <= 16 MiB, <= %gx on a terminal, <= %gx "
-      "with a closer line): %s" % (FLOOR_TARGET, MATERIAL_TARGET, TERMINAL_TARGET, CLOSER_TARGET,
-                                   "met" if met else "NOT met"))
+print("targets (<= %gx floor for %s, <= %gx for materials and for objects, <= 16 MiB, <= %gx on "
+      "a terminal, <= %gx with a closer line): %s" % (
+          FLOOR_TARGET, name_of(FLOOR_MODEL), MATERIAL_TARGET, TERMINAL_TARGET, CLOSER_TARGET,
+          "met" if met else "NOT met"))
 
 if corpus and os.path.isdir(corpus):
     figures = []

@@ -133,20 +133,20 @@ void report_colour_value(const Job& job, const ColourValue& value, TextEncoding 
 // user's, also when the conversion read a copy. A colour value that is too long comes with how
 // to write it, and with every other one of the material chunk that would fail alike.
 void report_failure(const Job& job, const Document& document, TextEncoding model_text,
-                    const convert::Result& result) {
-  const core::FailurePlace& place = result.place;
+                    const convert::Failure& failure) {
+  const core::FailurePlace& place = failure.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
   std::int64_t line_number = file == job.model.text ? document.model_line(place.line) : place.line;
-  bool too_long = result.failure == core::Failure::kBadMaterialValue && line_number > 0;
+  bool too_long = failure.cause == core::Failure::kBadMaterialValue && line_number > 0;
   std::vector<ColourValue> others;
   if (too_long)
     others = too_long_colour_values_of(job, line_number);
   Line line = error_line(file, line_number);
-  line.text(kErrorNumber).number(result.error_number).text(": ");
+  line.text(kErrorNumber).number(failure.error_number).text(": ");
   if (!place.what.empty())
     line.text(place.what);
-  else if (result.failure)
-    line.text(core::describe(*result.failure));
+  else if (failure.cause)
+    line.text(core::describe(*failure.cause));
   else
     line.text(kConversionFailed);
   if (!place.text.empty())
@@ -352,39 +352,48 @@ bool convert_document(JobRun& run) {
   convert::SurfTarget target{.name = run.job.surf.text,
                              .replacing = run.options.force ? platform::Replacing::kAnything
                                                             : platform::Replacing::kNothing};
-  run.result = convert::convert({std::move(run.document.file), run.job.model.text}, target,
-                                conversion_options(run.options, run.job));
+  run.result =
+      convert::convert(convert::model_from_file(std::move(run.document.file), run.job.model.text),
+                       target, conversion_options(run.options, run.job));
   run.elapsed = platform::milliseconds() - run.start;
   if (run.options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
   return true;
 }
 
+// The conversion's failure of `kind`, if it failed so.
+const convert::Failure* failure_of_kind(const JobRun& run, convert::Failure::Kind kind) {
+  const std::optional<convert::Failure>& failure = run.result.failure;
+  return failure && failure->kind == kind ? &*failure : nullptr;
+}
+
 bool surf_was_created(JobRun& run) {
-  if (!run.result.surf_not_created)
+  const convert::Failure* failure = failure_of_kind(run, convert::Failure::Kind::kSurfNotCreated);
+  if (failure == nullptr)
     return true;
   error_line(run.job.surf.text)
       .text(kCannotCreate)
-      .text(run.result.surf_not_created_reason)
+      .text(failure->reason)
       .write(ConsoleStream::kError);
   return false;
 }
 
 bool surf_name_held(JobRun& run) {
-  if (run.result.name_check == convert::NameCheck::kAsAllowed)
+  const convert::Failure* failure = failure_of_kind(run, convert::Failure::Kind::kNotPlaced);
+  if (failure == nullptr)
     return true;
   Line line = error_line(run.job.surf.text);
-  line.text(kNotWritten).text(convert::describe(run.result.name_check));
-  if (!run.result.place.reason.empty())
-    line.text(": ").text(run.result.place.reason);
+  line.text(kNotWritten).text(convert::describe(failure->name_check));
+  if (!failure->place.reason.empty())
+    line.text(": ").text(failure->place.reason);
   line.write(ConsoleStream::kError);
   return false;
 }
 
 bool converted(JobRun& run) {
-  if (run.result.converted())
+  if (!run.result.failure)
     return true;
-  report_failure(run.job, run.document, run.model_text, run.result);
+  report_failure(run.job, run.document, run.model_text, *run.result.failure);
   return false;
 }
 

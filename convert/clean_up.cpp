@@ -7,7 +7,7 @@ namespace {
 using core::WorkFile;
 
 void remove_translucency_file(core::Conversion& conversion) {
-  if (conversion.translucency_file_flag)
+  if (conversion.work_files.created(WorkFile::kSc))
     conversion.work_files.remove(WorkFile::kSc);  // its pairs are not wanted
 }
 

@@ -9,7 +9,9 @@
 
 #include "convert/clean_up.h"
 #include "convert/messages.h"
+#include "convert/test_switches.h"
 #include "platform/conversion_guard.h"
+#include "platform/file_source.h"
 #include "scan/scanner.h"
 #include "surf/stage2.h"
 
@@ -97,7 +99,7 @@ NameCheck name_check_of(platform::TargetCheck check) {
 // cannot be created.
 platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& target,
                                        platform::OutputFile& surf, std::string& why) {
-  if (platform::names_open_file(model.file.get(), target.name)) {
+  if (platform::names_open_file(model.file, target.name)) {
     why = kSurfIsTheModel;
     return platform::TargetCheck::kRefused;
   }
@@ -109,37 +111,56 @@ platform::TargetCheck create_surf_file(const Model& model, const SurfTarget& tar
   return check;
 }
 
-// The fast way's faces were routed and never written: where stage 2 needs "face.$$$" after
-// all, the model is read again for it.
+// Routed faces are never written into "face.$$$": where stage 2 needs that file after all,
+// the model is read again for it.
 class FaceTextFromModel final : public core::FaceTextSource {
  public:
-  explicit FaceTextFromModel(platform::OwnedTextFile& model) : model_(model) {}
-  // Once "face.$$$" is written nothing reads the model again: its descriptor is let go.
+  FaceTextFromModel(Model& model, std::size_t block_size)
+      : model_(model), block_size_(block_size) {}
+  // Once "face.$$$" is written nothing reads the model again: its source is let go.
   bool write_face_text(core::Conversion& conversion) override {
-    bool written = scan::rewrite_work_files(model_.get(), nullptr, conversion);
-    model_.discard();
+    if (!model_.bytes)
+      return false;
+    bool written = scan::rewrite_work_files(*model_.bytes, nullptr, conversion, block_size_);
+    model_.bytes.reset();
     return written;
   }
 
  private:
-  platform::OwnedTextFile& model_;
+  Model& model_;
+  std::size_t block_size_;
 };
 
-scan::Stage1Way stage1_way(const Options& options) {
-  return options.face_way == surf::FaceWay::kPassByPass ? scan::Stage1Way::kWorkFiles
-                                                        : scan::Stage1Way::kFast;
+scan::Stage1Options stage1_options(const platform::OutputFile& surf, const TestSwitches& switches) {
+  scan::Stage1Options options;
+  if (switches.face_passes == FacePasses::kFaceFile)
+    options.output = scan::Stage1Output::kWorkFiles;
+  options.surf_placed_later = !surf.written_as_it_stands();
+  options.block_size =
+      switches.read_window < scan::kModelBlockSize ? switches.read_window : scan::kModelBlockSize;
+  return options;
 }
 
+// Both stages; `counts` learns what each found and wrote as it ends.
 void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_name,
-                core::Conversion& conversion, const Options& options) {
-  FaceTextFromModel face_text(model.file);
-  conversion.face_text = &face_text;
-  platform::set_read_window(model.file.get(), options.read_window);
-  conversion.work_files.set_read_window(options.read_window);
-  scan::run_stage1(model.file, surf.get(), conversion, stage1_way(options));
-  if (conversion.error_number == core::kErrorNone)
-    surf::run_stage2(surf.get(), conversion);
-  conversion.face_text = nullptr;
+                core::Conversion& conversion, const TestSwitches& switches, Counts& counts) {
+  scan::Stage1Options options = stage1_options(surf, switches);
+  FaceTextFromModel face_text(model, options.block_size);
+  conversion.work_files.set_read_window(switches.read_window);
+  conversion.work_files.on_created(switches.on_work_file_created);
+  scan::Stage1Result stage1 = scan::run_stage1(*model.bytes, surf.get(), conversion, options);
+  if (stage1.handover.face_text_written)
+    model.bytes.reset();  // nothing reads it again
+  counts.vertices = stage1.handover.vertices_written;
+  counts.declared_faces = stage1.handover.total_face_count;
+  counts.materials = stage1.handover.material_count;
+  counts.objects = stage1.object_count;
+  if (conversion.error_number == core::kErrorNone) {
+    surf::Stage2Result stage2 =
+        surf::run_stage2(surf.get(), conversion, std::move(stage1.handover), &face_text);
+    counts.vertices = stage2.vertices_written;
+    counts.faces = stage2.faces_written;
+  }
   bool written = platform::flush_text_file(surf.get());
   core::FailurePlace place = core::place_of_file_error(surf_name, surf.get()->error);
   // A SURF file the disk did not take whole is no conversion: it is reported and removed.
@@ -153,7 +174,7 @@ void run_stages(Model& model, platform::OutputFile& surf, std::string_view surf_
 
 // Puts the complete SURF file under its name and ends the guarded conversion in one step that
 // no interrupt cuts short: an interrupt that comes meanwhile then ends the program with the
-// SURF file in place, or, when it could not be put there, cleans up as before.
+// SURF file in place, or, when it could not be put there, cleans up as after any failure.
 NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
                           std::string_view surf_name, core::Conversion& conversion) {
   platform::hold_interrupts();
@@ -178,38 +199,38 @@ NameCheck place_surf_file(GuardedConversion& guard, platform::OutputFile& surf,
   return NameCheck::kNotPlaced;
 }
 
-Result result_of(const core::Conversion& conversion) {
-  Result result;
-  result.error_number = conversion.error_number;
-  result.failure = conversion.first_failure;
-  result.place = conversion.first_failure_place;
-  result.surf_not_whole = conversion.surf_write_failed;
-  result.start_time = conversion.start_time;
-  result.counts.vertices = conversion.vertices_written;
-  result.counts.faces = conversion.faces_written;
-  result.counts.declared_faces = conversion.total_face_count;
-  result.counts.materials = conversion.material_count;
-  result.counts.objects = conversion.object_count;
-  return result;
+// A conversion's failure, from its record; none when it left no error number.
+std::optional<Failure> failure_of(const core::Conversion& conversion) {
+  if (conversion.error_number == core::kErrorNone)
+    return std::nullopt;
+  Failure failure;
+  failure.kind = Failure::Kind::kConversion;
+  failure.error_number = conversion.error_number;
+  failure.cause = conversion.first_failure;
+  failure.place = conversion.first_failure_place;
+  failure.surf_not_whole = conversion.surf_write_failed;
+  return failure;
 }
 
 // The SURF file made beside its name, the stages, the SURF file put in place and the clean-up
 // of a failure. Memory that runs out on the way is a failure of the conversion like any
 // other, cleaned up as any other.
 Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion& guard,
-                       core::Conversion& conversion, const Options& options) {
+                       core::Conversion& conversion, const TestSwitches& switches) {
   platform::OutputFile surf;
   NameCheck check = NameCheck::kAsAllowed;
+  Counts counts;
   try {
-    Result refused;
-    platform::TargetCheck created =
-        create_surf_file(model, target, surf, refused.surf_not_created_reason);
+    Failure refused;
+    refused.kind = Failure::Kind::kSurfNotCreated;
+    platform::TargetCheck created = create_surf_file(model, target, surf, refused.reason);
     if (created != platform::TargetCheck::kReady) {
-      refused.surf_not_created = true;
       refused.name_check = name_check_of(created);
-      return refused;
+      Result result;
+      result.failure = std::move(refused);
+      return result;
     }
-    run_stages(model, surf, target.name, conversion, options);
+    run_stages(model, surf, target.name, conversion, switches, counts);
     if (conversion.error_number == core::kErrorNone)
       check = place_surf_file(guard, surf, target.name, conversion);
   } catch (const std::bad_alloc&) {
@@ -218,12 +239,19 @@ Result convert_guarded(Model& model, const SurfTarget& target, GuardedConversion
   if (conversion.error_number > core::kErrorNone)
     remove_failed_conversion(conversion, surf);
   conversion.work_files.close_all();
-  Result result = result_of(conversion);
-  result.name_check = check;
+  Result result;
+  result.failure = failure_of(conversion);
+  result.start_time = conversion.start_time;
+  result.counts = counts;
   // Where nothing was written under the name, the name is the place, with the system's
   // reason when it refused.
-  if (check != NameCheck::kAsAllowed)
-    result.place = core::place_of_file_error(target.name, surf.error());
+  if (check != NameCheck::kAsAllowed) {
+    Failure not_placed;
+    not_placed.kind = Failure::Kind::kNotPlaced;
+    not_placed.name_check = check;
+    not_placed.place = core::place_of_file_error(target.name, surf.error());
+    result.failure = std::move(not_placed);
+  }
   return result;
 }
 
@@ -236,10 +264,18 @@ Result refused_by_foreign_lock(core::Conversion& conversion, const std::string& 
   core::FailurePlace place = core::place_in(lock_file);
   place.reason = kForeignLockReasonStart + owner + kForeignLockReasonEnd;
   fail(conversion, core::Failure::kCannotCreateWork, std::move(place));
-  return result_of(conversion);
+  Result result;
+  result.failure = failure_of(conversion);
+  return result;
 }
 
 }  // namespace
+
+Model model_from_file(platform::OwnedTextFile file, std::string_view name) {
+  auto source = std::make_unique<platform::FileSource>(std::move(file));
+  const platform::TextFile* opened = source->file();
+  return {std::move(source), name, opened};
+}
 
 const char* describe(NameCheck check) {
   switch (check) {
@@ -255,7 +291,8 @@ const char* describe(NameCheck check) {
   return "";
 }
 
-Result convert(Model model, const SurfTarget& target, const Options& options) {
+Result convert_with_switches(Model model, const SurfTarget& target, const Options& options,
+                             const TestSwitches& switches) {
   core::Conversion conversion;
   conversion.console = core::ConsoleSink(options.console);
   conversion.model_name = model.name;
@@ -264,7 +301,11 @@ Result convert(Model model, const SurfTarget& target, const Options& options) {
   core::HeldConsole held(conversion.console);
   if (guard.foreign_lock_owner())
     return refused_by_foreign_lock(conversion, *guard.foreign_lock_owner());
-  return convert_guarded(model, target, guard, conversion, options);
+  return convert_guarded(model, target, guard, conversion, switches);
+}
+
+Result convert(Model model, const SurfTarget& target, const Options& options) {
+  return convert_with_switches(std::move(model), target, options, TestSwitches{});
 }
 
 }  // namespace convert

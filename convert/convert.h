@@ -4,25 +4,32 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "convert/messages.h"
 #include "core/conversion.h"
+#include "platform/byte_source.h"
 #include "platform/console.h"
 #include "platform/output_file.h"
 #include "platform/text_file.h"
-#include "surf/stage2.h"
 
 namespace convert {
 
-// The model to convert: open for reading, and the name it was opened by. The conversion
-// closes it when it ends (a rare outcome reads it a second time).
+// The model to convert: its bytes from the first one, the name the user gave it, and the
+// open file the bytes come from, when they come from one file as it stands (a SURF name that
+// leads to that file is refused). The conversion reads the bytes once, and again from their
+// start for a rare outcome; it lets the source go when it ends.
 struct Model {
-  platform::OwnedTextFile file;
+  std::unique_ptr<platform::ByteSource> bytes;
   std::string_view name;
+  const platform::TextFile* file = nullptr;
 };
+
+// The model read from its open file, as stored.
+Model model_from_file(platform::OwnedTextFile file, std::string_view name);
 
 // Where the SURF file goes: its name, and what may stand under it when the SURF file is put
 // there (platform/output_file.h): nothing (a name that was new when the user chose it), the
@@ -41,14 +48,6 @@ struct Options {
   std::string_view work_directory = "";
   // Where the progress lines and failure messages of the stages go.
   core::ConsoleSink::Mode console = core::ConsoleSink::Mode::kConsole;
-  // The plain ways that the fast way is checked against; only the tests and fuzz targets
-  // choose them. kPassByPass: stage 1 writes "ver.$$$" and "face.$$$" and stage 2 runs its
-  // vertex pass and every face pass from them.
-  surf::FaceWay face_way = surf::FaceWay::kRouted;
-  // The model and every work file are read through a window of this many bytes
-  // (platform::set_read_window); the tests make it one byte, so that every read of the one
-  // block-wise way meets the edge of its buffer.
-  std::size_t read_window = platform::kTextFileBufferSize;
   // Called when the conversion must wait for another one in the same directory, and again
   // after each `still_waiting_interval` of that wait; when unset, kWaitingForOtherConversion
   // and then kStillWaitingForOtherConversion go to the console with the stages' lines.
@@ -77,30 +76,48 @@ enum class NameCheck {
   kNotPlaced,  // the system refused to put the complete SURF file under the name
 };
 
+// Why a conversion gave no SURF file.
+struct Failure {
+  enum class Kind {
+    // The SURF file could not be created: no stage ran, nothing was printed but the wait for
+    // another conversion in the same directory.
+    kSurfNotCreated,
+    // The stages ran, but nothing was written under the SURF file's name, and the SURF file
+    // is gone: the name no longer held what the target allows, or the system refused to put
+    // the file there.
+    kNotPlaced,
+    // A stage failed, or the SURF file did not reach the disk whole: an error number.
+    kConversion,
+  };
+  Kind kind = Kind::kConversion;
+  // kSurfNotCreated: why, in words (the system's reason, kSurfIsTheModel, or what the name
+  // held: describe of name_check).
+  std::string reason;
+  // kSurfNotCreated and kNotPlaced: what the name held, measured against the target
+  // (kAsAllowed where the system refused).
+  NameCheck name_check = NameCheck::kAsAllowed;
+  // kConversion: the error number, 1 to 4, and the first failure of the conversion (known
+  // only where it was recorded).
+  int error_number = core::kErrorNone;
+  std::optional<core::Failure> cause;
+  // kConversion: where the failure was found (known only where the place is at hand);
+  // kNotPlaced: the SURF file's name, with the system's reason when it refused.
+  core::FailurePlace place;
+  // kConversion: the SURF file did not reach the disk whole (error number 2 with it).
+  bool surf_not_whole = false;
+};
+
 // What a front end needs to report a conversion.
 struct Result {
-  // The SURF file could not be created: nothing was converted, no stage ran, nothing was
-  // printed but the wait for another conversion in the same directory.
-  bool surf_not_created = false;
-  // Why, in words: the system's reason, kSurfIsTheModel, or what the name held (describe of
-  // name_check).
-  std::string surf_not_created_reason;
-  // Not kAsAllowed: nothing was written under the SURF file's name. At the start this comes
-  // with surf_not_created; at the end the stages have run, and the SURF file is gone.
-  NameCheck name_check = NameCheck::kAsAllowed;
-  int error_number = core::kErrorNone;
-  // The first failure of the conversion and where it was found (known only where the place
-  // is at hand).
-  std::optional<core::Failure> failure;
-  core::FailurePlace place;
-  // The SURF file did not reach the disk whole (error number 2 with it).
-  bool surf_not_whole = false;
-  std::uint32_t start_time = 0;  // clock reading at the start of stage 1, in milliseconds
+  std::optional<Failure> failure;  // none: the SURF file is in place
+  std::uint32_t start_time = 0;    // clock reading at the start of stage 1, in milliseconds
   Counts counts;
 
-  bool converted() const {
-    return !surf_not_created && error_number == core::kErrorNone &&
-           name_check == NameCheck::kAsAllowed;
+  bool converted() const { return !failure; }
+  // The error number of a failure of kind kConversion, else 0.
+  int error_number() const {
+    return failure && failure->kind == Failure::Kind::kConversion ? failure->error_number
+                                                                  : core::kErrorNone;
   }
 };
 
@@ -113,8 +130,8 @@ struct Result {
 // the file it goes to and appears under its name only whole, once stage 2 has completed it;
 // an interrupt or a crash before that leaves the name and its file as they were. The name is
 // checked against the target at the start and again at that moment: what the target does not
-// allow is left as it is (name_check). A name that leads to the open model itself, or to what
-// may not be replaced (a directory, a file the user may not write), counts as one that cannot
+// allow is left as it is (Failure::name_check). A name that leads to the open model itself, or to
+// what may not be replaced (a directory, a file the user may not write), counts as one that cannot
 // be created. When the conversion fails (running out of memory included: error number 2),
 // the translucency work file, the work files that go with its error number and the
 // unfinished SURF file are removed, and so is the name itself when the target allowed what

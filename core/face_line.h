@@ -1,6 +1,6 @@
-// core: the character rules of a face line, as every face pass reads it. Both ways of
-// running the face passes use this one reader: the pass-by-pass way (surf/faces.cpp) and
-// the faces routed while stage 1 reads them (scan/face_router.cpp).
+// core: the character rules of a face line, as every face pass reads it. The face-file passes
+// (surf/faces.cpp) and the reader of the face text that the router and the filter build on
+// (core/face_text.h) use this one reader.
 //
 // A face line is read character by character up to the ")" that closes its index list; what
 // follows is the rest of the line, in which only the material tag "M(n)" is looked for.

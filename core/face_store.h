@@ -1,12 +1,13 @@
 // core: the faces of every face pass, written once while stage 1 reads them and read once
 // by their pass in stage 2, whatever the number of passes.
 //
-// Each pass has a list of records (a face's index text and its line feed). A list gathers
-// its bytes in memory and, whenever that fills, writes them as one segment to a single
-// scratch file; each segment links to the next segment of its list. Segments go out through
-// one block buffer, so the system sees one write per block however many lists are in use.
-// The memory per list shrinks as the number of passes grows, so that all of it stays
-// within kFaceStoreMemory.
+// Each face is a record (its index text and a line feed) in the list of its pass. Records are
+// gathered in memory, in the order they come, up to kFaceStoreMemory bytes with their places;
+// when that fills, the records gathered are put in the order of their passes (each pass's in
+// the order they came) and written as one run to a single unnamed scratch file. The passes are
+// read in their order: each pass reads its records from every run in turn, then from memory.
+// So memory stays within the budget, one write and one read go through the system per block,
+// and a model whose faces fit in the budget never touches the scratch file.
 #pragma once
 
 #include <cstddef>
@@ -19,80 +20,79 @@
 
 namespace core {
 
-// Most passes that have a list of their own; a model whose faces need more takes the
-// pass-by-pass way.
-inline constexpr std::int32_t kMaxStoredPasses = 16 * 1024;
-// Memory for the bytes the lists gather before they are written.
-inline constexpr std::size_t kFaceStoreMemory = 6 * 1024 * 1024;
-inline constexpr std::size_t kLargestSegment = 64 * 1024;
-inline constexpr std::size_t kSmallestSegment = kFaceStoreMemory / kMaxStoredPasses;
-// What goes out to the scratch file at once.
-inline constexpr std::size_t kFaceStoreWriteBlock = 1024 * 1024;
-static_assert(kSmallestSegment > 0 && kSmallestSegment <= kLargestSegment);
+// Memory for the records gathered and their places.
+inline constexpr std::size_t kFaceStoreMemory = 4 * 1024 * 1024;
 
 class FaceStore {
  public:
-  // Lists for passes 0..pass_count - 1 (at most kMaxStoredPasses), all empty.
-  explicit FaceStore(std::int32_t pass_count);
+  // Gathers at most `memory` bytes of records and places before a run goes to the scratch
+  // file.
+  explicit FaceStore(std::size_t memory = kFaceStoreMemory);
 
-  std::int32_t pass_count() const { return static_cast<std::int32_t>(lists_.size()); }
+  // Appends one record to the list of `pass`.
+  void append(std::uint32_t pass, std::string_view record);
 
-  // Appends bytes to the list of `pass`.
-  void append(std::int32_t pass, std::string_view bytes);
-  // One more record in the list of `pass` (its bytes appended).
-  void count_record(std::int32_t pass);
-  std::int32_t records(std::int32_t pass) const;
-
-  // Writes out what the block buffer holds; false when the scratch file could not be made
-  // or did not take every byte.
+  // Puts what is gathered in the order of its passes and writes out the runs; false when the
+  // scratch file could not be made or did not take every byte.
   [[nodiscard]] bool finish_writing();
-  bool failed() const { return failed_; }
+  // Some records went to the scratch file.
+  bool spilled() const { return !runs_.empty(); }
 
-  // Hands the bytes of the list of `pass` to take(std::string_view), in order, and frees
-  // its memory; false when the scratch file could not be read.
+  // Hands the records of `pass` to take(std::string_view), in the order they came, in pieces
+  // of any size; the passes are read in increasing order, each once. False when the scratch
+  // file could not be read.
   template <typename Take>
-  [[nodiscard]] bool read(std::int32_t pass, Take take);
+  [[nodiscard]] bool read(std::uint32_t pass, Take take) {
+    return read_pass(
+        pass, [](void* context, std::string_view bytes) { (*static_cast<Take*>(context))(bytes); },
+        &take);
+  }
 
  private:
-  struct List {
-    std::uint64_t first = kNoSegment;  // on the scratch file
-    std::uint64_t last = kNoSegment;
-    std::unique_ptr<char[]> gathered;  // bytes not yet written, segment_ of them at most
-    std::size_t gathered_length = 0;
-    std::int32_t records = 0;
+  // A record gathered in memory: its pass and where its bytes begin (they end where the
+  // next record's begin).
+  struct Place {
+    std::uint32_t pass;
+    std::uint32_t offset;
   };
-  static constexpr std::uint64_t kNoSegment = ~std::uint64_t{0};
-  static constexpr std::size_t kLinkBytes = 8;
-  static constexpr std::size_t kHeaderBytes = kLinkBytes;
+  // A run on the scratch file: groups of a pass header and the records of that pass, read
+  // on through a buffer of its own.
+  struct Run {
+    std::uint64_t next = 0;  // the next group's header
+    std::uint64_t end = 0;
+    std::unique_ptr<char[]> buffer;
+    std::uint64_t buffered_from = 0;  // the offset of the buffer's first byte
+    std::size_t buffered = 0;
+  };
+  using TakeBytes = void (*)(void*, std::string_view);
 
-  void write_segment(List& list);
-  void put_block(std::string_view bytes);
-  void flush_block();
-  void link(std::uint64_t from, std::uint64_t to);
-  bool read_segment(std::uint64_t at, std::uint64_t& next);
+  // Puts the places of what is gathered in order_, in the order of their passes.
+  void sort_places();
+  std::string_view record(std::uint32_t place) const;
+  void write_run();
+  void add_run(std::uint64_t begin, std::uint64_t end);
+  bool read_pass(std::uint32_t pass, TakeBytes take, void* context);
+  bool read_run(Run& run, std::uint32_t pass, TakeBytes take, void* context);
+  // The run's bytes from `at` on, at least `count` of them (fewer only where the run ends),
+  // from its buffer; none when the scratch file cannot be read.
+  std::string_view run_bytes(Run& run, std::uint64_t at, std::size_t count);
 
-  std::vector<List> lists_;
-  std::size_t segment_;  // bytes of one segment
+  std::size_t bytes_capacity_;
+  std::size_t places_capacity_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t bytes_used_ = 0;
+  std::vector<Place> places_;
   platform::ScratchFile scratch_;
-  std::vector<char> block_;    // segments not yet written, from offset written_ on
   std::uint64_t written_ = 0;  // bytes on the scratch file
-  std::vector<char> read_buffer_;
+  std::vector<Run> runs_;
   bool failed_ = false;
+  // The places in the order of their passes (for a run, then for what stays in memory, which
+  // is read from next_place_ on), and what the sort needs beside.
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> sorted_;
+  std::vector<std::uint32_t> starts_;
+  std::size_t next_place_ = 0;
+  std::unique_ptr<char[]> read_buffer_;
 };
-
-template <typename Take>
-bool FaceStore::read(std::int32_t pass, Take take) {
-  List& list = lists_[static_cast<std::size_t>(pass)];
-  for (std::uint64_t at = list.first; at != kNoSegment;) {
-    std::uint64_t next = kNoSegment;
-    if (!read_segment(at, next))
-      return false;
-    take(std::string_view(read_buffer_.data() + kHeaderBytes, segment_));
-    at = next;
-  }
-  take(std::string_view(list.gathered.get(), list.gathered_length));
-  list = List{};
-  return true;
-}
 
 }  // namespace core

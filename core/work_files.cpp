@@ -42,6 +42,8 @@ platform::TextFile* WorkFiles::create(WorkFile file) {
   if (held) {
     created_[index(file)] = true;
     platform::set_read_window(held.get(), read_window_);
+    if (on_created_)
+      on_created_(file);
   }
   return held.get();
 }

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/failure.h"
 #include "platform/text_file.h"
@@ -20,7 +22,7 @@ enum class WorkFile {
   kMat,    // "mat.$$$": one material per line and the catch-all material line
   kFacd,   // "facd.$$$": the faces a face pass did not take
   kSc,     // "sc.$$$": translucency pairs
-  kSerch,  // "serch.$$$": no longer written; a stale one of an earlier run is removed
+  kSerch,  // "serch.$$$": never written; a file under its name is removed at the first count
 };
 inline constexpr std::size_t kWorkFileCount = 8;
 
@@ -71,6 +73,10 @@ class WorkFiles {
   // The read window of every work file created from now on (platform::set_read_window).
   void set_read_window(std::size_t bytes) { read_window_ = bytes; }
 
+  // Told of each work file once this conversion has created it; the tests hold a conversion
+  // there.
+  void on_created(std::function<void(WorkFile)> observer) { on_created_ = std::move(observer); }
+
   // Closes every handle; the files stay on disk.
   void close_all();
 
@@ -82,10 +88,9 @@ class WorkFiles {
   // The conversion holds the file's handle.
   bool holds(WorkFile file) const { return static_cast<bool>(open_[index(file)]); }
 
-  // The second-field search once went through "serch.$$$", which replaced and then removed
-  // whatever stood under that name (a directory aside) at the first count a conversion
-  // read. The search now works on the text itself; this removes such a stale file or link
-  // at that same moment, once per conversion, and leaves a directory alone.
+  // The name "serch.$$$" belongs to the conversion's work files: at the first count a
+  // conversion reads, a file or link under it is removed, once per conversion; a directory
+  // is left alone.
   void remove_stale_search_file();
 
  private:
@@ -97,6 +102,7 @@ class WorkFiles {
   std::size_t read_window_ = platform::kTextFileBufferSize;
   std::array<int, kWorkFileCount> errors_{};  // the reason of each file's last failed call
   bool stale_search_file_checked_ = false;
+  std::function<void(WorkFile)> on_created_;
 };
 
 }  // namespace core

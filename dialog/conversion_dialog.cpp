@@ -165,8 +165,8 @@ convert::SurfTarget surf_target(const ConversionDialog& d) {
 
 // Says why nothing was written under the SURF file's name, when the name did not hold what
 // the dialogue had agreed with the user.
-void report_name_check(const ConversionDialog& d) {
-  switch (d.result.name_check) {
+void report_name_check(const ConversionDialog& d, convert::NameCheck check) {
+  switch (check) {
     case convert::NameCheck::kAsAllowed:
       return;
     case convert::NameCheck::kTaken:
@@ -184,13 +184,23 @@ void report_name_check(const ConversionDialog& d) {
 // The conversion after "ok": its stages print their own lines; a SURF file that cannot be
 // created starts the cycle over, a failure is reported.
 Flow run_conversion(ConversionDialog& d) {
-  d.result = convert::convert({std::move(d.mqo_file), d.mqo_file_name}, surf_target(d));
-  report_name_check(d);
-  if (d.result.surf_not_created) {
-    platform::console_print(kSurfCannotCreate);
-    return Flow::kStartOver;
+  d.result =
+      convert::convert(convert::model_from_file(std::move(d.mqo_file), d.mqo_file_name), surf_target(d));
+  if (!d.result.failure)
+    return Flow::kGoOn;
+  const convert::Failure& failure = *d.result.failure;
+  switch (failure.kind) {
+    case convert::Failure::Kind::kSurfNotCreated:
+      report_name_check(d, failure.name_check);
+      platform::console_print(kSurfCannotCreate);
+      return Flow::kStartOver;
+    case convert::Failure::Kind::kNotPlaced:
+      report_name_check(d, failure.name_check);
+      break;
+    case convert::Failure::Kind::kConversion:
+      report_failure(failure);
+      break;
   }
-  report_failure(d.result);
   return Flow::kGoOn;
 }
 

@@ -22,13 +22,11 @@ const char* error_line(int error_number) {
 
 }  // namespace
 
-void report_failure(const convert::Result& result) {
-  if (result.surf_not_whole)
+void report_failure(const convert::Failure& failure) {
+  if (failure.surf_not_whole)
     platform::console_print(kSurfCannotCreate);
-  if (result.error_number == core::kErrorNone)
-    return;
-  platform::console_print(kErrorHeader, result.error_number);
-  platform::console_print(error_line(result.error_number));
+  platform::console_print(kErrorHeader, failure.error_number);
+  platform::console_print(error_line(failure.error_number));
   platform::console_print(kSurfRemoved);
   platform::console_print(kSurfRemovedJapanese);
 }

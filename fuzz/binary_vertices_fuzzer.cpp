@@ -36,7 +36,7 @@ struct Converted {
 };
 
 Converted convert_model(const std::string& mqo) {
-  int error_number = fuzz::convert_input(mqo).error_number;
+  int error_number = fuzz::convert_input(mqo).error_number();
   return {error_number, fuzz::read_raw(fuzz::kSurfName)};
 }
 

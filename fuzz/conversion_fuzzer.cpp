@@ -35,12 +35,12 @@ std::int64_t count_face_blocks(const std::string& surf) {
 std::set<std::string> allowed_beyond(const convert::Result& result, const std::string& input,
                                      const std::string& surf) {
   fuzz::Stage1Outcome stage1 = fuzz::run_stage1(input, platform::kTextFileBufferSize);
-  if (result.error_number == core::kErrorNone) {
+  if (result.error_number() == core::kErrorNone) {
     if (count_face_blocks(surf) != stage1.total_face_count)
       return {"face.$$$", "facd.$$$", "vern.$$$"};
   } else if (stage1.error_number == core::kErrorNone &&
-             (result.error_number == core::kErrorUnreadable ||
-              result.error_number == core::kErrorBadMaterialValue)) {
+             (result.error_number() == core::kErrorUnreadable ||
+              result.error_number() == core::kErrorBadMaterialValue)) {
     return {"facd.$$$"};
   }
   return {};
@@ -53,7 +53,7 @@ void check_files_left(const convert::Result& result, const std::string& input,
   std::vector<std::string> others;
   for (const std::string& name : fuzz::directory_entries()) {
     if (name != fuzz::kMqoName &&
-        (name != fuzz::kSurfName || result.error_number != core::kErrorNone))
+        (name != fuzz::kSurfName || result.error_number() != core::kErrorNone))
       others.push_back(name);
   }
   if (others.empty())
@@ -62,7 +62,7 @@ void check_files_left(const convert::Result& result, const std::string& input,
   for (const std::string& name : others) {
     if (allowed.count(name) == 0)
       fuzz::fail("file left after the conversion:",
-                 name + " (error number " + std::to_string(result.error_number) + ")");
+                 name + " (error number " + std::to_string(result.error_number()) + ")");
   }
 }
 
@@ -81,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FreshDirectory directory;
   std::string input(reinterpret_cast<const char*>(data), size);
   convert::Result result = fuzz::convert_input(input);
-  if (result.error_number < 0 || result.error_number > kHighestErrorNumber)
-    fuzz::fail("error number out of range:", std::to_string(result.error_number));
-  if ((result.error_number == core::kErrorNone) != !result.failure)
+  if (result.error_number() < 0 || result.error_number() > kHighestErrorNumber)
+    fuzz::fail("error number out of range:", std::to_string(result.error_number()));
+  if ((result.error_number() == core::kErrorNone) != !(result.failure && result.failure->cause))
     fuzz::fail("a failure without an error number, or the other way round", "");
   std::string surf = fuzz::read_raw(fuzz::kSurfName);
-  if (result.error_number == core::kErrorNone)
+  if (result.error_number() == core::kErrorNone)
     check_surf_file(result, surf);
   if (fuzz::read_raw(fuzz::kMqoName) != input)
     fuzz::fail("the MQO file was changed", "");

@@ -35,13 +35,14 @@ inline std::string directory_snapshot() {
 inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_window) {
   empty_directory();
   write_raw(kMqoName, input);
-  core::Conversion conversion = conversion_runs::run_stage1_here(kMqoName, kSurfName, read_window,
-                                                                 scan::Stage1Way::kWorkFiles,
-                                                                 core::ConsoleSink::Mode::kSilent);
+  conversion_runs::Stage1Run run = conversion_runs::run_stage1_here(
+      kMqoName, kSurfName, read_window, scan::Stage1Output::kWorkFiles,
+      core::ConsoleSink::Mode::kSilent);
+  const core::Conversion& conversion = run.conversion;
   Stage1Outcome outcome;
   outcome.error_number = conversion.error_number;
-  outcome.material_count = conversion.material_count;
-  outcome.total_face_count = conversion.total_face_count;
+  outcome.material_count = run.stage1.handover.material_count;
+  outcome.total_face_count = run.stage1.handover.total_face_count;
   if (conversion.first_failure) {
     const core::FailurePlace& place = conversion.first_failure_place;
     outcome.failure = std::to_string(static_cast<int>(*conversion.first_failure)) + " " +
@@ -52,13 +53,14 @@ inline Stage1Outcome run_stage1(const std::string& input, std::size_t read_windo
 
 // The whole conversion of the input as the model kMqoName into kSurfName, in the emptied
 // directory. Its lines go nowhere unless the options send them to the console.
-inline convert::Result convert_input(const std::string& input,
-                                     const convert::Options& options = {
-                                         .console = core::ConsoleSink::Mode::kSilent}) {
+inline convert::Result convert_input(
+    const std::string& input,
+    const convert::Options& options = {.console = core::ConsoleSink::Mode::kSilent},
+    const convert::TestSwitches& switches = {}) {
   empty_directory();
   write_raw(kMqoName, input);
-  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName, options);
-  if (result.surf_not_created)
+  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName, options, switches);
+  if (result.failure && result.failure->kind == convert::Failure::Kind::kSurfNotCreated)
     fail("cannot create the SURF file", "");
   return result;
 }

@@ -2,8 +2,8 @@
 #include "platform/console.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/system_console.h"
@@ -27,9 +27,14 @@ void write_argument(system_console::OutputForm form, const char* text, std::size
     system_console::write_piece(form, Piece::kArgument, text, length);
 }
 
-void write_number(system_console::OutputForm form, int length, const char* number) {
-  if (length > 0)
-    write_argument(form, number, static_cast<std::size_t>(length));
+// A number as printf's conversions give it in the C locale ("%d", "%.2f": std::to_chars is
+// defined to give the same characters), written as an argument.
+template <typename... Format>
+void write_number(system_console::OutputForm form, auto value, Format... format) {
+  char number[64];
+  auto [end, error] = std::to_chars(number, number + sizeof number, value, format...);
+  if (error == std::errc())
+    write_argument(form, number, static_cast<std::size_t>(end - number));
 }
 
 }  // namespace
@@ -82,17 +87,15 @@ void console_vprint(const char* format, va_list args) {
       continue;
     }
     write_own_text(form, run, static_cast<std::size_t>(p - run));
-    char number[64];
     if (std::strncmp(p, "%d", 2) == 0) {
-      write_number(form, std::snprintf(number, sizeof number, "%d", va_arg(args, int)), number);
+      write_number(form, va_arg(args, int));
       p += 2;
     } else if (std::strncmp(p, "%s", 2) == 0) {
       const char* s = va_arg(args, const char*);
       write_argument(form, s, std::strlen(s));
       p += 2;
     } else if (std::strncmp(p, "%.2f", 4) == 0) {
-      write_number(form, std::snprintf(number, sizeof number, "%.2f", va_arg(args, double)),
-                   number);
+      write_number(form, va_arg(args, double), std::chars_format::fixed, 2);
       p += 4;
     } else if (std::strncmp(p, "%%", 2) == 0) {
       write_argument(form, "%", 1);
@@ -106,6 +109,11 @@ void console_vprint(const char* format, va_list args) {
   write_own_text(form, run, static_cast<std::size_t>(p - run));
   // Each message reaches the console whole, so that a line printed by an interrupt handler
   // follows everything printed before it.
+  system_console::end_message();
+}
+
+void console_print_text(std::string_view text) {
+  write_own_text(system_console::output_form(), text.data(), text.size());
   system_console::end_message();
 }
 

@@ -26,6 +26,10 @@ void console_print(const char* format, ...);
 // console_print with its arguments in a va_list.
 void console_vprint(const char* format, va_list args);
 
+// Text of the program's own, printed as console_print prints the text of its format, as one
+// message: for many messages made at once.
+void console_print_text(std::string_view text);
+
 // Writes out everything printed so far.
 void console_flush();
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,22 @@ std::uint32_t console_process_count() {
 
 namespace platform::system_console {
 namespace {
+
+// The clock of the held output's pauses, read at every message: the system's coarse clock,
+// of some milliseconds' resolution (far below the pauses it measures) and far quicker to read
+// than the millisecond clock.
+std::uint32_t held_output_clock() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  constexpr clockid_t kClock = CLOCK_MONOTONIC_COARSE;
+#else
+  constexpr clockid_t kClock = CLOCK_MONOTONIC;
+#endif
+  timespec ts{};
+  clock_gettime(kClock, &ts);
+  auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+            static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+  return static_cast<std::uint32_t>(ms);
+}
 
 constexpr int kKeyEscape = 27;
 constexpr int kEscapeSequenceWaitMs = 30;
@@ -133,7 +150,7 @@ void write_out_held() {
     write_all_to_stdout(held.bytes, static_cast<std::size_t>(held.length));
     held.length = 0;
   }
-  g_holding.last_write = platform::milliseconds();
+  g_holding.last_write = held_output_clock();
 }
 
 void hold_bytes(const char* bytes, std::size_t length) {
@@ -277,7 +294,7 @@ void hold_output() {
   g_holding.form = output_form(ConsoleStream::kOutput);
   g_holding.active = true;
   // The first message is written out at once.
-  g_holding.last_write = platform::milliseconds() - kHeldOutputInterval;
+  g_holding.last_write = held_output_clock() - kHeldOutputInterval;
   g_signal_state.held_output = &g_holding.output;
 }
 
@@ -290,7 +307,7 @@ void release_output() {
 }
 
 void keep_up() {
-  if (g_holding.active && platform::milliseconds() - g_holding.last_write >= kHeldOutputInterval)
+  if (g_holding.active && held_output_clock() - g_holding.last_write >= kHeldOutputInterval)
     write_out_held();
 }
 

@@ -105,6 +105,8 @@ class OutputFile {
 
   // The system's reason (text_file.h's file errors) of the last kRefused, kFailed or kNotWhole.
   int error() const { return error_; }
+  // A device or a FIFO is written as it stands: what is written shows at once.
+  bool written_as_it_stands() const { return device_; }
 
  private:
   // The start of create on POSIX and in memory: the target taken in, nothing made yet. False,

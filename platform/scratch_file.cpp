@@ -18,7 +18,6 @@ bool ScratchFile::open() {
   file_ = system_file::open_scratch();
   if (file_ == kNoFile)
     return false;
-  buffer_.resize(kScratchBufferSize);
   reading_ = false;
   write_failed_ = false;
   held_ = 0;
@@ -26,18 +25,30 @@ bool ScratchFile::open() {
   return true;
 }
 
+char* ScratchFile::buffer() {
+  if (!buffer_)
+    buffer_ = std::make_unique_for_overwrite<char[]>(kScratchBufferSize);
+  return buffer_.get();
+}
+
 void ScratchFile::flush() {
-  if (!system_file::write_all(file_, buffer_.data(), held_))
+  if (held_ > 0 && !system_file::write_all(file_, buffer(), held_))
     write_failed_ = true;
   held_ = 0;
 }
 
-void ScratchFile::write(std::string_view bytes) {
+// Bytes of a buffer's size or more, when nothing is held, go out at once.
+void ScratchFile::write_through(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (held_ == buffer_.size())
+    if (held_ == 0 && bytes.size() >= kScratchBufferSize) {
+      if (!system_file::write_all(file_, bytes.data(), bytes.size()))
+        write_failed_ = true;
+      return;
+    }
+    if (held_ == kScratchBufferSize)
       flush();
-    std::size_t n = std::min(bytes.size(), buffer_.size() - held_);
-    std::memcpy(buffer_.data() + held_, bytes.data(), n);
+    std::size_t n = std::min(bytes.size(), kScratchBufferSize - held_);
+    std::memcpy(buffer() + held_, bytes.data(), n);
     held_ += n;
     bytes.remove_prefix(n);
   }
@@ -59,7 +70,7 @@ bool ScratchFile::start_reading() {
 }
 
 bool ScratchFile::refill() {
-  long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
+  long n = system_file::read_some(file_, buffer(), kScratchBufferSize);
   if (n <= 0)
     return false;
   held_ = static_cast<std::size_t>(n);
@@ -70,7 +81,7 @@ bool ScratchFile::refill() {
 std::string_view ScratchFile::read_block() {
   for (;;) {
     if (next_ < held_) {
-      std::string_view block(buffer_.data() + next_, held_ - next_);
+      std::string_view block(buffer_.get() + next_, held_ - next_);
       next_ = held_;
       return block;
     }
@@ -86,7 +97,7 @@ bool ScratchFile::read_line(std::string& line) {
     if (next_ == held_ && !refill())
       return any;
     any = true;
-    const char* start = buffer_.data() + next_;
+    const char* start = buffer_.get() + next_;
     const void* end = std::memchr(start, '\n', held_ - next_);
     if (end != nullptr) {
       std::size_t n = static_cast<std::size_t>(static_cast<const char*>(end) - start);
@@ -140,8 +151,7 @@ void ScratchFile::close() {
   if (file_ != kNoFile)
     system_file::close_file(file_);
   file_ = kNoFile;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_.reset();
 }
 
 }  // namespace platform

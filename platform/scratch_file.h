@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,9 @@
 
 namespace platform {
 
-inline constexpr std::size_t kScratchBufferSize = 16 * 1024;
+// Bytes written and read in one system call; the buffer is had at the first sequential write
+// or read, so that positional use needs none.
+inline constexpr std::size_t kScratchBufferSize = 1024 * 1024;
 
 class ScratchFile {
  public:
@@ -31,7 +35,14 @@ class ScratchFile {
   bool is_open() const { return file_ != kNoFile; }
 
   // Appends bytes; a failure shows in written, start_reading and clear.
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    if (buffer_ && held_ + bytes.size() < kScratchBufferSize) {
+      std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      return;
+    }
+    write_through(bytes);
+  }
   // Writes out what is held; false when some of the bytes written did not reach the disk.
   [[nodiscard]] bool written();
   // Writes out what is held and goes back to the start for reading; false when some of
@@ -56,12 +67,14 @@ class ScratchFile {
 
  private:
   void flush();
+  void write_through(std::string_view bytes);
   // Reads the next bytes into the buffer; false at the end or on an error.
   bool refill();
+  char* buffer();
   NativeFile file_ = kNoFile;
   bool reading_ = false;
   bool write_failed_ = false;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t held_ = 0;  // writing: bytes in buffer_; reading: bytes in buffer_
   std::size_t next_ = 0;  // reading: next byte of buffer_
 };

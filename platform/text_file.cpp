@@ -21,8 +21,15 @@ void note_error(TextFile* file) {
     file->error = system_file::last_error();
 }
 
+// The file's buffer, had now if it has none yet.
+char* buffer_of(TextFile* file) {
+  if (!file->buf)
+    file->buf = std::make_unique_for_overwrite<char[]>(kTextFileBufferSize);
+  return file->buf.get();
+}
+
 void flush_buffer(TextFile* file) {
-  if (!system_file::write_all(file->native, file->buf, file->pos)) {
+  if (file->pos > 0 && !system_file::write_all(file->native, file->buf.get(), file->pos)) {
     file->write_failed = true;
     note_error(file);
   }
@@ -37,11 +44,11 @@ void store_error(int* error, int reason) {
 void put_byte(TextFile* file, char c) {
   if (file->pos == kTextFileBufferSize)
     flush_buffer(file);
-  file->buf[file->pos++] = c;
+  buffer_of(file)[file->pos++] = c;
 }
 
 bool fill_buffer(TextFile* file) {
-  long n = system_file::read_some(file->native, file->buf, file->read_window);
+  long n = system_file::read_some(file->native, buffer_of(file), file->read_window);
   if (n <= 0)
     return false;
   file->pos = 0;
@@ -59,11 +66,10 @@ void start_afresh(TextFile* file, TextMode mode) {
   file->text_end = 0;
 }
 
-// A text file over the file that `open` gives: its buffer is had first, so that a file is
+// A text file over the file that `open` gives: the text file is had first, so that a file is
 // never made on disk that no text file then holds (which no clean-up would know of) when
-// memory runs out. nullptr when the system did not open it. The buffer is left as it comes:
-// only the bytes read or written into it are ever looked at, and a file is opened for every
-// work file of every conversion.
+// memory runs out; its buffer comes with its first read or write. nullptr when the system
+// did not open it.
 template <typename Open>
 TextFile* text_file_from(Open open, TextMode mode) {
   std::unique_ptr<TextFile> file(new TextFile);
@@ -205,7 +211,7 @@ int read_text_char(TextFile* file) {
       file->at_end = true;
       return kEndOfText;
     }
-    auto c = static_cast<unsigned char>(file->buf[file->pos++]);
+    auto c = static_cast<unsigned char>(file->buf.get()[file->pos++]);
     if (c == kCarriageReturn)
       continue;
     if (c == kEndOfFileMark) {
@@ -221,12 +227,12 @@ std::string_view peek_text(TextFile* file) {
     if (file->at_end)
       return {};
     if (file->pos < file->text_end)
-      return {file->buf + file->pos, file->text_end - file->pos};
+      return {file->buf.get() + file->pos, file->text_end - file->pos};
     if (file->pos == file->len && !fill_buffer(file)) {
       file->at_end = true;
       return {};
     }
-    auto c = static_cast<unsigned char>(file->buf[file->pos]);
+    auto c = static_cast<unsigned char>(file->buf.get()[file->pos]);
     if (c == kCarriageReturn) {
       ++file->pos;
       continue;
@@ -235,7 +241,7 @@ std::string_view peek_text(TextFile* file) {
       file->at_end = true;
       return {};
     }
-    const char* from = file->buf + file->pos;
+    const char* from = file->buf.get() + file->pos;
     std::size_t held = file->len - file->pos;
     const void* cr = std::memchr(from, kCarriageReturn, held);
     std::size_t end =
@@ -254,7 +260,7 @@ std::string_view peek_bytes(TextFile* file) {
     file->at_end = true;
     return {};
   }
-  return {file->buf + file->pos, file->len - file->pos};
+  return {file->buf.get() + file->pos, file->len - file->pos};
 }
 
 void consume_text(TextFile* file, std::size_t count) {
@@ -275,20 +281,33 @@ std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count) {
       break;
     }
     std::size_t take = std::min(count - stored, file->len - file->pos);
-    std::memcpy(out + stored, file->buf + file->pos, take);
+    std::memcpy(out + stored, file->buf.get() + file->pos, take);
     file->pos += take;
     stored += take;
   }
   return stored;
 }
 
-// Copies a run of bytes without line feeds into the buffer, flushing as it fills.
+// Bytes this many or more are written out at once, after what the buffer holds, rather than
+// copied into it.
+constexpr std::size_t kDirectWrite = kTextFileBufferSize / 4;
+
+// Copies a run of bytes without line feeds into the buffer, flushing as it fills; a large
+// run goes out at once.
 void put_bytes(TextFile* file, std::string_view bytes) {
+  if (bytes.size() >= kDirectWrite) {
+    flush_buffer(file);
+    if (!system_file::write_all(file->native, bytes.data(), bytes.size())) {
+      file->write_failed = true;
+      note_error(file);
+    }
+    return;
+  }
   while (!bytes.empty()) {
     if (file->pos == kTextFileBufferSize)
       flush_buffer(file);
     std::size_t take = std::min(bytes.size(), kTextFileBufferSize - file->pos);
-    std::memcpy(file->buf + file->pos, bytes.data(), take);
+    std::memcpy(buffer_of(file) + file->pos, bytes.data(), take);
     file->pos += take;
     bytes.remove_prefix(take);
   }
@@ -327,13 +346,6 @@ bool empty_text_file(TextFile* file) {
   start_afresh(file, TextMode::kWrite);
   file->write_failed = false;
   return system_file::empty_file(file->native);
-}
-
-bool restart_reading_text_file(TextFile* file) {
-  if (file == nullptr || file->mode != TextMode::kRead)
-    return false;
-  start_afresh(file, TextMode::kRead);
-  return system_file::rewind_file(file->native);
 }
 
 void remove_file(std::string_view name) {

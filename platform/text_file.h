@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-inline constexpr std::size_t kTextFileBufferSize = 64 * 1024;
+// Bytes read or written in one system call.
+inline constexpr std::size_t kTextFileBufferSize = 1024 * 1024;
 inline constexpr int kEndOfText = -1;
 inline constexpr unsigned char kCarriageReturn = 13;
 inline constexpr unsigned char kEndOfFileMark = 26;
@@ -51,7 +53,9 @@ struct TextFile {
   std::size_t len = 0;           // reading: bytes held in buf
   std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
   std::size_t read_window = kTextFileBufferSize;  // reading: bytes taken from the system at once
-  char buf[kTextFileBufferSize];
+  // Had at the first read or write (kTextFileBufferSize bytes), so that a file opened and
+  // never used takes none; only the bytes read or written into it are ever looked at.
+  std::unique_ptr<char[]> buf;
 };
 
 // Creates `name` anew, never through a link: whatever stands under the name (a file, a link,
@@ -143,10 +147,6 @@ void write_stored_text(TextFile* file, std::string_view text);
 // A file open for writing: what it holds and what was written to it are dropped, and it is
 // written anew from its start. False when the system cannot empty it.
 [[nodiscard]] bool empty_text_file(TextFile* file);
-
-// A file open for reading by open_owned_text_file: reads it from its start again. False when the
-// system cannot go back to its start.
-[[nodiscard]] bool restart_reading_text_file(TextFile* file);
 
 // Owns an open text file, or none, and closes it when it goes; close() closes it sooner and
 // says whether what was written reached the disk. Moving hands the file on.

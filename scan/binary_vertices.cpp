@@ -16,16 +16,13 @@ constexpr std::string_view kChunkOpener = " {\n";
 constexpr std::string_view kChunkCloser = "}";
 constexpr std::string_view kLineEnd = "\n";
 constexpr int kDecimals = 4;
-// Raw bytes decoded per read: a whole number of vertices.
-constexpr std::size_t kVerticesPerRead = 1024;
-
 // The next character of a header or Vector line, tabs dropped as everywhere in the copy.
 struct Lookahead {
-  platform::TextFile* file;
-  int c = platform::kEndOfText;
+  ModelBytes& in;
+  int& c;
   void advance() {
     do {
-      c = platform::read_text_char(file);
+      c = in.next_char();
     } while (c == '\t');
   }
 };
@@ -126,43 +123,6 @@ std::int64_t line_feeds_in(const unsigned char* bytes, std::size_t count) {
   return static_cast<std::int64_t>(std::count(bytes, bytes + count, '\n'));
 }
 
-// N vertices of raw bytes, one text line each.
-void copy_vertex_lines(platform::TextFile* mqo, platform::TextFile* tmp, BinaryChunkCopy& copy) {
-  unsigned char raw[kVerticesPerRead][kBytesPerVertex];
-  char line[kVertexLineCapacity];
-  std::int64_t done = 0;
-  while (done < copy.header_vertices) {
-    std::int64_t left = copy.header_vertices - done;
-    std::size_t batch = left < static_cast<std::int64_t>(kVerticesPerRead)
-                            ? static_cast<std::size_t>(left)
-                            : kVerticesPerRead;
-    std::size_t wanted = batch * kBytesPerVertex;
-    std::size_t got = platform::read_raw_bytes(mqo, reinterpret_cast<char*>(raw), wanted);
-    copy.line_feeds_read += line_feeds_in(&raw[0][0], got);
-    if (got != wanted) {
-      copy.problem = BinaryChunkProblem::kEndsInsideBytes;
-      return;
-    }
-    for (std::size_t v = 0; v < batch; ++v) {
-      std::size_t length = format_vertex_line(raw[v], line);
-      if (length == 0) {
-        copy.problem = BinaryChunkProblem::kNotFinite;
-        copy.bad_vertex = done + static_cast<std::int64_t>(v) + 1;
-        return;
-      }
-      platform::write_text(tmp, std::string_view(line, length));
-    }
-    copy.line_feeds_written += static_cast<std::int64_t>(batch);
-    done += static_cast<std::int64_t>(batch);
-  }
-}
-
-BinaryChunkCopy failed_at(BinaryChunkCopy copy, BinaryChunkProblem problem, std::int64_t line) {
-  copy.problem = problem;
-  copy.problem_line = line;
-  return copy;
-}
-
 }  // namespace
 
 std::size_t format_vertex_line(const unsigned char (&bytes)[kBytesPerVertex],
@@ -183,37 +143,72 @@ std::size_t format_vertex_line(const unsigned char (&bytes)[kBytesPerVertex],
   return static_cast<std::size_t>(out - line);
 }
 
-BinaryChunkCopy copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp) {
-  Lookahead in{mqo};
-  BinaryChunkCopy copy;
-  if (!take_header_rest(in, copy.header_vertices))
-    return failed_at(copy, BinaryChunkProblem::kHeaderLine, 0);
-  copy.line_feeds_read = 1;
-  if (!take_vector_line(in, copy.vector_vertices, copy.bytes))
-    return failed_at(copy, BinaryChunkProblem::kVectorLine, 1);
-  copy.line_feeds_read = 2;
-  if (copy.vector_vertices != copy.header_vertices ||
-      copy.bytes != copy.header_vertices * static_cast<std::int64_t>(kBytesPerVertex))
-    return failed_at(copy, BinaryChunkProblem::kCountsDisagree, 1);
-  platform::write_text(tmp, kTextVertexWord);
-  platform::write_text(tmp, std::to_string(copy.header_vertices));
-  platform::write_text(tmp, kChunkOpener);
-  copy.line_feeds_written = 1;
-  copy_vertex_lines(mqo, tmp, copy);
-  if (!copy.copied())
-    return failed_at(copy, copy.problem, 1);
-  if (!take_line_end_after_bytes(in))
-    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read);
-  copy.line_feeds_read += 1;
-  if (!take_closer(in))
-    return failed_at(copy, BinaryChunkProblem::kNoCloser, copy.line_feeds_read);
-  platform::write_text(tmp, kChunkCloser);
-  if (in.c == '\n') {
-    platform::write_text(tmp, kLineEnd);
-    copy.line_feeds_read += 1;
-    copy.line_feeds_written += 1;
+bool BinaryChunkReader::failed_at(BinaryChunkProblem problem, std::int64_t line) {
+  copy_.problem = problem;
+  copy_.problem_line = line;
+  return false;
+}
+
+bool BinaryChunkReader::begin(ModelBytes& in, TextBlock& out) {
+  Lookahead ahead{in, lookahead_};
+  if (!take_header_rest(ahead, copy_.header_vertices))
+    return failed_at(BinaryChunkProblem::kHeaderLine, 0);
+  copy_.line_feeds_read = 1;
+  if (!take_vector_line(ahead, copy_.vector_vertices, copy_.bytes))
+    return failed_at(BinaryChunkProblem::kVectorLine, 1);
+  copy_.line_feeds_read = 2;
+  if (copy_.vector_vertices != copy_.header_vertices ||
+      copy_.bytes != copy_.header_vertices * static_cast<std::int64_t>(kBytesPerVertex))
+    return failed_at(BinaryChunkProblem::kCountsDisagree, 1);
+  out.append(kTextVertexWord);
+  out.append(std::to_string(copy_.header_vertices));
+  out.append(kChunkOpener);
+  copy_.line_feeds_written = 1;
+  return true;
+}
+
+// Raw bytes of whole vertices, one text line each.
+bool BinaryChunkReader::next(ModelBytes& in, TextBlock& out) {
+  if (done_ == copy_.header_vertices)
+    return false;
+  unsigned char raw[kVerticesPerPart][kBytesPerVertex];
+  char line[kVertexLineCapacity];
+  std::int64_t left = copy_.header_vertices - done_;
+  std::size_t batch = left < static_cast<std::int64_t>(kVerticesPerPart)
+                          ? static_cast<std::size_t>(left)
+                          : kVerticesPerPart;
+  std::size_t wanted = batch * kBytesPerVertex;
+  std::size_t got = in.read_raw(reinterpret_cast<char*>(raw), wanted);
+  copy_.line_feeds_read += line_feeds_in(&raw[0][0], got);
+  if (got != wanted)
+    return failed_at(BinaryChunkProblem::kEndsInsideBytes, 1);
+  for (std::size_t v = 0; v < batch; ++v) {
+    std::size_t length = format_vertex_line(raw[v], line);
+    if (length == 0) {
+      copy_.bad_vertex = done_ + static_cast<std::int64_t>(v) + 1;
+      return failed_at(BinaryChunkProblem::kNotFinite, 1);
+    }
+    out.append(std::string_view(line, length));
   }
-  return copy;
+  copy_.line_feeds_written += static_cast<std::int64_t>(batch);
+  done_ += static_cast<std::int64_t>(batch);
+  return true;
+}
+
+bool BinaryChunkReader::end(ModelBytes& in, TextBlock& out) {
+  Lookahead ahead{in, lookahead_};
+  if (!take_line_end_after_bytes(ahead))
+    return failed_at(BinaryChunkProblem::kNoCloser, copy_.line_feeds_read);
+  copy_.line_feeds_read += 1;
+  if (!take_closer(ahead))
+    return failed_at(BinaryChunkProblem::kNoCloser, copy_.line_feeds_read);
+  out.append(kChunkCloser);
+  if (lookahead_ == '\n') {
+    out.append(kLineEnd);
+    copy_.line_feeds_read += 1;
+    copy_.line_feeds_written += 1;
+  }
+  return true;
 }
 
 }  // namespace scan

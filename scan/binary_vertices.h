@@ -14,9 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "scan/model_bytes.h"
+#include "scan/text_block.h"
 #include "text/binary_chunk.h"
 
 namespace scan {
@@ -63,13 +65,38 @@ struct BinaryChunkCopy {
   bool copied() const { return problem == BinaryChunkProblem::kNone; }
 };
 
-// Reads the rest of a binary vertex chunk from `mqo`, whose line has shown its first word
-// kBinaryVertexWord, through the line feed after its closer, and writes the text chunk
-// "vertex N {\n", one line per vertex, "}\n" to `tmp`. The raw bytes are read as they
-// stand; the lines around them in text mode, tabs dropped. A problem when the chunk cannot
-// be read: a header or Vector line of another form, counts that disagree, a byte count
-// other than 12 per vertex, a document that ends inside the bytes, no "}" line right after
-// them, or a number that is not finite.
-BinaryChunkCopy copy_binary_vertex_chunk(platform::TextFile* mqo, platform::TextFile* tmp);
+// Reads the rest of a binary vertex chunk, whose line has shown its first word
+// kBinaryVertexWord, through the line feed after its closer, and gives the text chunk it
+// stands for: "vertex N {\n", one line per vertex, "}\n", in parts, so that a chunk of any
+// size passes through bounded memory. The raw bytes are read as they stand; the lines around
+// them as text, tabs dropped. A problem when the chunk cannot be read: a header or Vector
+// line of another form, counts that disagree, a byte count other than 12 per vertex, a
+// document that ends inside the bytes, no "}" line right after them, or a number that is not
+// finite.
+class BinaryChunkReader {
+ public:
+  // The header and Vector lines; appends "vertex N {\n" to `out`. False on a problem.
+  bool begin(ModelBytes& in, TextBlock& out);
+  // The next vertices, up to kVerticesPerPart of them, appended to `out` as text lines; false
+  // once every vertex is there, or on a problem (copy().copied() tells which).
+  bool next(ModelBytes& in, TextBlock& out);
+  // After the last vertex: the line end after the raw bytes and the closer line; appends "}"
+  // and its line feed. False on a problem.
+  bool end(ModelBytes& in, TextBlock& out);
+
+  const BinaryChunkCopy& copy() const { return copy_; }
+  // Vertices of the header's count not appended yet.
+  bool vertices_left() const { return done_ < copy_.header_vertices; }
+
+  // Vertices decoded in one part: a whole number of them per read of raw bytes.
+  static constexpr std::size_t kVerticesPerPart = 1024;
+
+ private:
+  bool failed_at(BinaryChunkProblem problem, std::int64_t line);
+
+  BinaryChunkCopy copy_;
+  std::int64_t done_ = 0;  // vertices appended so far
+  int lookahead_ = 0;      // the next character of the lines around the raw bytes
+};
 
 }  // namespace scan

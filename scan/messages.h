@@ -55,5 +55,9 @@ inline constexpr const char* kBinaryChunkNotFinite =
     "binary vertex chunk: a coordinate that is no finite number, at vertex";
 inline constexpr const char* kBinaryChunkNoCloser =
     "binary vertex chunk: no \"}\" line right after its vertex data";
+// Followed by the system's reason.
+inline constexpr const char* kModelNotRead = "the model cannot be read";
+inline constexpr const char* kHeldLinesScratchFailed =
+    "scratch file (for the lines held back while the model is copied) cannot be made or written";
 
 }  // namespace scan

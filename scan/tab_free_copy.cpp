@@ -2,152 +2,163 @@
 #include "scan/tab_free_copy.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <string_view>
-
-#include "scan/binary_vertices.h"
-#include "text/primitives.h"
+#include <limits>
 
 namespace scan {
 namespace {
 
-// Where the copy stands in the current line, and in the copy.
-struct CopyState {
-  explicit CopyState(CopyRecord& r) : record(r) {}
-  CopyRecord& record;
-  bool at_line_start = true;
-  std::size_t held_back = 0;    // characters of kBinaryVertexWord met at the line start
-  std::int64_t line_feeds = 0;  // written to the copy
-};
+constexpr char kCarriageReturn = static_cast<char>(platform::kCarriageReturn);
+constexpr char kEndOfFileMark = static_cast<char>(platform::kEndOfFileMark);
 
-std::int32_t current_line(const CopyState& state) {
-  std::int64_t line = state.line_feeds + 1;
-  return line < INT32_MAX ? static_cast<std::int32_t>(line) : INT32_MAX;
-}
-
-// The characters of kBinaryVertexWord held back at a line start are written after all,
-// since the word turned out to be another.
-void release_held_back(CopyState& state, platform::TextFile* tmp) {
-  platform::write_text(tmp, kBinaryVertexWord.substr(0, state.held_back));
-  state.held_back = 0;
-}
+// Room beyond a block's size: the copy of one read of the model never outgrows it, nor do the
+// vertex lines of a binary chunk's last part.
+constexpr std::size_t kBlockSlack = BinaryChunkReader::kVerticesPerPart * kVertexLineCapacity;
 
 // What a character at the start of a line does.
 enum class LineStart { kSkipped, kHeldBack, kBinaryChunk, kLineBegins };
 
-// Indentation is dropped; the characters of "BVertex " are held back one by one.
-LineStart line_start_character(CopyState& state, char c) {
-  if (c == '\t' || (c == ' ' && state.held_back == 0))
-    return LineStart::kSkipped;
-  if (c == kBinaryVertexWord[state.held_back]) {
-    ++state.held_back;
-    return state.held_back < kBinaryVertexWord.size() ? LineStart::kHeldBack
-                                                      : LineStart::kBinaryChunk;
-  }
-  return LineStart::kLineBegins;
-}
-
-// The binary vertex chunk whose word has just been read; the next line starts after it.
-bool copy_binary_chunk(CopyState& state, platform::TextFile* mqo, platform::TextFile* tmp) {
-  state.held_back = 0;
-  state.at_line_start = true;
-  std::int32_t first = current_line(state);
-  BinaryChunkCopy copy = copy_binary_vertex_chunk(mqo, tmp);
-  CopyRecord& record = state.record;
-  if (!copy.copied()) {
-    record.failed_chunk = copy;
-    record.failed_chunk_line = record.lines.model_line(first);
-    return false;
-  }
-  record.lines.add_chunk(first, copy.line_feeds_written, copy.line_feeds_read);
-  state.line_feeds += copy.line_feeds_written;
-  return true;
-}
-
-constexpr char kCarriageReturn = static_cast<char>(platform::kCarriageReturn);
-constexpr char kEndOfFileMark = static_cast<char>(platform::kEndOfFileMark);
-
-// The characters of a line after its start, up to and with its line feed: each run
-// without tabs and carriage returns is written at once. Returns how many characters of
-// `text` were taken.
-std::size_t copy_line_body(CopyState& state, std::string_view text, platform::TextFile* tmp) {
-  std::size_t line_feed = text.find('\n');
-  std::size_t taken = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
-  std::string_view rest = text.substr(0, taken);
-  for (;;) {
-    std::size_t tab = rest.find('\t');
-    std::size_t carriage_return = rest.substr(0, tab).find(kCarriageReturn);
-    std::size_t dropped = std::min(tab, carriage_return);
-    if (dropped == std::string_view::npos)
-      break;
-    platform::write_text(tmp, rest.substr(0, dropped));
-    rest.remove_prefix(dropped + 1);
-  }
-  platform::write_text(tmp, rest);
-  state.at_line_start = line_feed != std::string_view::npos;
-  if (state.at_line_start)
-    ++state.line_feeds;
-  return taken;
-}
-
-// The next bytes of the model as they stand, up to a byte 26, which ends the text:
-// `ends` tells whether one stands in them.
-std::string_view next_bytes(platform::TextFile* mqo, bool& ends) {
-  std::string_view bytes = platform::peek_bytes(mqo);
-  std::size_t mark = bytes.find(kEndOfFileMark);
-  ends = mark != std::string_view::npos;
-  return ends ? bytes.substr(0, mark) : bytes;
-}
-
-// Block by block: each run of buffered bytes is walked with the rules of text reading
-// (carriage returns are dropped, a byte 26 ends the text) and of the copy, the start of a
-// line character by character (indentation and the held-back word), the rest of the line
-// in runs.
-bool copy_in_blocks(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record) {
-  CopyState state(record);
-  bool ends = false;
-  for (std::string_view text = next_bytes(mqo, ends); !text.empty() || ends;
-       text = next_bytes(mqo, ends)) {
-    std::size_t taken = 0;
-    while (taken < text.size()) {
-      if (!state.at_line_start) {
-        taken += copy_line_body(state, text.substr(taken), tmp);
-        continue;
-      }
-      if (text[taken] == kCarriageReturn) {
-        ++taken;  // as if it were not there
-        continue;
-      }
-      LineStart what = line_start_character(state, text[taken]);
-      if (what == LineStart::kSkipped || what == LineStart::kHeldBack) {
-        ++taken;
-        continue;
-      }
-      if (what == LineStart::kBinaryChunk) {
-        platform::consume_text(mqo, taken + 1);
-        if (!copy_binary_chunk(state, mqo, tmp))
-          return false;
-        taken = 0;
-        text = next_bytes(mqo, ends);
-        continue;
-      }
-      release_held_back(state, tmp);
-      state.at_line_start = false;
-    }
-    platform::consume_text(mqo, taken);
-    if (ends)
-      break;
-  }
-  release_held_back(state, tmp);
-  return true;
-}
-
 }  // namespace
 
-bool copy_without_tabs(platform::TextFile* mqo, platform::TextFile* tmp, CopyRecord& record) {
-  if (mqo == nullptr)
-    return true;
-  return copy_in_blocks(mqo, tmp, record);
+TabFreeCopy::TabFreeCopy(ModelBytes& model, platform::TextFile* tmp, CopyRecord& record)
+    : model_(model), tmp_(tmp), record_(record), block_(kModelBlockSize + kBlockSlack) {}
+
+std::int32_t TabFreeCopy::current_line() const {
+  std::int64_t line = line_feeds_ + 1;
+  return line < std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(line)
+                                                         : std::numeric_limits<std::int32_t>::max();
+}
+
+// The characters of kBinaryVertexWord held back at a line start are written after all,
+// since the word turned out to be another.
+void TabFreeCopy::release_held_back() {
+  block_.append(kBinaryVertexWord.substr(0, held_back_));
+  held_back_ = 0;
+}
+
+// The characters of a line after its start, up to and with its line feed, without tabs and
+// carriage returns. Returns how many characters of `text` were taken.
+std::size_t TabFreeCopy::copy_line_body(std::string_view text) {
+  LineBody body = scan::copy_line_body(text, block_.room(text.size()), width_);
+  block_.grow(body.written);
+  at_line_start_ = body.line_end;
+  if (at_line_start_)
+    ++line_feeds_;
+  return body.taken;
+}
+
+// The binary vertex chunk whose word has just been read: its header and Vector lines.
+void TabFreeCopy::begin_binary_chunk() {
+  held_back_ = 0;
+  at_line_start_ = true;
+  chunk_first_line_ = current_line();
+  chunk_ = BinaryChunkReader{};
+  in_chunk_ = chunk_.begin(model_, block_);
+  if (!in_chunk_) {
+    record_.failed_chunk = chunk_.copy();
+    record_.failed_chunk_line = record_.lines.model_line(chunk_first_line_);
+    readable_ = false;
+    done_ = true;
+  }
+}
+
+// The vertices of the chunk, as many parts as fill a block; then its closer. The next line
+// starts after it.
+void TabFreeCopy::copy_chunk_vertices() {
+  while (block_.size() < kModelBlockSize && chunk_.vertices_left()) {
+    if (!chunk_.next(model_, block_))
+      break;
+  }
+  if (chunk_.copy().copied() && chunk_.vertices_left())
+    return;
+  in_chunk_ = false;
+  if (chunk_.copy().copied() && chunk_.end(model_, block_)) {
+    const BinaryChunkCopy& copy = chunk_.copy();
+    record_.lines.add_chunk(chunk_first_line_, copy.line_feeds_written, copy.line_feeds_read);
+    line_feeds_ += copy.line_feeds_written;
+    return;
+  }
+  record_.failed_chunk = chunk_.copy();
+  record_.failed_chunk_line = record_.lines.model_line(chunk_first_line_);
+  readable_ = false;
+  done_ = true;
+}
+
+// The bytes of the model that one read gave, with the rules of text reading (carriage
+// returns are dropped, a byte 26 ends the text) and of the copy: the start of a line
+// character by character (indentation and the held-back word), the rest of the line in
+// runs.
+void TabFreeCopy::copy_model_bytes() {
+  std::string_view bytes = model_.peek();
+  std::size_t mark = bytes.find(kEndOfFileMark);
+  bool ends = mark != std::string_view::npos;
+  std::string_view text = ends ? bytes.substr(0, mark) : bytes;
+  if (text.empty() && !ends) {
+    release_held_back();
+    done_ = true;
+    return;
+  }
+  std::size_t taken = 0;
+  while (taken < text.size()) {
+    if (!at_line_start_) {
+      taken += copy_line_body(text.substr(taken));
+      continue;
+    }
+    char c = text[taken];
+    if (c == kCarriageReturn) {
+      ++taken;  // as if it were not there
+      continue;
+    }
+    LineStart what = LineStart::kLineBegins;
+    if (c == '\t' || (c == ' ' && held_back_ == 0)) {
+      what = LineStart::kSkipped;  // indentation is dropped
+    } else if (c == kBinaryVertexWord[held_back_]) {
+      ++held_back_;  // the characters of "BVertex " are held back one by one
+      what = held_back_ < kBinaryVertexWord.size() ? LineStart::kHeldBack : LineStart::kBinaryChunk;
+    }
+    if (what == LineStart::kSkipped || what == LineStart::kHeldBack) {
+      ++taken;
+      continue;
+    }
+    if (what == LineStart::kBinaryChunk) {
+      model_.consume(taken + 1);
+      begin_binary_chunk();
+      return;
+    }
+    release_held_back();
+    at_line_start_ = false;
+  }
+  model_.consume(taken);
+  if (ends) {
+    model_.end_text();
+    release_held_back();
+    done_ = true;
+  }
+}
+
+bool TabFreeCopy::make_block() {
+  block_.clear();
+  taken_ = 0;
+  while (block_.empty() && !done_) {
+    if (in_chunk_)
+      copy_chunk_vertices();
+    else
+      copy_model_bytes();
+  }
+  if (block_.empty())
+    return false;
+  platform::write_text(tmp_, block_.view());
+  return true;
+}
+
+std::string_view TabFreeCopy::peek() {
+  if (taken_ == block_.size() && !make_block())
+    return {};
+  return block_.view().substr(taken_);
+}
+
+void TabFreeCopy::copy_rest() {
+  while (make_block()) {
+  }
 }
 
 }  // namespace scan

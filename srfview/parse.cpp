@@ -453,7 +453,7 @@ struct LineReader {
         value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
       return at > start && !is_digit(*at);
     };
-    auto line_end = [&at, bound] {
+    auto line_end = [&at] {
       const char* next = past_line_end(at);
       at = next;
       return next != nullptr;

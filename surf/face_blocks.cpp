@@ -9,6 +9,19 @@ namespace surf {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+// Decimal digits of any 32-bit value, with its sign.
+constexpr std::size_t kDecimalCapacity = 11;
+
+// A blank and `value` in decimal at `out`, as " %d" gives them; their count.
+std::size_t put_number(char* out, std::int32_t value) {
+  char* p = out;
+  *p++ = ' ';
+  std::int64_t v = value;
+  if (v < 0)
+    *p++ = '-';
+  p += text::put_decimal(p, static_cast<std::uint32_t>(v < 0 ? -v : v));
+  return static_cast<std::size_t>(p - out);
+}
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 
@@ -29,11 +42,11 @@ void count_face(Stage2State& s) {
     platform::TextFile* sc = s.translucency_file;
     if (s.pair_counter == 0)
       platform::write_text(sc, "\nZA");
-    std::string pair = " ";
-    pair += std::to_string(s.faces_written);
-    pair += ' ';
-    pair += std::to_string(s.translucency_value);
-    platform::write_text(sc, pair);
+    // " %d %d": the face's number and the translucency value.
+    char pair[2 * kDecimalCapacity + 2];
+    std::size_t length = put_number(pair, s.faces_written);
+    length += put_number(pair + length, s.translucency_value);
+    platform::write_stored_text(sc, std::string_view(pair, length));
     s.pair_counter = text::saturating_add(s.pair_counter, 1);
     if (s.pair_counter == kPairsPerLine)
       s.pair_counter = 0;
@@ -45,7 +58,7 @@ void end_face_pass(Stage2State& s, std::int32_t face_count) {
   int n = static_cast<int>(s.material_number);
   int t = static_cast<int>(face_count);
   const core::ConsoleSink& console = s.conversion->console;
-  if (s.material_number > s.conversion->material_count) {
+  if (s.material_number > s.handover.material_count) {
     if (t == 1)
       console.print(kCatchAllFace);
     else
@@ -58,10 +71,10 @@ void end_face_pass(Stage2State& s, std::int32_t face_count) {
     console.print(kMaterialFaces, n, t);
   }
   double q = static_cast<double>(s.faces_written) /
-             static_cast<double>(s.conversion->total_face_count) * kShareScale;
+             static_cast<double>(s.handover.total_face_count) * kShareScale;
   double share = text::round_biased(q) * kShareUnit;
   console.print(kFaceShare, static_cast<int>(s.faces_written),
-                static_cast<int>(s.conversion->total_face_count), share);
+                static_cast<int>(s.handover.total_face_count), share);
   s.bright = false;
   if (s.translucency_state == kTranslucencyTranslucent)
     s.translucency_state = kTranslucencyOpaque;

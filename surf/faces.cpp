@@ -1,15 +1,13 @@
-// surf: the face pass of stage 2, pass by pass. Reads "face.$$$" from its start, writes a
-// face block for every face of the current material, carries every other line through
-// "facd.$$$" back into "face.$$$", and reports what the material had. The routed passes
-// (stored_faces.cpp) give the same results and are checked against this one.
+// surf: the face-file pass of stage 2. Reads "face.$$$" from its start, writes a face block
+// for every face of the current material, carries every other line through "facd.$$$" back
+// into "face.$$$", and reports what the material had. The routed passes (stored_faces.cpp)
+// give the same results; the tests and a fuzz target check the two against each other.
 //
-// Where this pass reads a face line otherwise than its character counts would: a line of
-// any length is held whole (beyond 64 KiB in a scratch file), with every index of its
-// list, however many, and each of them is written, not only as many as the line's first
-// character gives; a blank right after "(" or a second blank between two indices ends no
-// index; a line whose index list never closes ends at its line feed and names no material;
-// a line without an index list goes on unchanged; "vern.$$$" is read on line by line
-// through the pass instead of from its start at every closer.
+// A face line is read by the rules of core/face_line.h. A line of any length is held whole
+// (beyond 64 KiB in a scratch file); every index of its list is written, however many;
+// a line whose index list never closes ends at its line feed and names no material; a line
+// without an index list goes on unchanged. "vern.$$$" is read on, one line at every closer,
+// through the pass.
 #include <string>
 #include <string_view>
 
@@ -90,7 +88,7 @@ bool set_up(Stage2State& s, FacePass& p) {
   p.tag.tag = "M(";
   p.tag.tag += std::to_string(lowered);
   p.tag.tag += ')';
-  p.catch_all = s.conversion->material_count == lowered;
+  p.catch_all = s.handover.material_count == lowered;
   p.facd = write_anew_or_fail(s, core::WorkFile::kFacd);
   if (p.facd == nullptr)
     return false;
@@ -234,7 +232,7 @@ void copy_back(Stage2State& s) {
 
 }  // namespace
 
-void emit_faces_pass_by_pass(Stage2State& s) {
+void emit_faces_from_face_file(Stage2State& s) {
   FacePass p;
   if (!set_up(s, p))
     return;

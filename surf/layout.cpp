@@ -28,7 +28,7 @@ void append_translucency_section(Stage2State& s) {
 }  // namespace
 
 void finish_surf(Stage2State& s) {
-  if (s.conversion->translucency_file_flag) {
+  if (s.translucency_file_flag) {
     append_translucency_section(s);
     if (failed(s))
       return;

@@ -1,19 +1,19 @@
 // surf: the material loop of stage 2. Each line of "mat.$$$" that a double quote opens is
-// one material: its colour
-// list gives the colour code and the translucency, its emission list the bright flag, and
-// its face pass writes the faces that name it.
+// one material: its colour list gives the colour code and the translucency, its emission
+// list the bright flag, and its face pass writes the faces that name it.
 //
-// Where this loop reads a line otherwise than by counting quotes and the letters v, l, m
-// and i: "col" and "emi" count only as whole words after a blank, a ")" or the name's
-// closing quote, so "vcol(", "amb_col(" or "emi_col(" begin no list; a quoted value such
-// as tex("a.png") is passed over instead of switching the keywords off for the rest of the
-// line; every line opened by a double quote is a material with its own face pass, at the
-// ")" of its emission list or else at its line feed, so a line without "emi(" does not shift
-// the numbers of the lines after it, and a line without any double quote (a blank one among
-// them) is no material; a line without a colour list is white and opaque; a colour value is read as
-// the decimal number it is, rounded to thousandths (0.50 is 0.500), and a negative one counts as 0;
-// a colour list still open at the line feed ends there; a run of blanks adds no value.
+// - "col" and "emi" open their lists only as whole words right after a blank, a ")" or the
+//   name's closing quote: "vcol(", "amb_col(" and "emi_col(" open none.
+// - A quoted value such as tex("a.png") is passed over.
+// - The face pass runs at the ")" of the emission list, or at the line feed of a line that
+//   has none, so that every material line has one; a line without any double quote (a blank
+//   one among them) is no material.
+// - A line without a colour list is white and opaque.
+// - A colour value is the decimal number it is, rounded to thousandths (0.50 is 0.500); a
+//   negative one counts as 0; a run of blanks adds no value; a colour list still open at the
+//   line feed ends there.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -86,7 +86,7 @@ void begin_line(Stage2State& s, MaterialLine& line) {
 void open_material(Stage2State& s, MaterialLine& line) {
   line.opened = true;
   s.material_number = text::saturating_add(s.material_number, 1);
-  std::int32_t count = s.conversion->material_count;
+  std::int32_t count = s.handover.material_count;
   if (s.material_number <= count)
     s.conversion->console.print(kConvertingMaterialFaces, static_cast<int>(s.material_number),
                                 static_cast<int>(count));
@@ -136,21 +136,43 @@ bool word_is(const Word& word, const char* keyword) {
 // adds stands on no line of the model.
 core::FailurePlace place_of_value(const Stage2State& s, std::string_view value_text,
                                   const char* what = nullptr) {
-  const core::Conversion& c = *s.conversion;
-  bool on_a_line = c.material_header_line > 0 && s.material_number <= c.material_count;
-  std::int32_t line = on_a_line ? text::saturating_add(c.material_header_line, s.material_line) : 0;
-  core::FailurePlace place = core::place_in(c.model_name, line, value_text);
+  const core::Handover& h = s.handover;
+  bool on_a_line = h.material_header_line > 0 && s.material_number <= h.material_count;
+  std::int32_t line = on_a_line ? text::saturating_add(h.material_header_line, s.material_line) : 0;
+  core::FailurePlace place = core::place_in(s.conversion->model_name, line, value_text);
   if (what != nullptr)
     place.what = what;
   return place;
 }
 
+// The 8-bit value, before its limits, of a colour value of `thousandths`.
+std::int32_t scaled_value(std::int32_t thousandths) {
+  double scaled =
+      text::to_surf_coordinate(static_cast<double>(thousandths) * kThousandthsToTenThousandths) *
+      kColourScale;
+  return text::round_biased(scaled);
+}
+
+// The colour values from 0 to 1, in thousandths, as scaled_value gives them, made once.
+constexpr std::int32_t kTabledThousandths = 1000;
+std::int32_t tabled_value(std::int32_t thousandths) {
+  static const auto kValues = [] {
+    std::array<std::int32_t, kTabledThousandths + 1> values{};
+    for (std::int32_t t = 0; t <= kTabledThousandths; ++t)
+      values[static_cast<std::size_t>(t)] = scaled_value(t);
+    return values;
+  }();
+  return kValues[static_cast<std::size_t>(thousandths)];
+}
+
 // 8-bit value of a colour value; false with error number 1 when it is above 255.
 bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& eight_bit) {
-  double thousandths = text::decimal_thousandths(value_text);
-  double scaled =
-      text::to_surf_coordinate(thousandths * kThousandthsToTenThousandths) * kColourScale;
-  std::int32_t value = text::round_biased(scaled);
+  std::int32_t thousandths = 0;
+  bool plain = text::plain_thousandths(value_text, text::kColourValueCharacterLimit, thousandths);
+  if (!plain)
+    thousandths = text::decimal_thousandths(value_text);
+  std::int32_t value = plain && thousandths <= kTabledThousandths ? tabled_value(thousandths)
+                                                                  : scaled_value(thousandths);
   if (value > kFullIntensity) {
     fail(*s.conversion, core::Failure::kUnreadable,
          place_of_value(s, value_text, kColourValueAboveOne));
@@ -201,7 +223,7 @@ void make_translucent(Stage2State& s, std::int32_t alpha) {
     s.translucency_file = create_or_fail(s, core::WorkFile::kSc);
     if (s.translucency_file == nullptr)
       return;
-    s.conversion->translucency_file_flag = true;
+    s.translucency_file_flag = true;
     s.translucency_state = kTranslucencyOpaque;
   }
   s.translucency_value = kFullIntensity - alpha;
@@ -347,6 +369,34 @@ void step(Stage2State& s, MaterialLine& line, char c) {
   }
 }
 
+// How many characters from the start of `text` change nothing in the line but that it has
+// begun: before the name's opening quote, in the name and in a quoted value all but a double
+// quote and the line feed; after a word that can be no keyword all but the characters that
+// end it, open a list or a quoted value; after the face pass all but the line feed.
+std::size_t inert_run(const MaterialLine& line, std::string_view text) {
+  auto run_before = [&text](auto stops) {
+    std::size_t i = 0;
+    while (i < text.size() && !stops(text[i]))
+      ++i;
+    return i;
+  };
+  switch (line.state) {
+    case kLineStart:
+    case kInName:
+    case kInQuotedValue:
+      return run_before([](char c) { return c == '"' || c == '\n'; });
+    case kWatching:
+      if (line.word.at_boundary && line.word.length <= kKeywordLength)
+        return 0;
+      return run_before(
+          [](char c) { return c == '\n' || c == ' ' || c == ')' || c == '"' || c == '('; });
+    case kInert:
+      return run_before([](char c) { return c == '\n'; });
+    default:
+      return 0;
+  }
+}
+
 void end_material_loop(Stage2State& s) {
   core::WorkFiles& files = s.conversion->work_files;
   files.remove(core::WorkFile::kMat);
@@ -368,25 +418,43 @@ void decode_materials(Stage2State& s) {
   s.faces_written = 0;
   MaterialLine line;
   begin_line(s, line);
-  for (;;) {
-    int c = platform::read_text_char(mat);
-    bool at_end = c == platform::kEndOfText;
-    if (at_end) {
+  // The file's characters one after another, as many at once as its buffer holds; before
+  // each, the loop stops once every face counted by stage 1 is written.
+  bool done = false;
+  while (!done) {
+    std::string_view block = platform::read_text_block(mat);
+    if (block.empty()) {
+      // A last line without its line feed is still a material.
       if (!line.pending)
         break;
-      c = '\n';  // a last line without its line feed is still a material
-    }
-    if (s.faces_written == s.conversion->total_face_count) {
-      s.stop = true;
+      if (s.faces_written == s.handover.total_face_count) {
+        s.stop = true;
+        break;
+      }
+      step(s, line, '\n');
       break;
     }
-    step(s, line, static_cast<char>(c));
-    if (failed(s) || at_end)
-      break;
+    for (std::size_t i = 0; i < block.size();) {
+      if (s.faces_written == s.handover.total_face_count) {
+        s.stop = true;
+        done = true;
+        break;
+      }
+      if (std::size_t run = inert_run(line, block.substr(i))) {
+        line.pending = true;
+        i += run;
+        continue;
+      }
+      step(s, line, block[i++]);
+      if (failed(s)) {
+        done = true;
+        break;
+      }
+    }
   }
   // A last line without a line feed has its face pass at the file's last character; with
   // every face written then, the face work files go as after any other last pass.
-  if (!failed(s) && s.faces_written == s.conversion->total_face_count)
+  if (!failed(s) && s.faces_written == s.handover.total_face_count)
     s.stop = true;
   end_material_loop(s);
 }

@@ -2,6 +2,8 @@
 // the conversion's work files.
 #include "surf/stage2.h"
 
+#include <utility>
+
 #include "surf/messages.h"
 #include "surf/stage2_state.h"
 
@@ -23,10 +25,6 @@ void run_passes(Stage2State& s) {
 }
 
 }  // namespace
-
-bool failed(const Stage2State& s) {
-  return s.conversion->error_number != core::kErrorNone;
-}
 
 platform::TextFile* read_back_or_fail(Stage2State& s, core::WorkFile file) {
   platform::TextFile* held = s.conversion->work_files.read_back(file);
@@ -66,14 +64,17 @@ void fail_create(Stage2State& s, core::WorkFile file) {
   fail(*s.conversion, core::Failure::kCannotCreateWork, place_of(s, file));
 }
 
-void run_stage2(platform::TextFile* surf_file, core::Conversion& conversion) {
+Stage2Result run_stage2(platform::TextFile* surf_file, core::Conversion& conversion,
+                        core::Handover handover, core::FaceTextSource* face_text) {
   Stage2State s;
   s.surf_file = surf_file;
   s.conversion = &conversion;
-  conversion.translucency_file_flag = false;
+  s.handover = std::move(handover);
+  s.vertices_written = s.handover.vertices_written;
+  s.face_text = face_text;
   conversion.console.print(kStage2Start);
   run_passes(s);
-  conversion.faces_written = s.faces_written;
+  return {.vertices_written = s.vertices_written, .faces_written = s.faces_written};
 }
 
 }  // namespace surf

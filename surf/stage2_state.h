@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/conversion.h"
+#include "core/handover.h"
 #include "platform/text_file.h"
 
 namespace surf {
@@ -27,6 +28,13 @@ inline constexpr std::int32_t kPairsPerLine = 10;
 struct Stage2State {
   platform::TextFile* surf_file = nullptr;
   core::Conversion* conversion = nullptr;
+  core::Handover handover;  // what stage 1 handed over
+  // Where "face.$$$" comes from when the faces were routed; none outside a whole conversion.
+  core::FaceTextSource* face_text = nullptr;
+  std::int32_t vertices_written = 0;  // vertex lines in the SURF file
+  // "sc.$$$" was created at the first translucent material; it stays open for writing until
+  // the SURF file is finished or the conversion fails.
+  bool translucency_file_flag = false;
 
   // The current material, as the material loop hands it to the face pass.
   std::int32_t material_number = 0;  // 1-based number of the material
@@ -41,11 +49,15 @@ struct Stage2State {
   std::int32_t pair_counter = 0;   // pairs on the current "ZA" line, 0..9
   bool stop = false;               // every face counted by stage 1 has been written
 
-  // The routed faces: the pass whose faces come next from the store.
+  // The routed faces: the pass whose faces come next from the store, and the face blocks
+  // made from them and not yet written (kept from pass to pass for its memory).
   std::int32_t next_stored_pass = 0;
+  std::string face_blocks;
 };
 
-bool failed(const Stage2State& s);
+inline bool failed(const Stage2State& s) {
+  return s.conversion->error_number != core::kErrorNone;
+}
 
 // The work files stage 2 reads and writes are the conversion's, each through the handle that
 // created it. Each of these gives none, with the conversion failed, when the file cannot be
@@ -73,13 +85,12 @@ void emit_vertices(Stage2State& s);
 void decode_materials(Stage2State& s);
 
 // The face pass of the current material: its faces to the SURF file, then the report lines.
-// From the faces stage 1 routed (stored_faces.cpp), else pass by pass.
+// A routed pass when stage 1 routed the faces (stored_faces.cpp), else a face-file pass.
 void emit_faces(Stage2State& s);
 
-// The face pass pass by pass: "face.$$$" read from its start, its faces written, the other
-// faces carried over through "facd.$$$" back into "face.$$$". The reference for the routed
-// passes.
-void emit_faces_pass_by_pass(Stage2State& s);
+// A face-file pass: "face.$$$" read from its start, the faces of the current material
+// written, the other lines carried over through "facd.$$$" back into "face.$$$".
+void emit_faces_from_face_file(Stage2State& s);
 
 // At the end of the material loop, when the face work files stay: "face.$$$" and
 // "facd.$$$" as the passes that ran leave them, when the faces were routed.

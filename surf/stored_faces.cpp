@@ -1,14 +1,15 @@
-// surf: the face passes of the fast way. Stage 1 routed every face to the pass that takes
-// it (core/face_router.h): each pass writes its faces from the store, in the order of the
-// model, with the counts and report lines of a pass-by-pass pass. The face work files are
+// surf: the routed passes. Stage 1 routed every face to the pass that takes it
+// (core/face_router.h): each pass writes its faces from the store, in the order of the
+// model, with the counts and report lines of a face-file pass. The face work files are
 // written only where an outcome leaves them: when the material loop ends before every face
 // counted by stage 1 was written, "face.$$$" and "facd.$$$" are made what the passes that
 // ran leave, from the model read again. Where stage 1 could not route the faces, the passes
-// go pass by pass from "face.$$$", which the model read again gives them.
+// are face-file passes over "face.$$$", which the model read again gives them.
+#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "core/face_router.h"
+#include "core/face_filter.h"
 #include "surf/face_blocks.h"
 #include "surf/stage2_state.h"
 #include "text/numbers.h"
@@ -19,80 +20,77 @@ namespace {
 // Face blocks gathered before they are written to the SURF file.
 constexpr std::size_t kFaceOutputBlock = 64 * 1024;
 
-// The list of the store that holds the faces of `pass`; false when no face has that pass.
-bool list_of(const core::FaceStore& store, std::int32_t material_count, std::int32_t pass,
-             std::int32_t& list) {
-  std::int32_t lists = store.pass_count();
-  if (pass == material_count) {
-    list = lists - 1;
-    return true;
-  }
-  if (pass >= 0 && pass < lists - 1 && pass < material_count) {
-    list = pass;
-    return true;
-  }
-  return false;
-}
-
 // The face blocks of one pass, from its records: each record is an index text and a line
 // feed, in pieces of any size.
 class BlockWriter {
  public:
-  explicit BlockWriter(Stage2State& s) : s_(s), text_(face_block_text(s)) {
-    out_.reserve(kFaceOutputBlock + text_.head.size() + text_.tail.size());
+  explicit BlockWriter(Stage2State& s) : s_(s), text_(face_block_text(s)), out_(s.face_blocks) {
+    if (out_.size() < kFaceOutputBlock)
+      out_.resize(kFaceOutputBlock);
   }
 
   void take(std::string_view bytes) {
     while (!bytes.empty()) {
       if (!in_record_) {
-        out_ += text_.head;
+        put(text_.head);
         in_record_ = true;
       }
       std::size_t line_feed = bytes.find('\n');
       if (line_feed == std::string_view::npos) {
-        out_.append(bytes);
-        write_out_when_full();
+        put(bytes);
         return;
       }
-      out_.append(bytes.substr(0, line_feed));
-      out_ += text_.tail;
+      put(bytes.substr(0, line_feed));
+      put(text_.tail);
       in_record_ = false;
       count_face(s_);
       faces_ = text::saturating_add(faces_, 1);
       bytes.remove_prefix(line_feed + 1);
-      write_out_when_full();
     }
   }
 
   std::int32_t finish() {
-    platform::write_stored_text(s_.surf_file, out_);
-    out_.clear();
+    write_out();
     return faces_;
   }
 
  private:
-  void write_out_when_full() {
-    if (out_.size() < kFaceOutputBlock)
-      return;
-    platform::write_stored_text(s_.surf_file, out_);
-    out_.clear();
-    s_.conversion->console.keep_up();
+  // Into the buffer; what does not fit goes out first, and text larger than the buffer goes
+  // out by itself.
+  void put(std::string_view text) {
+    if (held_ + text.size() > out_.size()) {
+      write_out();
+      s_.conversion->console.keep_up();
+      if (text.size() > out_.size()) {
+        platform::write_stored_text(s_.surf_file, text);
+        return;
+      }
+    }
+    std::memcpy(out_.data() + held_, text.data(), text.size());
+    held_ += text.size();
+  }
+
+  void write_out() {
+    platform::write_stored_text(s_.surf_file, std::string_view(out_.data(), held_));
+    held_ = 0;
   }
 
   Stage2State& s_;
   FaceBlockText text_;
-  std::string out_;
+  std::string& out_;  // room for the face blocks not yet written
+  std::size_t held_ = 0;
   bool in_record_ = false;
   std::int32_t faces_ = 0;
 };
 
 void emit_stored_pass(Stage2State& s, std::int32_t pass) {
-  core::Conversion& c = *s.conversion;
-  std::int32_t list = 0;
+  core::FaceStore& store = *s.handover.routed_faces;
   std::int32_t face_count = 0;
-  if (list_of(*c.face_store, c.material_count, pass, list)) {
+  // Every face's pass is at most the material count: the catch-all pass's.
+  if (pass >= 0 && pass <= s.handover.material_count) {
     BlockWriter writer(s);
-    if (!c.face_store->read(list, [&writer](std::string_view bytes) { writer.take(bytes); })) {
+    if (!store.read(static_cast<std::uint32_t>(pass),
+                    [&writer](std::string_view bytes) { writer.take(bytes); })) {
       fail_create(s);
       return;
     }
@@ -103,15 +101,14 @@ void emit_stored_pass(Stage2State& s, std::int32_t pass) {
 
 // "face.$$$" as stage 1 writes it, from the model read again.
 bool write_face_text(Stage2State& s) {
-  core::Conversion& c = *s.conversion;
-  if (c.face_text_written)
+  if (s.handover.face_text_written)
     return true;
-  if (c.face_text == nullptr || !c.face_text->write_face_text(c)) {
+  if (s.face_text == nullptr || !s.face_text->write_face_text(*s.conversion)) {
     if (!failed(s))
       fail_create(s, core::WorkFile::kFace);
     return false;
   }
-  c.face_text_written = true;
+  s.handover.face_text_written = true;
   return true;
 }
 
@@ -132,8 +129,7 @@ void copy_work_file(Stage2State& s, core::WorkFile from, core::WorkFile to) {
 // "face.$$$" and "facd.$$$" as the passes before `next_pass` leave them: the face text
 // without the faces of those passes; "face.$$$" as stage 1 wrote it when none ran.
 void leave_face_files(Stage2State& s, std::int32_t next_pass) {
-  core::Conversion& c = *s.conversion;
-  c.face_store.reset();
+  s.handover.routed_faces.reset();
   if (!write_face_text(s) || next_pass == 0)
     return;
   platform::TextFile* face = read_back_or_fail(s, core::WorkFile::kFace);
@@ -142,7 +138,7 @@ void leave_face_files(Stage2State& s, std::int32_t next_pass) {
   platform::TextFile* facd = write_anew_or_fail(s, core::WorkFile::kFacd);
   if (facd == nullptr)
     return;
-  core::FaceRouter filter(facd, c.material_count, next_pass);
+  core::FaceTextFilter filter(facd, s.handover.material_count, next_pass);
   for (std::string_view block = platform::read_text_block(face); !block.empty();
        block = platform::read_text_block(face))
     filter.write(block);
@@ -161,14 +157,14 @@ void leave_face_files(Stage2State& s, std::int32_t next_pass) {
 void emit_faces(Stage2State& s) {
   core::Conversion& c = *s.conversion;
   std::int32_t pass = s.material_number - 1;
-  if (c.face_store && pass != s.next_stored_pass) {
-    leave_face_files(s, s.next_stored_pass);  // passes out of their order: pass by pass
+  if (s.handover.routed_faces && pass != s.next_stored_pass) {
+    leave_face_files(s, s.next_stored_pass);  // passes out of their order: face-file passes
     if (failed(s))
       return;
   }
-  if (c.face_store) {
-    // "facd.$$$" is made where a pass-by-pass pass makes it, empty, so that a name that
-    // cannot take it fails the conversion as it always did.
+  if (s.handover.routed_faces) {
+    // "facd.$$$" is created at the first pass, empty, where a face-file pass creates it, so
+    // that a name that cannot take it fails the conversion whichever passes run.
     if (pass == 0 && !c.work_files.created(core::WorkFile::kFacd)) {
       if (write_anew_or_fail(s, core::WorkFile::kFacd) == nullptr)
         return;
@@ -180,11 +176,11 @@ void emit_faces(Stage2State& s) {
   }
   if (!write_face_text(s))
     return;
-  emit_faces_pass_by_pass(s);
+  emit_faces_from_face_file(s);
 }
 
 void settle_stored_faces(Stage2State& s) {
-  if (!s.conversion->face_store)
+  if (!s.handover.routed_faces)
     return;
   int error = s.conversion->error_number;
   if (error == core::kErrorCannotCreateWork || error == core::kErrorCannotOpenWork)

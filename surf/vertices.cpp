@@ -23,15 +23,14 @@ std::int32_t convert_vertex_file(Stage2State& s, platform::TextFile* ver) {
 
 void emit_vertices(Stage2State& s) {
   core::Conversion& c = *s.conversion;
-  platform::TextFile* ver =
-      c.vertices_in_surf ? nullptr : read_back_or_fail(s, core::WorkFile::kVer);
-  if (!c.vertices_in_surf && ver == nullptr)
+  bool in_surf = s.handover.vertices_in_surf;
+  platform::TextFile* ver = in_surf ? nullptr : read_back_or_fail(s, core::WorkFile::kVer);
+  if (!in_surf && ver == nullptr)
     return;
   c.console.print(kConvertingVertexes);
-  if (ver != nullptr)
-    c.vertices_written = convert_vertex_file(s, ver);
+  s.vertices_written = in_surf ? s.handover.vertices_written : convert_vertex_file(s, ver);
   c.work_files.remove(core::WorkFile::kVer);
-  c.console.print(core::kVertexesConverted, static_cast<int>(c.vertices_written));
+  c.console.print(core::kVertexesConverted, static_cast<int>(s.vertices_written));
 }
 
 }  // namespace surf

@@ -200,6 +200,42 @@ std::int32_t decimal_thousandths(std::string_view text) {
   return reader.value();
 }
 
+bool plain_thousandths(std::string_view text, int max_digits, std::int32_t& thousandths) {
+  constexpr int kDecimals = 3;
+  constexpr int kMaxDigits = 9;  // every such value fits 32 bits in thousandths
+  if (max_digits > kMaxDigits - kDecimals)
+    max_digits = kMaxDigits - kDecimals;
+  std::int32_t whole = 0;
+  std::int32_t fraction = 0;
+  int digits = 0;
+  int decimals = -1;  // no point yet
+  for (char c : text) {
+    if (c == '.') {
+      if (decimals >= 0)
+        return false;
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > max_digits)
+        return false;
+      if (decimals >= 0) {
+        if (++decimals > kDecimals)
+          return false;
+        fraction = fraction * 10 + (c - '0');
+      } else {
+        whole = whole * 10 + (c - '0');
+      }
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0)
+    return false;
+  for (int d = decimals < 0 ? 0 : decimals; d < kDecimals; ++d)
+    fraction *= 10;
+  thousandths = whole * 1000 + fraction;
+  return true;
+}
+
 namespace {
 
 // "00" to "99": two digits at a time.
@@ -217,7 +253,40 @@ std::size_t decimal_digits(std::uint32_t value) {
 
 }  // namespace
 
+// Values below 10^6 (indices and coordinates mostly are) are written digit pair by digit
+// pair without counting their digits first.
 std::size_t put_decimal(char* out, std::uint32_t value) {
+  auto pair = [](char* at, std::uint32_t two) { std::memcpy(at, kDigitPairs + 2 * two, 2); };
+  if (value < 10) {
+    out[0] = static_cast<char>('0' + value);
+    return 1;
+  }
+  if (value < 100) {
+    pair(out, value);
+    return 2;
+  }
+  if (value < 1000) {
+    out[0] = static_cast<char>('0' + value / 100);
+    pair(out + 1, value % 100);
+    return 3;
+  }
+  if (value < 10000) {
+    pair(out, value / 100);
+    pair(out + 2, value % 100);
+    return 4;
+  }
+  if (value < 100000) {
+    out[0] = static_cast<char>('0' + value / 10000);
+    pair(out + 1, value / 100 % 100);
+    pair(out + 3, value % 100);
+    return 5;
+  }
+  if (value < 1000000) {
+    pair(out, value / 10000);
+    pair(out + 2, value / 100 % 100);
+    pair(out + 4, value % 100);
+    return 6;
+  }
   std::size_t digits = decimal_digits(value);
   char* p = out + digits;
   while (value >= 100) {

@@ -66,6 +66,11 @@ class AtoiReader {
 // 32-bit limits.
 std::int32_t decimal_thousandths(std::string_view text);
 
+// decimal_thousandths of a text of the plain form: digits, at most `max_digits` of them, with at
+// most one decimal point and at most three decimals after it, so that no rounding enters.
+// False, with `thousandths` unset, for a text of any other form.
+bool plain_thousandths(std::string_view text, int max_digits, std::int32_t& thousandths);
+
 // decimal_thousandths over a text given one character at a time, in constant memory.
 class DecimalReader {
  public:

@@ -15,6 +15,7 @@
 
 #include "core/messages.h"
 #include "dialog/messages.h"
+#include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
 #include "tests/support/test_support.h"
@@ -51,17 +52,23 @@ struct DiskFullCase {
   bool link_to_full_device;  // the SURF name, which the user agrees to overwrite
   long file_size_limit;      // when above 0: no file may grow beyond it
   const char* message;       // what the program says about it
+  bool copy_fails;           // the copy of the model fails: nothing of stage 1's classifier shows
 };
 
 void PrintTo(const DiskFullCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Beyond the first blocks of the copy of a model of some megabytes.
+constexpr long kDiskForTwoBlocks = 2 * 1024 * 1024 + 100;
+
 const DiskFullCase kCases[] = {
-    {"TabFreeCopy", hostile::kModel, false, kSmallDisk, core::kCannotCreateWorkError},
-    {"SurfFileThroughALink", hostile::kModel, true, 0, dialog::kSurfCannotCreate},
+    {"TabFreeCopy", hostile::kModel, false, kSmallDisk, core::kCannotCreateWorkError, true},
+    {"TabFreeCopyAfterItsFirstBlocks", hostile::generated_model(4, 120, 0), false,
+     kDiskForTwoBlocks, core::kCannotCreateWorkError, true},
+    {"SurfFileThroughALink", hostile::kModel, true, 0, dialog::kSurfCannotCreate, false},
     {"SurfFileInStage2", model_smaller_than_its_surf_file(), false, kDiskForTheWorkFilesAlone,
-     dialog::kSurfCannotCreate},
+     dialog::kSurfCannotCreate, false},
 };
 
 class DiskFull : public testing::TestWithParam<DiskFullCase> {};
@@ -85,6 +92,10 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find(test_support::error_header(2)), std::string::npos);
   EXPECT_EQ(outcome.output.find(surf::kConversionCompleted), std::string::npos);
+  if (c.copy_fails) {
+    EXPECT_EQ(outcome.output.find(scan::kCreatingOthers), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("Converting vertexes group"), std::string::npos);
+  }
   EXPECT_EQ(outcome.status, hostile::kStatusNoKey);
   // A link is the conversion's name, followed to the device, and goes with the failure; the
   // device stays.

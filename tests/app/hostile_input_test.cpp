@@ -31,8 +31,8 @@ constexpr std::size_t kHugeLineBytes = 25u << 20;
 constexpr std::size_t kHugeFaceLineBytes = 4u << 20;
 constexpr int kHugeTimeoutSeconds = 240;
 constexpr char kEndOfFileMark = 26;
-constexpr int kBulkVertices = 300000;
-constexpr int kBulkFaces = 300000;
+// Faces enough to pass the face store's budget in memory.
+constexpr int kBulkSize = 300000;
 // What a conversion may hold beyond a small one's: buffers and lines, not the model.
 constexpr long kMemorySlackKb = 8 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
@@ -122,20 +122,21 @@ TEST(HostileInput, FaceLineOfMegabytesIsConverted) {
   expect_converted(c, kModelSurf);
 }
 
-// A model of tens of megabytes in short lines: one material, one object.
-std::string bulk_model(std::string& surf) {
+// A model of tens of megabytes in short lines, `size` vertices and faces: one material, one
+// object.
+std::string bulk_model(int size, std::string& surf) {
   std::string mqo =
       "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 1 {\n"
       "\t\"m\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000)\n}\n"
       "Object \"bulk\" {\n\tvertex " +
-      std::to_string(kBulkVertices) + " {\n";
+      std::to_string(size) + " {\n";
   surf = "SURF\r\n";
-  for (int i = 0; i < kBulkVertices; ++i) {
+  for (int i = 0; i < size; ++i) {
     mqo += "\t\t1.0000 -2.0000 3.0000\n";
     surf += "V 1.000 -2.000 3.000 R\r\n";
   }
-  mqo += "\t}\n\tface " + std::to_string(kBulkFaces) + " {\n";
-  for (int i = 0; i < kBulkFaces; ++i) {
+  mqo += "\t}\n\tface " + std::to_string(size) + " {\n";
+  for (int i = 0; i < size; ++i) {
     std::string v = std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2);
     mqo += "\t\t3 V(" + v + ") M(0) UV(0 0 1 0 0 1)\n";
     surf += "F\r\nC 992\r\nV " + v + "\r\nE\r\n";
@@ -168,14 +169,21 @@ long conversion_memory_kb(const std::string& mqo, const std::string& surf) {
   return outcome.peak_rss_kb;
 }
 
-// Bulk data waits in the work files, never in memory: a model of tens of megabytes needs
-// no more memory than one of four vertices.
+// Bulk data waits in memory only up to a budget, and in work files beyond it: a model whose
+// faces pass the face store's budget, and one twice as large, need the same memory, and
+// neither more than 16 MiB (where the program's own memory is measured, without a sanitizer).
 TEST(HostileInput, MemoryDoesNotGrowWithTheModel) {
-  long small = conversion_memory_kb(kModel, kModelSurf);
+  constexpr long kMemoryBoundKb = 16 * 1024;
+  constexpr long kGrowthSlackKb = 2 * 1024;
   std::string surf;
-  std::string mqo = bulk_model(surf);
+  std::string mqo = bulk_model(kBulkSize, surf);
   long big = conversion_memory_kb(mqo, surf);
-  EXPECT_LT(big, small + kMemorySlackKb) << "small model: " << small << " kB";
+  mqo = bulk_model(2 * kBulkSize, surf);
+  long twice = conversion_memory_kb(mqo, surf);
+  EXPECT_LT(twice, big + kGrowthSlackKb) << "the model half as large: " << big << " kB";
+  if (!kSanitizerBuild && kOwnMemoryMeasured) {
+    EXPECT_LE(twice, kMemoryBoundKb);
+  }
 }
 
 // Stage 1 holds no line whole: a line of tens of megabytes, or a file of nothing but NUL

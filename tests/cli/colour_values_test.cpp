@@ -47,9 +47,9 @@ std::optional<Refusal> refusal_of(const std::string& document) {
   convert::Options options;
   options.console = core::ConsoleSink::Mode::kSilent;
   convert::Result result = conversion_runs::convert_here("m.mqo", "m.srf", options);
-  if (result.failure != core::Failure::kBadMaterialValue)
+  if (!result.failure || result.failure->cause != core::Failure::kBadMaterialValue)
     return std::nullopt;
-  return Refusal{result.place.line, result.place.text};
+  return Refusal{result.failure->place.line, result.failure->place.text};
 }
 
 std::vector<cli::ColourValue> found_from(const std::string& document, std::int64_t line) {

@@ -11,20 +11,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/messages.h"
 #include "platform/conversion_guard.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/converter_process_posix.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using converter_process::Converter;
+using converter_process::Finished;
 using test_support::list_dir;
 using test_support::read_file;
 using test_support::TempDir;
@@ -142,64 +143,12 @@ TEST(CommandLineDisk, DeviceNodeAsSurfFileStays) {
   }
 }
 
-constexpr std::chrono::seconds kPatience{60};
-constexpr std::chrono::milliseconds kPollStep{1};
-
-// The command line started in the current directory, its standard output and error in
-// unnamed files that the test reads while it runs.
-struct Running {
-  pid_t pid = -1;
-  std::FILE* output = nullptr;
-  std::FILE* errors = nullptr;
-};
-
-Running start(const std::vector<std::string>& arguments) {
-  Running r;
-  r.output = std::tmpfile();
-  r.errors = std::tmpfile();
-  r.pid = ::fork();
-  if (r.pid == 0) {
-    int nothing = ::open("/dev/null", O_RDONLY);
-    ::dup2(nothing, STDIN_FILENO);
-    ::dup2(::fileno(r.output), STDOUT_FILENO);
-    ::dup2(::fileno(r.errors), STDERR_FILENO);
-    // Started from a test runner, Ctrl-C must reach the program as from a shell.
-    ::signal(SIGINT, SIG_DFL);
-    std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(MQO2SRF_EXE, argv.data());
-    ::_exit(127);
-  }
-  return r;
-}
-
-std::string contents(std::FILE* file) {
-  return read_file("/proc/self/fd/" + std::to_string(::fileno(file)));
-}
-
-int wait_for_end(const Running& r) {
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (::waitpid(r.pid, &status, WNOHANG) != r.pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(r.pid, SIGKILL);
-      ::waitpid(r.pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return status;
-}
-
 // Ctrl-C while the second model of three converts: its work files and its unfinished SURF
 // file go, the first model's SURF file stays whole, the third is never begun, and the
 // program ends as Ctrl-C ends it.
 TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
   const std::string small = hostile::generated_model(1, 8, 0);
-  // About 50 MB: its tab-free copy alone outlasts the test's polling by far.
-  const std::string large = hostile::generated_model(3, 400, 0);
+  const std::string second = hostile::generated_model(2, 8, 1);
   std::string reference;
   {
     TempDir dir;
@@ -209,31 +158,23 @@ TEST(CommandLineInterrupt, EndsTheBatchWithTheCleanUpOfTheRunningConversion) {
   }
   TempDir dir;
   write_file("a.mqo", small);
-  write_file("b.mqo", large);
+  write_file("b.mqo", second);
   write_file("c.mqo", small);
-  Running r = start({"a.mqo", "b.mqo", "c.mqo"});
+  Converter r =
+      converter_process::start({.arguments = {"a.mqo", "b.mqo", "c.mqo"}, .traced = true});
   ASSERT_GT(r.pid, 0);
-  // The first model's line comes once its conversion is over; the next work file is the
-  // second model's.
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  bool second_begun = false;
-  while (!second_begun && std::chrono::steady_clock::now() < deadline) {
-    second_begun = contents(r.output).find("a.mqo -> a.srf") != std::string::npos &&
-                   test_support::file_exists("tmp.$$$");
-    std::this_thread::sleep_for(kPollStep);
-  }
-  ::kill(r.pid, SIGINT);
-  int status = wait_for_end(r);
-  ASSERT_TRUE(second_begun) << contents(r.output) << contents(r.errors);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
-  EXPECT_EQ(contents(r.errors), cli::kInterrupted);
-  EXPECT_TRUE(contents(r.output).starts_with("a.mqo -> a.srf: ")) << contents(r.output);
+  // Held where the second model's first work file is made, its first model's line printed.
+  bool second_begun = converter_process::hold_at(r, converter_process::created("tmp.$$$", 2));
+  converter_process::let_go(r, SIGINT);
+  Finished f = converter_process::finish(r);
+  ASSERT_TRUE(second_begun) << f.output << f.errors;
+  ASSERT_TRUE(WIFSIGNALED(f.status)) << f.status;
+  EXPECT_EQ(WTERMSIG(f.status), SIGINT);
+  EXPECT_EQ(f.errors, cli::kInterrupted);
+  EXPECT_TRUE(f.output.starts_with("a.mqo -> a.srf: ")) << f.output;
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{"a.mqo", "a.srf", "b.mqo", "c.mqo"}));
   EXPECT_TRUE(read_file("a.srf") == reference);
-  EXPECT_TRUE(read_file("b.mqo") == large);
-  std::fclose(r.output);
-  std::fclose(r.errors);
+  EXPECT_TRUE(read_file("b.mqo") == second);
 }
 
 // While another conversion holds the directory's lock, the command line says so once on
@@ -244,22 +185,17 @@ TEST(CommandLineLock, SaysOnceThatItWaitsThenConverts) {
   // The lock of the directory, held as another conversion holds it.
   platform::DirectoryLock held;
   ASSERT_EQ(platform::try_lock_current_directory(held), platform::LockAttempt::kTaken);
-  Running r = start({"m.mqo"});
+  Converter r = converter_process::start({.arguments = {"m.mqo"}, .traced = true});
   ASSERT_GT(r.pid, 0);
   const std::string waiting = std::string("mqo2srf: m.srf: ") + cli::kWaiting + "\n";
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (contents(r.errors) != waiting && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(kPollStep);
-  EXPECT_EQ(contents(r.errors), waiting);
+  EXPECT_TRUE(converter_process::hold_at(r, converter_process::printed(waiting, true)));
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, "m.mqo"}));
   platform::unlock_directory(held);
-  int status = wait_for_end(r);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(contents(r.errors), waiting);
-  EXPECT_TRUE(contents(r.output).starts_with("m.mqo -> m.srf: ")) << contents(r.output);
+  Finished f = converter_process::finish(r);
+  EXPECT_TRUE(WIFEXITED(f.status) && WEXITSTATUS(f.status) == 0) << f.status;
+  EXPECT_EQ(f.errors, waiting);
+  EXPECT_TRUE(f.output.starts_with("m.mqo -> m.srf: ")) << f.output;
   EXPECT_TRUE(read_file("m.srf") == hostile::kModelSurf);
-  std::fclose(r.output);
-  std::fclose(r.errors);
 }
 
 // The lock of `dir`, held as another conversion holds it, until the object goes.

@@ -21,8 +21,8 @@
 #include "platform/conversion_guard.h"
 #include "scan/messages.h"
 #include "surf/messages.h"
-#include "tests/support/conversion_runs.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -64,6 +64,18 @@ ConvertRun convert_document(const std::string& mqo, core::ConsoleSink::Mode cons
   return run;
 }
 
+using Kind = convert::Failure::Kind;
+
+// What kind of failure the result gives; none after a success.
+std::optional<Kind> kind_of(const convert::Result& result) {
+  return result.failure ? std::optional<Kind>(result.failure->kind) : std::nullopt;
+}
+
+// The first failure recorded in the conversion; none after a success.
+std::optional<core::Failure> cause_of(const convert::Result& result) {
+  return result.failure ? result.failure->cause : std::nullopt;
+}
+
 std::string sample_model() {
   return read_file(std::string(MQO2SRF_SOURCE_DIR) + "/examples/box.mqo");
 }
@@ -72,10 +84,8 @@ TEST(Convert, ResultOfAConvertedModelCountsWhatWasWritten) {
   TempDir dir;
   ConvertRun run = convert_document(sample_model(), kShown);
   EXPECT_TRUE(run.result.converted());
-  EXPECT_EQ(run.result.error_number, core::kErrorNone);
+  EXPECT_EQ(run.result.error_number(), core::kErrorNone);
   EXPECT_FALSE(run.result.failure);
-  EXPECT_FALSE(run.result.place.known());
-  EXPECT_FALSE(run.result.surf_not_whole);
   EXPECT_EQ(run.result.counts.vertices, 11);
   EXPECT_EQ(run.result.counts.faces, 7);
   EXPECT_EQ(run.result.counts.materials, 2);
@@ -105,8 +115,8 @@ TEST(Convert, SilentConsolePrintsNothingAndConvertsAlike) {
     ConvertRun silent = convert_document(documents[i], kSilent);
     EXPECT_TRUE(shown.console.starts_with(scan::kStage1Start));
     EXPECT_EQ(silent.console, "");
-    EXPECT_EQ(silent.result.error_number, shown.result.error_number);
-    EXPECT_EQ(silent.result.failure, shown.result.failure);
+    EXPECT_EQ(silent.result.error_number(), shown.result.error_number());
+    EXPECT_EQ(cause_of(silent.result), cause_of(shown.result));
     EXPECT_EQ(silent.surf, shown.surf);
     EXPECT_EQ(silent.files, shown.files);
   }
@@ -268,15 +278,16 @@ TEST_P(ConvertFailure, NamesWhereItWasFoundAndLeavesOnlyWhatItMayLeave) {
     ASSERT_TRUE(test_support::make_directory(c.blocked));
   }
   ConvertRun run = convert_document(c.mqo, kSilent);
-  EXPECT_FALSE(run.result.converted());
-  EXPECT_FALSE(run.result.surf_not_created);
-  EXPECT_EQ(run.result.error_number, c.error_number);
-  EXPECT_EQ(run.result.failure, std::optional<Failure>(c.failure));
-  EXPECT_EQ(run.result.place.file, c.file);
-  EXPECT_EQ(run.result.place.line, c.line);
-  EXPECT_EQ(run.result.place.text, c.text);
-  EXPECT_EQ(run.result.place.what, c.what);
-  EXPECT_EQ(run.result.place.reason.empty(), !c.reason) << run.result.place.reason;
+  ASSERT_TRUE(run.result.failure);
+  const convert::Failure& failure = *run.result.failure;
+  EXPECT_EQ(failure.kind, convert::Failure::Kind::kConversion);
+  EXPECT_EQ(failure.error_number, c.error_number);
+  EXPECT_EQ(failure.cause, std::optional<Failure>(c.failure));
+  EXPECT_EQ(failure.place.file, c.file);
+  EXPECT_EQ(failure.place.line, c.line);
+  EXPECT_EQ(failure.place.text, c.text);
+  EXPECT_EQ(failure.place.what, c.what);
+  EXPECT_EQ(failure.place.reason.empty(), !c.reason) << failure.place.reason;
   EXPECT_EQ(run.files, c.left);
 }
 
@@ -367,20 +378,24 @@ TEST_P(ConvertTarget, ReplacesOnlyWhatTheFrontEndAllows) {
   const TargetCase& c = GetParam();
   std::string surf;
   {
-    TempDir reference;
+    TempDir undisturbed;
     surf = convert_document(sample_model(), kSilent).surf;
   }
   TempDir dir;
   write_file(kMqoName, c.model_converts ? sample_model() : "Hello world\n");
   platform::FileIdentity seen = prepare_surf_name(c.before);
-  convert::Model model{platform::open_owned_text_file(kMqoName, platform::TextMode::kRead),
-                       kMqoName};
+  convert::Model model = convert::model_from_file(
+      platform::open_owned_text_file(kMqoName, platform::TextMode::kRead), kMqoName);
   convert::Result result = convert::convert(
       std::move(model), {.name = kSurfName, .replacing = c.replacing, .known = seen},
       {.console = kSilent});
-  EXPECT_EQ(result.converted(), c.model_converts && !c.surf_not_created);
-  EXPECT_EQ(result.surf_not_created, c.surf_not_created);
-  EXPECT_EQ(result.name_check, c.name_check);
+  EXPECT_EQ(result.converted(),
+            c.model_converts && !c.surf_not_created && c.name_check == NameCheck::kAsAllowed);
+  EXPECT_EQ(kind_of(result), c.surf_not_created                      ? Kind::kSurfNotCreated
+                             : c.name_check != NameCheck::kAsAllowed ? Kind::kNotPlaced
+                             : !c.model_converts                     ? Kind::kConversion
+                                                                     : std::optional<Kind>());
+  EXPECT_EQ(result.failure ? result.failure->name_check : NameCheck::kAsAllowed, c.name_check);
   std::vector<std::string> left = {kMqoName};
   switch (c.after) {
     case After::kSurf:
@@ -408,45 +423,42 @@ INSTANTIATE_TEST_SUITE_P(Names, ConvertTarget, testing::ValuesIn(kTargetCases),
                            return std::string(case_info.param.name);
                          });
 
-// While another conversion holds the directory (here a thread that holds its lock for a
-// while), a conversion says once that it waits and again after each interval of waiting; not
-// after each try of the lock. It converts once the lock is free.
+// While another conversion holds the directory (here a thread that holds its lock until the
+// conversion has said twice more that it still waits), a conversion says once that it waits
+// and again after each interval of waiting; not after each try of the lock. It converts once
+// the lock is free.
 constexpr std::chrono::milliseconds kWaitInterval{20};
-constexpr int kIntervalsHeld = 10;
+constexpr int kWaitsHeld = 3;  // the first and two more
+constexpr std::chrono::seconds kPatience{120};
 
 TEST(Convert, WaitingConversionSaysAgainAfterEachIntervalThatItStillWaits) {
   TempDir dir;
   write_file(kMqoName, sample_model());
   std::promise<void> taken;
-  std::thread holder([&taken] {
+  std::promise<void> reminded;
+  std::thread holder([&taken, &reminded] {
     platform::DirectoryLock lock;
     EXPECT_EQ(platform::try_lock_current_directory(lock), platform::LockAttempt::kTaken);
     taken.set_value();
-    std::this_thread::sleep_for(kIntervalsHeld * kWaitInterval);
+    EXPECT_EQ(reminded.get_future().wait_for(kPatience), std::future_status::ready);
     platform::unlock_directory(lock);
   });
   taken.get_future().wait();
+  int waits = 0;
   auto start = std::chrono::steady_clock::now();
-  platform::console_flush();
-  testing::internal::CaptureStdout();
-  convert::Result result = conversion_runs::convert_here(
-      kMqoName, kSurfName, {.console = kShown, .still_waiting_interval = kWaitInterval});
-  platform::console_flush();
-  std::string console = testing::internal::GetCapturedStdout();
+  convert::Result result = conversion_runs::convert_here(kMqoName, kSurfName,
+                                                         {.console = kSilent,
+                                                          .on_wait =
+                                                              [&waits, &reminded] {
+                                                                if (++waits == kWaitsHeld)
+                                                                  reminded.set_value();
+                                                              },
+                                                          .still_waiting_interval = kWaitInterval});
   auto waited = std::chrono::steady_clock::now() - start;
   holder.join();
   EXPECT_TRUE(result.converted());
-  ASSERT_TRUE(console.starts_with(convert::kWaitingForOtherConversion)) << console;
-  std::string_view rest(console);
-  rest.remove_prefix(std::string_view(convert::kWaitingForOtherConversion).size());
-  long reminders = 0;
-  while (rest.starts_with(convert::kStillWaitingForOtherConversion)) {
-    rest.remove_prefix(std::string_view(convert::kStillWaitingForOtherConversion).size());
-    ++reminders;
-  }
-  EXPECT_TRUE(rest.starts_with(scan::kStage1Start)) << console;
-  EXPECT_GE(reminders, 1);
-  EXPECT_LE(reminders, waited / kWaitInterval + 1);
+  EXPECT_GE(waits, kWaitsHeld);
+  EXPECT_LE(waits, waited / kWaitInterval + 1);
 }
 
 // Creating the SURF file under the model's own name would empty the model: nothing is
@@ -454,8 +466,7 @@ TEST(Convert, WaitingConversionSaysAgainAfterEachIntervalThatItStillWaits) {
 TEST(Convert, SurfNameOfTheModelItselfIsRefused) {
   TempDir dir;
   ConvertRun run = convert_document(scan_fixtures::kOneTriangleModel, kShown, kMqoName);
-  EXPECT_TRUE(run.result.surf_not_created);
-  EXPECT_FALSE(run.result.converted());
+  EXPECT_EQ(kind_of(run.result), convert::Failure::Kind::kSurfNotCreated);
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(read_file(kMqoName), scan_fixtures::kOneTriangleModel);
   EXPECT_EQ(run.files, std::vector<std::string>{kMqoName});

@@ -4,23 +4,23 @@
 // its target, which is replaced whole) and turned elsewhere, an interrupt. The SURF file
 // appears only whole, and only while the name leads to what the user saw; a file the user did
 // not choose never receives a byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "convert/messages.h"
 #include "dialog/messages.h"
-#include "tests/support/converter_process_posix.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/conversion_runs.h"
+#include "tests/support/converter_process_posix.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -118,20 +118,15 @@ void prepare(AtTheQuestion at_question) {
   }
 }
 
-// Holds the program still once it has begun to convert (its first work file stands, so its
+// Holds the program still once it has begun to convert (its first work file made, so its
 // SURF file is being written beside the name) and changes the directory under it.
-void change_while_converting(const Converter& c, Meanwhile meanwhile) {
-  // Stage 1 writes the vertex lines into the SURF file, and lasts long enough to be seen.
-  const char* moment = "work/tmp.$$$";
-  auto deadline = std::chrono::steady_clock::now() + converter_process::kPatience;
-  while (!file_exists(moment) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(converter_process::kPollStep);
-  ASSERT_TRUE(file_exists(moment)) << "the conversion never began";
+void change_while_converting(Converter& c, Meanwhile meanwhile) {
+  ASSERT_TRUE(converter_process::hold_at(c, converter_process::created("tmp.$$$")))
+      << "the conversion never began";
   if (meanwhile == Meanwhile::kInterrupt) {
-    ::kill(c.pid, SIGINT);
+    converter_process::let_go(c, SIGINT);
     return;
   }
-  ::kill(c.pid, SIGSTOP);
   if (meanwhile == Meanwhile::kLinkPlanted) {
     EXPECT_EQ(::symlink(kVictimFromTheDirectory, "work/s.srf"), 0);
   } else if (meanwhile == Meanwhile::kLinkTurned) {
@@ -141,7 +136,7 @@ void change_while_converting(const Converter& c, Meanwhile meanwhile) {
     write_file("work/other.tmp", kOtherBytes);
     EXPECT_EQ(::rename("work/other.tmp", "work/s.srf"), 0);
   }
-  ::kill(c.pid, SIGCONT);
+  converter_process::let_go(c);
 }
 
 std::string link_target(const char* path) {
@@ -193,9 +188,9 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
       c.model_converts ? hostile::generated_model(4, 100, 0) : failing_model();
   std::string surf;
   {
-    TempDir reference;
+    TempDir undisturbed;
     write_file("m.mqo", model);
-    test_support::launch({.dir = reference.path(), .input = "m\ns\nok\nn\n"});
+    test_support::launch({.dir = undisturbed.path(), .input = "m\ns\nok\nn\n"});
     surf = read_file("s.srf");
   }
   TempDir dir;
@@ -205,7 +200,8 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
   write_file("work/m.mqo", model);
   prepare(c.at_question);
   std::string answers = c.at_question == AtTheQuestion::kNothing ? "m\ns\nok\n" : "m\ns\ny\nok\n";
-  Converter converter = start_converter(dir.path() + "/work", answers);
+  Converter converter =
+      start_converter(dir.path() + "/work", answers, c.meanwhile != Meanwhile::kNothing);
   ASSERT_GT(converter.pid, 0);
   if (c.meanwhile != Meanwhile::kNothing)
     change_while_converting(converter, c.meanwhile);
@@ -265,12 +261,16 @@ TEST(SurfTargetShared, TwoConvertersOfOneNameNeverMixTheirFiles) {
     std::remove((sub + "/solo.srf").c_str());
   }
   ASSERT_TRUE(test_support::make_directory("out"));
-  Converter converters[2] = {start_converter(dir.path() + "/a", "m\n../out/same\n"),
-                             start_converter(dir.path() + "/b", "m\n../out/same\n")};
+  Converter converters[2] = {start_converter(dir.path() + "/a", "m\n../out/same\n", true),
+                             start_converter(dir.path() + "/b", "m\n../out/same\n", true)};
+  // Both are held at the confirmation, both names new, then both confirm at once.
   for (Converter& c : converters)
-    ASSERT_TRUE(converter_process::wait_for_output(c, dialog::kStartConversion));
-  for (Converter& c : converters)
+    ASSERT_TRUE(
+        converter_process::hold_at(c, converter_process::printed(dialog::kStartConversion)));
+  for (Converter& c : converters) {
     ASSERT_EQ(::write(c.input, "ok\n", 3), 3);
+    converter_process::let_go(c);
+  }
   Finished finished[2] = {finish(converters[0]), finish(converters[1])};
   int taken = 0;
   for (const Finished& f : finished)
@@ -279,6 +279,57 @@ TEST(SurfTargetShared, TwoConvertersOfOneNameNeverMixTheirFiles) {
   std::string same = read_file("out/same.srf");
   EXPECT_TRUE(same == surfs[0] || same == surfs[1]) << "out/same.srf is neither model's";
   EXPECT_EQ(list_dir("out"), std::vector<std::string>{"same.srf"});
+}
+
+}  // namespace
+
+namespace {
+
+// Everything a FIFO's reader gets of a conversion into it: the FIFO is open for reading (so
+// that the conversion may open it) before the conversion starts, and read in a thread of its
+// own; a writer of the test's own keeps it from ending before the conversion is over.
+std::string read_through_fifo(const std::string& model) {
+  write_file("m.mqo", model);
+  EXPECT_EQ(::mkfifo("s.srf", 0600), 0);
+  int reader = ::open("s.srf", O_RDONLY | O_NONBLOCK);
+  int writer = ::open("s.srf", O_WRONLY);
+  EXPECT_GE(reader, 0);
+  EXPECT_GE(writer, 0);
+  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  std::string bytes;
+  std::thread reading([reader, &bytes] {
+    char block[4096];
+    for (ssize_t n; (n = ::read(reader, block, sizeof block)) > 0;)
+      bytes.append(block, static_cast<std::size_t>(n));
+  });
+  conversion_runs::convert_here("m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
+  ::close(writer);
+  reading.join();
+  ::close(reader);
+  return bytes;
+}
+
+// A FIFO shows what is written at once, so stage 1 writes nothing into it before the copy of
+// the model is known to be whole: a copy that fails after megabytes gives its reader nothing,
+// and a model that converts gives it the SURF file's bytes.
+TEST(SurfTargetFifo, GetsTheSurfFileOrNothingOfACopyThatFailsLate) {
+  const std::string model = hostile::generated_model(4, 120, 0);
+  std::string surf;
+  {
+    TempDir dir;
+    write_file("m.mqo", model);
+    conversion_runs::convert_here("m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
+    surf = read_file("s.srf");
+  }
+  ASSERT_GT(surf.size(), 1000000u);
+  {
+    TempDir dir;
+    EXPECT_TRUE(read_through_fifo(model) == surf);
+  }
+  TempDir dir;
+  std::string broken = model.substr(0, model.rfind("Eof\n")) +
+                       "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\n\t}\n}\nEof\n";
+  EXPECT_EQ(read_through_fifo(broken), "");
 }
 
 }  // namespace

@@ -1,37 +1,43 @@
 // The per-pass lists of routed faces: every record comes back to its own pass, whole and in
-// the order it was appended, however many passes share the scratch file and however the
-// records fall across the segments of their lists.
+// the order it was appended, whether the records stay in memory or go in runs to the scratch
+// file, however many passes there are and however far apart their numbers lie.
+#include "core/face_store.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "core/face_store.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 struct StoreCase {
   const char* name;
-  std::int32_t passes;
+  std::uint64_t passes;  // the records' passes are numbers below this
   std::size_t records;
-  std::size_t record_length;  // beside its number: longer than a segment in one case
+  std::size_t record_length;  // beside its number
+  std::size_t memory;
+  bool spilled;      // runs go to the scratch file
+  bool every_other;  // only every other pass that has records is read
 };
-// Each case holds more bytes per list than a list gathers in memory, so that segments go to
-// the scratch file, many after one another in the same write block and many after the
-// block before them was written.
 
 void PrintTo(const StoreCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+constexpr std::size_t kKiB = 1024;
+
 const StoreCase kStoreCases[] = {
-    {"OnePass", 1, 5000, 30},
-    {"FewPasses", 9, 20000, 40},
-    {"ThousandPasses", 1001, 200000, 40},
-    {"MostPasses", core::kMaxStoredPasses, 400000, 40},
-    {"RecordsLongerThanASegment", 3, 40, core::kLargestSegment + 100},
+    {"OnePassInMemory", 1, 5000, 30, core::kFaceStoreMemory, false, false},
+    {"FewPassesInMemory", 9, 20000, 40, core::kFaceStoreMemory, false, false},
+    {"FewPassesInRuns", 9, 20000, 40, 64 * kKiB, true, false},
+    {"ThousandPassesInRuns", 1001, 200000, 40, 1024 * kKiB, true, false},
+    {"HundredThousandPassesInRuns", 100000, 300000, 20, 2048 * kKiB, true, false},
+    {"PassNumbersOfAllThirtyTwoBits", 0xffffffffu, 50000, 20, 256 * kKiB, true, false},
+    {"PassesLeftUnread", 500, 50000, 20, 256 * kKiB, true, true},
+    {"RecordsLargerThanTheMemory", 3, 40, 70 * kKiB, 64 * kKiB, true, false},
 };
 
 class CoreFaceStore : public testing::TestWithParam<StoreCase> {};
@@ -39,25 +45,26 @@ class CoreFaceStore : public testing::TestWithParam<StoreCase> {};
 TEST_P(CoreFaceStore, GivesEachPassItsRecordsInOrder) {
   const StoreCase& c = GetParam();
   test_support::TempDir dir;
-  core::FaceStore store(c.passes);
-  std::map<std::int32_t, std::string> expected;
+  core::FaceStore store(c.memory);
+  std::map<std::uint32_t, std::string> expected;
   for (std::size_t i = 0; i < c.records; ++i) {
-    // Passes in an uneven turn, so that lists fill at different times.
-    auto pass = static_cast<std::int32_t>((i * i + 7 * i) % static_cast<std::size_t>(c.passes));
+    // Passes in an uneven turn, so that each run holds them in another order.
+    auto pass = static_cast<std::uint32_t>((i * i * 2654435761u + 7 * i) % c.passes);
     std::string record = std::to_string(i) + std::string(c.record_length, 'x') + "\n";
     store.append(pass, record);
-    store.count_record(pass);
     expected[pass] += record;
   }
   ASSERT_TRUE(store.finish_writing());
-  for (std::int32_t pass = 0; pass < c.passes; ++pass) {
-    std::int32_t records = 0;
-    for (char ch : expected[pass])
-      records += ch == '\n' ? 1 : 0;
-    EXPECT_EQ(store.records(pass), records) << "pass " << pass;
+  EXPECT_EQ(store.spilled(), c.spilled);
+  bool read_this = true;
+  for (const auto& [pass, records] : expected) {
+    if (c.every_other)
+      read_this = !read_this;
+    if (!read_this)
+      continue;
     std::string read;
     ASSERT_TRUE(store.read(pass, [&read](std::string_view bytes) { read.append(bytes); }));
-    ASSERT_EQ(read, expected[pass]) << "pass " << pass;
+    ASSERT_EQ(read, records) << "pass " << pass;
   }
 }
 

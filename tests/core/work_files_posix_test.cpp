@@ -114,10 +114,9 @@ Seen convert_in(const std::string& dir) {
 // A model of some megabytes, so that every work file lives for milliseconds at least.
 const std::string kLargeModel = hostile::generated_model(4, 80, 0);
 // The same with a closer inside an index list that never closes, which hands the lines after
-// it a field count that the fast way cannot route: every face pass takes the pass-by-pass
-// way, reads "face.$$$" and "vern.$$$" from their start, reads "facd.$$$" back and writes
-// "face.$$$" anew.
-const std::string kPassByPassModel =
+// it a field count that cannot be routed: every face pass is a face-file pass, reads "face.$$$" and
+// "vern.$$$" from their start, reads "facd.$$$" back and writes "face.$$$" anew.
+const std::string kFaceFilePassesModel =
     kLargeModel.substr(0, kLargeModel.rfind("Eof\n")) +
     "Object \"odd\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
     "\tface 0 {\n\t\t3 V(0 }1 2\n\t\t3 V(0 1 2) M(0)\n\t}\n}\nEof\n";
@@ -129,7 +128,7 @@ constexpr const char* kOutsideMark = "4242.";
 
 enum class LinkKind { kSymbolic, kHard };
 
-enum class FaceWay { kRouted, kPassByPass };
+enum class FaceWay { kRouted, kFaceFilePasses };
 
 struct SwapCase {
   std::string name;
@@ -168,7 +167,7 @@ TEST_P(WorkFileSwap, ForALinkToAnOutsideFileChangesNothing) {
     ASSERT_TRUE(test_support::make_directory(sub));
   const std::string outside = dir.path() + "/outside/model.mqo";
   write_file(outside, kOutsideBytes);
-  const std::string& model = c.way == FaceWay::kRouted ? kLargeModel : kPassByPassModel;
+  const std::string& model = c.way == FaceWay::kRouted ? kLargeModel : kFaceFilePassesModel;
   write_file("clean/m.mqo", model);
   Seen clean = convert_in(dir.path() + "/clean");
   ASSERT_EQ(clean.files, (std::vector<std::string>{kModelName, kSurfName}));
@@ -203,8 +202,8 @@ std::vector<SwapCase> swap_cases() {
   for (const char* file : kWorkFileNames) {
     std::string stem(file, std::string_view(file).find('.'));
     stem[0] = static_cast<char>(stem[0] - 'a' + 'A');
-    for (FaceWay way : {FaceWay::kRouted, FaceWay::kPassByPass}) {
-      std::string in_way = way == FaceWay::kRouted ? "Routed" : "PassByPass";
+    for (FaceWay way : {FaceWay::kRouted, FaceWay::kFaceFilePasses}) {
+      std::string in_way = way == FaceWay::kRouted ? "Routed" : "FaceFilePasses";
       cases.push_back({stem + "ForASymbolicLink" + in_way, file, LinkKind::kSymbolic, way});
       cases.push_back({stem + "ForAHardLink" + in_way, file, LinkKind::kHard, way});
     }

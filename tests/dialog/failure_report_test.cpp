@@ -75,7 +75,6 @@ TEST_P(FailedConversionCleanUp, RemovesTheFilesOfItsErrorNumberAndTheSurfFile) {
     platform::TextFile* sc = conversion.work_files.create(WorkFile::kSc);
     ASSERT_NE(sc, nullptr);
     platform::write_text(sc, "\nZA 0 128");
-    conversion.translucency_file_flag = true;
   }
   platform::OutputFile surf;
   ASSERT_EQ(surf.create({.name = kSurfName, .replacing = platform::Replacing::kAnything}),

@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,16 +30,34 @@ namespace {
 
 using test_support::Environment;
 
-constexpr std::chrono::seconds kPatience{20};
-constexpr int kPollStepMs = 10;
+// How long a program on the terminal is given to show what the test waits for; only a
+// program that hangs reaches it.
+constexpr std::chrono::seconds kPatience{120};
 constexpr int kOutputChunk = 4096;
 
+// The terminal's master side runs in packet mode: each read gives its data after a zero
+// byte, or a byte of state changes alone. Turning output flow control off (IXON, which the
+// key wait's raw mode clears) comes as TIOCPKT_NOSTOP, so that the test learns of the raw
+// mode as an event on the terminal, never by looking again and again.
 struct TerminalRun {
   int master = -1;
   pid_t pid = -1;
   std::string output;
-  termios before{};  // the terminal's settings before the program touched them
+  termios before{};   // the terminal's settings before the program touched them
+  int raw_modes = 0;  // flow control turned off, not yet waited for
 };
+
+void use_packet_mode(const TerminalRun& run) {
+  int on = 1;
+  EXPECT_EQ(ioctl(run.master, TIOCPKT, &on), 0);
+}
+
+// Milliseconds left before `deadline`, at least 0.
+int left_until(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
 
 struct Ending {
   bool exited = false;
@@ -66,15 +86,17 @@ TerminalRun start_on_terminal(const std::string& dir, const Environment& environ
     execv(MQO2SRF_EXE, argv.data());
     _exit(127);
   }
-  if (run.pid > 0)
+  if (run.pid > 0) {
     tcgetattr(run.master, &run.before);
+    use_packet_mode(run);
+  }
   return run;
 }
 
 // What one look at the terminal's output found.
 enum class Output { kClosed, kNothing, kRead };
 
-// Reads whatever output arrives within `wait_ms`.
+// Reads whatever output or state change arrives within `wait_ms`.
 Output read_some(TerminalRun& run, int wait_ms) {
   pollfd p{run.master, POLLIN, 0};
   int ready = poll(&p, 1, wait_ms);
@@ -88,30 +110,36 @@ Output read_some(TerminalRun& run, int wait_ms) {
     return Output::kNothing;
   if (n <= 0)
     return Output::kClosed;  // EIO once the program has closed the terminal
-  run.output.append(buf, static_cast<std::size_t>(n));
+  if (buf[0] == TIOCPKT_DATA) {
+    run.output.append(buf + 1, static_cast<std::size_t>(n - 1));
+  } else if ((buf[0] & TIOCPKT_NOSTOP) != 0) {
+    ++run.raw_modes;
+  }
   return Output::kRead;
 }
 
-bool read_until(TerminalRun& run, const std::string& text) {
+// Reads until `found` says that what the test waits for has come.
+template <typename Found>
+bool read_until_found(TerminalRun& run, Found found) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (run.output.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline ||
-        read_some(run, kPollStepMs) == Output::kClosed)
+  while (!found()) {
+    int left = left_until(deadline);
+    if (left == 0 || read_some(run, left) == Output::kClosed)
       return false;
   }
   return true;
 }
 
+bool read_until(TerminalRun& run, const std::string& text) {
+  return read_until_found(run, [&] { return run.output.find(text) != std::string::npos; });
+}
+
 // The program has switched the terminal to raw mode; returns its settings then.
 bool wait_for_raw_mode(TerminalRun& run, termios& raw) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
-    if (tcgetattr(run.master, &raw) == 0 && (raw.c_lflag & ICANON) == 0)
-      return true;
-    if (std::chrono::steady_clock::now() > deadline ||
-        read_some(run, kPollStepMs) == Output::kClosed)
-      return false;
-  }
+  if (!read_until_found(run, [&] { return run.raw_modes > 0; }))
+    return false;
+  --run.raw_modes;
+  return tcgetattr(run.master, &raw) == 0 && (raw.c_lflag & ICANON) == 0;
 }
 
 void send(const TerminalRun& run, const std::string& bytes) {
@@ -121,20 +149,30 @@ void send(const TerminalRun& run, const std::string& bytes) {
 // Reads the rest of the output and waits for the program to end (killing it when it does
 // not end in time).
 Ending wait_for_end(TerminalRun& run) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
   Ending ending;
-  int status = 0;
-  for (;;) {
-    read_some(run, kPollStepMs);
-    pid_t done = waitpid(run.pid, &status, WNOHANG);
-    if (done == run.pid)
+  int ended = static_cast<int>(syscall(SYS_pidfd_open, run.pid, 0));
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  bool gone = false;
+  while (ended >= 0 && !gone) {
+    int left = left_until(deadline);
+    if (left == 0)
       break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(run.pid, SIGKILL);
-      waitpid(run.pid, &status, 0);
-      return ending;
-    }
+    pollfd p[2] = {{ended, POLLIN, 0}, {run.master, POLLIN, 0}};
+    if (poll(p, 2, left) < 0 && errno != EINTR)
+      break;
+    gone = (p[0].revents & POLLIN) != 0;
+    if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+      read_some(run, 0);
   }
+  if (ended >= 0)
+    close(ended);
+  int status = 0;
+  if (!gone) {
+    kill(run.pid, SIGKILL);
+    waitpid(run.pid, &status, 0);
+    return ending;
+  }
+  waitpid(run.pid, &status, 0);
   while (read_some(run, 0) == Output::kRead) {
   }
   ending.exited = WIFEXITED(status);
@@ -387,24 +425,21 @@ TerminalRun start_shell_on_terminal(const std::string& dir) {
     execl(kShell, "sh", "-i", static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (run.pid > 0)
+  if (run.pid > 0) {
     tcgetattr(run.master, &run.before);
+    use_packet_mode(run);
+  }
   return run;
 }
 
 // Waits for `text` in the output after `from`; moves `from` past it.
 bool read_past(TerminalRun& run, const std::string& text, std::size_t& from) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
-    std::size_t at = run.output.find(text, from);
-    if (at != std::string::npos) {
-      from = at + text.size();
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline ||
-        read_some(run, kPollStepMs) == Output::kClosed)
-      return false;
-  }
+  std::size_t at = std::string::npos;
+  if (!read_until_found(run,
+                        [&] { return (at = run.output.find(text, from)) != std::string::npos; }))
+    return false;
+  from = at + text.size();
+  return true;
 }
 
 // The state letter of the shell's child process (R, S, T, ...), or 0 when it has none.
@@ -430,16 +465,6 @@ char state_of_child(pid_t parent) {
   }
   closedir(proc);
   return state;
-}
-
-bool wait_for_stopped_child(TerminalRun& run) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (state_of_child(run.pid) != 'T') {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    read_some(run, kPollStepMs);
-  }
-  return true;
 }
 
 // Starts the converter from the shell and answers it up to the key wait. The shell's locale
@@ -475,8 +500,9 @@ TEST(ConsoleKeyWaitJobControl, StopAndQuitLeaveTheTerminalAsTheUserHadIt) {
 
   convert_up_to_the_key_wait(run, from);
   send(run, "\x1a");  // Ctrl-Z
-  ASSERT_TRUE(wait_for_stopped_child(run));
+  // The shell shows its prompt again once it has seen the program stop.
   ASSERT_TRUE(read_past(run, kShellPrompt, from)) << run.output;
+  EXPECT_EQ(state_of_child(run.pid), 'T');
   expect_terminal_restored(run);
   send(run, "fg\r");
   termios raw{};

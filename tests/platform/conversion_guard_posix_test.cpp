@@ -3,7 +3,8 @@
 // moment, by any signal that would end the program, leaves the model and at most the
 // complete SURF file, and a crash leaves no partial SURF file under its name; converters
 // started together in one directory take turns and each writes what it writes alone, and a
-// user who may only read the directory cannot hold them back.
+// user who may only read the directory cannot hold them back. The moments are held by the
+// tests (tests/support/converter_process_posix.h): each interrupt comes at exactly its point.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,11 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "convert/messages.h"
@@ -37,14 +37,18 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
+using converter_process::after_calls;
 using converter_process::Converter;
+using converter_process::created;
 using converter_process::finish;
 using converter_process::Finished;
-using converter_process::kPatience;
-using converter_process::kPollStep;
+using converter_process::grown;
+using converter_process::hold_at;
+using converter_process::let_go;
+using converter_process::printed;
+using converter_process::removed;
 using converter_process::shown_so_far;
 using converter_process::start_converter;
-using converter_process::wait_for_output;
 
 constexpr const char* kModelName = "m.mqo";
 constexpr const char* kSurfName = "s.srf";
@@ -52,50 +56,17 @@ constexpr const char* kSurfName = "s.srf";
 // question for as long as its input stays open.
 constexpr const char* kAnswersUpToTheQuestion = "m\ns\nok\n";
 constexpr const char* kCompleted = "\n\nConversion completed!!";
-long file_size(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
+constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
+// A moment of a conversion, told by the work files or the SURF file it writes, or by the
+// share of its system calls made.
+enum class When { kCreated, kRemoved, kGrown, kCallShare };
 
-constexpr std::string_view kSurfStart = "SURF\r\n";
-
-// The SURF file while the converter writes it has no name yet: it is the open file of the
-// converter that has no name and begins like a SURF file. Its size, or -1 while there is none.
-long unnamed_surf_size(pid_t pid) {
-  std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
-  DIR* dir = opendir(fds.c_str());
-  if (dir == nullptr)
-    return -1;
-  long size = -1;
-  while (dirent* entry = readdir(dir)) {
-    std::string path = fds + entry->d_name;
-    struct stat st;
-    if (entry->d_name[0] == '.' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_nlink != 0)
-      continue;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    char start[8] = {};
-    bool surf = fd >= 0 &&
-                read(fd, start, kSurfStart.size()) == static_cast<ssize_t>(kSurfStart.size()) &&
-                kSurfStart == std::string_view(start, kSurfStart.size());
-    if (fd >= 0)
-      close(fd);
-    if (surf)
-      size = std::max(size, static_cast<long>(st.st_size));
-  }
-  closedir(dir);
-  return size;
-}
-
-// A moment of a conversion, told by the work files on disk or by the time since its start.
-enum class When { kExists, kGoneAfterExisting, kSizeAtLeast, kTimeFraction };
-
-struct Moment {
+struct Interrupt {
   const char* name;
   When when;
-  const char* file;  // the file watched; for kSizeAtLeast tmp.$$$ or the SURF file (which is
-                     // watched where it is written, since it has no name before it is whole)
-  double amount;     // kSizeAtLeast: part of its full size; kTimeFraction: part of a solo run
+  const char* file;  // the work file; for kGrown tmp.$$$ or the SURF file (watched where it
+                     // is written, since it has no name before it is whole)
+  double amount;     // kGrown: part of its full size; kCallShare: part of a whole run's calls
   int signal;
   const char* stale;  // a work file left by an earlier run before the conversion starts
   bool convert_again;
@@ -104,98 +75,79 @@ struct Moment {
 struct Reference {
   std::string model;
   std::string surf;
-  std::chrono::steady_clock::duration duration{};
+  long stage1_calls = 0;  // the system calls of a whole run up to the start of stage 1
+  long calls = 0;         // and up to the continue question
 };
 
-// The solo run of a model in a directory of its own.
+// The whole run of a model in a directory of its own, traced up to the continue question.
 Reference solo_run(const std::string& model) {
   Reference r;
   r.model = model;
   TempDir dir;
   write_file(kModelName, model);
-  auto start = std::chrono::steady_clock::now();
-  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
-  r.duration = std::chrono::steady_clock::now() - start;
-  EXPECT_NE(run.output.find(kCompleted), std::string::npos);
+  Converter c = start_converter(dir.path(), kAnswersUpToTheQuestion, true);
+  EXPECT_TRUE(hold_at(c, printed(kStage1Start)));
+  r.stage1_calls = c.calls;
+  EXPECT_FALSE(hold_at(c, after_calls(LONG_MAX)));  // held at the question
+  r.calls = c.calls;
+  Finished f = finish(c);
+  EXPECT_NE(f.output.find(kCompleted), std::string::npos);
   r.surf = read_file(kSurfName);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
   return r;
 }
 
-long full_size(const Moment& m, const Reference& r) {
-  return std::string(m.file) == kSurfName ? static_cast<long>(r.surf.size())
-                                          : static_cast<long>(r.model.size());
-}
-
-constexpr const char* kStage1Start = "\n\nStarting conversion stage 1/2";
-
-// Waits until the moment has come; false when it has not come in time. Times count from
-// the start of stage 1.
-bool wait_for(const Moment& m, const Reference& r, const Converter& c) {
-  bool seen = false;
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  auto start = deadline;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (start == deadline && shown_so_far(c).find(kStage1Start) != std::string::npos)
-      start = std::chrono::steady_clock::now();
-    switch (m.when) {
-      case When::kExists:
-        if (file_exists(m.file))
-          return true;
-        break;
-      case When::kGoneAfterExisting:
-        if (seen && !file_exists(m.file))
-          return true;
-        seen = seen || file_exists(m.file);
-        break;
-      case When::kSizeAtLeast: {
-        // Once whole, the SURF file is under its name.
-        long size = file_size(m.file);
-        if (std::string(m.file) == kSurfName)
-          size = std::max(size, unnamed_surf_size(c.pid));
-        if (size >= static_cast<long>(m.amount * static_cast<double>(full_size(m, r))))
-          return true;
-        break;
-      }
-      case When::kTimeFraction:
-        if (start != deadline && std::chrono::steady_clock::now() - start >= m.amount * r.duration)
-          return true;
-        break;
-    }
-    std::this_thread::sleep_for(kPollStep);
+// Holds the converter at the interrupt's moment; false when it never came.
+bool hold_at_moment(Converter& c, const Interrupt& i, const Reference& r) {
+  auto share = [&i](std::size_t whole) {
+    return static_cast<long>(i.amount * static_cast<double>(whole));
+  };
+  switch (i.when) {
+    case When::kCreated:
+      return hold_at(c, created(i.file));
+    case When::kRemoved:
+      return hold_at(c, removed(i.file));
+    case When::kGrown:
+      return std::string(i.file) == kSurfName ? hold_at(c, grown("", share(r.surf.size())))
+                                              : hold_at(c, grown(i.file, share(r.model.size())));
+    case When::kCallShare:
+      break;
   }
-  return false;
+  // A share of the calls of the conversion, from the start of its stage 1.
+  return hold_at(c, printed(kStage1Start)) &&
+         hold_at(c, after_calls(r.stage1_calls +
+                                share(static_cast<std::size_t>(r.calls - r.stage1_calls))));
 }
 
 constexpr const char* kStaleBytes = "left by an earlier run";
 
-const Moment kMoments[] = {
-    {"FirstWorkFile", When::kExists, "tmp.$$$", 0, SIGINT, nullptr, false},
-    {"TabFreeCopyHalfWay", When::kSizeAtLeast, "tmp.$$$", 0.5, SIGTERM, nullptr, false},
-    {"VertexLinesBegun", When::kExists, "ver.$$$", 0, SIGHUP, nullptr, false},
-    {"MaterialsSplit", When::kExists, "mat.$$$", 0, SIGINT, nullptr, false},
-    {"StageOneOver", When::kGoneAfterExisting, "tmp.$$$", 0, SIGTERM, nullptr, false},
-    {"VertexPassOver", When::kGoneAfterExisting, "ver.$$$", 0, SIGHUP, nullptr, false},
-    {"FirstFacePass", When::kExists, "facd.$$$", 0, SIGINT, nullptr, true},
-    {"TranslucentMaterial", When::kExists, "sc.$$$", 0, SIGTERM, nullptr, false},
-    {"SurfHalfWritten", When::kSizeAtLeast, kSurfName, 0.5, SIGHUP, nullptr, false},
-    {"SurfNearlyWhole", When::kSizeAtLeast, kSurfName, 0.95, SIGTERM, nullptr, false},
-    {"MaterialLoopOver", When::kGoneAfterExisting, "mat.$$$", 0, SIGINT, nullptr, false},
-    {"SurfComplete", When::kSizeAtLeast, kSurfName, 1.0, SIGTERM, nullptr, false},
-    {"TenthOfTheTime", When::kTimeFraction, nullptr, 0.1, SIGHUP, nullptr, false},
-    {"ThreeTenthsOfTheTime", When::kTimeFraction, nullptr, 0.3, SIGINT, nullptr, false},
-    {"SixTenthsOfTheTime", When::kTimeFraction, nullptr, 0.6, SIGTERM, nullptr, false},
-    {"NineTenthsOfTheTime", When::kTimeFraction, nullptr, 0.9, SIGHUP, nullptr, false},
+const Interrupt kInterrupts[] = {
+    {"FirstWorkFile", When::kCreated, "tmp.$$$", 0, SIGINT, nullptr, false},
+    {"TabFreeCopyHalfWay", When::kGrown, "tmp.$$$", 0.5, SIGTERM, nullptr, false},
+    {"VertexLinesBegun", When::kCreated, "ver.$$$", 0, SIGHUP, nullptr, false},
+    {"MaterialsSplit", When::kCreated, "mat.$$$", 0, SIGINT, nullptr, false},
+    {"StageOneOver", When::kRemoved, "tmp.$$$", 0, SIGTERM, nullptr, false},
+    {"VertexPassOver", When::kRemoved, "ver.$$$", 0, SIGHUP, nullptr, false},
+    {"FirstFacePass", When::kCreated, "facd.$$$", 0, SIGINT, nullptr, true},
+    {"TranslucentMaterial", When::kCreated, "sc.$$$", 0, SIGTERM, nullptr, false},
+    {"SurfHalfWritten", When::kGrown, kSurfName, 0.5, SIGHUP, nullptr, false},
+    {"SurfNearlyWhole", When::kGrown, kSurfName, 0.95, SIGTERM, nullptr, false},
+    {"MaterialLoopOver", When::kRemoved, "mat.$$$", 0, SIGINT, nullptr, false},
+    {"SurfComplete", When::kGrown, kSurfName, 1.0, SIGTERM, nullptr, false},
+    {"TenthOfTheCalls", When::kCallShare, nullptr, 0.1, SIGHUP, nullptr, false},
+    {"ThreeTenthsOfTheCalls", When::kCallShare, nullptr, 0.3, SIGINT, nullptr, false},
+    {"SixTenthsOfTheCalls", When::kCallShare, nullptr, 0.6, SIGTERM, nullptr, false},
+    {"NineTenthsOfTheCalls", When::kCallShare, nullptr, 0.9, SIGHUP, nullptr, false},
     // A translucency file of an earlier run is no file of this conversion: it stays.
-    {"StaleFileOfAnotherRun", When::kExists, "ver.$$$", 0, SIGINT, "sc.$$$", false},
+    {"StaleFileOfAnotherRun", When::kCreated, "ver.$$$", 0, SIGINT, "sc.$$$", false},
     // A crash removes nothing, but it must not keep the next conversion from working.
-    {"Crash", When::kExists, "facd.$$$", 0, SIGKILL, nullptr, true},
-    {"CrashWithTheSurfFileNearlyWhole", When::kSizeAtLeast, kSurfName, 0.9, SIGKILL, nullptr, true},
+    {"Crash", When::kCreated, "facd.$$$", 0, SIGKILL, nullptr, true},
+    {"CrashWithTheSurfFileNearlyWhole", When::kGrown, kSurfName, 0.9, SIGKILL, nullptr, true},
 };
 
 // What an interrupted conversion leaves: the model and either nothing else, with the
 // interrupt line as the last thing on the console, or the complete SURF file.
-void expect_nothing_broken(const Moment& m, const Finished& f, const Reference& r) {
+void expect_nothing_broken(const Interrupt& m, const Finished& f, const Reference& r) {
   ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
   EXPECT_EQ(WTERMSIG(f.status), m.signal);
   std::vector<std::string> left = list_dir(".");
@@ -222,23 +174,22 @@ void expect_next_conversion_works(const Reference& r) {
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{kModelName, kSurfName}));
 }
 
-// Patches of this many quads a side: the face passes, over in a few milliseconds on a model a
-// tenth of the size, then last long enough that a moment within them is not missed by a
-// watcher on a loaded machine.
-constexpr int kInterruptedGrid = 200;
+// Patches of this many quads a side: models whose SURF file takes many writes, so that
+// its shares are moments of their own.
+constexpr int kInterruptedGrid = 100;
 
 TEST(InterruptedConversion, LeavesTheModelAndAtMostTheCompleteSurfFile) {
   const Reference reference = solo_run(hostile::generated_model(4, kInterruptedGrid, 0));
-  for (const Moment& m : kMoments) {
+  for (const Interrupt& m : kInterrupts) {
     SCOPED_TRACE(m.name);
     TempDir dir;
     write_file(kModelName, reference.model);
     if (m.stale != nullptr)
       write_file(m.stale, kStaleBytes);
-    Converter c = start_converter(dir.path(), kAnswersUpToTheQuestion);
+    Converter c = start_converter(dir.path(), kAnswersUpToTheQuestion, true);
     ASSERT_GT(c.pid, 0);
-    bool came = wait_for(m, reference, c);
-    kill(c.pid, m.signal);
+    bool came = hold_at_moment(c, m, reference);
+    let_go(c, m.signal);
     Finished f = finish(c);
     ASSERT_TRUE(came) << "the moment never came";
     if (m.signal != SIGKILL) {
@@ -296,20 +247,18 @@ const SignalCase kSignalCases[] = {
 };
 
 TEST(InterruptedConversion, EverySignalThatWouldEndTheProgramCleansUp) {
-  const Reference reference = solo_run(hostile::generated_model(4, 100, 0));
-  // Stage 1, where the fast way spends nearly all of its time, so that the moment cannot
-  // pass unseen on a loaded machine.
-  const Moment in_stage1{"TabFreeCopy", When::kExists, "tmp.$$$", 0, 0, nullptr, false};
+  const Reference reference = solo_run(hostile::generated_model(4, 20, 0));
   for (const SignalCase& c : kSignalCases) {
     if (c.fault && kSanitizerHandlesFaults)
       continue;  // it reports the fault and ends the program its own way
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_file(kModelName, reference.model);
-    Converter converter = start_converter(dir.path(), kAnswersUpToTheQuestion);
+    Converter converter = start_converter(dir.path(), kAnswersUpToTheQuestion, true);
     ASSERT_GT(converter.pid, 0);
-    ASSERT_TRUE(wait_for(in_stage1, reference, converter));
-    kill(converter.pid, c.signal);
+    // In stage 1, its first work file made.
+    ASSERT_TRUE(hold_at(converter, created("tmp.$$$")));
+    let_go(converter, c.signal);
     Finished f = finish(converter);
     if (c.ends) {
       EXPECT_TRUE(WIFSIGNALED(f.status) && WTERMSIG(f.status) == c.signal) << f.output;
@@ -361,66 +310,37 @@ TEST(InterruptedConversion, HeldLinesComeBeforeTheInterruptLine) {
 // is held up where it prints its line: the console is a pipe that the test has filled, so
 // the program's writes wait. By then its files are already gone.
 TEST(InterruptedConversion, SecondInterruptDuringTheCleanUpEndsAtOnce) {
-  // Large enough (about 50 MB) that the tab-free copy, which runs while "tmp.$$$" exists and
-  // before the next console line, outlasts the test's filling of the pipe by far.
-  const std::string model = hostile::generated_model(3, 400, 0);
   TempDir dir;
-  write_file(kModelName, model);
-  int in_pipe[2], out_pipe[2];
-  ASSERT_EQ(pipe(in_pipe), 0);
-  ASSERT_EQ(pipe(out_pipe), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_pipe[0], STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
-      close(fd);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-      signal(sig, SIG_DFL);
-    execl(MQO2SRF_EXE, "mqo2srf", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  const std::string answers = kAnswersUpToTheQuestion;
-  ASSERT_EQ(write(in_pipe[1], answers.data(), answers.size()),
-            static_cast<ssize_t>(answers.size()));
-  // Reads the console until stage 1 has begun, then fills the pipe through a description
-  // of its own, so that the program's descriptor stays blocking.
-  std::string shown;
-  char buf[4096];
-  while (shown.find("Creating temporary file") == std::string::npos) {
-    ssize_t n = read(out_pipe[0], buf, sizeof buf);
-    ASSERT_GT(n, 0) << shown;
-    shown.append(buf, static_cast<std::size_t>(n));
-  }
+  write_file(kModelName, hostile::generated_model(3, 20, 0));
+  int out_pipe[2];
+  ASSERT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
+  Converter c = converter_process::start({.dir = dir.path(),
+                                          .answers = kAnswersUpToTheQuestion,
+                                          .traced = true,
+                                          .output_fd = out_pipe[1]});
+  ASSERT_GT(c.pid, 0);
+  ASSERT_TRUE(hold_at(c, created("tmp.$$$")));
+  // The pipe filled through a description of its own, so that the program's stays blocking.
   int filler = open(("/proc/self/fd/" + std::to_string(out_pipe[1])).c_str(),
                     O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(filler, 0);
   close(out_pipe[1]);
-  std::string fill(sizeof buf, 'x');
+  std::string fill(4096, 'x');
   while (write(filler, fill.data(), fill.size()) > 0) {
   }
-  ASSERT_TRUE(file_exists("tmp.$$$"));
-  kill(pid, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (list_dir(".") != std::vector<std::string>{kModelName} &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(kPollStep);
+  kill(c.pid, SIGTERM);
+  ASSERT_TRUE(hold_at(c, converter_process::writing_to(STDOUT_FILENO)));
   EXPECT_EQ(list_dir("."), std::vector<std::string>{kModelName});
-  kill(pid, SIGINT);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(kPollStep);
-  if (std::chrono::steady_clock::now() >= deadline) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  let_go(c, SIGINT);
+  Finished f = finish(c);
+  EXPECT_TRUE(WIFSIGNALED(f.status) && WTERMSIG(f.status) == SIGINT) << "status " << f.status;
   close(filler);
-  close(in_pipe[1]);
+  std::string shown;
+  char buf[4096];
   for (ssize_t n; (n = read(out_pipe[0], buf, sizeof buf)) > 0;)
     shown.append(buf, static_cast<std::size_t>(n));
   close(out_pipe[0]);
+  EXPECT_NE(shown.find(dialog::kStartConversion), std::string::npos);
   EXPECT_EQ(shown.find(convert::kConversionInterrupted), std::string::npos);
 }
 
@@ -447,17 +367,6 @@ std::string surf_name(int i) {
   return "s" + std::to_string(i) + ".srf";
 }
 
-// Waits until the converter has said that its stage 1 begins.
-bool wait_for_stage1(const Converter& c) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (shown_so_far(c).find(kStage1Start) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return true;
-}
-
 // Holds the lock of the current directory as another conversion would, and lets it go (its
 // lock file removed) at release.
 class HeldLock {
@@ -474,15 +383,14 @@ class HeldLock {
   platform::DirectoryLock lock_;
 };
 
-// Patches of this many quads a side make conversions of some tens of milliseconds: long
-// enough that a converter seen to begin its stage 1 is still converting when the test holds
-// it still, also on a loaded machine.
-constexpr int kStaggeredGrid = 200;
+// Patches of this many quads a side: conversions of many writes, in which the others' turns
+// could come at many points.
+constexpr int kSharedGrid = 60;
 
 TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
   std::vector<Reference> solo;
   for (int i = 0; i < 3; ++i)
-    solo.push_back(solo_run(hostile::generated_model(1 + i, kStaggeredGrid, i)));
+    solo.push_back(solo_run(hostile::generated_model(1 + i, kSharedGrid, i)));
   for (const Sharing& s : kSharings) {
     SCOPED_TRACE(s.name);
     TempDir dir;
@@ -493,34 +401,30 @@ TEST(SharedDirectory, EachConverterWritesWhatItWritesAlone) {
       expected_names.push_back(surf_name(i));
     }
     std::sort(expected_names.begin(), expected_names.end());
-    // Converters started together all find the lock held by the test, so that they meet
-    // even though each conversion takes only milliseconds; they then compete for it at once.
+    // Converters started together all find the lock held by the test and are held where
+    // they say that they wait; let go together once it is free, they compete for it at once.
     std::optional<HeldLock> held;
     if (!s.staggered)
       held.emplace();
     std::vector<Converter> converters;
     for (int i = 0; i < s.converters; ++i) {
       std::string answers = "m" + std::to_string(i) + "\ns" + std::to_string(i) + "\nok\nn\n";
-      if (!s.staggered || i == 0) {
-        converters.push_back(start_converter(dir.path(), answers));
-        continue;
+      // Staggered, each new one starts while the one before is held where its stage 1
+      // begins (it holds the lock then), and is held in turn where it says that it waits.
+      if (s.staggered && i > 0) {
+        ASSERT_TRUE(hold_at(converters.back(), printed(kStage1Start)));
       }
-      // Once the one before has begun its stage 1 (and so holds the lock), the converters
-      // so far are held still until the new one says it waits: a conversion of a few
-      // milliseconds could end before the new one asks.
-      ASSERT_TRUE(wait_for_stage1(converters.back()));
-      for (const Converter& c : converters)
-        kill(c.pid, SIGSTOP);
-      converters.push_back(start_converter(dir.path(), answers));
-      EXPECT_TRUE(wait_for_output(converters.back(), convert::kWaitingForOtherConversion));
-      for (const Converter& c : converters)
-        kill(c.pid, SIGCONT);
+      converters.push_back(start_converter(dir.path(), answers, true));
+      ASSERT_GT(converters.back().pid, 0);
+      if (i > 0 || !s.staggered) {
+        EXPECT_TRUE(hold_at(converters.back(), printed(convert::kWaitingForOtherConversion)));
+      }
+      if (s.staggered && i > 0)
+        let_go(converters[converters.size() - 2]);
     }
-    if (held) {
-      for (const Converter& c : converters)
-        EXPECT_TRUE(wait_for_output(c, convert::kWaitingForOtherConversion));
-      held.reset();
-    }
+    held.reset();
+    for (Converter& c : converters)
+      let_go(c);
     int waited = 0;
     for (int i = 0; i < s.converters; ++i) {
       Finished f = finish(converters[static_cast<std::size_t>(i)]);
@@ -547,8 +451,8 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
   TempDir dir;
   write_file(kModelName, model);
   HeldLock held;
-  Converter c = start_converter(dir.path(), "m\ns\nok\nn\n");
-  EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
+  Converter c = start_converter(dir.path(), "m\ns\nok\nn\n", true);
+  EXPECT_TRUE(hold_at(c, printed(kUpToTheWait))) << shown_so_far(c);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{platform::kDirectoryLockName, kModelName}));
   held.release();
   Finished f = finish(c);
@@ -566,8 +470,8 @@ TEST(SharedDirectory, ConversionWaitsForTheLockBeforeItCreatesAnything) {
 TEST(SharedDirectory, TheDialogueHoldsNoLock) {
   TempDir dir;
   write_file(kModelName, hostile::generated_model(1, 4, 0));
-  Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion);
-  EXPECT_TRUE(wait_for_output(first, dialog::kContinueQuestion)) << shown_so_far(first);
+  Converter first = start_converter(dir.path(), kAnswersUpToTheQuestion, true);
+  EXPECT_TRUE(hold_at(first, printed(dialog::kContinueQuestion))) << shown_so_far(first);
   test_support::Outcome second =
       test_support::launch({.dir = dir.path(), .input = "m\nt\nok\nn\n", .timeout_seconds = 20});
   EXPECT_NE(second.output.find(kCompleted), std::string::npos) << second.output;
@@ -584,9 +488,9 @@ TEST(SharedDirectory, InterruptWhileWaitingKeepsTheOldSurfFile) {
   write_file(kModelName, hostile::generated_model(1, 4, 0));
   write_file(kSurfName, kStaleBytes);
   HeldLock held;
-  Converter c = start_converter(dir.path(), "m\ns\ny\nok\n");
-  EXPECT_TRUE(wait_for_output(c, kUpToTheWait)) << shown_so_far(c);
-  kill(c.pid, SIGINT);
+  Converter c = start_converter(dir.path(), "m\ns\ny\nok\n", true);
+  EXPECT_TRUE(hold_at(c, printed(kUpToTheWait))) << shown_so_far(c);
+  let_go(c, SIGINT);
   Finished f = finish(c);
   ASSERT_TRUE(WIFSIGNALED(f.status)) << f.output;
   EXPECT_EQ(WTERMSIG(f.status), SIGINT);

@@ -51,10 +51,10 @@ TEST(MemoryFiles, EveryGoldenDocumentConvertsToItsGoldenSurfFileOrErrorNumber) {
     convert::Result result = conversion_runs::convert_here(
         "m.mqo", "s.srf", {.console = core::ConsoleSink::Mode::kSilent});
     if (std::filesystem::exists(stem + ".error")) {
-      EXPECT_EQ(std::to_string(result.error_number) + "\n", read_file(stem + ".error"));
+      EXPECT_EQ(std::to_string(result.error_number()) + "\n", read_file(stem + ".error"));
       EXPECT_FALSE(memory::file_bytes("s.srf"));
     } else {
-      EXPECT_EQ(result.error_number, core::kErrorNone);
+      EXPECT_EQ(result.error_number(), core::kErrorNone);
       EXPECT_EQ(memory::file_bytes("s.srf").value_or("(none)"), read_file(stem + ".srf"));
     }
     EXPECT_EQ(memory::file_bytes("m.mqo"), read_file(entry.path().string()));

@@ -1,6 +1,8 @@
 // Binary vertex chunks: models generated twice, once with binary vertex chunks and once
 // with the text chunks they stand for, must give the same SURF file and the same console
 // output; chunks that cannot be read are refused with error number 1, leaving nothing.
+#include "scan/binary_vertices.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "scan/binary_vertices.h"
 #include "scan/messages.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
@@ -266,10 +267,10 @@ TEST_P(BadBinaryVertexChunk, NamesTheLineOfTheModelAndWhatIsWrong) {
   write_file("m.mqo", document_with(c));
   convert::Result result = conversion_runs::convert_here(
       "m.mqo", "m.srf", {.console = core::ConsoleSink::Mode::kSilent});
-  EXPECT_EQ(result.error_number, core::kErrorUnreadable);
-  EXPECT_EQ(result.place.file, "m.mqo");
-  EXPECT_EQ(result.place.line, c.line);
-  EXPECT_EQ(result.place.what, c.what);
+  ASSERT_EQ(result.error_number(), core::kErrorUnreadable);
+  EXPECT_EQ(result.failure->place.file, "m.mqo");
+  EXPECT_EQ(result.failure->place.line, c.line);
+  EXPECT_EQ(result.failure->place.what, c.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BadBinaryVertexChunk, testing::ValuesIn(kBadChunkCases),

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "tests/support/conversion_runs.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,13 +41,14 @@ Stage1Outcome run_stage1(const std::string& mqo, std::size_t read_window) {
   Stage1Outcome r;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  core::Conversion conversion = conversion_runs::run_stage1_here("m.mqo", "s.srf", read_window);
+  conversion_runs::Stage1Run run = conversion_runs::run_stage1_here("m.mqo", "s.srf", read_window);
+  const core::Conversion& conversion = run.conversion;
   platform::console_flush();
   r.console = testing::internal::GetCapturedStdout();
   r.error_number = conversion.error_number;
-  r.material_count = conversion.material_count;
-  r.total_face_count = conversion.total_face_count;
-  r.object_count = conversion.object_count;
+  r.material_count = run.stage1.handover.material_count;
+  r.total_face_count = run.stage1.handover.total_face_count;
+  r.object_count = run.stage1.object_count;
   const core::FailurePlace& place = conversion.first_failure_place;
   r.place = place.file + ":" + std::to_string(place.line) + ":" + place.text;
   r.ver = read_file("ver.$$$");
@@ -59,7 +60,7 @@ Stage1Outcome run_stage1(const std::string& mqo, std::size_t read_window) {
   return r;
 }
 
-void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& reference);
+void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& windowed);
 
 void expect_same_outcome(const std::string& mqo, const std::string& what) {
   Stage1Outcome blocks = run_stage1(mqo, platform::kTextFileBufferSize);
@@ -69,19 +70,19 @@ void expect_same_outcome(const std::string& mqo, const std::string& what) {
   }
 }
 
-void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& reference) {
-  EXPECT_EQ(blocks.error_number, reference.error_number);
-  EXPECT_EQ(blocks.material_count, reference.material_count);
-  EXPECT_EQ(blocks.total_face_count, reference.total_face_count);
-  EXPECT_EQ(blocks.object_count, reference.object_count);
-  EXPECT_EQ(blocks.place, reference.place);
-  EXPECT_EQ(blocks.console, reference.console);
-  EXPECT_EQ(blocks.ver, reference.ver);
-  EXPECT_EQ(blocks.vern, reference.vern);
-  EXPECT_EQ(blocks.face, reference.face);
-  EXPECT_EQ(blocks.mat, reference.mat);
-  EXPECT_EQ(blocks.surf, reference.surf);
-  EXPECT_EQ(blocks.files, reference.files);
+void expect_same(const Stage1Outcome& blocks, const Stage1Outcome& windowed) {
+  EXPECT_EQ(blocks.error_number, windowed.error_number);
+  EXPECT_EQ(blocks.material_count, windowed.material_count);
+  EXPECT_EQ(blocks.total_face_count, windowed.total_face_count);
+  EXPECT_EQ(blocks.object_count, windowed.object_count);
+  EXPECT_EQ(blocks.place, windowed.place);
+  EXPECT_EQ(blocks.console, windowed.console);
+  EXPECT_EQ(blocks.ver, windowed.ver);
+  EXPECT_EQ(blocks.vern, windowed.vern);
+  EXPECT_EQ(blocks.face, windowed.face);
+  EXPECT_EQ(blocks.mat, windowed.mat);
+  EXPECT_EQ(blocks.surf, windowed.surf);
+  EXPECT_EQ(blocks.files, windowed.files);
 }
 
 TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForEveryFixture) {
@@ -215,12 +216,27 @@ class DocumentGenerator {
   std::mt19937 random_;
 };
 
-TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForGeneratedDocuments) {
-  constexpr unsigned kDocuments = 300;
-  for (unsigned seed = 1; seed <= kDocuments; ++seed) {
+// The generated documents come in groups of seeds, one test each, so that the groups run
+// side by side.
+constexpr unsigned kDocuments = 300;
+constexpr unsigned kDocumentsInAGroup = 10;
+
+class Stage1ReadWindowGenerated : public testing::TestWithParam<unsigned> {};
+
+TEST_P(Stage1ReadWindowGenerated, SmallWindowsGiveWhatWholeBlocksGive) {
+  unsigned first = GetParam() * kDocumentsInAGroup + 1;
+  for (unsigned seed = first; seed < first + kDocumentsInAGroup; ++seed) {
     DocumentGenerator generator(seed);
     expect_same_outcome(generator.document(), "seed " + std::to_string(seed));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Stage1ReadWindowGenerated,
+                         testing::Range(0u, kDocuments / kDocumentsInAGroup),
+                         [](const testing::TestParamInfo<unsigned>& group) {
+                           unsigned first = group.param * kDocumentsInAGroup + 1;
+                           return "From" + std::to_string(first) + "To" +
+                                  std::to_string(first + kDocumentsInAGroup - 1);
+                         });
 
 }  // namespace

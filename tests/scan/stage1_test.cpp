@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/conversion.h"
-#include "tests/support/conversion_runs.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -21,17 +21,17 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-struct Stage1Result {
-  core::Conversion conversion;
+struct Stage1Files {
+  conversion_runs::Stage1Run run;
   std::string ver, vern, face, mat, surf;
   std::vector<std::string> names;  // the directory afterwards
 };
 
 // Writes the document as model.mqo in the current directory and runs stage 1 on it.
-Stage1Result run_stage1_on(const std::string& mqo) {
+Stage1Files run_stage1_on(const std::string& mqo) {
   write_file("model.mqo", mqo);
-  Stage1Result r;
-  r.conversion = conversion_runs::run_stage1_here("model.mqo", "model.srf");
+  Stage1Files r;
+  r.run = conversion_runs::run_stage1_here("model.mqo", "model.srf");
   r.ver = read_file("ver.$$$");
   r.vern = read_file("vern.$$$");
   r.face = read_file("face.$$$");
@@ -49,13 +49,13 @@ const std::string kFaceGroupTriangle = "3 V(0 1 2) M(0)\n}\n";
 
 TEST(Stage1OneTriangleModel, SplitsTheModelIntoTheFourWorkFiles) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(kOneTriangleModel);
-  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
-  EXPECT_EQ(r.conversion.material_count, 1);
-  EXPECT_EQ(r.conversion.total_face_count, 1);
-  EXPECT_EQ(r.conversion.object_count, 1);
-  EXPECT_EQ(r.conversion.material_header_line, 4);
-  EXPECT_FALSE(r.conversion.first_failure);
+  Stage1Files r = run_stage1_on(kOneTriangleModel);
+  EXPECT_EQ(r.run.conversion.error_number, core::kErrorNone);
+  EXPECT_EQ(r.run.stage1.handover.material_count, 1);
+  EXPECT_EQ(r.run.stage1.handover.total_face_count, 1);
+  EXPECT_EQ(r.run.stage1.object_count, 1);
+  EXPECT_EQ(r.run.stage1.handover.material_header_line, 4);
+  EXPECT_FALSE(r.run.conversion.first_failure);
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.face, crlf("fac 1 {\n3 V(0 1 2) M(0) UV(0.00000 0.00000 1.00000 0.00000 0.00000 "
@@ -70,8 +70,8 @@ TEST(Stage1OneTriangleModel, SplitsTheModelIntoTheFourWorkFiles) {
 
 TEST(Stage1OneTriangleModel, ReadsCarriageReturnLineEndsAsLineFeeds) {
   TempDir dir;
-  Stage1Result r = run_stage1_on(crlf(kOneTriangleModel));
-  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
+  Stage1Files r = run_stage1_on(crlf(kOneTriangleModel));
+  EXPECT_EQ(r.run.conversion.error_number, core::kErrorNone);
   EXPECT_EQ(r.vern, crlf(" 3\n"));
   EXPECT_EQ(r.ver, crlf("0.0000 0.0000 0.0000\n100.0000 0.0000 0.0000\n0.0000 100.0000 0.0000\n"));
 }
@@ -80,10 +80,10 @@ TEST(Stage1Counts, FaceTotalSaturatesInsteadOfWrapping) {
   TempDir dir;
   const std::string huge_faces =
       "Object \"o\" {\n" + kTriangleVertices + "\tface 2147483647 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
-  Stage1Result r = run_stage1_on(kHeader + huge_faces + "Object \"p\" {\n" + kTriangleVertices +
-                                 "\tface 5 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n");
-  EXPECT_EQ(r.conversion.error_number, core::kErrorNone);
-  EXPECT_EQ(r.conversion.total_face_count, 2147483647);
+  Stage1Files r = run_stage1_on(kHeader + huge_faces + "Object \"p\" {\n" + kTriangleVertices +
+                                "\tface 5 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n");
+  EXPECT_EQ(r.run.conversion.error_number, core::kErrorNone);
+  EXPECT_EQ(r.run.stage1.handover.total_face_count, 2147483647);
 }
 
 // Every work file stage 1 leaves, for one document.
@@ -109,8 +109,8 @@ class Stage1WorkFiles : public testing::TestWithParam<WorkFilesCase> {};
 TEST_P(Stage1WorkFiles, HoldExactlyTheModelParts) {
   const WorkFilesCase& c = GetParam();
   TempDir dir;
-  Stage1Result r = run_stage1_on(c.mqo);
-  EXPECT_EQ(r.conversion.error_number, c.error_number);
+  Stage1Files r = run_stage1_on(c.mqo);
+  EXPECT_EQ(r.run.conversion.error_number, c.error_number);
   EXPECT_EQ(r.ver, crlf(c.ver));
   EXPECT_EQ(r.vern, crlf(c.vern));
   EXPECT_EQ(r.face, crlf(c.face));
@@ -131,6 +131,11 @@ const WorkFilesCase kWorkFilesCases[] = {
      "\"red\" col(1 0 0 1)\n\"b\" col(0 0 1 1)\n" + kCatchAll3},
     {"NoMaterialChunkGivesTheSingleCatchAllLine", kHeader + triangle_object("o") + "Eof\n", 0,
      kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle, kCatchAll1},
+    {"NegativeCountCopiesUpToTheCloser",
+     kHeader + "Material -1 {\n\t" + kMaterialLine + "\t\"b\" col(0 0 1 1)\n}\n" +
+         triangle_object("o") + "Eof\n",
+     0, kVerTriangle, " 3\n", "fac 1 {\n" + kFaceGroupTriangle,
+     kMaterialLine + "\"b\" col(0 0 1 1)\n" + kCatchAll3},
     {"ChunkCloserEndsTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine + "}\n", 1, "",
      "", "", kMaterialLine + kCatchAll2},
     {"InputEndingInsideTheMaterialCopy", kHeader + "Material 3 {\n\t" + kMaterialLine, 1, "", "",
@@ -194,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, Stage1WorkFiles, testing::ValuesIn(kWorkFile
 
 TEST(Stage1Header, DocumentWithoutHeaderWritesNoSurfLine) {
   TempDir dir;
-  Stage1Result r = run_stage1_on("Some text\n" + triangle_object("o") + "Eof\n");
-  EXPECT_EQ(r.conversion.error_number, core::kErrorUnreadable);
+  Stage1Files r = run_stage1_on("Some text\n" + triangle_object("o") + "Eof\n");
+  EXPECT_EQ(r.run.conversion.error_number, core::kErrorUnreadable);
   EXPECT_EQ(r.surf, "");
   EXPECT_EQ(r.ver, "");
 }
@@ -226,8 +231,8 @@ TEST(Stage1BadInput, EndsInAnOutcomeWhateverTheBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    Stage1Result r = run_stage1_on(c.mqo);
-    EXPECT_EQ(r.conversion.error_number, c.error_number);
+    Stage1Files r = run_stage1_on(c.mqo);
+    EXPECT_EQ(r.run.conversion.error_number, c.error_number);
     EXPECT_EQ(r.ver.size(), c.ver_size);
     EXPECT_FALSE(test_support::file_exists("tmp.$$$"));
   }
@@ -251,14 +256,14 @@ TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
   const BlockedWorkFileCase& c = GetParam();
   TempDir dir;
   ASSERT_TRUE(std::filesystem::create_directory(c.blocked));
-  Stage1Result r = run_stage1_on(c.mqo);
-  EXPECT_EQ(r.conversion.error_number, core::kErrorCannotCreateWork);
+  Stage1Files r = run_stage1_on(c.mqo);
+  EXPECT_EQ(r.run.conversion.error_number, core::kErrorCannotCreateWork);
   for (std::size_t i = 0; i < core::kWorkFileCount; ++i) {
     auto file = static_cast<core::WorkFile>(i);
-    EXPECT_EQ(r.conversion.work_files.created(file), c.created.count(file) == 1)
+    EXPECT_EQ(r.run.conversion.work_files.created(file), c.created.count(file) == 1)
         << core::work_file_name(file);
   }
-  EXPECT_EQ(r.conversion.first_failure_place.file, c.blocked);
+  EXPECT_EQ(r.run.conversion.first_failure_place.file, c.blocked);
   std::set<std::string> expected{"model.mqo", "model.srf", c.blocked};
   for (core::WorkFile file : c.created) {
     if (file != core::WorkFile::kTmp)

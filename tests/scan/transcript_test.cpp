@@ -33,6 +33,15 @@ const std::string kNoVertex = core::kNoVertexError;
 const std::string kNotMetasequoia = core::kNotMetasequoiaError;
 const std::string kCannotCreate = core::kCannotCreateWorkError;
 
+// An object of a vertex chunk of some megabytes: more than one block of the copy.
+std::string object_of_megabytes(const std::string& name) {
+  constexpr int kVertices = 120000;
+  std::string object = "Object \"" + name + "\" {\n\tvertex " + std::to_string(kVertices) + " {\n";
+  for (int v = 0; v < kVertices; ++v)
+    object += "\t\t123.4567 -234.5678 345.6789\n";
+  return object + "\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+}
+
 std::string lines(int count) {
   return "\n\n\nFinish converting " + std::to_string(count) + " lines to temporary datas";
 }
@@ -157,6 +166,12 @@ const TranscriptCase kTranscriptCases[] = {
     {"UnreadableBinaryVertexChunkStopsAtTheCopy",
      kHeader + "Object \"b\" {\n\tBVertex 1 {\n\t\tVector 1 [12]\nxyz\n\t}\n" + kTriangleFace +
          "}\nEof\n",
+     kStart + "\n\nCreating temporary file\nFinish creating temporary file" + lines(0), 1, nullptr},
+    // Met after megabytes that the classifier read while they were copied: none of what it
+    // found shows.
+    {"UnreadableBinaryVertexChunkAfterMegabytes",
+     kHeader + kOneMaterial + object_of_megabytes("big") + "Object \"b\" {\n\tBVertex 1 {\n" +
+         "\t\tVector 1 [12]\nxyz\n\t}\n" + kTriangleFace + "}\nEof\n",
      kStart + "\n\nCreating temporary file\nFinish creating temporary file" + lines(0), 1, nullptr},
     {"EmptyFile", "", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},
     {"BlanksAndTabsOnly", " \t  \t ", kFilesReady + kNotMetasequoia + lines(0), 1, nullptr},

@@ -28,7 +28,6 @@ namespace {
 constexpr uid_t kNobodyId = 65534;
 constexpr int kExitCannotStart = 127;
 constexpr int kExitCannotDropPrivileges = 126;
-constexpr int kPollStepMs = 1000;
 constexpr std::size_t kReadChunk = 65536;
 
 // In the child, before exec: as root, become user and group nobody with no other groups.
@@ -186,8 +185,7 @@ void exchange(Pipes& p, const Launch& how, pid_t pid, Outcome& result) {
     }
     pollfd fds[3] = {
         {p.out_fd, POLLIN, 0}, {p.input_done ? -1 : p.in_fd, POLLOUT, 0}, {p.err_fd, POLLIN, 0}};
-    if (::poll(fds, 3, static_cast<int>(std::min<long long>(left, kPollStepMs))) < 0 &&
-        errno != EINTR)
+    if (::poll(fds, 3, static_cast<int>(left)) < 0 && errno != EINTR)
       return;
     if (fds[0].revents & (POLLIN | POLLHUP))
       read_into(p.out_fd, result.output);

@@ -11,16 +11,16 @@ using surf_test::crlf;
 using test_support::read_file;
 using test_support::TempDir;
 
-// Single face passes of the pass-by-pass way (the reference for the routed passes) run by
-// hand, as the material loop runs them, on the work files handed to the conversion.
+// Single face-file passes run by hand, as the material loop runs them, on the work files handed to
+// the conversion.
 struct PassHarness {
   core::Conversion conversion;
   surf::Stage2State state;
   platform::OwnedTextFile surf;
 
   PassHarness(std::int32_t material_count, std::int32_t total_face_count) {
-    conversion.material_count = material_count;
-    conversion.total_face_count = total_face_count;
+    state.handover.material_count = material_count;
+    state.handover.total_face_count = total_face_count;
     state.conversion = &conversion;
     surf = platform::open_owned_text_file(surf_test::kSurfName, platform::TextMode::kWrite);
     state.surf_file = surf.get();
@@ -35,7 +35,7 @@ struct PassHarness {
   void make_translucent(std::int32_t value) {
     if (state.translucency_file == nullptr) {
       state.translucency_file = conversion.work_files.create(core::WorkFile::kSc);
-      conversion.translucency_file_flag = true;
+      state.translucency_file_flag = true;
     }
     state.translucency_state = surf::kTranslucencyTranslucent;
     state.translucency_value = value;
@@ -48,7 +48,7 @@ struct PassHarness {
     state.bright = bright;
     platform::console_flush();
     testing::internal::CaptureStdout();
-    surf::emit_faces_pass_by_pass(state);
+    surf::emit_faces_from_face_file(state);
     platform::console_flush();
     return testing::internal::GetCapturedStdout();
   }

@@ -42,7 +42,7 @@ TEST_P(SurfValueFailure, LeavesOnlyFacdAfterTheReport) {
   w.total_face_count = 2;
   auto run = surf_test::convert(w);
   EXPECT_EQ(run.conversion.error_number, c.error_number);
-  EXPECT_TRUE(run.conversion.translucency_file_flag);
+  EXPECT_TRUE(run.conversion.work_files.created(core::WorkFile::kSc));
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"facd.$$$", "face.$$$", "out.srf", "sc.$$$", "vern.$$$"}));
   std::string report = surf_test::clean_up_and_report(run);

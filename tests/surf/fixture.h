@@ -38,6 +38,7 @@ struct Stage2Run {
   std::string surf;     // the SURF file's bytes, CR LF line ends
   std::string console;  // everything stage 2 printed
   core::Conversion conversion;
+  surf::Stage2Result result;
 };
 
 // The line that stage 1 appends to "mat.$$$" after `material_count` materials.
@@ -57,13 +58,20 @@ inline void hand_over(core::Conversion& conversion, core::WorkFile file, const s
   ASSERT_TRUE(conversion.work_files.finish_writing(file));
 }
 
-// The four work files and the two counts of stage 1, handed to the conversion; the files
-// named in `left_out` are not made.
+// What stage 1 hands over with the work files of `w`: its two counts, the vertex lines in
+// "ver.$$$" and the face lines in "face.$$$".
+inline core::Handover handover_of(const WorkFileTexts& w) {
+  core::Handover handover;
+  handover.material_count = w.material_count;
+  handover.total_face_count = w.total_face_count;
+  handover.face_text_written = true;
+  return handover;
+}
+
+// The four work files of stage 1, handed to the conversion; the files named in `left_out`
+// are not made.
 inline void hand_over_work_files(core::Conversion& conversion, const WorkFileTexts& w,
                                  std::initializer_list<core::WorkFile> left_out = {}) {
-  conversion.material_count = w.material_count;
-  conversion.total_face_count = w.total_face_count;
-  conversion.face_text_written = true;  // as the work files way of stage 1 leaves them
   auto wanted = [&](core::WorkFile file) {
     for (core::WorkFile out : left_out) {
       if (out == file)
@@ -94,7 +102,7 @@ inline Stage2Run run_stage2_on(const WorkFileTexts& w,
   platform::write_text(surf, "SURF\n");
   platform::console_flush();
   testing::internal::CaptureStdout();
-  surf::run_stage2(surf, run.conversion);
+  run.result = surf::run_stage2(surf, run.conversion, handover_of(w), nullptr);
   platform::console_flush();
   run.console = testing::internal::GetCapturedStdout();
   owned_surf.discard();
@@ -113,12 +121,12 @@ inline std::string clean_up_and_report(Stage2Run& run) {
   EXPECT_EQ(surf.create({.name = kSurfName, .replacing = platform::Replacing::kAnything}),
             platform::TargetCheck::kReady);
   convert::remove_failed_conversion(run.conversion, surf);
-  convert::Result result;
-  result.error_number = run.conversion.error_number;
-  result.surf_not_whole = run.conversion.surf_write_failed;
+  convert::Failure failure;
+  failure.error_number = run.conversion.error_number;
+  failure.surf_not_whole = run.conversion.surf_write_failed;
   platform::console_flush();
   testing::internal::CaptureStdout();
-  dialog::report_failure(result);
+  dialog::report_failure(failure);
   platform::console_flush();
   return testing::internal::GetCapturedStdout();
 }

@@ -57,7 +57,7 @@ TEST(SurfLayout, OpaqueSquareGivesThe155ByteFile) {
   auto run = surf_test::convert(square_model("1.000"));
   EXPECT_EQ(run.surf, crlf(std::string(surf_test::kSquareHead) + "E"));
   EXPECT_EQ(run.surf.size(), 155u);
-  EXPECT_FALSE(run.conversion.translucency_file_flag);
+  EXPECT_FALSE(run.conversion.work_files.created(core::WorkFile::kSc));
   EXPECT_EQ(test_support::list_dir(dir.path()), std::vector<std::string>{surf_test::kSurfName});
 }
 

@@ -115,13 +115,14 @@ long stage2_growth_kb(const HugeCase* c, int& error) {
         write_with_repeat(conversion, small.file, small.text, "");
     }
     long before = peak_kb();
-    conversion.material_count = 1;
-    conversion.total_face_count = 1;
-    conversion.face_text_written = true;  // the work files as stage 1's work files way leaves them
+    core::Handover handover;
+    handover.material_count = 1;
+    handover.total_face_count = 1;
+    handover.face_text_written = true;  // as stage 1 leaves it when it writes the work files
     platform::OwnedTextFile owned_surf =
         platform::open_owned_text_file("out.srf", platform::TextMode::kWrite);
     platform::TextFile* surf = owned_surf.get();
-    surf::run_stage2(surf, conversion);
+    surf::run_stage2(surf, conversion, std::move(handover), nullptr);
     owned_surf.discard();
     long result[2] = {peak_kb() - before, conversion.error_number};
     if (::write(pipe_fds[1], result, sizeof result) != sizeof result)

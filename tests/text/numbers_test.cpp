@@ -1,11 +1,14 @@
 // text: the decimal conversions, each with a defined result held at the 32-bit limits.
+#include "text/numbers.h"
+
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
-
-#include "text/numbers.h"
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,63 @@ const FormatCase kFormatCases[] = {
     {12346, "12.346"},   {-12346, "-12.346"},   {-1000, "-1.000"},
     {100000, "100.000"}, {kMax, "2147483.647"}, {kMin, "-2147483.648"},
 };
+
+// Every text of at most four digits, with or without a decimal point anywhere among them:
+// the plain reading gives what decimal_thousandths gives where it takes the text, and takes
+// every such text with at most three decimals. Texts of other forms it leaves.
+TEST(TextPlainThousandths, ReadsPlainTextsAsDecimalThousandthsDoes) {
+  int taken = 0;
+  for (int length = 1; length <= 4; ++length) {
+    int limit = 1;
+    for (int i = 0; i < length; ++i)
+      limit *= 10;
+    for (int number = 0; number < limit; ++number) {
+      std::string digits = std::to_string(number);
+      digits.insert(0, static_cast<std::size_t>(length) - digits.size(), '0');
+      for (std::size_t point = 0; point <= digits.size() + 1; ++point) {
+        std::string text = digits;
+        if (point <= digits.size())
+          text.insert(point, ".");
+        std::int32_t thousandths = -1;
+        bool plain = text::plain_thousandths(text, 4, thousandths);
+        std::size_t decimals = point <= digits.size() ? digits.size() - point : 0;
+        ASSERT_EQ(plain, decimals <= 3) << text;
+        if (plain) {
+          ASSERT_EQ(thousandths, text::decimal_thousandths(text)) << text;
+          ++taken;
+        }
+      }
+    }
+  }
+  EXPECT_GT(taken, 50000);
+  for (const char* other : {"", ".", "1..5", "-0.5", "+1", "1e3", "0.5x", "12345", "0.1234"}) {
+    std::int32_t thousandths = -1;
+    EXPECT_FALSE(text::plain_thousandths(other, 4, thousandths)) << other;
+  }
+}
+
+// Every count of digits, at its edges and between them: the digits std::to_chars writes.
+TEST(TextPutDecimal, WritesTheDecimalDigitsOfAnyValue) {
+  std::vector<std::uint32_t> values = {0u, 4294967295u};
+  for (std::uint32_t power = 10; power <= 1000000000u; power *= 10) {
+    values.push_back(power - 1);
+    values.push_back(power);
+    values.push_back(power + 1);
+    if (power == 1000000000u)
+      break;
+  }
+  std::mt19937 rng(20270106);
+  for (int i = 0; i < 10000; ++i)
+    values.push_back(static_cast<std::uint32_t>(rng()) >> (rng() % 32));
+  for (std::uint32_t value : values) {
+    char out[16];
+    char expected[16];
+    std::size_t length = text::put_decimal(out, value);
+    auto [end, error] = std::to_chars(expected, expected + sizeof expected, value);
+    ASSERT_EQ(std::string_view(out, length),
+              std::string_view(expected, static_cast<std::size_t>(end - expected)));
+  }
+}
 
 TEST(TextFormatThousandths, WritesThreeDecimalsWithAPoint) {
   for (const FormatCase& c : kFormatCases)

@@ -40,10 +40,11 @@ for model in "$@"; do
       verdict="$verdict ${what%.*}"
     fi
   done
-  surf_bytes=$(stat -c %s "$work/$name/linux/s.srf" 2>/dev/null || echo none)
+  surf="no SURF file"
+  [ -e "$work/$name/linux/s.srf" ] && surf="SURF $(stat -c %s "$work/$name/linux/s.srf") bytes"
   status=$(cat "$work/$name/linux/status.out")
   if [ -z "$verdict" ]; then
-    echo "same     $name (status $status, SURF $surf_bytes bytes)"
+    echo "same     $name (status $status, $surf)"
   else
     echo "DIFFERS  $name:$verdict"
     [[ $verdict == *names* ]] && diff "$work/$name/linux/names.out" "$work/$name/windows/names.out"

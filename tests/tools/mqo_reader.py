@@ -362,9 +362,37 @@ def parse_object(lines, i, name, vertex_offset, binary_chunks):
     raise Refused(ERROR_UNREADABLE, "document ends inside object %s" % name)
 
 
+def face_list_ends_line(line):
+    """Whether the line's index list closes at its last character."""
+    m = re.search(r"V\(([^)]*)\)", line)
+    return m is not None and m.end() == len(line)
+
+
+def parse_faces_outside_objects(lines, i, offset, last_line_unended):
+    """A face chunk outside any object, read as stage 1 reads one: its "face N" line, with or
+    without "{", then face lines up to a "}" line, the Eof line or the document's end. Its
+    faces follow every vertex before them, as a next object's would. When the document ends
+    right after the index list of its last line, without a line end, that face is never
+    given: its line is never read to its end."""
+    chunk = MqoObject("(faces outside any object)")
+    chunk.declared_faces = header_count(lines[i].strip())
+    i += 1
+    while i < len(lines) and not closes_chunk(lines[i]) and lines[i].strip() != "Eof":
+        face = parse_face_line(lines[i], offset)
+        never_ended = last_line_unended and i == len(lines) - 1 and face_list_ends_line(lines[i])
+        if face is not None and not never_ended:
+            chunk.faces.append(face)
+        i += 1
+    if i < len(lines) and closes_chunk(lines[i]):
+        i += 1
+    return chunk, i
+
+
 def read_model(data):
-    """The model of an MQO document, or Refused."""
+    """The model of an MQO document, or Refused. The lines after the Eof line are read on as
+    those before it."""
     data, binary_chunks = decode_binary_vertices(data)
+    last_line_unended = not data.endswith(b"\n") and not data.endswith(b"\r")
     lines = split_lines(data)
     if not lines or not lines[0].startswith("Metasequoia Document"):
         raise Refused(ERROR_UNREADABLE, "no Metasequoia header")
@@ -377,13 +405,16 @@ def read_model(data):
         keyword = stripped.split(" ", 1)[0] if stripped else ""
         if stripped == "Eof":
             seen_eof = True
-            break
+            i += 1
+            continue
         if keyword == "Material" and materials is None and opens_chunk(stripped):
             end = skip_chunk(lines, i)
             # Only a line with a double quote is a material (a blank line or one without a
-            # name is none), as many as the header declares, up to the chunk's "}".
+            # name is none), as many as the header declares, up to the chunk's "}"; a
+            # negative count, like one above the materials there are, takes them all.
             named = [line for line in lines[i + 1 : end - 1] if '"' in line]
-            materials = [parse_material(line) for line in named[: max(header_count(stripped), 0)]]
+            count = header_count(stripped)
+            materials = [parse_material(line) for line in (named if count < 0 else named[:count])]
             i = end
             continue
         if keyword == "Object":
@@ -391,6 +422,11 @@ def read_model(data):
             offset = sum(len(o.vertices) for o in objects)
             obj, i = parse_object(lines, i, name, offset, binary_chunks)
             objects.append(obj)
+            continue
+        if keyword == "face":
+            offset = sum(len(o.vertices) for o in objects)
+            chunk, i = parse_faces_outside_objects(lines, i, offset, last_line_unended)
+            objects.append(chunk)
             continue
         if opens_chunk(stripped):
             i = skip_chunk(lines, i)

@@ -1,33 +1,45 @@
 #!/usr/bin/env bash
-# Runs the Windows test programs under wine: run_windows_tests.sh BUILD_DIR [SHARDS]
+# Runs the Windows test programs under wine: run_windows_tests.sh BUILD_DIR [SHARDS [LINUX_BUILD]]
 # The wine prefix lives in BUILD_DIR/wineprefix, created at the first run and kept for the
-# next. The converter's tests are split into SHARDS parts that run side by side, srfview's
-# tests (when the build has them) beside them; a line for each part is printed as it
-# finishes, with its output when it fails. Then the console check runs the
-# executable on a pseudo-terminal, and one last line gives the total: N passed, M failed.
+# next. Each test program (the converter's, and srfview's when the build has it) is split
+# into SHARDS parts, and all parts run side by side; with LINUX_BUILD, the comparison of the
+# two srfview builds' pictures (compare_srfview_windows.sh) runs beside them as one more
+# part. A line for each part is printed as it finishes, with its output when it fails. Then
+# the console check runs the executable on a pseudo-terminal, and the last line gives the
+# total of tests, pictures compared and console cases: N passed, M failed (a part that ends
+# with an error of its own, nothing failing in it, counts as one failure).
 set -uo pipefail
+tools=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 shards=${2:-4}
+linux_build=${3:-}
 wine=${WINE:-/usr/lib/wine/wine64}
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
-tests="$build/mqo2srf_tests.exe"
 logs="$build/test-logs"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the wine prefix $WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1
 fi
+rm -rf "$logs"
 mkdir -p "$logs"
-echo "running $(basename "$tests") under wine in $shards shards"
 declare -A part_of
-for ((i = 0; i < shards; i++)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$wine" "$tests" >"$logs/shard $i.txt" 2>&1 &
-  part_of[$!]="shard $i"
+programs=()
+for program in mqo2srf_tests srfview_tests; do
+  [ -f "$build/$program.exe" ] && programs+=("$program")
 done
-srfview_tests="$build/srfview_tests.exe"
-if [ -f "$srfview_tests" ]; then
-  "$wine" "$srfview_tests" >"$logs/srfview.txt" 2>&1 &
-  part_of[$!]="srfview"
+echo "running ${programs[*]/%/.exe} under wine in $shards shards each"
+for program in "${programs[@]}"; do
+  for ((i = 0; i < shards; i++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$wine" "$build/$program.exe" \
+      >"$logs/$program shard $i.txt" 2>&1 &
+    part_of[$!]="$program shard $i"
+  done
+done
+if [ -n "$linux_build" ]; then
+  WINE="$wine" "$tools/compare_srfview_windows.sh" "$linux_build" "$build" \
+    >"$logs/srfview pictures.txt" 2>&1 &
+  part_of[$!]="srfview pictures"
 fi
 parts=${#part_of[@]}
 
@@ -48,43 +60,50 @@ status=0
 for ((n = 0; n < parts; n++)); do
   wait -n -p pid
   code=$?
-  i=${part_of[$pid]}
-  log="$logs/$i.txt"
-  ok=$(summary "$log" PASSED)
-  if [ -n "$ok" ]; then
-    bad=$(summary "$log" FAILED)
-    bad=${bad:-0}
-    stopped=0
+  part=${part_of[$pid]}
+  log="$logs/$part.txt"
+  stopped=0
+  if [ "$part" = "srfview pictures" ]; then
+    ok=$(count "$log" '^same ')
+    bad=$(count "$log" '^DIFFERS ')
   else
-    # No closing lines: the program stopped in a test, which counts as failed.
-    ok=$(count "$log" '\[       OK \]')
-    bad=$(($(count "$log" '\[ RUN      \]') - ok))
-    stopped=1
+    ok=$(summary "$log" PASSED)
+    if [ -n "$ok" ]; then
+      bad=$(summary "$log" FAILED)
+      bad=${bad:-0}
+    else
+      # No closing lines: the program stopped in a test, which counts as failed.
+      ok=$(count "$log" '\[       OK \]')
+      bad=$(($(count "$log" '\[ RUN      \]') - ok))
+      stopped=1
+    fi
   fi
+  # A part that ended with an error of its own, no test failing, counts as one failure.
+  [ "$code" -ne 0 ] && [ "$bad" -eq 0 ] && bad=1
   passed=$((passed + ok))
   failed=$((failed + bad))
   if [ "$code" -eq 0 ] && [ "$bad" -eq 0 ] && [ "$stopped" -eq 0 ]; then
-    echo "$i: $ok passed"
+    echo "$part: $ok passed"
   else
     status=1
     cat "$log"
     if [ "$stopped" -eq 1 ]; then
-      echo "$i: $ok passed, $bad failed, stopped with status $code"
+      echo "$part: $ok passed, $bad failed, stopped with status $code"
     else
-      echo "$i: $ok passed, $bad failed"
+      echo "$part: $ok passed, $bad failed"
     fi
   fi
 done
 
 console_log="$logs/console.txt"
-WINE="$wine" python3 "$(dirname "$0")/windows_console_check.py" "$build" \
-  "$(dirname "$0")/../.." 2>&1 | tee "$console_log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+WINE="$wine" python3 "$tools/windows_console_check.py" "$build" "$tools/../.." 2>&1 |
+  tee "$console_log"
+console_status=${PIPESTATUS[0]}
 passed=$((passed + $(count "$console_log" '^passed  console: ')))
-failed=$((failed + $(count "$console_log" '^FAILED  console: ')))
+console_failed=$(count "$console_log" '^FAILED  console: ')
+[ "$console_status" -ne 0 ] && [ "$console_failed" -eq 0 ] && console_failed=1
+failed=$((failed + console_failed))
+[ "$console_status" -eq 0 ] || status=1
 "${wine%/*}/wineserver" -w 2>/dev/null || true
 echo "$passed passed, $failed failed"
-if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
-  echo "(a test program or the console check ended with an error of its own)"
-fi
 exit $status

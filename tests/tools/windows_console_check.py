@@ -89,15 +89,28 @@ class Console:
         os.write(self.fd, data)
 
     def status(self):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while time.monotonic() < deadline:
-            done, status = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                return os.waitstatus_to_exitcode(status)
-            self.read_some(0.1)
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        raise AssertionError("did not end")
+        """The exit status, once the program has ended; its output is read meanwhile."""
+        ended = os.pidfd_open(self.pid)
+        try:
+            deadline = time.monotonic() + WAIT_SECONDS
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    os.kill(self.pid, signal.SIGKILL)
+                    os.waitpid(self.pid, 0)
+                    raise AssertionError("did not end")
+                ready, _, _ = select.select([ended, self.fd], [], [], left)
+                if ended in ready:
+                    break
+                if not self.read_some(0):
+                    # The terminal is closed: only the end is still to come.
+                    select.select([ended], [], [], max(deadline - time.monotonic(), 0))
+        finally:
+            os.close(ended)
+        while self.read_some(0):
+            pass
+        _, status = os.waitpid(self.pid, 0)
+        return os.waitstatus_to_exitcode(status)
 
 
 def last_line(text):
@@ -120,8 +133,8 @@ def run_case(build_dir, source_dir, stem, key, expected_status):
         console.type(b"ok\r")
         console.wait_for(last_line(message(source_dir, "kContinueQuestion")))
         console.type(b"n\r")
+        # A key typed once the prompt is shown waits in the console's input for the key wait.
         console.wait_for("Press key to finish")
-        time.sleep(0.5)  # the key wait has begun reading events
         console.type(key)
         status = console.status()
         assert status == expected_status, "exit status %d, expected %d" % (status, expected_status)
@@ -144,7 +157,6 @@ def run_command_line_case(build_dir, source_dir, stem, through_command_prompt):
         console.wait_for(stem + ".mqo -> " + stem + ".srf: 11 vertices, 7 faces, 2 materials")
         if not through_command_prompt:
             console.wait_for(KEY_TO_CLOSE)
-            time.sleep(0.5)  # the key wait has begun reading events
             console.type(b"x")
         status = console.status()
         assert status == 0, "exit status %d, expected 0" % status

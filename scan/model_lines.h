@@ -8,7 +8,7 @@
 
 namespace scan {
 
-class LineMap {
+class ModelLines {
  public:
   // A binary vertex chunk that the copy wrote from line `copy_first` on, as `copy_lines`
   // lines (its line feeds), where the model spans `model_lines` from the line that holds

@@ -1,5 +1,5 @@
 // scan: the lines of the tab-free copy against the model's.
-#include "scan/line_map.h"
+#include "scan/model_lines.h"
 
 #include <limits>
 
@@ -14,13 +14,13 @@ std::int32_t as_line(std::int64_t line) {
 
 }  // namespace
 
-void LineMap::add_chunk(std::int32_t copy_first, std::int64_t copy_lines,
-                        std::int64_t model_lines) {
+void ModelLines::add_chunk(std::int32_t copy_first, std::int64_t copy_lines,
+                           std::int64_t model_lines) {
   std::int64_t model_first = model_line(copy_first);
   chunks_.push_back({copy_first, copy_lines, model_first, model_lines});
 }
 
-std::int32_t LineMap::model_line(std::int32_t copy_line) const {
+std::int32_t ModelLines::model_line(std::int32_t copy_line) const {
   if (copy_line <= 0)
     return copy_line;
   std::int64_t shift = 0;  // model line minus copy line after the chunks passed
