@@ -665,7 +665,7 @@ struct SurfReader::State {
   void drop(std::size_t count) {
     std::memmove(text.data(), text.data() + count, text.size - count);
     text.size -= count;
-    whole_end -= count;
+    whole_end = whole_end > count ? whole_end - count : 0;
   }
 
   // Waits for the round read beside, if one is, and throws what it threw.
@@ -869,7 +869,7 @@ struct SurfReader::State {
   ParseResult finish() {
     if (!done() && lines.line_number == 0 && text.size > 0) {
       space(1)[0] = '\n';
-      ++text.size;
+      whole_end = ++text.size;  // the header line, ended now
       read_header();
     }
     read_the_rest();
