@@ -2,6 +2,7 @@
 #include "srfview/parse.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -54,6 +55,35 @@ bool is_blank(char c) {
 
 bool is_digit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Eight characters at once, the first in the lowest byte.
+constexpr std::size_t kWordBytes = 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+std::uint64_t word_at(const char* at) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < kWordBytes; ++i)
+    word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  return word;
+}
+
+// How many of the word's characters, from its first, are decimal digits: the high nibble of
+// a digit is 3, and stays 3 with 6 added. A carry out of a byte reaches only later ones,
+// past the first that is no digit.
+int leading_digits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xf0 * kEveryByte, kThree = 0x30 * kEveryByte;
+  std::uint64_t off = ((word & kHigh) ^ kThree) | (((word + 6 * kEveryByte) & kHigh) ^ kThree);
+  return off == 0 ? static_cast<int>(kWordBytes) : std::countr_zero(off) / 8;
+}
+
+// The number that the first `count` (1 to 8) characters of the word, all digits, write:
+// the digits moved to the top bytes, then summed in pairs, fours and eights.
+std::uint32_t digits_value(std::uint64_t word, int count) {
+  std::uint64_t v = (word & (0x0f * kEveryByte)) << (8 * (8 - count));
+  v = ((v * 2561) >> 8) & 0x00ff00ff00ff00ffu;
+  v = ((v * 6553601) >> 16) & 0x0000ffff0000ffffu;
+  return static_cast<std::uint32_t>((v * 42949672960001u) >> 32);
 }
 
 // What is left of one line, read field by field. The line runs to its line feed, which is
@@ -446,7 +476,20 @@ struct LineReader {
   // or nullptr, with nothing read, for any other form (which read_line reads line by line).
   // The text holds whole lines up to `bound`.
   const char* read_plain_face_block(const char* at, const char* bound) {
-    auto digits = [&at](std::uint32_t most_digits, std::uint32_t& value) {
+    // A whole number of at most `most_digits` digits, followed by no digit; eight characters
+    // at once where they all lie within the text.
+    auto digits = [&at, bound](std::uint32_t most_digits, std::uint32_t& value) {
+      if (bound - at >= static_cast<std::ptrdiff_t>(kWordBytes)) {
+        std::uint64_t word = word_at(at);
+        int count = leading_digits(word);
+        if (count < static_cast<int>(kWordBytes)) {
+          if (count == 0 || static_cast<std::uint32_t>(count) > most_digits)
+            return false;
+          value = digits_value(word, count);
+          at += count;
+          return true;
+        }
+      }
       const char* start = at;
       value = 0;
       while (is_digit(*at) && static_cast<std::uint32_t>(at - start) < most_digits)
