@@ -820,7 +820,8 @@ TEST_P(Threads, RowsToldFinalStayAsTheyAre) {
       seen.emplace_back(rows, std::vector<std::uint8_t>(image.rgb.begin(), end));
     };
     srfview::Image image = srfview::render_picture(model, size, options);
-    ASSERT_FALSE(seen.empty()) << threads << " threads";
+    // The rows of the top row of views, then all of them.
+    ASSERT_EQ(seen.size(), 2u) << threads << " threads";
     EXPECT_EQ(seen.back().first, size) << threads << " threads";
     for (std::size_t i = 0; i < seen.size(); ++i) {
       const auto& [rows, bytes] = seen[i];
