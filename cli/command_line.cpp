@@ -141,8 +141,10 @@ void report_failure(const Job& job, const Document& document, TextEncoding model
   std::vector<ColourValue> others;
   if (too_long)
     others = too_long_colour_values_of(job, line_number);
+  // The number and the words are the first failure's, which the later ones follow from.
+  int error_number = failure.cause ? core::error_number_of(*failure.cause) : failure.error_number;
   Line line = error_line(file, line_number);
-  line.text(kErrorNumber).number(failure.error_number).text(": ");
+  line.text(kErrorNumber).number(error_number).text(": ");
   if (!place.what.empty())
     line.text(place.what);
   else if (failure.cause)

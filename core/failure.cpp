@@ -100,6 +100,10 @@ const char* describe(Failure failure) {
   return kFailures[static_cast<int>(failure)].description;
 }
 
+int error_number_of(Failure failure) {
+  return kFailures[static_cast<int>(failure)].error_number;
+}
+
 void fail(Conversion& conversion, Failure failure, FailurePlace place) {
   const FailureEntry& entry = kFailures[static_cast<int>(failure)];
   unsigned bit = 1u << static_cast<int>(failure);

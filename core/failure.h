@@ -52,6 +52,8 @@ FailurePlace place_of_file_error(std::string_view file, int error);
 
 // The failure in words, for a front end that names it: "no vertex in the document".
 const char* describe(Failure failure);
+// The error number a failure sets.
+int error_number_of(Failure failure);
 
 // Records `failure` in the conversion: sets its error number and prints its message, each
 // message at most once in a conversion. The first failure of the conversion is kept with

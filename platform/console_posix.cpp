@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/held_output.h"
 #include "platform/key_events.h"
 #include "platform/signal_state_posix.h"
 #include "platform/system_console.h"
@@ -100,12 +101,12 @@ bool to_utf8(const char* text, std::size_t length, std::string& out) {
 }
 
 // Held console output: its buffer (reachable from the signal handlers), the form decided
-// when the hold began, and when it was last written out.
+// when the hold began, and when it is next written out.
 struct Holding {
   HeldOutput output;
   bool active = false;
   OutputForm form = OutputForm::kBytes;
-  std::uint32_t last_write = 0;
+  HeldOutputSchedule schedule{0};
 };
 Holding g_holding;
 
@@ -150,7 +151,7 @@ void write_out_held() {
     write_all_to_stdout(held.bytes, static_cast<std::size_t>(held.length));
     held.length = 0;
   }
-  g_holding.last_write = held_output_clock();
+  g_holding.schedule.written(held_output_clock());
 }
 
 void hold_bytes(const char* bytes, std::size_t length) {
@@ -293,8 +294,7 @@ void hold_output() {
   std::fflush(stdout);
   g_holding.form = output_form(ConsoleStream::kOutput);
   g_holding.active = true;
-  // The first message is written out at once.
-  g_holding.last_write = held_output_clock() - kHeldOutputInterval;
+  g_holding.schedule = HeldOutputSchedule(held_output_clock());
   g_signal_state.held_output = &g_holding.output;
 }
 
@@ -307,7 +307,7 @@ void release_output() {
 }
 
 void keep_up() {
-  if (g_holding.active && held_output_clock() - g_holding.last_write >= kHeldOutputInterval)
+  if (g_holding.active && g_holding.schedule.due(held_output_clock()))
     write_out_held();
 }
 

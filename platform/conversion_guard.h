@@ -79,7 +79,8 @@ void guard_created_file(std::string_view name,
 // that is gone or has become the user's, and before the descriptor of its directory closes.
 void forget_created_file(std::string_view name, std::intptr_t directory);
 
-// Interrupts act as before begin_guarded_conversion again.
+// Ends the guarded conversion: from then on an interrupt removes no file and ends the program
+// as it ends any program that does not catch it.
 void end_guarded_conversion();
 
 // Holds every interrupt back until release_interrupts, for a step that must be done whole or

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -100,10 +100,6 @@ struct DropCase {
   int status;
 };
 
-void PrintTo(const DropCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const DropCase kDropCases[] = {
     {"OneModel", {"m.mqo"}, 0},
     {"TwoModelsOneWithBlanks", {"a.mqo", "my model.mqo"}, 0},
@@ -131,9 +127,7 @@ TEST_P(CommandFile, ConvertsTheDroppedModelsWholeAndWaitsForAKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, CommandFile, testing::ValuesIn(kDropCases),
-                         [](const testing::TestParamInfo<DropCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Started without a model (a double-click), it says what it is for, waits for a key and
 // converts nothing; a model that fails gives the program's status after the key.

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -54,10 +54,6 @@ struct DiskFullCase {
   const char* message;       // what the program says about it
   bool copy_fails;           // the copy of the model fails: nothing of stage 1's classifier shows
 };
-
-void PrintTo(const DiskFullCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // Beyond the first blocks of the copy of a model of some megabytes.
 constexpr long kDiskForTwoBlocks = 2 * 1024 * 1024 + 100;
@@ -105,9 +101,6 @@ TEST_P(DiskFull, FailsTheConversionAndLeavesNothingOfIt) {
   EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<DiskFullCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <string>
 
 #include "dialog/messages.h"
-#include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -25,10 +24,6 @@ struct SpecialFileCase {
   const char* message;      // what the program must say about it
   const char* next_prompt;  // what it asks next
 };
-
-void PrintTo(const SpecialFileCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const SpecialFileCase kCases[] = {
     {"FifoAsMqoFile", "p.mqo", true, "p\nfinish\n", dialog::kMqoCannotOpen, dialog::kMqoPrompt},
@@ -58,24 +53,6 @@ TEST_P(SpecialFile, IsRefusedAtOnce) {
   EXPECT_EQ(test_support::read_file("m.mqo"), hostile::kModel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SpecialFile, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SpecialFileCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
-
-// A material chunk cut off right after "Eof" leaves the catch-all material glued to an
-// unfinished line, whose face pass then comes at the last character of "mat.$$$". Every
-// face is written, so no work file may stay behind. (The glued line has no colour list
-// outside quotes, so its faces are white.)
-TEST(LastMaterialLine, FacePassAtTheEndOfTheFileStillEndsTheFaceWork) {
-  TempDir dir;
-  test_support::write_file("m.mqo",
-                           "Metase\nObject\nvertex 3\nface 1\no()M(0)\n}\nEof\nMaterial 1\n\"");
-  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
-  ASSERT_FALSE(run.timed_out);
-  EXPECT_NE(run.output.find(surf::kConversionCompleted), std::string::npos);
-  EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
-  EXPECT_EQ(test_support::read_file("s.srf"), "SURF\r\nF\r\nC 32767\r\nV\r\nE\r\nE");
-}
+INSTANTIATE_TEST_SUITE_P(Names, SpecialFile, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace

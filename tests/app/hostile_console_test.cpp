@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dialog/messages.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -71,10 +71,6 @@ struct EndCase {
   bool converted;            // whether s.srf holds the converted model afterwards
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class InputEnds : public testing::TestWithParam<EndCase> {};
 
 TEST_P(InputEnds, EndsTheProgramAsAfterFinish) {
@@ -120,9 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"AtTheRepeatedContinueQuestion", kPipe, "m\ns\nok\nwhat\n", Surf::kNone,
                 dialog::kContinueAgain, true},
         EndCase{"AtTheSecondCycle", kPipe, "m\ns\nok\ny\n", Surf::kNone, dialog::kMqoPrompt, true}),
-    [](const testing::TestParamInfo<EndCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+    test_support::CaseName());
 
 TEST(HostileConsole, NameOfThirtyNineBytesIsTaken) {
   TempDir dir;
@@ -144,10 +138,6 @@ struct TokenCase {
   int status;
   std::string surf_name;  // the SURF file the run writes, or empty
 };
-
-void PrintTo(const TokenCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class Tokens : public testing::TestWithParam<TokenCase> {};
 
@@ -192,10 +182,6 @@ std::string with_nul(const std::string& a, const std::string& b) {
   return a + std::string(1, '\0') + b;
 }
 
-std::string token_case_name(const testing::TestParamInfo<TokenCase>& case_info) {
-  return case_info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     LongAtEveryPrompt, Tokens,
     testing::Values(TokenCase{"MqoName", huge('m') + "\nfinish\n", Surf::kNone, dialog::kMqoPrompt,
@@ -211,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                               Surf::kNone, dialog::kStartConversion, 2, hostile::kStatusFinish, ""},
                     TokenCase{"ContinueAnswer", "m\ns\nok\n" + huge('n') + "\nn\n", Surf::kNone,
                               dialog::kContinueAgain, 1, hostile::kStatusNoKey, "s.srf"}),
-    token_case_name);
+    test_support::CaseName());
 
 std::vector<TokenCase> binary_cases() {
   std::vector<TokenCase> cases = {
@@ -239,6 +225,6 @@ std::vector<TokenCase> binary_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryInNamesAndAnswers, Tokens, testing::ValuesIn(binary_cases()),
-                         token_case_name);
+                         test_support::CaseName());
 
 }  // namespace

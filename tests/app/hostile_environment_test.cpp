@@ -10,7 +10,6 @@
 #endif
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -243,10 +243,6 @@ struct NameCase {
   const char* message;  // the dialogue's message for the case
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class HostileName : public testing::TestWithParam<NameCase> {};
 
 // The directories "d.mqo" and "s.srf" hold a file of their own; "nodir" does not exist.
@@ -282,9 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                              dialog::kSurfCannotCreate},
                     NameCase{"SurfNameIsTheMqoFileItself", "a.srf\na.srf.mqo\ny\nok\nfinish\n",
                              dialog::kSurfCannotCreate}),
-    [](const testing::TestParamInfo<NameCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+    test_support::CaseName());
 
 // The second-field search works on the text alone: whatever stands under the name
 // "serch.$$$" does not fail a conversion. A stale file or link goes, as when the search
@@ -295,10 +289,6 @@ struct SearchNameCase {
   const char* what;  // "file", "directory", "link" (to the user's file) or "device"
   bool kept;
 };
-
-void PrintTo(const SearchNameCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class SearchWorkFileName : public testing::TestWithParam<SearchNameCase> {};
 
@@ -349,9 +339,7 @@ std::vector<SearchNameCase> search_name_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Takers, SearchWorkFileName, testing::ValuesIn(search_name_cases()),
-                         [](const testing::TestParamInfo<SearchNameCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 class WorkFileTakenByDirectory : public testing::TestWithParam<const char*> {};
 
@@ -386,12 +374,15 @@ INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByDirectory,
 enum class Link { kSymbolicToFile, kSymbolicToFullDisk, kHard };
 
 struct WorkFileLinkCase {
+  std::string name;  // the work file's and the link's
   const char* work_file;
   Link link;
 };
 
-void PrintTo(const WorkFileLinkCase& c, std::ostream* os) {
-  *os << c.work_file << " link " << static_cast<int>(c.link);
+WorkFileLinkCase link_case(const char* work_file, Link link) {
+  const char* kinds[] = {"ToAFile", "ToAFullDisk", "HardLink"};
+  std::string name = work_file;
+  return {name.substr(0, name.find('.')) + kinds[static_cast<int>(link)], work_file, link};
 }
 
 #ifndef _WIN32
@@ -417,12 +408,6 @@ void make_link(const WorkFileLinkCase& c) {
       ASSERT_TRUE(test_support::make_hard_link("victim.txt", name));
       break;
   }
-}
-
-std::string link_case_name(const testing::TestParamInfo<WorkFileLinkCase>& case_info) {
-  const char* kinds[] = {"ToAFile", "ToAFullDisk", "HardLink"};
-  std::string name = case_info.param.work_file;
-  return name.substr(0, name.find('.')) + kinds[static_cast<int>(case_info.param.link)];
 }
 
 class WorkFileTakenByLink : public testing::TestWithParam<WorkFileLinkCase> {};
@@ -451,23 +436,23 @@ TEST_P(WorkFileTakenByLink, IsNotWrittenThrough) {
 std::vector<WorkFileLinkCase> link_cases() {
   return {
 #ifndef _WIN32
-      {"tmp.$$$", Link::kSymbolicToFile},
-      {"ver.$$$", Link::kSymbolicToFile},
-      {"vern.$$$", Link::kSymbolicToFile},
-      {"face.$$$", Link::kSymbolicToFile},
-      {"mat.$$$", Link::kSymbolicToFile},
-      {"facd.$$$", Link::kSymbolicToFile},
-      {"sc.$$$", Link::kSymbolicToFile},
-      {"serch.$$$", Link::kSymbolicToFile},
-      {"ver.$$$", Link::kSymbolicToFullDisk},
-      {"sc.$$$", Link::kSymbolicToFullDisk},
+      link_case("tmp.$$$", Link::kSymbolicToFile),
+      link_case("ver.$$$", Link::kSymbolicToFile),
+      link_case("vern.$$$", Link::kSymbolicToFile),
+      link_case("face.$$$", Link::kSymbolicToFile),
+      link_case("mat.$$$", Link::kSymbolicToFile),
+      link_case("facd.$$$", Link::kSymbolicToFile),
+      link_case("sc.$$$", Link::kSymbolicToFile),
+      link_case("serch.$$$", Link::kSymbolicToFile),
+      link_case("ver.$$$", Link::kSymbolicToFullDisk),
+      link_case("sc.$$$", Link::kSymbolicToFullDisk),
 #endif
-      {"face.$$$", Link::kHard},
-      {"serch.$$$", Link::kHard},
+      link_case("face.$$$", Link::kHard),
+      link_case("serch.$$$", Link::kHard),
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileTakenByLink, testing::ValuesIn(link_cases()),
-                         link_case_name);
+                         test_support::CaseName());
 
 }  // namespace

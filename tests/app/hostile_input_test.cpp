@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/messages.h"
 #include "dialog/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -233,10 +233,6 @@ struct CutCase {
   const char* stage_message;
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class CutOff : public testing::TestWithParam<CutCase> {};
 
 TEST_P(CutOff, IsRefusedWithErrorOne) {
@@ -266,19 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"BeforeTheObjectCloses", "M(1)\n\t}\n", ""},
                     CutCase{"BeforeTheEndLine", "M(1)\n\t}\n}\n", ""},
                     CutCase{"InsideTheEndLine", "}\nEo", ""}),
-    [](const testing::TestParamInfo<CutCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+    test_support::CaseName());
 
 struct MarkCase {
   const char* name;
   const char* mark_after;  // a byte 26 goes right after the first occurrence of this text
   bool converts;
 };
-
-void PrintTo(const MarkCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class EndOfFileMark : public testing::TestWithParam<MarkCase> {};
 
@@ -303,8 +293,6 @@ INSTANTIATE_TEST_SUITE_P(InTheMiddle, EndOfFileMark,
                                                   "100.0000 0.0000 0.0000\n", false},
                                          MarkCase{"InsideAFaceLine", "3 V(0 1", false},
                                          MarkCase{"AfterTheEndLine", "Eof\n", true}),
-                         [](const testing::TestParamInfo<MarkCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -3,11 +3,11 @@
 // in a file it converts, and it converts as it does with all three.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -35,10 +35,6 @@ struct StreamsCase {
   std::vector<std::string> arguments;
   bool without_devices;  // POSIX: /dev is empty, so that not even /dev/null can be opened
 };
-
-void PrintTo(const StreamsCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const StreamsCase kStreamsCases[] = {
     {"ErrorsClosed", {2}, kWhole, false},
@@ -93,8 +89,6 @@ TEST_P(ClosedStandardStreams, ConvertAsWithAllThree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStreams, testing::ValuesIn(kStreamsCases),
-                         [](const testing::TestParamInfo<StreamsCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -131,8 +131,8 @@ struct BatchCase {
 TEST(CommandLineMemory, RunningOutAnywhereFailsOneModelAndLeavesNothingOfIt) {
   const std::vector<Model> models = {
       {"a.mqo", "a.srf", kPlane},
-      // Memory that runs out after the refusal may give the refusal error number 2.
-      {"c.mqo", "c.srf", kColourTooLong, "mqo2srf: c.mqo:5: error "},
+      // Memory that runs out after the refusal leaves the refusal's line as it is.
+      {"c.mqo", "c.srf", kColourTooLong, "mqo2srf: c.mqo:5: error 4: colour value "},
       {"b.mqo", "b.srf", kBox},
   };
   const BatchCase cases[] = {

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/failure.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/corpus_support.h"
 #include "tests/support/test_support.h"
@@ -123,10 +123,6 @@ struct FoundCase {
   std::vector<std::string> found;  // as "LINE:COLUMN:value", the column from 0
 };
 
-void PrintTo(const FoundCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const FoundCase kFoundCases[] = {
     {"ThreeOnOneLine",
      {"\t\"a\" col(0.5648 0.5648 0.5648 1.000) dif(0.800) emi(0.000)"},
@@ -167,9 +163,7 @@ TEST_P(TooLongColourValues, AreFoundAsTheConversionRefusesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MaterialLines, TooLongColourValues, testing::ValuesIn(kFoundCases),
-                         [](const testing::TestParamInfo<FoundCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Every model of the corpus that the conversion refuses for a colour value: all of them found
 // at once, each as the conversion refuses it once the ones before are fixed.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "core/own_files.h"
 #include "generated/mqo2srf_version.h"
 #include "platform/text_file.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 #ifdef _WIN32
@@ -75,10 +75,6 @@ struct CommandCase {
   // Of the run; on POSIX the locale decides the character set of the lines.
   test_support::Environment environment = test_support::kUtf8Locale;
 };
-
-void PrintTo(const CommandCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kNotMqo = "Hello world\nThis is no model.\n";
 
@@ -172,22 +168,6 @@ const CommandCase kCases[] = {
     {"OutputSeparate",
      {{"t.mqo", kTranslucent}},
      {"-o", "out.srf", "t.mqo"},
-     translucent_line("t.mqo", "out.srf"),
-     "",
-     0,
-     {"out.srf", "t.mqo"},
-     {{"out.srf", kTranslucentSurf}}},
-    {"OutputLongWithEquals",
-     {{"t.mqo", kTranslucent}},
-     {"--output=out.srf", "t.mqo"},
-     translucent_line("t.mqo", "out.srf"),
-     "",
-     0,
-     {"out.srf", "t.mqo"},
-     {{"out.srf", kTranslucentSurf}}},
-    {"OutputLongSeparate",
-     {{"t.mqo", kTranslucent}},
-     {"t.mqo", "--output", "out.srf"},
      translucent_line("t.mqo", "out.srf"),
      "",
      0,
@@ -298,6 +278,14 @@ const CommandCase kCases[] = {
      "sub/facd.$$$ and sub/vern.$$$ hold the others\n",
      0,
      {"m.mqo", "sub/", "sub/facd.$$$", "sub/face.$$$", "sub/m.srf", "sub/vern.$$$"},
+     {}},
+    {"QuietKeepsTheFacesLeftOverQuiet",
+     {{"m.mqo", kFaceMissing}},
+     {"-q", "m.mqo"},
+     "",
+     "",
+     0,
+     {"facd.$$$", "face.$$$", "m.mqo", "m.srf", "vern.$$$"},
      {}},
     {"NamesWithBlanksAndJapanese",
      {{"my box.mqo", kBox}, {kJapanese + ".mqo", kTranslucent}, {kSo + ".mqo", kBox}},
@@ -670,10 +658,7 @@ TEST_P(CommandLine, PrintsExitsAndLeavesWhatItShould) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CommandCase>& case_info) {
-                           return case_info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases), test_support::CaseName());
 
 // The conversion's own files in the directory it works in, the SURF file's: a model or a SURF
 // file under such a name (or leading to such a file) is refused before anything is touched,
@@ -801,8 +786,6 @@ std::vector<CommandCase> own_file_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnFiles, CommandLine, testing::ValuesIn(own_file_cases()),
-                         [](const testing::TestParamInfo<CommandCase>& case_info) {
-                           return case_info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace

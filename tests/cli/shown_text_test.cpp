@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
+
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ struct ShownCase {
   Escaping escaping;
   std::string shown;
 };
-
-void PrintTo(const ShownCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 constexpr TextEncoding kSjis = TextEncoding::kShiftJis;
 constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
@@ -79,9 +76,7 @@ TEST_P(ShownText, IsDecodedEscapedAndEncoded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ShownText, testing::ValuesIn(kShownCases),
-                         [](const testing::TestParamInfo<ShownCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // No byte that the shown text holds can start a control sequence of a terminal: every code
 // point below 0x100, decoded from Shift_JIS or UTF-8 and shown in either character set.
@@ -106,10 +101,6 @@ struct DocumentCase {
   TextEncoding encoding;
 };
 
-void PrintTo(const DocumentCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const DocumentCase kDocumentCases[] = {
     {"NoCodePage", "Metasequoia Document\nFormat Text Ver 1.0\n\nScene {\n", kSjis},
     {"CodePageUtf8",
@@ -131,8 +122,6 @@ TEST_P(DocumentEncoding, IsWhatTheHeaderNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, DocumentEncoding, testing::ValuesIn(kDocumentCases),
-                         [](const testing::TestParamInfo<DocumentCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

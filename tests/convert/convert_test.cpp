@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <future>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "scan/messages.h"
 #include "surf/messages.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
@@ -136,10 +136,6 @@ struct PlaceCase {
   bool reason;                    // the system's reason for a file call is given
   std::vector<std::string> left;  // the directory afterwards
 };
-
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kTwoMaterials =
     "Material 2 {\n\t" + kMaterialLine + "\t\"b\" col(1.0000 0.000 0.000 1.000) emi(0.000)\n}\n";
@@ -292,9 +288,7 @@ TEST_P(ConvertFailure, NamesWhereItWasFoundAndLeavesOnlyWhatItMayLeave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ConvertFailure, testing::ValuesIn(kPlaceCases),
-                         [](const testing::TestParamInfo<PlaceCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // What stands under the SURF file's name when the conversion starts, against what the front
 // end allows there: the name as it was when the user chose it (new, or a file the user agreed
@@ -319,34 +313,75 @@ struct TargetCase {
   After after;
 };
 
-void PrintTo(const TargetCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 using platform::Replacing;
 using NameCheck = convert::NameCheck;
 
 const TargetCase kTargetCases[] = {
-    {"NewNameStaysNew", Before::kNothing, Replacing::kNothing, true, false, NameCheck::kAsAllowed,
-     After::kSurf},
-    {"NewNameTakenMeanwhile", Before::kUserFile, Replacing::kNothing, true, true, NameCheck::kTaken,
-     After::kUserFile},
-    {"AgreedFileIsReplaced", Before::kUserFile, Replacing::kKnownFile, true, false,
-     NameCheck::kAsAllowed, After::kSurf},
-    {"AgreedFileReplacedMeanwhile", Before::kUserFileSinceReplaced, Replacing::kKnownFile, true,
-     true, NameCheck::kChanged, After::kOtherFile},
-    {"AgreedFileRemovedMeanwhile", Before::kUserFileSinceRemoved, Replacing::kKnownFile, true,
-     false, NameCheck::kAsAllowed, After::kSurf},
-    {"AnyFileIsReplaced", Before::kUserFileSinceReplaced, Replacing::kAnything, true, false,
-     NameCheck::kAsAllowed, After::kSurf},
-    {"DirectoryIsNeverReplaced", Before::kDirectory, Replacing::kAnything, true, true,
-     NameCheck::kAsAllowed, After::kDirectory},
+    {.name = "NewNameStaysNew",
+     .before = Before::kNothing,
+     .replacing = Replacing::kNothing,
+     .model_converts = true,
+     .surf_not_created = false,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kSurf},
+    {.name = "NewNameTakenMeanwhile",
+     .before = Before::kUserFile,
+     .replacing = Replacing::kNothing,
+     .model_converts = true,
+     .surf_not_created = true,
+     .name_check = NameCheck::kTaken,
+     .after = After::kUserFile},
+    {.name = "AgreedFileIsReplaced",
+     .before = Before::kUserFile,
+     .replacing = Replacing::kKnownFile,
+     .model_converts = true,
+     .surf_not_created = false,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kSurf},
+    {.name = "AgreedFileReplacedMeanwhile",
+     .before = Before::kUserFileSinceReplaced,
+     .replacing = Replacing::kKnownFile,
+     .model_converts = true,
+     .surf_not_created = true,
+     .name_check = NameCheck::kChanged,
+     .after = After::kOtherFile},
+    {.name = "AgreedFileRemovedMeanwhile",
+     .before = Before::kUserFileSinceRemoved,
+     .replacing = Replacing::kKnownFile,
+     .model_converts = true,
+     .surf_not_created = false,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kSurf},
+    {.name = "AnyFileIsReplaced",
+     .before = Before::kUserFileSinceReplaced,
+     .replacing = Replacing::kAnything,
+     .model_converts = true,
+     .surf_not_created = false,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kSurf},
+    {.name = "DirectoryIsNeverReplaced",
+     .before = Before::kDirectory,
+     .replacing = Replacing::kAnything,
+     .model_converts = true,
+     .surf_not_created = true,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kDirectory},
     // A failed conversion removes the SURF name, as its report says, but only a file the user
     // agreed to lose.
-    {"FailureRemovesTheAgreedFile", Before::kUserFile, Replacing::kKnownFile, false, false,
-     NameCheck::kAsAllowed, After::kGone},
-    {"FailureLeavesANewNameFree", Before::kNothing, Replacing::kNothing, false, false,
-     NameCheck::kAsAllowed, After::kGone},
+    {.name = "FailureRemovesTheAgreedFile",
+     .before = Before::kUserFile,
+     .replacing = Replacing::kKnownFile,
+     .model_converts = false,
+     .surf_not_created = false,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kGone},
+    {.name = "FailureLeavesANewNameFree",
+     .before = Before::kNothing,
+     .replacing = Replacing::kNothing,
+     .model_converts = false,
+     .surf_not_created = false,
+     .name_check = NameCheck::kAsAllowed,
+     .after = After::kGone},
 };
 
 constexpr const char* kUserBytes = "the user's SURF file\r\n";
@@ -419,9 +454,7 @@ TEST_P(ConvertTarget, ReplacesOnlyWhatTheFrontEndAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ConvertTarget, testing::ValuesIn(kTargetCases),
-                         [](const testing::TestParamInfo<TargetCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // While another conversion holds the directory (here a thread that holds its lock until the
 // conversion has said twice more that it still waits), a conversion says once that it waits

@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "convert/messages.h"
 #include "dialog/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/converter_process_posix.h"
 #include "tests/support/test_support.h"
@@ -67,10 +67,6 @@ struct TargetCase {
   const char* message;  // what the program must print about it, if anything
   After after;
 };
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // A message of the dialogue about a name, with the name in it.
 std::string about(const char* format, const std::string& name) {
@@ -224,10 +220,7 @@ TEST_P(SurfTarget, OnlyWhatTheUserSawIsReplacedAndNothingOutside) {
   EXPECT_EQ(left, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SurfTarget, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<TargetCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Names, SurfTarget, testing::ValuesIn(kCases), test_support::CaseName());
 
 // A file the user agreed to overwrite passes its permission bits on to the SURF file that
 // replaces it, as a file written anew keeps them.

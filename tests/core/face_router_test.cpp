@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/face_store.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -77,10 +78,6 @@ struct LineCase {
   bool usual;  // the usual path takes the second group's lines
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const LineCase kLineCases[] = {
     {"Quad", "4 V(0 1 2 3) M(1) UV(0 0 1 0 1 1 0 1)\n", true},
     {"BlanksAroundIndices", "3 V( 0  1 2 ) M(2)\n", true},
@@ -109,9 +106,7 @@ TEST_P(CoreUsualFaceLines, RouteAsTheCharacterRulesRouteThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CoreUsualFaceLines, testing::ValuesIn(kLineCases),
-                         [](const testing::TestParamInfo<LineCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Lines made of the characters a face line holds, in any order.
 TEST(CoreUsualFaceLines, RandomLinesRouteAsTheCharacterRulesRouteThem) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -22,10 +23,6 @@ struct StoreCase {
   bool spilled;      // runs go to the scratch file
   bool every_other;  // only every other pass that has records is read
 };
-
-void PrintTo(const StoreCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 constexpr std::size_t kKiB = 1024;
 
@@ -69,8 +66,6 @@ TEST_P(CoreFaceStore, GivesEachPassItsRecordsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CoreFaceStore, testing::ValuesIn(kStoreCases),
-                         [](const testing::TestParamInfo<StoreCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -1,16 +1,17 @@
 // The failure table: what each failure prints, the error number it sets, that its message
 // is printed once in a conversion however often the failure is met, and that the first
 // failure is kept with its place; the console sink that prints the messages.
+#include "core/failure.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <utility>
 
 #include "core/conversion.h"
-#include "core/failure.h"
 #include "core/messages.h"
 #include "platform/console.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ struct FailureCase {
   int error_number;
   bool surf_not_whole;
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const FailureCase kFailureCases[] = {
     {"Unreadable", Failure::kUnreadable, "", core::kErrorUnreadable, false},
@@ -67,9 +64,7 @@ TEST_P(CoreFailure, PrintsOnceAndSetsItsErrorNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoreFailure, testing::ValuesIn(kFailureCases),
-                         [](const testing::TestParamInfo<FailureCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Each failure has its own message: one already printed keeps no other from printing.
 TEST(CoreFailure, OtherFailuresStillPrint) {

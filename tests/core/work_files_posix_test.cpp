@@ -15,13 +15,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -137,10 +137,6 @@ struct SwapCase {
   FaceWay way;
 };
 
-void PrintTo(const SwapCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // Puts a link to `outside` under `dir`/`name` in one step, if the name is still there; the
 // file that stood under it loses its name. True when the swap was made.
 bool swap_for_link(const std::string& dir, const std::string& name, const std::string& outside,
@@ -212,9 +208,7 @@ std::vector<SwapCase> swap_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWorkFile, WorkFileSwap, testing::ValuesIn(swap_cases()),
-                         [](const testing::TestParamInfo<SwapCase>& case_info) {
-                           return case_info.param.name;
-                         });
+                         test_support::CaseName());
 
 // Sets the file creation mask for the conversions a test starts, and restores it.
 class FileCreationMask {

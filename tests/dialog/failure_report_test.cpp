@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/text_file.h"
 #include "scan/messages.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -48,14 +48,6 @@ struct RemovalCase {
   std::set<WorkFile> created;   // what the conversion created
   std::set<std::string> removed;
 };
-
-void PrintTo(const RemovalCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-std::string case_name(const testing::TestParamInfo<RemovalCase>& param_info) {
-  return param_info.param.name;
-}
 
 class FailedConversionCleanUp : public testing::TestWithParam<RemovalCase> {};
 
@@ -109,7 +101,7 @@ const RemovalCase kRemovalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ErrorNumbers, FailedConversionCleanUp, testing::ValuesIn(kRemovalCases),
-                         case_name);
+                         test_support::CaseName());
 
 // Through the executable.
 
@@ -163,14 +155,6 @@ struct BlockedCase {
   const char* directory;
 };
 
-void PrintTo(const BlockedCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-std::string blocked_case_name(const testing::TestParamInfo<BlockedCase>& param_info) {
-  return param_info.param.name;
-}
-
 class FailureReportBlockedWorkFile : public testing::TestWithParam<BlockedCase> {};
 
 TEST_P(FailureReportBlockedWorkFile, RemovesWhatTheConversionCreatedButNoDirectory) {
@@ -190,7 +174,7 @@ const BlockedCase kBlockedCases[] = {
     {"Tmp", "tmp.$$$"}, {"Ver", "ver.$$$"}, {"Face", "face.$$$"}, {"Mat", "mat.$$$"}};
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, FailureReportBlockedWorkFile, testing::ValuesIn(kBlockedCases),
-                         blocked_case_name);
+                         test_support::CaseName());
 
 // The summary of one cycle for a new SURF file, as the dialogue prints it.
 std::string summary(const std::string& mqo, const std::string& surf) {

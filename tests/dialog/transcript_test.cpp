@@ -8,12 +8,12 @@
 #endif
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dialog/messages.h"
 #include "scan/messages.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -443,11 +443,6 @@ std::vector<DialogueCase> all_cases() {
   return cases;
 }
 
-// Shows a case by its name in failure messages instead of its bytes.
-void PrintTo(const DialogueCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class DialogTranscript : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogTranscript, PrintsExactlyAndEndsWithItsStatus) {
@@ -464,8 +459,6 @@ TEST_P(DialogTranscript, PrintsExactlyAndEndsWithItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogTranscript, testing::ValuesIn(all_cases()),
-                         [](const testing::TestParamInfo<DialogueCase>& case_info) {
-                           return case_info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace

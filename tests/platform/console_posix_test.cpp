@@ -18,12 +18,12 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialog/messages.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -225,10 +225,6 @@ const KeyCase kKeys[] = {
     {"CursorUp", "\x1b[A", 0}, {"FunctionKey", "\x1bOP", 0}, {"LoneEscape", "\x1b", 27},
 };
 
-void PrintTo(const KeyCase& key, std::ostream* os) {
-  *os << key.name;
-}
-
 class ConsoleKeyWait : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(ConsoleKeyWait, EndsWithTheKeyCodeAndRestoresTheTerminal) {
@@ -242,10 +238,7 @@ TEST_P(ConsoleKeyWait, EndsWithTheKeyCodeAndRestoresTheTerminal) {
   close(run.master);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyWait, testing::ValuesIn(kKeys),
-                         [](const testing::TestParamInfo<KeyCase>& key) {
-                           return std::string(key.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyWait, testing::ValuesIn(kKeys), test_support::CaseName());
 
 struct SignalCase {
   const char* name;
@@ -259,10 +252,6 @@ const SignalCase kSignals[] = {
     {"HangUp", nullptr, SIGHUP},
     {"CtrlBackslash", "\x1c", SIGQUIT},
 };
-
-void PrintTo(const SignalCase& sig, std::ostream* os) {
-  *os << sig.name;
-}
 
 class ConsoleKeyWaitSignal : public testing::TestWithParam<SignalCase> {};
 
@@ -282,9 +271,7 @@ TEST_P(ConsoleKeyWaitSignal, EndsTheProgramAndRestoresTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ConsoleKeyWaitSignal, testing::ValuesIn(kSignals),
-                         [](const testing::TestParamInfo<SignalCase>& sig) {
-                           return std::string(sig.param.name);
-                         });
+                         test_support::CaseName());
 
 // The locale decides whether a terminal takes UTF-8: LC_ALL, then LC_CTYPE, then LANG,
 // the first that is set. Only a Shift_JIS locale takes the bytes as they are; one that
@@ -306,10 +293,6 @@ const LocaleCase kLocales[] = {
     {"NoLocale", {}, true},
 };
 
-void PrintTo(const LocaleCase& locale, std::ostream* os) {
-  *os << locale.name;
-}
-
 class ConsoleLocale : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(ConsoleLocale, TerminalGetsTheMqoPromptInItsEncoding) {
@@ -328,9 +311,7 @@ TEST_P(ConsoleLocale, TerminalGetsTheMqoPromptInItsEncoding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ConsoleLocale, testing::ValuesIn(kLocales),
-                         [](const testing::TestParamInfo<LocaleCase>& locale) {
-                           return std::string(locale.param.name);
-                         });
+                         test_support::CaseName());
 
 // Replaces the two "%s" of the summary with the names.
 std::string with_names(std::string format, const std::string& mqo, const std::string& surf) {

@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "convert/messages.h"
 #include "platform/conversion_guard.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -109,10 +109,6 @@ struct EventCase {
   const char* moment;  // the work file whose appearance it waits for
 };
 
-void PrintTo(const EventCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const EventCase kEventCases[] = {
     {"CtrlCWhileTheModelIsCopied", "c", "tmp.$$$"},
     {"CtrlBreakWhileTheFacesAreWritten", "break", "facd.$$$"},
@@ -140,8 +136,6 @@ TEST_P(ConsoleEvent, EndsTheConversionWithItsFilesRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, ConsoleEvent, testing::ValuesIn(kEventCases),
-                         [](const testing::TestParamInfo<EventCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/conversion_guard.h"
 #include "surf/messages.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -45,16 +45,13 @@ struct LockCase {
   LockAttempt attempt;
 };
 
-void PrintTo(const LockCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const LockCase kLockCases[] = {
     {"Nothing", UnderTheName::kNothing, LockAttempt::kTaken},
     {"FileACrashLeft", UnderTheName::kFileACrashLeft, LockAttempt::kTaken},
     {"LinkToAFile", UnderTheName::kLinkToAFile, LockAttempt::kTaken},
     {"Fifo", UnderTheName::kFifo, LockAttempt::kTaken},
-    // Converted in as before, without a lock; the directory stays.
+    // A directory under the lock's name: the conversion runs without a lock, and the
+    // directory stays.
     {"Directory", UnderTheName::kDirectory, LockAttempt::kUnavailable},
 };
 
@@ -105,9 +102,7 @@ TEST_P(DirectoryLockFile, IsAPrivateFileOfItsHolderAndGoesWithTheLock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderItsName, DirectoryLockFile, testing::ValuesIn(kLockCases),
-                         [](const testing::TestParamInfo<LockCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Another open file of the lock file holds the lock as another converter does, with a record
 // lock of the whole file: busy, for as long as it is held, and taken once it has been let go
@@ -197,10 +192,6 @@ struct ReaderCase {
   bool file_a_crash_left;  // the converter's lock file, left by an earlier run
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const ReaderCase kReaderCases[] = {{"NoLockFile", false}, {"LockFileACrashLeft", true}};
 
 class ReaderOfTheDirectory : public testing::TestWithParam<ReaderCase> {};
@@ -239,8 +230,6 @@ TEST_P(ReaderOfTheDirectory, CannotHoldConversionsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, ReaderOfTheDirectory, testing::ValuesIn(kReaderCases),
-                         [](const testing::TestParamInfo<ReaderCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

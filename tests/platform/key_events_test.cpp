@@ -1,11 +1,12 @@
 // The key wait's choice among console key events: what a Windows console delivers for
 // each kind of key, and which event ends the wait.
+#include "platform/key_events.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
 
-#include "platform/key_events.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ struct EventCase {
   std::vector<KeyEvent> events;
   int result;
 };
-
-void PrintTo(const EventCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const EventCase kCases[] = {
     {"Enter", {press(kEnter, 13)}, 13},
@@ -80,9 +77,6 @@ TEST_P(KeyWaitEvents, EndTheWaitAsTheKeyGives) {
   EXPECT_EQ(platform::key_wait_result(c.events.data(), c.events.size()), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyWaitEvents, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<EventCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWaitEvents, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace

@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/conversion_guard.h"
 #include "platform/output_file.h"
 #include "platform/text_file.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -96,28 +96,26 @@ struct NameCase {
   bool planted;        // files under the temporary names of earlier versions stand beside it
 };
 
+// A name case in a process of its own, named after both.
 struct NameRun {
+  std::string name;
   Proc proc;
   NameCase c;
 };
 
-void PrintTo(const NameRun& r, std::ostream* os) {
-  *os << proc_name(r.proc) << r.c.name;
-}
-
 const NameCase kNameCases[] = {
-    {"Short", 5, false, false},
-    {"ShortOverAnOlderFile", 5, true, false},
-    {"LongestName", kNameMax, false, false},
-    {"LongestNameOverAnOlderFile", kNameMax, true, false},
-    {"OldTemporaryNamesPlanted", 5, true, true},
+    {.name = "Short", .length = 5, .existing = false, .planted = false},
+    {.name = "ShortOverAnOlderFile", .length = 5, .existing = true, .planted = false},
+    {.name = "LongestName", .length = kNameMax, .existing = false, .planted = false},
+    {.name = "LongestNameOverAnOlderFile", .length = kNameMax, .existing = true, .planted = false},
+    {.name = "OldTemporaryNamesPlanted", .length = 5, .existing = true, .planted = true},
 };
 
 std::vector<NameRun> name_runs() {
   std::vector<NameRun> runs;
   for (Proc proc : {Proc::kShown, Proc::kHidden})
     for (const NameCase& c : kNameCases)
-      runs.push_back({proc, c});
+      runs.push_back({proc_name(proc) + std::string(c.name), proc, c});
   return runs;
 }
 
@@ -153,10 +151,7 @@ TEST_P(OutputFileName, IsWrittenAndOverwrittenWhateverStandsBesideIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OutputFileName, testing::ValuesIn(name_runs()),
-                         [](const testing::TestParamInfo<NameRun>& case_info) {
-                           return std::string(proc_name(case_info.param.proc)) +
-                                  case_info.param.c.name;
-                         });
+                         test_support::CaseName());
 
 // A path of `length` bytes to a SURF file in directories of kDirectoryPartLength bytes each,
 // made in the current directory.
@@ -175,20 +170,21 @@ std::string long_path(std::size_t length) {
 }
 
 struct InterruptCase {
+  std::string name;  // the process and the path's length
   Proc proc;
   std::size_t path_length;
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* os) {
-  *os << proc_name(c.proc) << c.path_length;
+InterruptCase interrupt_case(Proc proc, std::size_t path_length) {
+  return {proc_name(proc) + std::to_string(path_length), proc, path_length};
 }
 
 const InterruptCase kInterruptCases[] = {
-    {Proc::kShown, 5},
-    {Proc::kHidden, 5},
-    {Proc::kShown, kLongestPath},
-    {Proc::kHidden, kLongestPath - 12},
-    {Proc::kHidden, kLongestPath},
+    interrupt_case(Proc::kShown, 5),
+    interrupt_case(Proc::kHidden, 5),
+    interrupt_case(Proc::kShown, kLongestPath),
+    interrupt_case(Proc::kHidden, kLongestPath - 12),
+    interrupt_case(Proc::kHidden, kLongestPath),
 };
 
 class InterruptedOutputFile : public testing::TestWithParam<InterruptCase> {};
@@ -222,9 +218,6 @@ TEST_P(InterruptedOutputFile, LeavesNoTemporaryFileWhateverTheLengthOfItsPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, InterruptedOutputFile, testing::ValuesIn(kInterruptCases),
-                         [](const testing::TestParamInfo<InterruptCase>& case_info) {
-                           return std::string(proc_name(case_info.param.proc)) +
-                                  std::to_string(case_info.param.path_length);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/conversion_guard.h"
 #include "platform/text_file.h"
 #include "tests/app/hostile_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -46,10 +46,6 @@ constexpr mode_t kPrivate = 0600;
 constexpr const char* kShared = "shared";
 
 enum class Directory { kGroupWritable, kSticky };
-
-const char* directory_name(Directory d) {
-  return d == Directory::kGroupWritable ? "GroupWritable" : "Sticky";
-}
 
 // The shared directory `kShared` inside the test's own: owned by root, with the group and
 // mode of its kind.
@@ -120,20 +116,17 @@ mode_t mode_of(const std::string& path, unsigned* owner = nullptr, unsigned* gro
 // those who may write the directory, and to nobody else: the outsider, who may not write
 // there, can neither take it nor hold it.
 struct LiveLockCase {
+  const char* name;
   Directory directory;
   mode_t lock_file_mode;
   unsigned lock_file_group;
   LockAttempt outsider;  // what the outsider's attempt gives, with B's file there
 };
 
-void PrintTo(const LiveLockCase& c, std::ostream* os) {
-  *os << directory_name(c.directory);
-}
-
 const LiveLockCase kLiveLockCases[] = {
-    {Directory::kGroupWritable, 0660, kSharedGroup, LockAttempt::kForeign},
+    {"GroupWritable", Directory::kGroupWritable, 0660, kSharedGroup, LockAttempt::kForeign},
     // Everyone may write the directory, so everyone may take the lock over.
-    {Directory::kSticky, 0666, kUserB.group, LockAttempt::kTaken},
+    {"Sticky", Directory::kSticky, 0666, kUserB.group, LockAttempt::kTaken},
 };
 
 class LockOfAnotherUser : public testing::TestWithParam<LiveLockCase> {};
@@ -159,9 +152,7 @@ TEST_P(LockOfAnotherUser, IsWaitedForWhileItsHolderLivesAndTakenOverOnceItIsKill
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LockOfAnotherUser, testing::ValuesIn(kLiveLockCases),
-                         [](const testing::TestParamInfo<LiveLockCase>& case_info) {
-                           return std::string(directory_name(case_info.param.directory));
-                         });
+                         test_support::CaseName());
 
 // What B leaves in the shared directory, and what A's conversion there then does: it
 // converts at once over a lock whose holder was killed, and fails at once, naming the file
@@ -177,16 +168,27 @@ struct LeftCase {
   bool lock_file_stays;  // B's file, which A may not remove from a sticky directory
 };
 
-void PrintTo(const LeftCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const LeftCase kLeftCases[] = {
-    {"GroupWritableKilledHolder", Directory::kGroupWritable, Left::kKilledHolder, true, false},
-    {"StickyKilledHolder", Directory::kSticky, Left::kKilledHolder, true, true},
-    {"GroupWritablePrivateLockFile", Directory::kGroupWritable, Left::kPrivateLockFile, false,
-     true},
-    {"StickyPrivateLockFile", Directory::kSticky, Left::kPrivateLockFile, false, true},
+    {.name = "GroupWritableKilledHolder",
+     .directory = Directory::kGroupWritable,
+     .left = Left::kKilledHolder,
+     .converted = true,
+     .lock_file_stays = false},
+    {.name = "StickyKilledHolder",
+     .directory = Directory::kSticky,
+     .left = Left::kKilledHolder,
+     .converted = true,
+     .lock_file_stays = true},
+    {.name = "GroupWritablePrivateLockFile",
+     .directory = Directory::kGroupWritable,
+     .left = Left::kPrivateLockFile,
+     .converted = false,
+     .lock_file_stays = true},
+    {.name = "StickyPrivateLockFile",
+     .directory = Directory::kSticky,
+     .left = Left::kPrivateLockFile,
+     .converted = false,
+     .lock_file_stays = true},
 };
 
 void leave_as_b(Left left) {
@@ -239,9 +241,7 @@ TEST_P(LeftByAnotherUser, NeverHoldsAConversionUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LeftByAnotherUser, testing::ValuesIn(kLeftCases),
-                         [](const testing::TestParamInfo<LeftCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // A link under the SURF name, put there by B or by A or by the directory's owner, in a
 // shared directory: followed as the system follows links where it protects them, so that
@@ -254,10 +254,6 @@ struct LinkCase {
   unsigned link_owner;
   bool followed;
 };
-
-void PrintTo(const LinkCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 constexpr unsigned kRoot = 0;
 
@@ -311,9 +307,7 @@ TEST_P(LinkUnderTheSurfName, IsFollowedOnlyWhereTheSystemWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LinkUnderTheSurfName, testing::ValuesIn(kLinkCases),
-                         [](const testing::TestParamInfo<LinkCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // The dialogue, over a lock file that only B may open, says whose it is and fails the
 // conversion at once, as the command line does.

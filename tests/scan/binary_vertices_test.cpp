@@ -8,11 +8,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "scan/messages.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
@@ -119,10 +119,6 @@ struct TwinCase {
   Layout layout;
 };
 
-void PrintTo(const TwinCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // Bit patterns whose bytes hold a tab (09), CR (0D), LF (0A), byte 26 (1A) and NUL (00).
 const std::vector<Vertex> kControlBytes = {
     {0x41090D0A, 0x421A0A09, 0xC00D1A00},
@@ -188,9 +184,7 @@ TEST_P(BinaryVertexTwins, GiveTheSameSurfFileAndConsoleAsTheTextForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, BinaryVertexTwins, testing::ValuesIn(kTwinCases),
-                         [](const testing::TestParamInfo<TwinCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // A binary chunk that cannot be read: the document in which it stands is refused, and the
 // failure names the line of the model where the chunk goes wrong and what is wrong there.
@@ -200,10 +194,6 @@ struct BadChunkCase {
   int line;           // in the document below, whose line 5 opens the chunk
   std::string what;
 };
-
-void PrintTo(const BadChunkCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kOneVertex = raw_bytes({{0x3F800000, 0x40000000, 0x40400000}});
 const std::string kTwoVertices = kOneVertex + kOneVertex;
@@ -274,9 +264,7 @@ TEST_P(BadBinaryVertexChunk, NamesTheLineOfTheModelAndWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BadBinaryVertexChunk, testing::ValuesIn(kBadChunkCases),
-                         [](const testing::TestParamInfo<BadChunkCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // One vertex's text line, from its bytes.
 TEST(BinaryVertexLine, IsFourDecimalsOfEachSinglePrecisionNumber) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
+
 namespace {
 
 struct Copied {
@@ -28,10 +30,6 @@ struct BodyCase {
   std::size_t taken;
   bool line_end;
 };
-
-void PrintTo(const BodyCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string k40(40, 'a');
 
@@ -66,9 +64,7 @@ TEST_P(LineBodyCopy, EveryWidthGivesTheBytesWithoutTabsAndCarriageReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineBodyCopy, testing::ValuesIn(kBodyCases),
-                         [](const testing::TestParamInfo<BodyCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Texts of every length up to some vectors, of characters a line holds and the three that
 // the copy looks at, each at every place.

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/conversion.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 
@@ -93,16 +93,6 @@ struct WorkFilesCase {
   int error_number;
   std::string ver, vern, face, mat;  // as written, line feeds only
 };
-
-void PrintTo(const WorkFilesCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-// Test names from the case names of a table.
-template <typename Case>
-std::string case_name(const testing::TestParamInfo<Case>& param_info) {
-  return param_info.param.name;
-}
 
 class Stage1WorkFiles : public testing::TestWithParam<WorkFilesCase> {};
 
@@ -195,7 +185,7 @@ const WorkFilesCase kWorkFilesCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, Stage1WorkFiles, testing::ValuesIn(kWorkFilesCases),
-                         case_name<WorkFilesCase>);
+                         test_support::CaseName());
 
 TEST(Stage1Header, DocumentWithoutHeaderWritesNoSurfLine) {
   TempDir dir;
@@ -246,10 +236,6 @@ struct BlockedWorkFileCase {
   std::set<core::WorkFile> created;
 };
 
-void PrintTo(const BlockedWorkFileCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class Stage1BlockedWorkFile : public testing::TestWithParam<BlockedWorkFileCase> {};
 
 TEST_P(Stage1BlockedWorkFile, FailsWithErrorTwoAndCreatesNothingMore) {
@@ -290,6 +276,6 @@ const BlockedWorkFileCase kBlockedWorkFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, Stage1BlockedWorkFile, testing::ValuesIn(kBlockedWorkFileCases),
-                         case_name<BlockedWorkFileCase>);
+                         test_support::CaseName());
 
 }  // namespace

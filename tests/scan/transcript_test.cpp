@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 
 #include "core/messages.h"
 #include "scan/messages.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -76,14 +76,6 @@ struct TranscriptCase {
   int error_number;        // as the failure report names it
   const char* blocked_by;  // a directory taking this work-file name, or nullptr
 };
-
-void PrintTo(const TranscriptCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-std::string case_name(const testing::TestParamInfo<TranscriptCase>& param_info) {
-  return param_info.param.name;
-}
 
 class Stage1Transcript : public testing::TestWithParam<TranscriptCase> {};
 
@@ -218,7 +210,7 @@ const TranscriptCase kTranscriptCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, Stage1Transcript, testing::ValuesIn(kTranscriptCases),
-                         case_name);
+                         test_support::CaseName());
 
 // A document refused at its first line: the count holds the line feeds that reads of six
 // characters at a time would have taken before the refusal, and the line's own only when

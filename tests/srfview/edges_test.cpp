@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "srfview/parse.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -39,28 +39,43 @@ bool has_edge(const std::vector<srfview::FeatureEdge>& edges, std::uint32_t a, s
 }
 
 struct FoldCase {
-  const char* name;
-  double degrees;      // how far the second face turns away from the first one's plane
-  const char* second;  // the second face's colour and bright lines
-  bool reversed;       // the second face wound against the first
-  bool feature;        // whether the shared edge is a feature edge
+  const char* name = "";
+  double degrees = 0;             // how far the second face turns away from the first one's plane
+  const char* second = "";        // the second face's colour and bright lines
+  bool reversed = false;          // the second face wound against the first
+  bool feature = false;           // whether the shared edge is a feature edge
+  const char* translucency = "";  // the translucency lines after the two faces
 };
 
-void PrintTo(const FoldCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const FoldCase kFoldCases[] = {
-    {"Flat", 0, "C 31\n", false, false},
-    {"GentleFold", 25, "C 31\n", false, false},
-    {"SharpFold", 35, "C 31\n", false, true},
-    {"RightAngle", 90, "C 31\n", false, true},
-    {"FoldedBack", 170, "C 31\n", false, true},
-    {"FlatButOtherColour", 0, "C 992\n", false, true},
-    {"FlatButBright", 0, "C 31\nB\n", false, true},
+    {.name = "Flat", .degrees = 0, .second = "C 31\n"},
+    {.name = "GentleFold", .degrees = 25, .second = "C 31\n"},
+    {.name = "SharpFold", .degrees = 35, .second = "C 31\n", .feature = true},
+    {.name = "RightAngle", .degrees = 90, .second = "C 31\n", .feature = true},
+    {.name = "FoldedBack", .degrees = 170, .second = "C 31\n", .feature = true},
+    {.name = "FlatButOtherColour", .degrees = 0, .second = "C 992\n", .feature = true},
+    {.name = "FlatButBright", .degrees = 0, .second = "C 31\nB\n", .feature = true},
     // Wound against each other, the two normals point apart; the faces still lie flat.
-    {"FlatWoundAgainst", 0, "C 31\n", true, false},
-    {"SharpFoldWoundAgainst", 35, "C 31\n", true, true},
+    {.name = "FlatWoundAgainst", .degrees = 0, .second = "C 31\n", .reversed = true},
+    {.name = "SharpFoldWoundAgainst",
+     .degrees = 35,
+     .second = "C 31\n",
+     .reversed = true,
+     .feature = true},
+    {.name = "FlatButTranslucent",
+     .degrees = 0,
+     .second = "C 31\n",
+     .feature = true,
+     .translucency = "ZA 1 127\n"},
+    {.name = "FlatAndAlikeTranslucent",
+     .degrees = 0,
+     .second = "C 31\n",
+     .translucency = "ZA 0 127 1 127\n"},
+    {.name = "FlatButOtherTranslucency",
+     .degrees = 0,
+     .second = "C 31\n",
+     .feature = true,
+     .translucency = "ZA 0 127 1 128\n"},
 };
 
 class Fold : public ::testing::TestWithParam<FoldCase> {};
@@ -74,7 +89,7 @@ TEST_P(Fold, SharedEdgeIsAFeatureWhenTheFacesPart) {
   std::snprintf(far, sizeof far, "%.9f %.9f", -std::cos(turn), std::sin(turn));
   std::string text = "SURF\nV 0 0 0 R\nV 1 0 0 R\nV 1 1 0 R\nV 0 1 0 R\nV 0 " + std::string(far) +
                      " R\nV 1 " + std::string(far) + " R\nF\nC 31\nV 0 1 2 3\nE\nF\n" + c.second +
-                     (c.reversed ? "V 0 1 5 4\n" : "V 0 4 5 1\n") + "E\nE";
+                     (c.reversed ? "V 0 1 5 4\n" : "V 0 4 5 1\n") + "E\n" + c.translucency + "E";
   std::vector<srfview::FeatureEdge> edges = edges_of(parsed(text));
   EXPECT_EQ(has_edge(edges, 0, 1), c.feature);
   // The other edges border one face each.
@@ -85,8 +100,7 @@ TEST_P(Fold, SharedEdgeIsAFeatureWhenTheFacesPart) {
   EXPECT_EQ(edges.size(), c.feature ? 7u : 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, Fold, ::testing::ValuesIn(kFoldCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, Fold, ::testing::ValuesIn(kFoldCases), test_support::CaseName());
 
 TEST(Edges, FlatFanBordersOnlyOnItsRim) {
   // Four triangles of one colour around a centre, in one plane.

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -15,10 +16,6 @@ struct OptionsCase {
   std::vector<std::string> arguments;
   std::string read;  // what was read (shown()), or the error line
 };
-
-void PrintTo(const OptionsCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // The options in one line: models, picture, size, and the flags that are set.
 std::string shown(const srfview::Options& o) {
@@ -157,8 +154,7 @@ TEST_P(Options, ReadOrRefused) {
   EXPECT_EQ(ok, error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Srfview, Options, ::testing::ValuesIn(kCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Srfview, Options, ::testing::ValuesIn(kCases), test_support::CaseName());
 
 TEST(Options, DefaultPictureNameReplacesTheExtension) {
   EXPECT_EQ(srfview::default_picture_name("m.srf"), "m.png");

@@ -10,11 +10,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -50,10 +51,6 @@ struct GoodCase {
   std::string model;     // summary()
   std::string warnings;  // parse_warning_lines() for the file m.srf
 };
-
-void PrintTo(const GoodCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kSquareCrLf =
     "SURF\r\nV 0.000 0.000 0.000 R\r\nV 100.000 0.000 0.000 R\r\nV 100.000 100.000 0.000 R\r\n"
@@ -132,7 +129,7 @@ TEST_P(GoodSurf, GivesTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, GoodSurf, ::testing::ValuesIn(kGoodCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 const std::string kNotFinite =
     "srfview: m.srf:2: malformed vertex line (a coordinate is not a finite single-precision "
@@ -143,10 +140,6 @@ struct BadCase {
   std::string text;
   std::string error;  // the whole error line for the file m.srf
 };
-
-void PrintTo(const BadCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const BadCase kBadCases[] = {
     {"EmptyFile", "", "srfview: m.srf:1: not a SURF file (the first line is not SURF)"},
@@ -227,8 +220,7 @@ TEST_P(BadSurf, GivesTheErrorLineAndNoModel) {
   EXPECT_TRUE(r.model.vertices.empty() && r.model.faces.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Parse, BadSurf, ::testing::ValuesIn(kBadCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Parse, BadSurf, ::testing::ValuesIn(kBadCases), test_support::CaseName());
 
 // What a reader gives for a text fed in pieces of `size` bytes (the last one shorter).
 std::string read_in_pieces(std::string_view text, std::size_t size,
@@ -248,10 +240,6 @@ struct ReadCase {
   std::string name;
   std::string text;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // Every good and bad text above, and the same bad texts after many face blocks (so that
 // faults come late, past many cuts).
@@ -291,7 +279,7 @@ TEST_P(AnyPieces, AndAnyPlanReadAsTheWholeTextInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, AnyPieces, ::testing::ValuesIn(texts_to_read()),
-                         [](const auto& case_info) { return case_info.param.name; });
+                         test_support::CaseName());
 
 // A model of many vertices and face blocks, large enough to be read in parts side by side
 // with the reader's own plan, with a fault put in at `fault_at` (a share of its lines) when
@@ -344,10 +332,6 @@ struct FirstPieceCase {
   bool wants_more;  // what feed() answers
 };
 
-void PrintTo(const FirstPieceCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // The first piece of a file decides as soon as it can whether the file is worth reading on.
 const FirstPieceCase kFirstPieceCases[] = {
     {"PictureFile", "\x89PNG\r\n\x1a\n", false},
@@ -380,7 +364,7 @@ TEST_P(FirstPiece, DecidesWhetherToReadOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, FirstPiece, ::testing::ValuesIn(kFirstPieceCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 // Nothing after the end line is looked at: the reader asks for no more, and what follows
 // is not read even when it would be a fault.

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "srfview/parse.h"
 #include "srfview/png_rows.h"
 #include "srfview/render.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -28,10 +28,6 @@ struct PictureCase {
   int width, height;
   std::function<srfview::Rgb(int x, int y)> pixel;
 };
-
-void PrintTo(const PictureCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 std::uint8_t byte(std::uint32_t v) {
   return static_cast<std::uint8_t>(v & 0xffu);
@@ -126,8 +122,7 @@ TEST_P(Png, RowsEncodeAsStbImageWrite) {
   expect_same_encodings(picture_of(GetParam()), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Png, Png, ::testing::ValuesIn(kPictureCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Png, Png, ::testing::ValuesIn(kPictureCases), test_support::CaseName());
 
 // A picture whose filtered rows (a filter byte, then its pixels' bytes) are flat but for two
 // stretches of noise, the second holding a run of 20 bytes of the first `distance` bytes

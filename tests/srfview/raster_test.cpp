@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -233,10 +234,6 @@ struct FanCase {
   bool covers_once;
 };
 
-void PrintTo(const FanCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 srfview::Projected at(int x, int y) {
   return corner(x * 256, y * 256);
 }
@@ -305,10 +302,9 @@ TEST_P(CoveringFan, CoversWhatThePolygonCovers) {
   EXPECT_EQ(by_polygon(corners), by_fan(corners));
 }
 
-INSTANTIATE_TEST_SUITE_P(Raster, Fan, ::testing::ValuesIn(kFanCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Raster, Fan, ::testing::ValuesIn(kFanCases), test_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Raster, CoveringFan, ::testing::ValuesIn(fans_covering_once()),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 // A face drawn opaque with conservative coverage, as a view draws a face narrower than a
 // pixel: its fan where it has at most a few corners, else as one polygon.
@@ -438,10 +434,6 @@ struct ShowCase {
   bool changes;  // drawing it changes a sample
 };
 
-void PrintTo(const ShowCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // Corners in samples at nearness `z`.
 Corners at_nearness(std::initializer_list<std::pair<double, double>> points, float z) {
   Corners corners;
@@ -488,7 +480,6 @@ TEST_P(Show, MayShowOrNot) {
   EXPECT_EQ(!same_samples(drawn, s), c.changes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Raster, Show, ::testing::ValuesIn(kShowCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Raster, Show, ::testing::ValuesIn(kShowCases), test_support::CaseName());
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "srfview/camera.h"
 #include "srfview/layout.h"
 #include "srfview/parse.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -171,10 +171,6 @@ struct BlendCase {
   srfview::Rgb expected;  // at the centre of the front view
 };
 
-void PrintTo(const BlendCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // Unlit squares from -1 to 1 in x and y, one behind the other along z, facing +z.
 std::string squares(const BlendCase& c) {
   std::string s = "SURF\n", faces;
@@ -227,8 +223,7 @@ TEST_P(Blend, FrontViewCentreHasTheBlendedColour) {
   EXPECT_LE(std::abs(got.b - want.b), 1) << show(got) << " instead of " << show(want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Render, Blend, ::testing::ValuesIn(kBlendCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Render, Blend, ::testing::ValuesIn(kBlendCases), test_support::CaseName());
 
 // The two triangles of a quad share its diagonal; a sample on it must be blended once.
 TEST(Render, TranslucentQuadHasNoSeam) {
@@ -281,10 +276,6 @@ struct HiddenCase {
   bool edges_seen;             // whether the small square's edges show inside the large one
 };
 
-void PrintTo(const HiddenCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const HiddenCase kHiddenCases[] = {
     {"BehindIsHidden", "-1", false},
     {"JustBehindIsHidden", "-0.01", false},
@@ -321,17 +312,13 @@ TEST_P(HiddenEdges, EdgesBehindAFaceStayHidden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, HiddenEdges, ::testing::ValuesIn(kHiddenCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 struct SliverCase {
   const char* name;
   double dx, dy;  // the sliver's direction in the front view
   bool edges;
 };
-
-void PrintTo(const SliverCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const SliverCase kSliverCases[] = {
     {"Across", 1, 0, true},    {"AcrossWithoutEdges", 1, 0, false},
@@ -411,7 +398,7 @@ TEST_P(Sliver, ThinFaceStaysVisible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, Sliver, ::testing::ValuesIn(kSliverCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 // At the smallest size the caption takes its short form and is drawn whole, within the
 // picture.
@@ -463,10 +450,6 @@ struct BoxCase {
   const char* name;
   double half_x, half_y, half_z;  // half the box's size along each axis
 };
-
-void PrintTo(const BoxCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // A closed bright box of these half sizes around (10, -5, 3), its faces outward.
 std::string box_model(const BoxCase& c) {
@@ -535,7 +518,7 @@ TEST_P(OneScale, LengthsReadAlikeInEveryFlatView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, OneScale, ::testing::ValuesIn(kBoxCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 // The cube of CubeShowsTheSideEachViewFaces with every face turned round.
 std::string reversed_cube(const std::string (&face_lines)[6]) {
@@ -576,10 +559,6 @@ struct SidesCase {
   bool edges;
   bool translucent = false;  // every face in the translucency list
 };
-
-void PrintTo(const SidesCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const SidesCase kSidesCases[] = {
     {"Lit", "C 17381\n", true},
@@ -644,7 +623,7 @@ TEST_P(BackOfAFace, ReversedCubeShowsItsBacks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, BackOfAFace, ::testing::ValuesIn(kSidesCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 // Inside a square seen from behind every pixel is the back's fill, its hatch or a mix of
 // their samples, and both show.
@@ -782,10 +761,6 @@ struct ThreadsCase {
   int size;
 };
 
-void PrintTo(const ThreadsCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const ThreadsCase kThreadsCases[] = {
     {"HeightField", height_field, kSize},
     {"ThinTorus", thin_torus, 128},
@@ -833,6 +808,6 @@ TEST_P(Threads, RowsToldFinalStayAsTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, Threads, ::testing::ValuesIn(kThreadsCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace

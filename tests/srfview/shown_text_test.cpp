@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
+
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ struct ShownCase {
   std::string text;
   std::string shown;
 };
-
-void PrintTo(const ShownCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const ShownCase kCases[] = {
     {"PlainName", "dir/model 1.srf", "dir/model 1.srf"},
@@ -65,8 +62,7 @@ TEST_P(Shown, ControlCharactersBecomeEscapes) {
   EXPECT_EQ(srfview::shown(GetParam().text), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Srfview, Shown, ::testing::ValuesIn(kCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Srfview, Shown, ::testing::ValuesIn(kCases), test_support::CaseName());
 
 // Whatever the bytes, what is shown holds no control character of any kind, in UTF-8 or as
 // a byte.

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "srfview/system.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -58,10 +58,6 @@ struct ClaimCase {
   std::vector<int> closed;
 };
 
-void PrintTo(const ClaimCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const ClaimCase kClaimCases[] = {
     {"InputClosed", {0}},        {"OutputClosed", {1}},   {"ErrorsClosed", {2}},
     {"OutputAndErrors", {1, 2}}, {"AllThree", {0, 1, 2}},
@@ -74,6 +70,6 @@ TEST_P(ClaimedStreams, AreTheEmptyDeviceAndNoFileTakesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(System, ClaimedStreams, ::testing::ValuesIn(kClaimCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace

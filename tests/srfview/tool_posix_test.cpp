@@ -10,12 +10,12 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/srfview/srfview_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -34,10 +34,6 @@ struct TargetCase {
   std::vector<std::string> args;
   std::string err;
 };
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // What "p.png" is, as a string to compare before and after.
 std::string kind_of_target() {
@@ -101,7 +97,7 @@ TEST_P(Target, NotARegularFileIsRefusedAndLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Srfview, Target, ::testing::ValuesIn(kTargetCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 TEST(Srfview, ModelThatIsAFifoIsNotRead) {
   TempDir dir;
@@ -119,10 +115,6 @@ struct NameCase {
   std::string out;  // standard output, the time as "* ms"
   std::string err;
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const NameCase kNameCases[] = {
     {"LineFeedInTheName", "a\nb.srf", true, "a\\nb.srf -> a\\nb.png: 3 vertices, 1 face (* ms)\n",
@@ -160,8 +152,7 @@ TEST_P(Names, ShowTheirControlCharactersAsEscapes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Srfview, Names, ::testing::ValuesIn(kNameCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Srfview, Names, ::testing::ValuesIn(kNameCases), test_support::CaseName());
 
 // A picture whose name is as long as a name may be is written, and written over: the
 // temporary file it is made in has a short name of its own beside it.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "srfview/parse.h"
 #include "srfview/render.h"
 #include "tests/srfview/srfview_support.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -42,10 +42,6 @@ struct ToolCase {
   std::vector<std::string> pictures;        // files that must be PNG pictures
   int size = srfview::kDefaultPictureSize;  // the pictures' width and height
 };
-
-void PrintTo(const ToolCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // Every case starts from these files; later.png is a SURF file.
 const std::vector<std::string> kStart = {"bad.srf",   "dir.png", "good.srf", "later.png",
@@ -286,8 +282,7 @@ TEST_P(Tool, StatusLinesAndFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Srfview, Tool, ::testing::ValuesIn(kToolCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Srfview, Tool, ::testing::ValuesIn(kToolCases), test_support::CaseName());
 
 TEST(Srfview, HelpAndVersionGoToStandardOutput) {
   const std::string version_line = std::string("srfview (mqo2srf) ") + mqo2srf::kVersion + "\n";
@@ -348,10 +343,6 @@ struct SampleCase {
   std::vector<std::string> options;
 };
 
-void PrintTo(const SampleCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const SampleCase kSampleCases[] = {
     {"Box", "box.mqo", {}},
     {"PlaneAsStored", "plane.mqo", {}},
@@ -393,7 +384,7 @@ TEST_P(Sample, ShowsNoBackFromOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Srfview, Sample, ::testing::ValuesIn(kSampleCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 // Control characters of the arguments reach standard error as visible escapes, byte for
 // byte.
@@ -414,10 +405,6 @@ struct StreamsCase {
   const char* name;
   std::vector<int> closed;
 };
-
-void PrintTo(const StreamsCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const StreamsCase kStreamsCases[] = {
     {"OutputClosed", {1}},
@@ -464,6 +451,6 @@ TEST_P(ClosedStandardStreams, DrawAsWithAllThree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Srfview, ClosedStandardStreams, ::testing::ValuesIn(kStreamsCases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace

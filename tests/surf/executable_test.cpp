@@ -2,11 +2,12 @@
 // bytes and stage 2's console messages out.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
+#include <vector>
 
 #include "dialog/messages.h"
 #include "scan/messages.h"
+#include "tests/support/cases.h"
 #include "tests/surf/fixture.h"
 
 namespace {
@@ -46,10 +47,6 @@ struct SquareCase {
   std::size_t size;
 };
 
-void PrintTo(const SquareCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const SquareCase kSquareCases[] = {
     {"Translucent", "0.500", "\n\nZA 1 127\n\nE", 171},
     {"Opaque", "1.000", "E", 155},
@@ -75,8 +72,21 @@ TEST_P(SurfExecutable, ConvertsTheSquare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfExecutable, testing::ValuesIn(kSquareCases),
-                         [](const testing::TestParamInfo<SquareCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
+
+// A material chunk cut off right after "Eof" leaves the catch-all material glued to an
+// unfinished line, whose face pass then comes at the last character of "mat.$$$". Every
+// face is written, so no work file may stay behind. (The glued line has no colour list
+// outside quotes, so its faces are white.)
+TEST(LastMaterialLine, FacePassAtTheEndOfTheFileStillEndsTheFaceWork) {
+  test_support::TempDir dir;
+  test_support::write_file("m.mqo",
+                           "Metase\nObject\nvertex 3\nface 1\no()M(0)\n}\nEof\nMaterial 1\n\"");
+  test_support::Outcome run = test_support::launch({.dir = dir.path(), .input = "m\ns\nok\nn\n"});
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_NE(run.output.find(surf::kConversionCompleted), std::string::npos);
+  EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"m.mqo", "s.srf"}));
+  EXPECT_EQ(test_support::read_file("s.srf"), "SURF\r\nF\r\nC 32767\r\nV\r\nE\r\nE");
+}
 
 }  // namespace

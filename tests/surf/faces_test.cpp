@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "surf/stage2_state.h"
+#include "tests/support/cases.h"
 #include "tests/surf/fixture.h"
 
 namespace {
@@ -120,10 +121,6 @@ struct IndexCase {
   const char* v_line;
 };
 
-void PrintTo(const IndexCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const IndexCase kIndexCases[] = {
     {"BlankAfterTheParenthesis", "3 V( 0 1 2) M(0)", "V 0 1 2"},
     {"RunsOfBlanks", "3 V(0  1   2 ) M(0)", "V 0 1 2"},
@@ -150,9 +147,7 @@ TEST_P(SurfFaceIndices, VLineListsTheIndicesRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfFaceIndices, testing::ValuesIn(kIndexCases),
-                         [](const testing::TestParamInfo<IndexCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 std::string material_lines(int count) {
   std::string lines;
@@ -185,10 +180,6 @@ struct PassCase {
   const char* face_blocks;   // the SURF file after its header, "\n" line ends
   const char* console_text;  // a text the console must hold, or nullptr
 };
-
-void PrintTo(const PassCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kLampAndWall =
     "\"lamp\" col(1.000 1.000 1.000 1.000) emi(0.500)\n"
@@ -231,9 +222,7 @@ TEST_P(SurfFacePasses, WriteEachFaceInItsMaterialsBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfFacePasses, testing::ValuesIn(kPassCases),
-                         [](const testing::TestParamInfo<PassCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 std::string repeated(const std::string& piece, int times) {
   std::string out;
@@ -248,10 +237,6 @@ struct PairCase {
   int second_faces;  // faces of the next material, translucency value 191
   const char* list;  // the translucency list
 };
-
-void PrintTo(const PairCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const PairCase kPairCases[] = {
     {"SevenAndFive", 7, 5,
@@ -287,9 +272,7 @@ TEST_P(SurfTranslucencyPairs, TenPairsToAZaLineAcrossMaterials) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfTranslucencyPairs, testing::ValuesIn(kPairCases),
-                         [](const testing::TestParamInfo<PairCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 struct CatchAllCase {
   const char* name;
@@ -297,10 +280,6 @@ struct CatchAllCase {
   int total;  // the face count of stage 1
   const char* report;
 };
-
-void PrintTo(const CatchAllCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const CatchAllCase kCatchAllCases[] = {
     {"OneFace", 1, 1,
@@ -339,9 +318,7 @@ TEST_P(SurfCatchAll, TakesEveryFaceLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfCatchAll, testing::ValuesIn(kCatchAllCases),
-                         [](const testing::TestParamInfo<CatchAllCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 TEST(SurfFaces, MoreFacesThanCountedShowAShareAbove100) {
   TempDir dir;

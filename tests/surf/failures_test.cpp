@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "tests/support/cases.h"
 #include "tests/surf/fixture.h"
 
 namespace {
@@ -16,10 +17,6 @@ struct ValueFailureCase {
   const char* second_material;
   int error_number;
 };
-
-void PrintTo(const ValueFailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const ValueFailureCase kValueFailureCases[] = {
     {"TooManyCharacters", "\"b\" col(1.0000 0.000 0.000 1.000) emi(0.000)",
@@ -51,9 +48,7 @@ TEST_P(SurfValueFailure, LeavesOnlyFacdAfterTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfValueFailure, testing::ValuesIn(kValueFailureCases),
-                         [](const testing::TestParamInfo<ValueFailureCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 struct UnusableCase {
   const char* name;
@@ -62,10 +57,6 @@ struct UnusableCase {
   int error_number;
   const char* last_progress;  // the end of what stage 2 printed before its failure message
 };
-
-void PrintTo(const UnusableCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 using core::WorkFile;
 const UnusableCase kUnusableCases[] = {
@@ -107,8 +98,6 @@ TEST_P(SurfUnusableWorkFile, StopsStage2AndTheReportRemovesItsFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfUnusableWorkFile, testing::ValuesIn(kUnusableCases),
-                         [](const testing::TestParamInfo<UnusableCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

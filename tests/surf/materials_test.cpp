@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "tests/support/cases.h"
 #include "tests/surf/fixture.h"
 
 namespace {
@@ -14,10 +15,6 @@ struct MaterialCase {
   bool bright;
   int translucency;  // the translucency value; 0 for an opaque material
 };
-
-void PrintTo(const MaterialCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const MaterialCase kMaterialCases[] = {
     {"OrangeTranslucentAndBright",
@@ -67,9 +64,7 @@ TEST_P(SurfMaterials, FaceBlockCarriesTheMaterial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfMaterials, testing::ValuesIn(kMaterialCases),
-                         [](const testing::TestParamInfo<MaterialCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Words that hold the letters of "col" or "emi" but are no such keyword, placed where a
 // wrongly begun list would show: after the colour list (a colour list would replace the
@@ -137,10 +132,6 @@ struct ValueErrorCase {
   const char* value;  // the value the failure names
 };
 
-void PrintTo(const ValueErrorCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const ValueErrorCase kValueErrorCases[] = {
     {"Colour1002", "\"a\" col(1.002 0.000 0.000 1.000) emi(0.000)", core::kErrorUnreadable,
      "1.002"},
@@ -173,8 +164,6 @@ TEST_P(SurfMaterialErrors, EndTheLoopWithTheErrorNumberAndNameTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfMaterialErrors, testing::ValuesIn(kValueErrorCases),
-                         [](const testing::TestParamInfo<ValueErrorCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

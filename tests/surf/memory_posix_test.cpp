@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "surf/stage2.h"
+#include "tests/support/cases.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,10 +31,6 @@ struct HugeCase {
   const char* text;      // its content; the piece after kRepeatMark's first use repeats
   const char* repeated;  // the piece, repeated to kHugeBytes at the mark
 };
-
-void PrintTo(const HugeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const HugeCase kCases[] = {
     {"FaceLineRest", WorkFile::kFace, "fac 1 {\n3 V(0 1 2) M(0) UV(@)\n}\n", "0.5 "},
@@ -154,9 +151,6 @@ TEST_P(Stage2Memory, DoesNotGrowWithALongLine) {
   EXPECT_EQ(error, core::kErrorNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, Stage2Memory, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<HugeCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, Stage2Memory, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/face_store.h"
 #include "platform/console.h"
 #include "tests/scan/fixtures.h"
+#include "tests/support/cases.h"
 #include "tests/support/conversion_runs.h"
 #include "tests/support/test_support.h"
 #include "tests/surf/fixture.h"
@@ -219,10 +220,6 @@ struct WayCase {
   bool routed;
 };
 
-void PrintTo(const WayCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 const WayCase kWayCases[] = {
     {"TaggedFaces", "3 V(0 1 2) M(0)\n3 V(0 2 1) M(1)\n", true},
     {"UntaggedAndUnclosedFaces", "3 V(0 1 2)\n3 V(0 1 2 M(1)\n", true},
@@ -288,8 +285,6 @@ TEST_P(SurfRoutingWay, IsChosenFromTheFaceLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaceLines, SurfRoutingWay, testing::ValuesIn(kWayCases),
-                         [](const testing::TestParamInfo<WayCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

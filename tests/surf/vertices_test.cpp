@@ -1,6 +1,7 @@
 // The vertex pass of stage 2: lines of "ver.$$$" into SURF vertex lines.
 #include <gtest/gtest.h>
 
+#include "tests/support/cases.h"
 #include "tests/surf/fixture.h"
 
 namespace {
@@ -11,10 +12,6 @@ struct VertexCase {
   const char* vertex_lines;  // what follows "SURF\n" before the end line
   int converted;
 };
-
-void PrintTo(const VertexCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const VertexCase kVertexCases[] = {
     {"FourDecimals", "-12.3456 0.0000 100.5000\n", "V -12.346 0.000 100.500 R\n", 1},
@@ -53,8 +50,6 @@ TEST_P(SurfVertices, WritesOneLinePerVertex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfVertices, testing::ValuesIn(kVertexCases),
-                         [](const testing::TestParamInfo<VertexCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
