@@ -740,6 +740,13 @@ struct SurfReader::State {
         break;
       }
     }
+    // While a round is read beside, its thread owns the line reader's state: only the
+    // round's end, waited for, tells whether the end line has come.
+    if (beside.busy()) {
+      if (text.size >= plan.round)
+        read_round();
+      return;
+    }
     if (lines.line_number == 0)
       read_header();
     if (!done() && lines.line_number > 0 && text.size >= plan.round)
