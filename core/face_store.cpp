@@ -41,18 +41,21 @@ std::uint32_t load_u32(const char* in) {
 
 FaceStore::FaceStore(std::size_t memory)
     : bytes_capacity_(memory / kBytesShareDenominator * kBytesShareNumerator),
-      places_capacity_((memory - bytes_capacity_) / (sizeof(Place) + kOrderBytes)) {}
+      places_capacity_((memory - bytes_capacity_) / (sizeof(Place) + kOrderBytes)),
+      bytes_(platform::kFirstBufferSize, bytes_capacity_),
+      read_buffer_(platform::kFirstBufferSize, kReadBlock) {}
 
 std::string_view FaceStore::record(std::uint32_t place) const {
   std::size_t begin = places_[place].offset;
   std::size_t end = place + 1 < places_.size() ? places_[place + 1].offset : bytes_used_;
-  return {bytes_.get() + begin, end - begin};
+  return {bytes_.data() + begin, end - begin};
 }
 
 void FaceStore::append(std::uint32_t pass, std::string_view record) {
-  if (!bytes_)
-    bytes_ = std::make_unique_for_overwrite<char[]>(bytes_capacity_);
-  if (bytes_used_ + record.size() > bytes_capacity_ || places_.size() == places_capacity_)
+  std::size_t needed = bytes_used_ + record.size();
+  if (needed > bytes_.size() && !bytes_.at_full_size())
+    bytes_.reserve(std::min(needed, bytes_capacity_), bytes_used_);
+  if (needed > bytes_capacity_ || places_.size() == places_capacity_)
     write_run();
   // A record larger than the memory goes as a run of its own.
   if (record.size() > bytes_capacity_) {
@@ -69,7 +72,7 @@ void FaceStore::append(std::uint32_t pass, std::string_view record) {
     written_ += kGroupHeaderBytes + record.size();
     return;
   }
-  std::memcpy(bytes_.get() + bytes_used_, record.data(), record.size());
+  std::memcpy(bytes_.data() + bytes_used_, record.data(), record.size());
   places_.push_back({pass, static_cast<std::uint32_t>(bytes_used_)});
   bytes_used_ += record.size();
 }
@@ -191,13 +194,12 @@ bool FaceStore::read_run(Run& run, std::uint32_t pass, TakeBytes take, void* con
       take(context, records.substr(0, static_cast<std::size_t>(bytes)));
       return true;
     }
-    if (!read_buffer_)
-      read_buffer_ = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    read_buffer_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kReadBlock)), 0);
     while (bytes > 0) {
       std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kReadBlock));
-      if (scratch_.read_at(at, read_buffer_.get(), piece) != piece)
+      if (scratch_.read_at(at, read_buffer_.data(), piece) != piece)
         return false;
-      take(context, std::string_view(read_buffer_.get(), piece));
+      take(context, std::string_view(read_buffer_.data(), piece));
       at += piece;
       bytes -= piece;
     }

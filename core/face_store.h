@@ -2,7 +2,8 @@
 // by their pass in stage 2, whatever the number of passes.
 //
 // Each face is a record (its index text and a line feed) in the list of its pass. Records are
-// gathered in memory, in the order they come, up to kFaceStoreMemory bytes with their places;
+// gathered in memory, in the order they come, up to kFaceStoreMemory bytes with their places
+// (the memory for them grows with them, so that few faces take little);
 // when that fills, the records gathered are put in the order of their passes (each pass's in
 // the order they came) and written as one run to a single unnamed scratch file. The passes are
 // read in their order: each pass reads its records from every run in turn, then from memory.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/growing_buffer.h"
 #include "platform/scratch_file.h"
 
 namespace core {
@@ -79,7 +81,8 @@ class FaceStore {
 
   std::size_t bytes_capacity_;
   std::size_t places_capacity_;
-  std::unique_ptr<char[]> bytes_;
+  // The records' bytes, which grow with them up to bytes_capacity_.
+  platform::GrowingBuffer bytes_;
   std::size_t bytes_used_ = 0;
   std::vector<Place> places_;
   platform::ScratchFile scratch_;
@@ -92,7 +95,8 @@ class FaceStore {
   std::vector<std::uint32_t> sorted_;
   std::vector<std::uint32_t> starts_;
   std::size_t next_place_ = 0;
-  std::unique_ptr<char[]> read_buffer_;
+  // The records of a pass too large for its run's buffer, read from the scratch file.
+  platform::GrowingBuffer read_buffer_;
 };
 
 }  // namespace core

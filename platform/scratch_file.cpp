@@ -25,19 +25,14 @@ bool ScratchFile::open() {
   return true;
 }
 
-char* ScratchFile::buffer() {
-  if (!buffer_)
-    buffer_ = std::make_unique_for_overwrite<char[]>(kScratchBufferSize);
-  return buffer_.get();
-}
-
 void ScratchFile::flush() {
-  if (held_ > 0 && !system_file::write_all(file_, buffer(), held_))
+  if (held_ > 0 && !system_file::write_all(file_, buffer_.data(), held_))
     write_failed_ = true;
   held_ = 0;
 }
 
-// Bytes of a buffer's size or more, when nothing is held, go out at once.
+// Bytes of the full buffer's size or more, when nothing is held, go out at once. A full
+// buffer grows, keeping what it holds, until it has its full size, and is written out then.
 void ScratchFile::write_through(std::string_view bytes) {
   while (!bytes.empty()) {
     if (held_ == 0 && bytes.size() >= kScratchBufferSize) {
@@ -45,10 +40,14 @@ void ScratchFile::write_through(std::string_view bytes) {
         write_failed_ = true;
       return;
     }
-    if (held_ == kScratchBufferSize)
-      flush();
-    std::size_t n = std::min(bytes.size(), kScratchBufferSize - held_);
-    std::memcpy(buffer() + held_, bytes.data(), n);
+    if (held_ == buffer_.size()) {
+      if (buffer_.at_full_size())
+        flush();
+      else
+        buffer_.grow(held_);
+    }
+    std::size_t n = std::min(bytes.size(), buffer_.size() - held_);
+    std::memcpy(buffer_.data() + held_, bytes.data(), n);
     held_ += n;
     bytes.remove_prefix(n);
   }
@@ -69,8 +68,11 @@ bool ScratchFile::start_reading() {
   return !write_failed_ && system_file::rewind_file(file_);
 }
 
+// The buffer grows first when the last read filled it whole (or when it is not had yet).
 bool ScratchFile::refill() {
-  long n = system_file::read_some(file_, buffer(), kScratchBufferSize);
+  if (held_ == buffer_.size())
+    buffer_.grow(0);
+  long n = system_file::read_some(file_, buffer_.data(), buffer_.size());
   if (n <= 0)
     return false;
   held_ = static_cast<std::size_t>(n);
@@ -81,7 +83,7 @@ bool ScratchFile::refill() {
 std::string_view ScratchFile::read_block() {
   for (;;) {
     if (next_ < held_) {
-      std::string_view block(buffer_.get() + next_, held_ - next_);
+      std::string_view block(buffer_.data() + next_, held_ - next_);
       next_ = held_;
       return block;
     }
@@ -97,7 +99,7 @@ bool ScratchFile::read_line(std::string& line) {
     if (next_ == held_ && !refill())
       return any;
     any = true;
-    const char* start = buffer_.get() + next_;
+    const char* start = buffer_.data() + next_;
     const void* end = std::memchr(start, '\n', held_ - next_);
     if (end != nullptr) {
       std::size_t n = static_cast<std::size_t>(static_cast<const char*>(end) - start);
@@ -151,7 +153,7 @@ void ScratchFile::close() {
   if (file_ != kNoFile)
     system_file::close_file(file_);
   file_ = kNoFile;
-  buffer_.reset();
+  buffer_.release();
 }
 
 }  // namespace platform

@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/growing_buffer.h"
 #include "platform/text_file.h"
 
 namespace platform {
 
-// Bytes written and read in one system call; the buffer is had at the first sequential write
-// or read, so that positional use needs none.
+// Bytes written and read in one system call once the buffer has its full size. The buffer is
+// had at the first sequential write or read, so that positional use needs none; it starts at
+// kFirstBufferSize and takes this size once that is filled.
 inline constexpr std::size_t kScratchBufferSize = 1024 * 1024;
 
 class ScratchFile {
@@ -36,8 +38,8 @@ class ScratchFile {
 
   // Appends bytes; a failure shows in written, start_reading and clear.
   void write(std::string_view bytes) {
-    if (buffer_ && held_ + bytes.size() < kScratchBufferSize) {
-      std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+    if (held_ + bytes.size() < buffer_.size()) {
+      std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
       held_ += bytes.size();
       return;
     }
@@ -70,11 +72,10 @@ class ScratchFile {
   void write_through(std::string_view bytes);
   // Reads the next bytes into the buffer; false at the end or on an error.
   bool refill();
-  char* buffer();
   NativeFile file_ = kNoFile;
   bool reading_ = false;
   bool write_failed_ = false;
-  std::unique_ptr<char[]> buffer_;
+  GrowingBuffer buffer_{kFirstBufferSize, kScratchBufferSize};
   std::size_t held_ = 0;  // writing: bytes in buffer_; reading: bytes in buffer_
   std::size_t next_ = 0;  // reading: next byte of buffer_
 };

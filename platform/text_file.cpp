@@ -21,19 +21,21 @@ void note_error(TextFile* file) {
     file->error = system_file::last_error();
 }
 
-// The file's buffer, had now if it has none yet.
-char* buffer_of(TextFile* file) {
-  if (!file->buf)
-    file->buf = std::make_unique_for_overwrite<char[]>(kTextFileBufferSize);
-  return file->buf.get();
-}
-
 void flush_buffer(TextFile* file) {
-  if (file->pos > 0 && !system_file::write_all(file->native, file->buf.get(), file->pos)) {
+  if (file->pos > 0 && !system_file::write_all(file->native, file->buf.data(), file->pos)) {
     file->write_failed = true;
     note_error(file);
   }
   file->pos = 0;
+}
+
+// Writing: room for at least one more byte in a buffer that is full (or not had yet). Below
+// its full size the buffer grows, keeping what it holds; at its full size it is written out.
+void make_room(TextFile* file) {
+  if (file->buf.at_full_size())
+    flush_buffer(file);
+  else
+    file->buf.grow(file->pos);
 }
 
 void store_error(int* error, int reason) {
@@ -42,13 +44,18 @@ void store_error(int* error, int reason) {
 }
 
 void put_byte(TextFile* file, char c) {
-  if (file->pos == kTextFileBufferSize)
-    flush_buffer(file);
-  buffer_of(file)[file->pos++] = c;
+  if (file->pos == file->buf.size())
+    make_room(file);
+  file->buf.data()[file->pos++] = c;
 }
 
+// Reading, with nothing left in the buffer: the next bytes from the system. The buffer grows
+// first when the last read filled it whole (or when it is not had yet).
 bool fill_buffer(TextFile* file) {
-  long n = system_file::read_some(file->native, buffer_of(file), file->read_window);
+  if (file->len == file->buf.size())
+    file->buf.grow(0);
+  std::size_t wanted = std::min(file->read_window, file->buf.size());
+  long n = system_file::read_some(file->native, file->buf.data(), wanted);
   if (n <= 0)
     return false;
   file->pos = 0;
@@ -211,7 +218,7 @@ int read_text_char(TextFile* file) {
       file->at_end = true;
       return kEndOfText;
     }
-    auto c = static_cast<unsigned char>(file->buf.get()[file->pos++]);
+    auto c = static_cast<unsigned char>(file->buf.data()[file->pos++]);
     if (c == kCarriageReturn)
       continue;
     if (c == kEndOfFileMark) {
@@ -227,12 +234,12 @@ std::string_view peek_text(TextFile* file) {
     if (file->at_end)
       return {};
     if (file->pos < file->text_end)
-      return {file->buf.get() + file->pos, file->text_end - file->pos};
+      return {file->buf.data() + file->pos, file->text_end - file->pos};
     if (file->pos == file->len && !fill_buffer(file)) {
       file->at_end = true;
       return {};
     }
-    auto c = static_cast<unsigned char>(file->buf.get()[file->pos]);
+    auto c = static_cast<unsigned char>(file->buf.data()[file->pos]);
     if (c == kCarriageReturn) {
       ++file->pos;
       continue;
@@ -241,7 +248,7 @@ std::string_view peek_text(TextFile* file) {
       file->at_end = true;
       return {};
     }
-    const char* from = file->buf.get() + file->pos;
+    const char* from = file->buf.data() + file->pos;
     std::size_t held = file->len - file->pos;
     const void* cr = std::memchr(from, kCarriageReturn, held);
     std::size_t end =
@@ -260,7 +267,7 @@ std::string_view peek_bytes(TextFile* file) {
     file->at_end = true;
     return {};
   }
-  return {file->buf.get() + file->pos, file->len - file->pos};
+  return {file->buf.data() + file->pos, file->len - file->pos};
 }
 
 void consume_text(TextFile* file, std::size_t count) {
@@ -281,7 +288,7 @@ std::size_t read_raw_bytes(TextFile* file, char* out, std::size_t count) {
       break;
     }
     std::size_t take = std::min(count - stored, file->len - file->pos);
-    std::memcpy(out + stored, file->buf.get() + file->pos, take);
+    std::memcpy(out + stored, file->buf.data() + file->pos, take);
     file->pos += take;
     stored += take;
   }
@@ -304,10 +311,10 @@ void put_bytes(TextFile* file, std::string_view bytes) {
     return;
   }
   while (!bytes.empty()) {
-    if (file->pos == kTextFileBufferSize)
-      flush_buffer(file);
-    std::size_t take = std::min(bytes.size(), kTextFileBufferSize - file->pos);
-    std::memcpy(buffer_of(file) + file->pos, bytes.data(), take);
+    if (file->pos == file->buf.size())
+      make_room(file);
+    std::size_t take = std::min(bytes.size(), file->buf.size() - file->pos);
+    std::memcpy(file->buf.data() + file->pos, bytes.data(), take);
     file->pos += take;
     bytes.remove_prefix(take);
   }

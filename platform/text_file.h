@@ -11,9 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/growing_buffer.h"
+
 namespace platform {
 
-// Bytes read or written in one system call.
+// Bytes read or written in one system call once the file's buffer has its full size: it
+// starts at kFirstBufferSize and takes this size once that is filled.
 inline constexpr std::size_t kTextFileBufferSize = 1024 * 1024;
 inline constexpr int kEndOfText = -1;
 inline constexpr unsigned char kCarriageReturn = 13;
@@ -53,9 +56,9 @@ struct TextFile {
   std::size_t len = 0;           // reading: bytes held in buf
   std::size_t text_end = 0;      // reading: buf from pos up to here holds no CR and no byte 26
   std::size_t read_window = kTextFileBufferSize;  // reading: bytes taken from the system at once
-  // Had at the first read or write (kTextFileBufferSize bytes), so that a file opened and
-  // never used takes none; only the bytes read or written into it are ever looked at.
-  std::unique_ptr<char[]> buf;
+  // Had at the first read or write, so that a file opened and never used takes none; it
+  // takes its full size when a write fills it or a read fills it whole.
+  GrowingBuffer buf{kFirstBufferSize, kTextFileBufferSize};
 };
 
 // Creates `name` anew, never through a link: whatever stands under the name (a file, a link,

@@ -9,14 +9,16 @@
 namespace scan {
 
 ModelBytes::ModelBytes(platform::ByteSource& source, std::size_t block_size)
-    : source_(source),
-      block_size_(std::max<std::size_t>(block_size, 1)),
-      block_(std::make_unique_for_overwrite<char[]>(block_size_)) {}
+    : source_(source), block_(platform::kFirstBufferSize, block_size) {}
 
+// The next bytes of the source; the block grows first when the last read filled it whole (or
+// when it is not had yet).
 bool ModelBytes::fill() {
   if (ended_)
     return false;
-  std::size_t n = source_.read(block_.get(), block_size_);
+  if (len_ == block_.size())
+    block_.grow(0);
+  std::size_t n = source_.read(block_.data(), block_.size());
   if (n == 0) {
     ended_ = true;
     return false;
@@ -31,14 +33,14 @@ std::string_view ModelBytes::peek() {
     return {};
   if (pos_ == len_ && !fill())
     return {};
-  return {block_.get() + pos_, len_ - pos_};
+  return {block_.data() + pos_, len_ - pos_};
 }
 
 int ModelBytes::next_char() {
   for (;;) {
     if (ended_ || (pos_ == len_ && !fill()))
       return platform::kEndOfText;
-    auto c = static_cast<unsigned char>(block_[pos_++]);
+    auto c = static_cast<unsigned char>(block_.data()[pos_++]);
     if (c == platform::kCarriageReturn)
       continue;
     if (c == platform::kEndOfFileMark) {
@@ -55,7 +57,7 @@ std::size_t ModelBytes::read_raw(char* out, std::size_t count) {
     if (pos_ == len_ && !fill())
       break;
     std::size_t take = std::min(count - stored, len_ - pos_);
-    std::memcpy(out + stored, block_.get() + pos_, take);
+    std::memcpy(out + stored, block_.data() + pos_, take);
     pos_ += take;
     stored += take;
   }

@@ -6,19 +6,20 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 #include "platform/byte_source.h"
+#include "platform/growing_buffer.h"
 
 namespace scan {
 
-// The model is read this many bytes at a time.
+// The model is read this many bytes at a time once its block has its full size: the block
+// starts at platform::kFirstBufferSize and takes this size once a read fills it.
 inline constexpr std::size_t kModelBlockSize = 1024 * 1024;
 
 class ModelBytes {
  public:
-  // Reads `source` from where it stands, `block_size` bytes a read (1 at least).
+  // Reads `source` from where it stands, at most `block_size` bytes a read (1 at least).
   ModelBytes(platform::ByteSource& source, std::size_t block_size);
 
   // The next bytes as stored, as many as the block holds in a row (at least one); empty at
@@ -39,8 +40,7 @@ class ModelBytes {
   bool fill();
 
   platform::ByteSource& source_;
-  std::size_t block_size_;
-  std::unique_ptr<char[]> block_;
+  platform::GrowingBuffer block_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;  // the end of the model, or a byte 26 read as text

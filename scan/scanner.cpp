@@ -99,7 +99,8 @@ class Provisional {
   void stop_holding() { c_.console = console_; }
   // What was held back is printed; false when it could not be kept.
   [[nodiscard]] bool keep() { return held_.print_to(c_.console); }
-  // What was held back is forgotten, and the failures are as before.
+  // What was held back is forgotten, and the failures are those recorded when the holding
+  // began.
   void drop() {
     held_.clear();
     failures_.restore(c_);

@@ -1,12 +1,14 @@
 // surf: the counters and flags that the passes of stage 2 share, and the passes themselves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/conversion.h"
 #include "core/handover.h"
+#include "platform/growing_buffer.h"
 #include "platform/text_file.h"
 
 namespace surf {
@@ -22,6 +24,9 @@ inline constexpr const char* kWhiteColourCode = "32767";
 
 // Translucency pairs on one "ZA" line of the translucency list.
 inline constexpr std::int32_t kPairsPerLine = 10;
+
+// Face blocks of the routed faces gathered before they are written to the SURF file.
+inline constexpr std::size_t kFaceOutputBlock = 64 * 1024;
 
 // Everything the vertex pass, the material loop, the face pass and the finishing step
 // hand one another. Cleared when stage 2 begins.
@@ -52,7 +57,7 @@ struct Stage2State {
   // The routed faces: the pass whose faces come next from the store, and the face blocks
   // made from them and not yet written (kept from pass to pass for its memory).
   std::int32_t next_stored_pass = 0;
-  std::string face_blocks;
+  platform::GrowingBuffer face_blocks{kFaceOutputBlock, kFaceOutputBlock};
 };
 
 inline bool failed(const Stage2State& s) {

@@ -17,16 +17,12 @@
 namespace surf {
 namespace {
 
-// Face blocks gathered before they are written to the SURF file.
-constexpr std::size_t kFaceOutputBlock = 64 * 1024;
-
 // The face blocks of one pass, from its records: each record is an index text and a line
 // feed, in pieces of any size.
 class BlockWriter {
  public:
   explicit BlockWriter(Stage2State& s) : s_(s), text_(face_block_text(s)), out_(s.face_blocks) {
-    if (out_.size() < kFaceOutputBlock)
-      out_.resize(kFaceOutputBlock);
+    out_.reserve(kFaceOutputBlock, 0);
   }
 
   void take(std::string_view bytes) {
@@ -77,7 +73,7 @@ class BlockWriter {
 
   Stage2State& s_;
   FaceBlockText text_;
-  std::string& out_;  // room for the face blocks not yet written
+  platform::GrowingBuffer& out_;  // room for the face blocks not yet written
   std::size_t held_ = 0;
   bool in_record_ = false;
   std::int32_t faces_ = 0;

@@ -1,12 +1,14 @@
 // Scratch files: many open at once, each with its own bytes, none under a name in the
 // current directory.
+#include "platform/scratch_file.h"
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/scratch_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -81,6 +83,52 @@ TEST(PlatformScratchFile, HandedOverAsATextFileReadThroughItsHandle) {
   EXPECT_EQ(raw, stored);
   EXPECT_TRUE(file.close());
   EXPECT_FALSE(platform::ScratchFile().hand_over_for_reading());
+}
+
+// Written bytes are held while the buffer grows and go to the file a full buffer at a time;
+// reading takes the buffer, which takes its full size once a read fills it whole.
+TEST(PlatformScratchFile, BufferGrowsAsItFills) {
+  test_support::TempDir dir;
+  const std::size_t first = platform::kFirstBufferSize;
+  const std::size_t full = platform::kScratchBufferSize;
+  platform::ScratchFile written_in_pieces;
+  ASSERT_TRUE(written_in_pieces.open());
+  std::string bytes;
+  const std::string piece(1000, 'p');
+  char probe[1];
+  while (bytes.size() <= first) {
+    written_in_pieces.write(piece);
+    bytes += piece;
+  }
+  EXPECT_EQ(written_in_pieces.read_at(0, probe, sizeof probe), 0u);
+  while (bytes.size() <= full) {
+    written_in_pieces.write(piece);
+    bytes += piece;
+  }
+  std::string on_file(bytes.size(), '\0');
+  EXPECT_EQ(written_in_pieces.read_at(0, on_file.data(), on_file.size()), full);
+  EXPECT_EQ(on_file.substr(0, full), bytes.substr(0, full));
+  ASSERT_TRUE(written_in_pieces.start_reading());
+  EXPECT_EQ(written_in_pieces.read_block().size(), full);
+
+  platform::ScratchFile written_at_once;
+  ASSERT_TRUE(written_at_once.open());
+  std::string all;
+  for (int i = 0; all.size() < 4 * full; ++i)
+    all += std::to_string(i) + "\n";
+  written_at_once.write(all);
+  ASSERT_TRUE(written_at_once.start_reading());
+  std::vector<std::size_t> sizes;
+  std::string read;
+  for (std::string_view block = written_at_once.read_block(); !block.empty();
+       block = written_at_once.read_block()) {
+    sizes.push_back(block.size());
+    read += block;
+  }
+  EXPECT_EQ(read, all);
+  ASSERT_GE(sizes.size(), 3u);
+  sizes.resize(3);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{first, full, full}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,49 +81,125 @@ TEST(PlatformTextFile, ManyLinesBeyondTheBufferWriteAndReadBack) {
 }
 
 struct ReadCase {
-  const char* name;
+  std::string name;
   std::string stored;
   std::string read;
 };
 
-const std::string kFullBuffer(platform::kTextFileBufferSize - 1, 'a');
+// The sizes of the reads of a file, one after another: its buffer starts at kFirstBufferSize
+// and takes kTextFileBufferSize once a read fills it.
+std::vector<std::size_t> read_sizes(std::size_t count) {
+  std::vector<std::size_t> sizes = {platform::kFirstBufferSize};
+  sizes.resize(count, platform::kTextFileBufferSize);
+  return sizes;
+}
 
-const std::vector<ReadCase> kReadCases = {
-    {"CarriageReturnsDropped", "a\r\nb\rc\r\r\n", "a\nbc\n"},
-    {"CtrlZEndsTheInput",
-     "ab\x1a"
-     "cd\r\n",
-     "ab"},
-    {"CtrlZFirst",
-     "\x1a"
-     "abc",
-     ""},
-    {"CrLfAcrossTheBufferEdge", kFullBuffer + "\r\nb", kFullBuffer + "\nb"},
-    {"CtrlZAfterTheBufferEdge",
-     kFullBuffer + "bc\x1a"
-                   "d",
-     kFullBuffer + "bc"},
-    {"HighBytesAsTheyAre", "\x83}\x83{\n", "\x83}\x83{\n"},
-};
+// Where the first three reads end.
+std::vector<std::size_t> read_edges() {
+  std::vector<std::size_t> ends;
+  std::size_t end = 0;
+  for (std::size_t size : read_sizes(3))
+    ends.push_back(end += size);
+  return ends;
+}
+
+std::vector<ReadCase> read_cases() {
+  std::vector<ReadCase> cases = {
+      {"CarriageReturnsDropped", "a\r\nb\rc\r\r\n", "a\nbc\n"},
+      {"CtrlZEndsTheInput",
+       "ab\x1a"
+       "cd\r\n",
+       "ab"},
+      {"CtrlZFirst",
+       "\x1a"
+       "abc",
+       ""},
+      {"HighBytesAsTheyAre", "\x83}\x83{\n", "\x83}\x83{\n"},
+  };
+  for (std::size_t edge : read_edges()) {
+    const std::string before(edge - 1, 'a');
+    const std::string at = " at " + std::to_string(edge);
+    cases.push_back({"CrLfAcrossTheEdge" + at, before + "\r\nb", before + "\nb"});
+    cases.push_back({"CtrlZAfterTheEdge" + at,
+                     before + "bc\x1a"
+                              "d",
+                     before + "bc"});
+    cases.push_back({"CarriageReturnsOnBothSides" + at, before + "\r\r\r\nb", before + "\nb"});
+  }
+  return cases;
+}
 
 TEST(PlatformTextFile, ReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
   test_support::TempDir dir;
-  for (const ReadCase& c : kReadCases) {
+  for (const ReadCase& c : read_cases()) {
     test_support::write_file("in.mqo", c.stored);
     EXPECT_EQ(read_all("in.mqo"), c.read) << c.name;
   }
 }
 
-// Raw bytes between text: read as they stand, across the edge of the file buffer too, and
-// text reading goes on right after them.
+// What a read takes from the system at once: the buffer, which takes its full size once a
+// read fills it whole; a read window below the buffer's size keeps it where it is.
+TEST(PlatformTextFile, ReadsTakeTheBufferAsItGrows) {
+  test_support::TempDir dir;
+  const std::size_t first = platform::kFirstBufferSize;
+  const std::size_t between = first + first / 2;
+  struct WindowCase {
+    const char* name;
+    std::size_t window;
+    std::vector<std::size_t> views;  // the sizes of the first blocks read
+  };
+  const WindowCase cases[] = {
+      {"WholeBuffer", platform::kTextFileBufferSize, read_sizes(3)},
+      {"WindowBetweenTwoSizes", between, {first, between, between, between}},
+      {"OneByteWindow", 1, {1, 1, 1}},
+  };
+  test_support::write_file("big.mqo", std::string(4 * platform::kTextFileBufferSize, 'x'));
+  for (const WindowCase& c : cases) {
+    platform::OwnedTextFile file = platform::open_owned_text_file("big.mqo", TextMode::kRead);
+    ASSERT_TRUE(file) << c.name;
+    platform::set_read_window(file.get(), c.window);
+    std::vector<std::size_t> views;
+    while (views.size() < c.views.size())
+      views.push_back(platform::read_text_block(file.get()).size());
+    EXPECT_EQ(views, c.views) << c.name;
+  }
+}
+
+// Written bytes are held while the buffer grows, and go to the system a full buffer at a time.
+TEST(PlatformTextFile, WritesGoToTheSystemAFullBufferAtATime) {
+  test_support::TempDir dir;
+  platform::OwnedTextFile file = platform::open_owned_text_file("out.srf", TextMode::kWrite);
+  ASSERT_TRUE(file);
+  std::string stored;
+  bool past_first_size = false;
+  for (int i = 0; stored.size() <= platform::kTextFileBufferSize; ++i) {
+    std::string line = "V " + std::to_string(i);
+    platform::write_text(file.get(), line + "\n");
+    stored += line + "\r\n";
+    if (!past_first_size && stored.size() > platform::kFirstBufferSize) {
+      past_first_size = true;
+      EXPECT_EQ(test_support::read_file("out.srf"), "");
+    }
+  }
+  EXPECT_EQ(test_support::read_file("out.srf"), stored.substr(0, platform::kTextFileBufferSize));
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(test_support::read_file("out.srf"), stored);
+}
+
+// Raw bytes between text: read as they stand, across the edges of the reads too, and text
+// reading goes on right after them.
 TEST(PlatformTextFile, RawBytesKeepCarriageReturnsAndByte26) {
   test_support::TempDir dir;
   const std::string raw("\r\x1a\n\0\t\r", 6);
-  const std::string before_edge(platform::kTextFileBufferSize - 3, 'a');
   struct Case {
     std::string before;  // the bytes up to the raw bytes, a line feed last
     std::string text;    // what text reading gives of them
-  } cases[] = {{"Vector 2 [6]\r\n", "Vector 2 [6]\n"}, {before_edge + "\n", before_edge + "\n"}};
+  };
+  std::vector<Case> cases = {{"Vector 2 [6]\r\n", "Vector 2 [6]\n"}};
+  for (std::size_t edge : read_edges()) {
+    const std::string before_edge(edge - 3, 'a');
+    cases.push_back({before_edge + "\n", before_edge + "\n"});
+  }
   for (const Case& c : cases) {
     test_support::write_file("raw.mqo", c.before + raw + "\r\n}\r\n\x1a" + raw);
     platform::OwnedTextFile owned_file = platform::open_owned_text_file("raw.mqo", TextMode::kRead);

@@ -142,6 +142,19 @@ const std::vector<Vertex> kSquare = {
     {0x00000000, 0x42C80000, 0x00000000},
 };
 
+// Enough vertices that the copy of one chunk outgrows the first size of the copy's block
+// several times, each vertex of other numbers.
+std::vector<Vertex> many_vertices(std::size_t count) {
+  std::vector<Vertex> vertices;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto at = static_cast<float>(i);
+    vertices.push_back({std::bit_cast<std::uint32_t>(at * 0.125f),
+                        std::bit_cast<std::uint32_t>(-at * 3.5f),
+                        std::bit_cast<std::uint32_t>(1000.0f - at)});
+  }
+  return vertices;
+}
+
 const TwinCase kTwinCases[] = {
     {"ControlBytesLf", {{kControlBytes, true}}, kTabsLf},
     {"ControlBytesCrLf", {{kControlBytes, true}}, kTabsCrLf},
@@ -154,6 +167,7 @@ const TwinCase kTwinCases[] = {
     {"EmptyAndTwoVertexBinaryChunks",
      {{{}, true}, {{kSquare[0], kSquare[2]}, true}, {kSquare, true}},
      kTabsLf},
+    {"ManyVerticesPastTheFirstBlocks", {{many_vertices(12000), true}}, kTabsCrLf},
 };
 
 struct Converted {
