@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of srfview: renders a generated SURF file of about a million faces at 1024 pixels
-# with edge lines, and reports the best wall time of a few runs and its peak memory beside
-# their targets:
+# with edge lines, and reports the median wall time of a few runs (the fastest beside it) and
+# the peak memory beside their targets:
 #   - time within 5 x a floor measured in the same run: reading the same file (cat) plus
 #     srfview drawing a model without faces (a blank picture of the same size, encoded and
 #     written the same way);
@@ -11,12 +11,12 @@
 # at 1024 pixels beside a file of about its size with ordinary faces: within 5 x that time.
 # The ratios are what to compare between machines and commits; the machine's load is printed
 # first, since other work on it changes the times. Exit status 1 when a target is missed.
-# usage: bench/srfview_bench.sh [rings] [segments] [runs]   (defaults: 1000 1000 5)
+# usage: bench/srfview_bench.sh [rings] [segments] [runs]   (defaults: 1000 1000 7)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rings=${1:-1000}
 segments=${2:-1000}
-runs=${3:-5}
+runs=${3:-7}
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DMQO2SRF_TESTS=OFF >/dev/null
 cmake --build "$root/build-bench" -j "${JOBS:-4}" --target srfview >/dev/null
 viewer="$root/build-bench/srfview"
@@ -30,46 +30,50 @@ for corners in 100000 1000000; do
 done
 model_bytes=$(wc -c <"$work/model.srf")
 echo "machine: $(nproc) cores,$(uptime | sed 's/.*load/ load/')"
-echo "model: $model_bytes bytes, $((rings * segments)) faces, $((rings * segments)) vertices"
+echo "model: $model_bytes bytes, $((rings * segments)) faces, $((rings * segments)) vertices; $runs runs of each"
 
-# Prints the best wall time in seconds of the command over $runs runs, and the peak resident
-# memory in KiB of the runs.
+# Prints the median wall time in seconds of the command over $runs runs, the peak resident
+# memory in KiB of the runs, and the fastest run.
 measure() {
   python3 - "$runs" "$@" <<'EOF'
-import resource, subprocess, sys, time
+import resource, statistics, subprocess, sys, time
 runs, command = int(sys.argv[1]), sys.argv[2:]
-best = None
+times = []
 for _ in range(runs):
     start = time.perf_counter()
     subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-    elapsed = time.perf_counter() - start
-    best = elapsed if best is None else min(best, elapsed)
-print("%.4f %d" % (best, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
+    times.append(time.perf_counter() - start)
+print("%.4f %d %.4f" % (statistics.median(times),
+                        resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, min(times)))
 EOF
 }
 
-read -r read_time _ < <(measure cat "$work/model.srf")
-read -r blank_time _ < <(measure "$viewer" "$work/blank.srf" -o "$work/blank.png")
-read -r render_time render_kib < <(measure "$viewer" "$work/model.srf" -o "$work/model.png")
-read -r plain_time plain_kib < <(measure "$viewer" "$work/model.srf" -o "$work/plain.png" --no-edges)
-read -r face_small _ < <(measure "$viewer" -q "$work/face-100000.srf")
-read -r faces_small _ < <(measure "$viewer" -q "$work/faces-100000.srf")
-read -r face_large _ < <(measure "$viewer" -q "$work/face-1000000.srf")
-read -r faces_large _ < <(measure "$viewer" -q "$work/faces-1000000.srf")
+read -r read_time _ read_best < <(measure cat "$work/model.srf")
+read -r blank_time _ blank_best < <(measure "$viewer" "$work/blank.srf" -o "$work/blank.png")
+read -r render_time render_kib render_best < <(measure "$viewer" "$work/model.srf" -o "$work/model.png")
+read -r plain_time plain_kib _ < <(measure "$viewer" "$work/model.srf" -o "$work/plain.png" --no-edges)
+read -r face_small _ _ < <(measure "$viewer" -q "$work/face-100000.srf")
+read -r faces_small _ _ < <(measure "$viewer" -q "$work/faces-100000.srf")
+read -r face_large _ _ < <(measure "$viewer" -q "$work/face-1000000.srf")
+read -r faces_large _ _ < <(measure "$viewer" -q "$work/faces-1000000.srf")
 
 python3 - "$read_time" "$blank_time" "$render_time" "$render_kib" "$plain_time" "$plain_kib" \
   "$model_bytes" "$face_small" "$faces_small" "$face_large" "$faces_large" \
-  "$(wc -c <"$work/face-100000.srf")" "$(wc -c <"$work/face-1000000.srf")" <<'EOF'
+  "$(wc -c <"$work/face-100000.srf")" "$(wc -c <"$work/face-1000000.srf")" \
+  "$read_best" "$blank_best" "$render_best" <<'EOF'
 import sys
 (read, blank, render, render_kib, plain, plain_kib, size, face_small, faces_small, face_large,
- faces_large, small_bytes, large_bytes) = map(float, sys.argv[1:])
+ faces_large, small_bytes, large_bytes, read_best, blank_best, render_best) = map(float, sys.argv[1:])
 floor = read + blank
 time_target, memory_target = 5.0, 2.5
 memory = render_kib * 1024 / size
-print("floor: %.3f s (read %.3f s + blank picture %.3f s)" % (floor, read, blank))
-print("render with edge lines: %.3f s, %.2f x the floor (target %.1f x); peak %.0f MiB, "
-      "%.2f x the file (target %.1f x)"
-      % (render, render / floor, time_target, render_kib / 1024, memory, memory_target))
+print("medians of the runs, the fastest run in brackets")
+print("floor: %.3f s (read %.3f s + blank picture %.3f s) [%.3f s]"
+      % (floor, read, blank, read_best + blank_best))
+print("render with edge lines: %.3f s, %.2f x the floor (target %.1f x) [%.3f s, %.2f x]; "
+      "peak %.0f MiB, %.2f x the file (target %.1f x)"
+      % (render, render / floor, time_target, render_best, render_best / (read_best + blank_best),
+         render_kib / 1024, memory, memory_target))
 print("render without edge lines: %.3f s, %.2f x the floor; peak %.0f MiB, %.2f x the file"
       % (plain, plain / floor, plain_kib / 1024, plain_kib * 1024 / size))
 for corners, face, faces, size_bytes in ((100000, face_small, faces_small, small_bytes),

@@ -7,9 +7,10 @@
 // (every drawn face's indices name a vertex, the skipped faces and those without indices
 // counted), then drawn at a small size chosen by the input's length, with edge lines or
 // without, backs of faces marked or not, and encoded as PNG in memory; the picture and the
-// PNG must have exactly that size. Everything runs on the fuzzer's own thread: the parts are
-// read one after another, as the picture's bands are drawn, so that a long run starts no
-// thread (the address sanitizer keeps memory of every thread that ends).
+// PNG must have exactly that size, and the PNG encoded row by row as the drawing tells its
+// rows final must have the bytes of the PNG encoded from the whole picture. Everything runs on the
+// fuzzer's own thread: the parts are read one after another, as the picture's bands are drawn, so
+// that a long run starts no thread (the address sanitizer keeps memory of every thread that ends).
 // How to build and run: fuzz/README.md.
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +25,7 @@
 
 #include "srfview/parse.h"
 #include "srfview/png.h"
+#include "srfview/png_rows.h"
 #include "srfview/render.h"
 
 namespace {
@@ -142,8 +144,16 @@ std::uint32_t big_endian_at(const std::vector<std::uint8_t>& bytes, std::size_t 
 }
 
 void check_picture(const srfview::Model& model, int size, bool edges, bool both_sides) {
-  srfview::Image image = srfview::render_picture(
-      model, size, {.edges = edges, .both_sides = both_sides, .threads = kOneThread});
+  srfview::PngRows rows(size, size);
+  int rows_taken = 0;
+  srfview::RenderOptions options{.edges = edges, .both_sides = both_sides, .threads = kOneThread};
+  options.rows_final = [&rows, &rows_taken](const srfview::Image& picture, int final_rows) {
+    std::size_t row_bytes = static_cast<std::size_t>(picture.width) * kBytesPerPixel;
+    rows.add(picture.rgb.data() + static_cast<std::size_t>(rows_taken) * row_bytes,
+             final_rows - rows_taken);
+    rows_taken = final_rows;
+  };
+  srfview::Image image = srfview::render_picture(model, size, options);
   std::size_t side = static_cast<std::size_t>(size);
   if (image.width != size || image.height != size ||
       image.rgb.size() != side * side * kBytesPerPixel)
@@ -161,6 +171,10 @@ void check_picture(const srfview::Model& model, int size, bool edges, bool both_
   std::uint32_t height = big_endian_at(png, kIhdrHeightAt);
   if (width != side || height != side)
     fail("PNG of the wrong size", std::to_string(width) + " x " + std::to_string(height));
+  if (rows_taken != size)
+    fail("rows told final short of the picture", std::to_string(rows_taken) + " rows");
+  if (rows.finish() != png)
+    fail("PNG encoded row by row differs from the whole picture's", std::to_string(size));
 }
 
 }  // namespace

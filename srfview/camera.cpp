@@ -90,12 +90,15 @@ Camera perspective_camera(const Model& model, const UsedVertices& used, const Bo
   double radius = 0;
   if (!b.empty) {
     centre = (b.low + b.high) * 0.5;
+    // The square root of the largest square: the square root rounds without reversing order.
+    double most = 0;
     for (std::size_t i = 0; i < model.vertices.size(); ++i) {
       if (used[i]) {
         Vec3 d = position(model.vertices[i]) - centre;
-        radius = std::max(radius, std::sqrt(dot(d, d)));
+        most = std::max(most, dot(d, d));
       }
     }
+    radius = std::sqrt(most);
   }
   if (!(radius > 0) || !std::isfinite(radius))
     radius = 1;
@@ -122,10 +125,15 @@ std::int32_t to_fixed(double v) {
 }  // namespace
 
 UsedVertices used_vertices(const Model& model, std::size_t threads) {
+  Workers workers(threads);
+  return used_vertices(model, workers);
+}
+
+UsedVertices used_vertices(const Model& model, Workers& workers) {
   UsedVertices used(model.vertices.size(), 0);
-  std::size_t parts = worker_count(threads);
+  std::size_t parts = workers.threads();
   // Faces of different parts may share a vertex; each marks it alike.
-  run_parallel(parts, parts, [&](std::size_t part) {
+  workers.run(parts, [&](std::size_t part) {
     auto [first, end] = share(model.faces.size(), part, parts);
     for (std::size_t f = first; f < end; ++f) {
       const Face& face = model.faces[f];
@@ -139,17 +147,48 @@ UsedVertices used_vertices(const Model& model, std::size_t threads) {
   return used;
 }
 
+namespace {
+
+constexpr double kMost = std::numeric_limits<double>::max();
+
+// `bounds` grown to hold the point: of equal values the one it holds is kept (the first one
+// met, where points are met in order; only the sign of a zero can tell them apart).
+void take_in(Bounds& bounds, Vec3 p) {
+  bounds.low = {std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y),
+                std::min(bounds.low.z, p.z)};
+  bounds.high = {std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y),
+                 std::max(bounds.high.z, p.z)};
+}
+
+}  // namespace
+
 Bounds used_bounds(const Model& model, const UsedVertices& used) {
-  constexpr double kMost = std::numeric_limits<double>::max();
-  Bounds bounds{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true};
-  for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-    if (!used[i])
+  Workers one(1);
+  return used_bounds(model, used, one);
+}
+
+Bounds used_bounds(const Model& model, const UsedVertices& used, Workers& workers) {
+  // Each part finds the bounds of its own vertices; the parts are then taken in in order, so
+  // that the bounds are those of the vertices taken in one by one.
+  std::size_t parts = workers.threads();
+  std::vector<Bounds> found(parts, Bounds{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true});
+  workers.run(parts, [&](std::size_t part) {
+    auto [first, end] = share(model.vertices.size(), part, parts);
+    Bounds own = found[part];  // kept apart until the end: the parts' bounds share memory
+    for (std::size_t i = first; i < end; ++i) {
+      if (used[i]) {
+        take_in(own, position(model.vertices[i]));
+        own.empty = false;
+      }
+    }
+    found[part] = own;
+  });
+  Bounds bounds = found[0];
+  for (std::size_t part = 1; part < parts; ++part) {
+    if (found[part].empty)
       continue;
-    Vec3 p = position(model.vertices[i]);
-    bounds.low = {std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y),
-                  std::min(bounds.low.z, p.z)};
-    bounds.high = {std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y),
-                   std::max(bounds.high.z, p.z)};
+    take_in(bounds, found[part].low);
+    take_in(bounds, found[part].high);
     bounds.empty = false;
   }
   if (bounds.empty)
@@ -183,21 +222,49 @@ Camera view_camera(std::size_t view, const Model& model, const UsedVertices& use
   return flat_camera(view, bounds, framing, drawable);
 }
 
-Projected project(const Camera& camera, const Vertex& vertex) {
+namespace {
+
+Projected project_in_perspective(const Camera& camera, const Vertex& vertex) {
+  Vec3 v = position(vertex) - camera.eye;
+  double distance = std::max(-dot(v, camera.toward), kNearestDistance);
+  double x = camera.centre_x + camera.scale * dot(v, camera.right) / distance;
+  double y = camera.centre_y - camera.scale * dot(v, camera.up) / distance;
+  return {to_fixed(x), to_fixed(y), static_cast<float>(1 / distance)};
+}
+
+Projected project_flat(const Camera& camera, const Vertex& vertex) {
   Vec3 p = position(vertex);
-  double x = 0, y = 0, nearness = 0;
-  if (camera.perspective) {
-    Vec3 v = p - camera.eye;
-    double distance = std::max(-dot(v, camera.toward), kNearestDistance);
-    x = camera.centre_x + camera.scale * dot(v, camera.right) / distance;
-    y = camera.centre_y - camera.scale * dot(v, camera.up) / distance;
-    nearness = 1 / distance;
-  } else {
-    x = camera.centre_x + camera.scale * (dot(p, camera.right) - camera.offset_right);
-    y = camera.centre_y - camera.scale * (dot(p, camera.up) - camera.offset_up);
-    nearness = dot(p, camera.toward) - camera.offset_toward;
-  }
+  double x = camera.centre_x + camera.scale * (dot(p, camera.right) - camera.offset_right);
+  double y = camera.centre_y - camera.scale * (dot(p, camera.up) - camera.offset_up);
+  double nearness = dot(p, camera.toward) - camera.offset_toward;
   return {to_fixed(x), to_fixed(y), static_cast<float>(nearness)};
+}
+
+template <typename Project>
+void project_used(const Model& model, const UsedVertices& used, std::size_t first, std::size_t end,
+                  Projected* out, Project project_one) {
+  const Vertex* vertices = model.vertices.data();
+  for (std::size_t i = first; i < end; ++i) {
+    if (used[i])
+      out[i] = project_one(vertices[i]);
+  }
+}
+
+}  // namespace
+
+Projected project(const Camera& camera, const Vertex& vertex) {
+  return camera.perspective ? project_in_perspective(camera, vertex) : project_flat(camera, vertex);
+}
+
+void project_vertices(const Camera& camera, const Model& model, const UsedVertices& used,
+                      std::size_t first, std::size_t end, Projected* out) {
+  if (camera.perspective) {
+    project_used(model, used, first, end, out,
+                 [&camera](const Vertex& v) { return project_in_perspective(camera, v); });
+  } else {
+    project_used(model, used, first, end, out,
+                 [&camera](const Vertex& v) { return project_flat(camera, v); });
+  }
 }
 
 }  // namespace srfview

@@ -10,6 +10,7 @@
 #include "srfview/image.h"
 #include "srfview/layout.h"
 #include "srfview/model.h"
+#include "srfview/parallel.h"
 
 namespace srfview {
 
@@ -42,7 +43,9 @@ struct Projected {
 };
 
 // 1 for each vertex that a drawable face uses, else 0; the views are fitted to these alone.
+// Found by `workers`, or on up to `threads` threads (0: one per processor).
 using UsedVertices = std::vector<std::uint8_t>;
+UsedVertices used_vertices(const Model& model, Workers& workers);
 UsedVertices used_vertices(const Model& model, std::size_t threads = 0);
 
 // The box around the used vertices, along the model's axes.
@@ -50,6 +53,8 @@ struct Bounds {
   Vec3 low, high;
   bool empty = true;  // no vertex is used
 };
+// Found by `workers`, or on the calling thread.
+Bounds used_bounds(const Model& model, const UsedVertices& used, Workers& workers);
 Bounds used_bounds(const Model& model, const UsedVertices& used);
 
 // What the three flat views share, so that a length reads the same in each and a point lies
@@ -71,5 +76,9 @@ Camera view_camera(std::size_t view, const Model& model, const UsedVertices& use
                    const Bounds& bounds, const Framing& framing, const Rect& drawable);
 
 Projected project(const Camera& camera, const Vertex& vertex);
+
+// project() of each used vertex of [first, end), into out[i] for vertex i.
+void project_vertices(const Camera& camera, const Model& model, const UsedVertices& used,
+                      std::size_t first, std::size_t end, Projected* out);
 
 }  // namespace srfview

@@ -1,10 +1,10 @@
 // srfview: the edges that show a model's form, found once in model space.
 //
 // Every edge of every drawable face is listed under the lower of its two vertex numbers
-// (a counting sort), so that the faces sharing an edge meet in one short list; each edge is
-// then judged by how many faces share it and how they meet. The vertices are shared out
-// among threads, each listing and judging the edges of its own; each list is sorted before
-// it is judged, so the result does not depend on them.
+// (a counting sort, the faces shared out among threads), so that the faces sharing an edge
+// meet in one short list; each edge is then judged by how many faces share it and how they
+// meet, the vertices shared out among threads. Each list is sorted before it is judged, so
+// the result does not depend on them.
 #include "srfview/edges.h"
 
 #include <algorithm>
@@ -24,7 +24,8 @@ constexpr double kCosFold = 0.8660254037844387;
 // vertex to the higher one; face numbers stay below this bit.
 constexpr std::uint32_t kRisingBit = std::uint32_t{1} << 31;
 constexpr std::size_t kMaxFaces = kRisingBit;
-constexpr std::size_t kShortList = 16;  // lists up to this long are sorted by insertion
+constexpr std::size_t kShortList = 16;   // lists up to this long are sorted by insertion
+constexpr std::size_t kMostListers = 4;  // threads that list edges, each counting every vertex
 
 // One side of an edge: the edge's higher vertex and the face with its direction bit.
 struct Side {
@@ -41,12 +42,11 @@ struct Side {
   }
 };
 
-// Calls visit(a, b, face) for each edge of the drawable faces whose lower vertex lies in
-// [first_vertex, end_vertex).
+// Calls visit(a, b, face) for each edge of the drawable faces of [first_face, end_face).
 template <typename Visit>
-void for_each_edge_from(const Model& model, std::uint32_t first_vertex, std::uint32_t end_vertex,
-                        Visit visit) {
-  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+void for_each_edge_of(const Model& model, std::size_t first_face, std::size_t end_face,
+                      Visit visit) {
+  for (std::size_t f = first_face; f < end_face; ++f) {
     const Face& face = model.faces[f];
     if (!drawable(face))
       continue;
@@ -54,36 +54,68 @@ void for_each_edge_from(const Model& model, std::uint32_t first_vertex, std::uin
     std::uint32_t a = index[face.count - 1];
     for (std::uint32_t i = 0; i < face.count; ++i) {
       std::uint32_t b = index[i];
-      std::uint32_t lower = std::min(a, b);
-      if (a != b && lower >= first_vertex && lower < end_vertex)
+      if (a != b)
         visit(a, b, static_cast<std::uint32_t>(f));
       a = b;
     }
   }
 }
 
-// The edge sides whose lower vertex lies in [first, end), grouped by it: the group of vertex
-// v is sides[start[v - first] .. start[v - first + 1]), in face order.
+// The edge sides of the drawable faces, grouped by their lower vertex: the group of vertex v
+// is sides[start[v] .. start[v + 1]).
 struct EdgeLists {
   std::vector<std::uint32_t> start;
   std::unique_ptr<Side[]> sides;
 };
 
-EdgeLists list_edges(const Model& model, std::uint32_t first, std::uint32_t end) {
+// A counting sort: each lister counts the sides of its share of the faces under their lower
+// vertices, then puts them in place. Each keeps a count for every vertex, so that no count
+// is shared; with many threads only some list.
+EdgeLists list_edges(const Model& model, Workers& workers) {
+  std::size_t vertices = model.vertices.size();
+  std::size_t listers = std::min(workers.threads(), kMostListers);
+  // at[p][v]: first the count of lister p's sides of vertex v, then where the next goes.
+  std::vector<std::vector<std::uint32_t>> at(listers);
+  workers.run(listers, [&](std::size_t p) {
+    at[p].assign(vertices, 0);
+    auto [first, end] = share(model.faces.size(), p, listers);
+    for_each_edge_of(model, first, end, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
+      ++at[p][std::min(a, b)];
+    });
+  });
+  // The vertices shared out: the sides of each share, then where each group begins.
   EdgeLists lists;
-  lists.start.assign(end - first + 2, 0);
-  for_each_edge_from(model, first, end, [&](std::uint32_t a, std::uint32_t b, std::uint32_t) {
-    ++lists.start[std::min(a, b) - first + 2];
+  lists.start.resize(vertices + 1);
+  std::size_t shares = workers.threads();
+  std::vector<std::uint32_t> share_start(shares + 1, 0);
+  workers.run(shares, [&](std::size_t k) {
+    auto [first, end] = share(vertices, k, shares);
+    std::uint32_t total = 0;
+    for (std::size_t v = first; v < end; ++v) {
+      for (std::size_t p = 0; p < listers; ++p)
+        total += at[p][v];
+    }
+    share_start[k + 1] = total;
   });
-  for (std::size_t v = 2; v < lists.start.size(); ++v)
-    lists.start[v] += lists.start[v - 1];
-  lists.sides = std::make_unique_for_overwrite<Side[]>(lists.start.back());
-  // start[v + 1] serves as the fill position of group v; once filled it is the group's end.
-  for_each_edge_from(model, first, end, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    std::uint32_t slot = lists.start[std::min(a, b) - first + 1]++;
-    lists.sides[slot] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
+  for (std::size_t k = 0; k < shares; ++k)
+    share_start[k + 1] += share_start[k];
+  workers.run(shares, [&](std::size_t k) {
+    auto [first, end] = share(vertices, k, shares);
+    std::uint32_t next = share_start[k];
+    for (std::size_t v = first; v < end; ++v) {
+      lists.start[v] = next;
+      for (std::size_t p = 0; p < listers; ++p)
+        next += std::exchange(at[p][v], next);
+    }
   });
-  lists.start.pop_back();
+  lists.start[vertices] = share_start[shares];
+  lists.sides = std::make_unique_for_overwrite<Side[]>(share_start[shares]);
+  workers.run(listers, [&](std::size_t p) {
+    auto [first, end] = share(model.faces.size(), p, listers);
+    for_each_edge_of(model, first, end, [&](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+      lists.sides[at[p][std::min(a, b)]++] = {std::max(a, b), f | (a < b ? kRisingBit : 0)};
+    });
+  });
   return lists;
 }
 
@@ -108,7 +140,7 @@ bool look_alike(const Face& a, const Face& b) {
 // Two faces along one edge fold there when their normals, turned to agree, part by more than
 // the fold angle. Faces that run along the edge in one direction are wound against each
 // other, so one normal is turned round.
-bool folds(const std::vector<Normal>& normals, Side s, Side t) {
+bool folds(const Normals& normals, Side s, Side t) {
   Vec3 n = normals[s.face_number()].vec();
   Vec3 m = normals[t.face_number()].vec();
   if (dot(n, n) == 0 || dot(m, m) == 0)
@@ -120,8 +152,8 @@ bool folds(const std::vector<Normal>& normals, Side s, Side t) {
 }
 
 // Judges the sides [first, last) of one edge (a, b), sorted by face.
-void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uint32_t a,
-                const Side* first, const Side* last, std::vector<FeatureEdge>& out) {
+void judge_edge(const Model& model, const Normals& normals, std::uint32_t a, const Side* first,
+                const Side* last, std::vector<FeatureEdge>& out) {
   FeatureEdge edge{a, first->other, first->face_number(), kNoFace};
   const Side* second = first + 1;
   while (second < last && second->face_number() == edge.face)
@@ -141,35 +173,49 @@ void judge_edge(const Model& model, const std::vector<Normal>& normals, std::uin
 
 }  // namespace
 
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
                                        std::size_t threads) {
+  Workers workers(threads);
+  return feature_edges(model, normals, workers);
+}
+
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
+                                       Workers& workers) {
   if (model.faces.size() >= kMaxFaces)
     return {};
-  std::size_t parts = worker_count(threads);
+  EdgeLists lists = list_edges(model, workers);
+  // The vertices shared out for judging so that each part holds about as many sides.
+  std::size_t parts = workers.threads();
+  std::vector<std::size_t> cut(parts + 1, model.vertices.size());
+  cut[0] = 0;
+  std::uint64_t total = lists.start.back();
+  for (std::size_t k = 1; k < parts; ++k) {
+    auto wanted = static_cast<std::uint32_t>(total * k / parts);
+    cut[k] = static_cast<std::size_t>(
+        std::lower_bound(lists.start.begin(), lists.start.end() - 1, wanted) - lists.start.begin());
+  }
   std::vector<std::vector<FeatureEdge>> found(parts);
-  // Each part lists and judges the edges of its own lower vertices, over the whole face list.
-  run_parallel(parts, parts, [&](std::size_t part) {
-    auto [first, end] = share(model.vertices.size(), part, parts);
-    EdgeLists lists =
-        list_edges(model, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end));
-    for (std::size_t v = first; v < end; ++v) {
-      Side* group = lists.sides.get() + lists.start[v - first];
-      Side* group_end = lists.sides.get() + lists.start[v - first + 1];
+  workers.run(parts, [&](std::size_t part) {
+    std::vector<FeatureEdge> own;  // kept apart until the end: the parts' lists share memory
+    for (std::size_t v = cut[part]; v < cut[part + 1]; ++v) {
+      Side* group = lists.sides.get() + lists.start[v];
+      Side* group_end = lists.sides.get() + lists.start[v + 1];
       sort_group(group, group_end);
       for (Side* side = group; side < group_end;) {
         Side* last = side + 1;
         while (last < group_end && last->other == side->other)
           ++last;
-        judge_edge(model, normals, static_cast<std::uint32_t>(v), side, last, found[part]);
+        judge_edge(model, normals, static_cast<std::uint32_t>(v), side, last, own);
         side = last;
       }
     }
+    found[part] = std::move(own);
   });
   std::vector<FeatureEdge> edges;
-  std::size_t total = 0;
+  std::size_t count = 0;
   for (const std::vector<FeatureEdge>& part : found)
-    total += part.size();
-  edges.reserve(total);
+    count += part.size();
+  edges.reserve(count);
   for (const std::vector<FeatureEdge>& part : found)
     edges.insert(edges.end(), part.begin(), part.end());
   return edges;

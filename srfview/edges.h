@@ -9,6 +9,7 @@
 
 #include "srfview/geometry.h"
 #include "srfview/model.h"
+#include "srfview/parallel.h"
 
 namespace srfview {
 
@@ -19,8 +20,11 @@ struct FeatureEdge {
 };
 
 // The feature edges among the edges of drawable faces, each once; `normals` as
-// face_normal() gives them. Found on up to `threads` threads (0: one per core).
-std::vector<FeatureEdge> feature_edges(const Model& model, const std::vector<Normal>& normals,
+// face_normal() gives them. Found by `workers`, or on up to `threads` threads (0: one per
+// core).
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
+                                       Workers& workers);
+std::vector<FeatureEdge> feature_edges(const Model& model, const Normals& normals,
                                        std::size_t threads = 0);
 
 }  // namespace srfview

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cmath>
-#include <vector>
 
 #include "srfview/model.h"
 
@@ -42,6 +41,9 @@ struct Normal {
   float x = 0, y = 0, z = 0;
   Vec3 vec() const { return {x, y, z}; }
 };
+
+// The normals of a model's faces, in the order of its faces.
+using Normals = Array<Normal>;
 
 // The faces that are drawn: their indices all name a vertex, and they have three or more.
 inline bool drawable(const Face& face) {

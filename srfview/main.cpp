@@ -10,8 +10,9 @@
 
 #include "generated/mqo2srf_version.h"
 #include "srfview/options.h"
+#include "srfview/parallel.h"
 #include "srfview/parse.h"
-#include "srfview/png.h"
+#include "srfview/png_rows.h"
 #include "srfview/render.h"
 #include "srfview/shown_text.h"
 #include "srfview/system.h"
@@ -34,7 +35,8 @@ bool read_model(const std::string& path, const srfview::Options& options,
   srfview::SurfReader reader;
   std::string error;
   if (!srfview::system::read_file(
-          path, [&reader](std::string_view piece) { return reader.feed(piece); }, error)) {
+          path, [&reader] { return reader.space(); },
+          [&reader](std::size_t count) { return reader.took(count); }, error)) {
     report(srfview::file_message(path, "cannot read: " + error));
     return false;
   }
@@ -114,6 +116,42 @@ std::string picture_line(const std::string& model, const std::string& picture, s
   return line;
 }
 
+// A square picture's PNG bytes, its rows encoded on a thread beside the drawing, each run as
+// the drawing tells it is final.
+class EncodedRows {
+ public:
+  explicit EncodedRows(int size) : rows_(size, size), size_(size) {}
+
+  // Rows [0, final_rows) of `image` are final: those not yet taken are copied, then
+  // compressed beside, and the PNG finished once they are all there.
+  void take(const srfview::Image& image, int final_rows) {
+    beside_.wait();
+    std::size_t row_bytes = static_cast<std::size_t>(image.width) * 3;
+    rows_.append(image.rgb.data() + static_cast<std::size_t>(taken_) * row_bytes,
+                 final_rows - taken_);
+    taken_ = final_rows;
+    bool last = final_rows == size_;
+    beside_.start([this, last] {
+      rows_.compress();
+      if (last)
+        png_ = rows_.finish();
+    });
+  }
+
+  // Once every row has been taken, the PNG bytes; throws what the encoding threw.
+  std::vector<std::uint8_t> bytes() {
+    beside_.wait();
+    return std::move(png_);
+  }
+
+ private:
+  srfview::PngRows rows_;
+  int size_;
+  int taken_ = 0;
+  std::vector<std::uint8_t> png_;
+  srfview::Beside beside_;  // last, so that it is waited for before the rest goes
+};
+
 // Draws model `m` of the run; false when it fails, with its error line written.
 bool draw_one(Batch& batch, std::size_t m) {
   const srfview::Options& options = batch.options;
@@ -126,14 +164,19 @@ bool draw_one(Batch& batch, std::size_t m) {
   srfview::ParseResult parsed;
   if (!read_model(model, options, parsed))
     return false;
-  srfview::RenderOptions render{.edges = options.edges, .both_sides = options.both_sides};
-  srfview::Image image = srfview::render_picture(parsed.model, options.size, render);
+  // The picture's rows are encoded beside the drawing of the rest, as soon as they are final.
+  EncodedRows encoded(options.size);
+  srfview::RenderOptions render{.edges = options.edges,
+                                .both_sides = options.both_sides,
+                                .rows_final = [&encoded](const srfview::Image& image, int rows) {
+                                  encoded.take(image, rows);
+                                }};
+  srfview::render_picture(parsed.model, options.size, render);
   std::size_t vertices = parsed.model.vertices.size(), faces = parsed.model.faces.size();
-  parsed = srfview::ParseResult();  // the model's memory back before the picture's bytes
-  std::vector<std::uint8_t> png;
+  parsed = srfview::ParseResult();  // the model's memory given back while the encoding ends
+  std::vector<std::uint8_t> png = encoded.bytes();
   std::string error;
-  if (!srfview::encode_png(image, png, error) ||
-      !srfview::system::replace_file(picture, png, error)) {
+  if (!srfview::system::replace_file(picture, png, error)) {
     report(srfview::file_message(picture, "cannot write: " + error));
     return false;
   }
@@ -183,6 +226,7 @@ int run(const std::vector<std::string>& arguments, srfview::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  srfview::system::claim_standard_streams();
   std::vector<std::string> arguments;
   std::string error;
   if (!srfview::system::program_arguments(argc, argv, arguments, error)) {

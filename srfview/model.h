@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <vector>
+
+#include "srfview/array.h"
 
 namespace srfview {
 
@@ -20,14 +21,15 @@ struct Face {
   std::uint32_t count = 0;
   std::uint16_t colour = 0;       // 15-bit code: green in bits 10-14, red 5-9, blue 0-4
   std::uint8_t translucency = 0;  // 0 opaque, else 255 minus the alpha, from the ZA list
-  bool bright = false;            // drawn at full colour, unlit
-  bool drawn = true;              // false when an index is out of range
+  bool bright : 1 = false;        // drawn at full colour, unlit
+  bool drawn : 1 = true;          // false when an index is out of range
 };
+static_assert(sizeof(Face) == 12, "a face block's entry packed in twelve bytes");
 
 struct Model {
-  std::vector<Vertex> vertices;
-  std::vector<Face> faces;  // every face block, numbered as in the file
-  std::vector<std::uint32_t> indices;
+  Array<Vertex> vertices;
+  Array<Face> faces;  // every face block, numbered as in the file
+  Array<std::uint32_t> indices;
 };
 
 }  // namespace srfview

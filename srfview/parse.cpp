@@ -2,11 +2,17 @@
 #include "srfview/parse.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +55,35 @@ bool is_blank(char c) {
 
 bool is_digit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Eight characters at once, the first in the lowest byte.
+constexpr std::size_t kWordBytes = 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+std::uint64_t word_at(const char* at) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < kWordBytes; ++i)
+    word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  return word;
+}
+
+// How many of the word's characters, from its first, are decimal digits: the high nibble of
+// a digit is 3, and stays 3 with 6 added. A carry out of a byte reaches only later ones,
+// past the first that is no digit.
+int leading_digits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xf0 * kEveryByte, kThree = 0x30 * kEveryByte;
+  std::uint64_t off = ((word & kHigh) ^ kThree) | (((word + 6 * kEveryByte) & kHigh) ^ kThree);
+  return off == 0 ? static_cast<int>(kWordBytes) : std::countr_zero(off) / 8;
+}
+
+// The number that the first `count` (1 to 8) characters of the word, all digits, write:
+// the digits moved to the top bytes, then summed in pairs, fours and eights.
+std::uint32_t digits_value(std::uint64_t word, int count) {
+  std::uint64_t v = (word & (0x0f * kEveryByte)) << (8 * (8 - count));
+  v = ((v * 2561) >> 8) & 0x00ff00ff00ff00ffu;
+  v = ((v * 6553601) >> 16) & 0x0000ffff0000ffffu;
+  return static_cast<std::uint32_t>((v * 42949672960001u) >> 32);
 }
 
 // What is left of one line, read field by field. The line runs to its line feed, which is
@@ -234,6 +269,16 @@ struct LineReader {
     return reader;
   }
 
+  // Starts again after the header, keeping the memory of its model for what it reads next.
+  void restart_after_header() {
+    Model kept = std::move(result.model);
+    kept.vertices.clear();
+    kept.faces.clear();
+    kept.indices.clear();
+    *this = after_header();
+    result.model = std::move(kept);
+  }
+
   bool fail(const char* what) {
     result.error_line = line_number;
     result.error = what;
@@ -307,7 +352,7 @@ struct LineReader {
   bool read_indices(Cursor& c) {
     if (open.has_indices)
       return fail("second vertex index line in one face block");
-    std::vector<std::uint32_t>& indices = result.model.indices;
+    Array<std::uint32_t>& indices = result.model.indices;
     auto start = static_cast<std::uint32_t>(indices.size());
     open.face.first = index_base + start;
     while (!c.at_end()) {
@@ -431,7 +476,20 @@ struct LineReader {
   // or nullptr, with nothing read, for any other form (which read_line reads line by line).
   // The text holds whole lines up to `bound`.
   const char* read_plain_face_block(const char* at, const char* bound) {
-    auto digits = [&at](std::uint32_t most_digits, std::uint32_t& value) {
+    // A whole number of at most `most_digits` digits, followed by no digit; eight characters
+    // at once where they all lie within the text.
+    auto digits = [&at, bound](std::uint32_t most_digits, std::uint32_t& value) {
+      if (bound - at >= static_cast<std::ptrdiff_t>(kWordBytes)) {
+        std::uint64_t word = word_at(at);
+        int count = leading_digits(word);
+        if (count < static_cast<int>(kWordBytes)) {
+          if (count == 0 || static_cast<std::uint32_t>(count) > most_digits)
+            return false;
+          value = digits_value(word, count);
+          at += count;
+          return true;
+        }
+      }
       const char* start = at;
       value = 0;
       while (is_digit(*at) && static_cast<std::uint32_t>(at - start) < most_digits)
@@ -455,10 +513,10 @@ struct LineReader {
     if (at[0] != 'V' || at[1] != ' ')
       return nullptr;
     at += 1;
-    std::vector<std::uint32_t>& indices = result.model.indices;
+    Array<std::uint32_t>& indices = result.model.indices;
     auto start = static_cast<std::uint32_t>(indices.size());
     auto give_back = [&indices, start] {
-      indices.resize(start);
+      indices.truncate(start);
       return nullptr;
     };
     while (*at == ' ') {
@@ -525,46 +583,6 @@ struct LineReader {
   }
 };
 
-// A piece of the model as one reader read it, and what to add to its faces' first indices
-// so that they count the indices of the pieces before it.
-struct ModelPiece {
-  Model model;
-  std::uint32_t index_shift = 0;
-};
-
-// The pieces joined in order into one model, each copied to its place side by side.
-Model join_pieces(std::vector<ModelPiece>& pieces, std::size_t threads) {
-  if (pieces.size() == 1 && pieces[0].index_shift == 0)
-    return std::move(pieces[0].model);
-  struct Place {
-    std::size_t vertex = 0, face = 0, index = 0;
-  };
-  std::vector<Place> places(pieces.size() + 1);
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    const Model& m = pieces[k].model;
-    places[k + 1] = {places[k].vertex + m.vertices.size(), places[k].face + m.faces.size(),
-                     places[k].index + m.indices.size()};
-  }
-  Model whole;
-  whole.vertices.resize(places.back().vertex);
-  whole.faces.resize(places.back().face);
-  whole.indices.resize(places.back().index);
-  run_parallel(pieces.size(), worker_count(threads), [&](std::size_t k) {
-    Model& m = pieces[k].model;
-    std::copy(m.vertices.begin(), m.vertices.end(),
-              whole.vertices.begin() + static_cast<long>(places[k].vertex));
-    std::copy(m.indices.begin(), m.indices.end(),
-              whole.indices.begin() + static_cast<long>(places[k].index));
-    Face* out = whole.faces.data() + places[k].face;
-    for (Face face : m.faces) {
-      face.first += pieces[k].index_shift;
-      *out++ = face;
-    }
-    m = Model();
-  });
-  return whole;
-}
-
 // Whether the start of the first line, its line feed not read yet, can still be a header
 // line: blanks, then a beginning of SURF, and only blanks after the whole of it.
 bool header_still_possible(std::string_view start) {
@@ -624,73 +642,169 @@ std::vector<const char*> cuts_into_parts(const char* text, const char* end, std:
 
 }  // namespace
 
+// Bytes of text in memory: bytes[0, size) of room for `capacity`.
+struct TextBuffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0, size = 0;
+
+  char* data() { return bytes.get(); }
+
+  // Room for `wanted` bytes in all, what it holds kept.
+  void reserve(std::size_t wanted) {
+    if (wanted <= capacity)
+      return;
+    auto more = std::make_unique_for_overwrite<char[]>(wanted);
+    if (size > 0)
+      std::memcpy(more.get(), bytes.get(), size);
+    bytes = std::move(more);
+    capacity = wanted;
+  }
+};
+
 struct SurfReader::State {
-  explicit State(const ReadingPlan& reading) : plan(reading) {
+  explicit State(const ReadingPlan& reading) : plan(reading), workers(reading.threads) {
     if (plan.parts == 0)
-      plan.parts = worker_count(plan.threads);
+      plan.parts = workers.threads();
+  }
+  ~State() {
+    try {
+      beside.wait();
+    } catch (...) {
+      // What the round read beside threw matters no more: the reader is given up.
+    }
   }
 
   ReadingPlan plan;
+  Workers workers;  // read the parts of a round, by the thread that reads the round
+  // Reads in order; its model is the whole model read so far, to which the parts read side
+  // by side are added.
   LineReader lines;
-  std::string first_line;     // the start of the header line, until its line feed comes
-  std::string pending;        // text after the header not read yet
-  std::size_t whole_end = 0;  // pending[0, whole_end) is whole lines
+  std::vector<LineReader> parts;  // their models' memory serves round after round
+  // The text not read yet, whole lines up to whole_end.
+  TextBuffer text;
+  std::size_t whole_end = 0;
+  // A round read in parts side by side on a thread of its own while the next is taken in,
+  // and its text. While it runs, nothing but `text` is touched.
+  TextBuffer round_beside;
+  Beside beside;
 
   bool done() const { return lines.done(); }
 
-  // Keeps the start of the header line, refusing the file as soon as it cannot be one.
-  void keep_first_line(std::string_view start) {
-    first_line.append(start);
-    if (!header_still_possible(first_line)) {
-      lines.line_number = 1;
-      lines.fail(kNotSurf);
+  // Whether more of the text is wanted: always while a round is read beside, which may yet
+  // find the end line.
+  bool wants_more() const { return beside.busy() || !done(); }
+
+  std::span<char> space(std::size_t most) {
+    most = std::min(most, kReadPiece);
+    if (text.capacity - text.size < most) {
+      // A whole piece: a file is being read, so room for a round and a piece at once.
+      std::size_t first = most == kReadPiece ? plan.round + kReadPiece : 0;
+      text.reserve(std::max({2 * text.capacity, text.size + most, first}));
     }
+    return {text.data() + text.size, most};
   }
 
-  // Reads the header line once it is whole; what follows it waits in `pending`.
-  void feed_header(std::string_view piece) {
-    const void* found = std::memchr(piece.data(), '\n', piece.size());
+  // Drops the first `count` bytes of the text, whole lines that have been read.
+  void drop(std::size_t count) {
+    std::memmove(text.data(), text.data() + count, text.size - count);
+    text.size -= count;
+    whole_end = whole_end > count ? whole_end - count : 0;
+  }
+
+  // Waits for the round read beside, if one is, and throws what it threw.
+  void wait_for_round_beside() { beside.wait(); }
+
+  // Reads the header line once it is whole, refusing the file as soon as its first line
+  // cannot be one.
+  void read_header() {
+    const void* found = std::memchr(text.data(), '\n', text.size);
     if (found == nullptr) {
-      keep_first_line(piece);
+      if (!header_still_possible({text.data(), text.size})) {
+        lines.line_number = 1;
+        lines.fail(kNotSurf);
+      }
       return;
     }
-    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
-    first_line.append(piece.substr(0, length + 1));
-    lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
-    first_line = std::string();
+    const char* feed = static_cast<const char*>(found);
+    lines.read_lines(text.data(), feed);
     if (!done())
-      add_pending(piece.substr(length + 1));
+      drop(static_cast<std::size_t>(feed + 1 - text.data()));
   }
 
-  void add_pending(std::string_view piece) {
-    std::size_t before = pending.size();
-    pending.append(piece);
-    for (std::size_t i = pending.size(); i > before; --i) {
-      if (pending[i - 1] == '\n') {
+  void took(std::size_t count) {
+    std::size_t before = text.size;
+    text.size += count;
+    for (std::size_t i = text.size; i > before; --i) {
+      if (text.bytes[i - 1] == '\n') {
         whole_end = i;
         break;
       }
     }
+    // While a round is read beside, its thread owns the line reader's state: only the
+    // round's end, waited for, tells whether the end line has come.
+    if (beside.busy()) {
+      if (text.size >= plan.round)
+        read_round();
+      return;
+    }
+    if (lines.line_number == 0)
+      read_header();
+    if (!done() && lines.line_number > 0 && text.size >= plan.round)
+      read_round();
+  }
+
+  // Whether a round of `length` bytes is read in parts side by side.
+  bool side_by_side(std::size_t length) const {
+    return plan.parts > 1 && length >= plan.side_by_side_from;
+  }
+
+  // Reads the round of whole lines waiting, once the one before is read: in order, or, where
+  // it is read in parts, beside the taking of the next.
+  void read_round() {
+    wait_for_round_beside();
+    if (done())
+      return;
+    std::size_t end = round_end();
+    if (end == 0)
+      return;
+    if (!side_by_side(end)) {
+      read_text(text.data(), text.data() + end);
+      drop(end);
+      return;
+    }
+    // The round's text goes to round_beside; what follows it starts the text again.
+    std::swap(text, round_beside);
+    text.reserve(std::max(plan.round + kReadPiece, round_beside.size - end));
+    text.size = round_beside.size - end;
+    std::memcpy(text.data(), round_beside.data() + end, text.size);
+    whole_end -= end;
+    beside.start([this, end] { read_text(round_beside.data(), round_beside.data() + end); });
   }
 
   // Reads the whole lines [text, end), which ends in a line feed: in order, or in parts side
   // by side, each part read from outside any face block, then joined in order. A part that
   // follows lines ending inside a face block was read from the wrong state, so it is read
   // again, in order, after what came before it.
-  void read_text(const char* text, const char* end) {
-    std::size_t size = static_cast<std::size_t>(end - text);
-    if (plan.parts <= 1 || size < plan.side_by_side_from) {
-      lines.read_lines(text, end - 1);
+  void read_text(const char* start, const char* end) {
+    std::size_t length = static_cast<std::size_t>(end - start);
+    if (plan.parts <= 1 || length < plan.side_by_side_from) {
+      lines.read_lines(start, end - 1);
       return;
     }
-    std::vector<const char*> cuts = cuts_into_parts(text, end, plan.parts);
-    std::vector<LineReader> parts(cuts.size() - 1);
-    run_parallel(parts.size(), worker_count(plan.threads), [&](std::size_t k) {
-      parts[k] = LineReader::after_header();
+    std::vector<const char*> cuts = cuts_into_parts(start, end, plan.parts);
+    std::size_t count = cuts.size() - 1;
+    if (parts.size() < count)
+      parts.resize(count);
+    workers.run(count, [&](std::size_t k) {
+      if (k == 0) {
+        lines.read_lines(cuts[0], cuts[1] - 1);
+        return;
+      }
+      parts[k].restart_after_header();
       parts[k].read_lines(cuts[k], cuts[k + 1] - 1);
     });
-    std::size_t k = 0;
-    while (k < parts.size() && !done()) {
+    std::size_t k = 1;
+    while (k < count && !done()) {
       if (lines.in_face) {
         lines.read_lines(cuts[k], cuts[k + 1] - 1);
         ++k;
@@ -698,90 +812,85 @@ struct SurfReader::State {
       }
       // The parts that each begin where the one before leaves off, outside any face block.
       std::size_t run_end = k + 1;
-      while (run_end < parts.size() && !parts[run_end - 1].in_face && !parts[run_end - 1].done())
+      while (run_end < count && !parts[run_end - 1].in_face && !parts[run_end - 1].done())
         ++run_end;
-      join(parts, k, run_end);
+      join(k, run_end);
       k = run_end;
     }
   }
 
-  // The model read so far: the pieces kept apart, then what `lines` keeps.
-  std::vector<ModelPiece> pieces;
-  std::uint32_t indices_kept = 0;  // in the pieces
-
-  // Keeps what `lines` read apart as a piece, so that what follows comes after it.
-  void keep_lines_apart() {
-    Model& own = lines.result.model;
-    if (own.vertices.empty() && own.faces.empty() && own.indices.empty())
-      return;
-    indices_kept += static_cast<std::uint32_t>(own.indices.size());
-    pieces.push_back({std::move(own), 0});
-    own = Model();
-    lines.index_base = indices_kept;
-  }
-
-  // Follows the lines read before them with parts [first, end), keeping each part's model
-  // apart.
-  void join(std::vector<LineReader>& parts, std::size_t first, std::size_t end) {
-    keep_lines_apart();
+  // Follows the lines read before them with parts [first, end), their models added to the
+  // whole model, each copied to its place side by side.
+  void join(std::size_t first, std::size_t end) {
+    Model& whole = lines.result.model;
+    struct Place {
+      std::size_t vertex = 0, face = 0, index = 0;
+    };
+    std::vector<Place> places(end - first + 1);
+    places[0] = {whole.vertices.size(), whole.faces.size(), whole.indices.size()};
     for (std::size_t k = first; k < end; ++k) {
-      std::uint32_t base = indices_kept;
-      lines.follow(parts[k], base);
-      Model& model = parts[k].result.model;
-      indices_kept += static_cast<std::uint32_t>(model.indices.size());
-      pieces.push_back({std::move(model), base});
-      parts[k] = LineReader();
+      const Place& at = places[k - first];
+      lines.follow(parts[k], static_cast<std::uint32_t>(at.index));
+      const Model& m = parts[k].result.model;
+      places[k - first + 1] = {at.vertex + m.vertices.size(), at.face + m.faces.size(),
+                               at.index + m.indices.size()};
     }
-    lines.index_base = indices_kept;
+    whole.vertices.resize_for_overwrite(places.back().vertex);
+    whole.faces.resize_for_overwrite(places.back().face);
+    whole.indices.resize_for_overwrite(places.back().index);
+    workers.run(end - first, [&](std::size_t i) {
+      const Model& m = parts[first + i].result.model;
+      const Place& at = places[i];
+      std::copy(m.vertices.begin(), m.vertices.end(), whole.vertices.begin() + at.vertex);
+      std::copy(m.indices.begin(), m.indices.end(), whole.indices.begin() + at.index);
+      Face* out = whole.faces.data() + at.face;
+      auto shift = static_cast<std::uint32_t>(at.index);
+      for (Face face : m.faces) {
+        face.first += shift;
+        *out++ = face;
+      }
+    });
   }
 
   // The whole lines waiting, up to the last face block that begins near their end, so that
   // the next round begins outside any face block.
   std::size_t round_end() const {
     std::size_t look = std::min(whole_end, kLookForFaceBlock);
-    const char* end = pending.data() + whole_end;
+    const char* end = text.bytes.get() + whole_end;
     const char* last_block = nullptr;
     for (const char* line = next_line(end - look, end); line < end; line = next_line(line, end)) {
       if (starts_face_block(line))
         last_block = line;
     }
     return last_block == nullptr ? whole_end
-                                 : static_cast<std::size_t>(last_block - pending.data());
+                                 : static_cast<std::size_t>(last_block - text.bytes.get());
   }
 
-  // Reads a round of the whole lines waiting; with `to_the_end`, all that is left, the
-  // unfinished last line too.
-  void read_pending(bool to_the_end) {
-    std::size_t end = to_the_end ? whole_end : round_end();
-    if (end > 0) {
-      read_text(pending.data(), pending.data() + end);
-      pending.erase(0, end);
-      whole_end -= end;
+  // Reads all the text that is left, the unfinished last line too, once the round read
+  // beside is read.
+  void read_the_rest() {
+    wait_for_round_beside();
+    if (done())
+      return;
+    if (whole_end > 0) {
+      read_text(text.data(), text.data() + whole_end);
+      drop(whole_end);
     }
-    if (to_the_end && !pending.empty() && !done()) {
-      pending += '\n';
-      lines.read_lines(pending.data(), pending.data() + pending.size() - 1);
+    if (text.size > 0 && !done()) {
+      space(1)[0] = '\n';
+      ++text.size;
+      lines.read_lines(text.data(), text.data() + text.size - 1);
     }
-  }
-
-  void feed(std::string_view piece) {
-    if (lines.line_number == 0) {
-      feed_header(piece);
-    } else {
-      add_pending(piece);
-    }
-    if (!done() && pending.size() >= plan.round)
-      read_pending(false);
   }
 
   // Faces whose indices name no vertex are kept (face numbers stay as in the file) but not
   // drawn.
   void mark_faces_out_of_range() {
     Model& model = lines.result.model;
-    std::size_t parts = worker_count(plan.threads);
-    std::vector<std::size_t> skipped(parts, 0);
-    run_parallel(parts, parts, [&](std::size_t part) {
-      auto [first, end] = share(model.faces.size(), part, parts);
+    std::size_t count = workers.threads();
+    std::vector<std::size_t> skipped(count, 0);
+    workers.run(count, [&](std::size_t part) {
+      auto [first, end] = share(model.faces.size(), part, count);
       for (std::size_t f = first; f < end; ++f) {
         Face& face = model.faces[f];
         for (std::uint32_t i = 0; i < face.count; ++i) {
@@ -793,8 +902,8 @@ struct SurfReader::State {
         }
       }
     });
-    for (std::size_t count : skipped)
-      lines.result.faces_out_of_range += count;
+    for (std::size_t n : skipped)
+      lines.result.faces_out_of_range += n;
   }
 
   void apply_pairs() {
@@ -808,13 +917,15 @@ struct SurfReader::State {
   }
 
   ParseResult finish() {
-    if (!done() && lines.line_number == 0 && !first_line.empty()) {
-      first_line += '\n';
-      lines.read_lines(first_line.data(), first_line.data() + first_line.size() - 1);
+    if (!done() && lines.line_number == 0 && text.size > 0) {
+      space(1)[0] = '\n';
+      whole_end = ++text.size;  // the header line, ended now
+      read_header();
     }
-    if (!done())
-      read_pending(true);
-    pending = std::string();
+    read_the_rest();
+    text = TextBuffer();
+    round_beside = TextBuffer();
+    parts.clear();
     if (!lines.failed && lines.line_number == 0) {
       lines.line_number = 1;
       lines.fail(kNotSurf);
@@ -826,13 +937,9 @@ struct SurfReader::State {
     if (lines.failed) {
       lines.result.model = Model{};
     } else {
-      keep_lines_apart();
-      if (!pieces.empty())
-        lines.result.model = join_pieces(pieces, plan.threads);
       mark_faces_out_of_range();
       apply_pairs();
     }
-    pieces.clear();
     lines.result.ok = !lines.failed;
     return std::move(lines.result);
   }
@@ -842,10 +949,25 @@ SurfReader::SurfReader(const ReadingPlan& plan) : state_(std::make_unique<State>
 
 SurfReader::~SurfReader() = default;
 
+std::span<char> SurfReader::space(std::size_t most) {
+  return state_->space(most);
+}
+
+bool SurfReader::took(std::size_t count) {
+  if (state_->wants_more())
+    state_->took(count);
+  return state_->wants_more();
+}
+
 bool SurfReader::feed(std::string_view piece) {
-  if (!state_->done())
-    state_->feed(piece);
-  return !state_->done();
+  while (!piece.empty() && state_->wants_more()) {
+    std::span<char> room = space(piece.size());
+    std::size_t count = room.size();
+    std::memcpy(room.data(), piece.data(), count);
+    took(count);
+    piece.remove_prefix(count);
+  }
+  return state_->wants_more();
 }
 
 ParseResult SurfReader::finish() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,11 +33,11 @@ struct ParseResult {
 };
 
 // How a SurfReader reads the lines after the header: in rounds, once at least `round` bytes
-// wait, each round's whole lines cut into up to `parts` parts read side by side (rounds
-// shorter than `side_by_side_from` are read in order). The model and the faults found are
-// the same whatever the plan.
+// wait, each round's whole lines cut into up to `parts` parts read side by side while the
+// next round is taken in (rounds shorter than `side_by_side_from` are read in order, before
+// more is taken). The model and the faults found are the same whatever the plan.
 struct ReadingPlan {
-  std::size_t round = std::size_t{8} << 20;
+  std::size_t round = std::size_t{4} << 20;
   std::size_t parts = 0;  // 0: one for each thread
   std::size_t side_by_side_from = std::size_t{256} << 10;
   std::size_t threads = 0;  // the parts are read on up to this many threads; 0: one per core
@@ -45,9 +46,13 @@ struct ReadingPlan {
 // In order, each line as soon as it is whole: the plain way, the reference of the others.
 inline constexpr ReadingPlan kInOrder{0, 1, 0, 1};
 
+// The most bytes a SurfReader takes at once.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
 // Reads a SURF text given in pieces of any size: line ends CR LF or LF, any run of blanks or
 // tabs between fields. A text whose first line is not SURF is refused as soon as its first
-// bytes show it, and nothing is read past the round that holds the end line.
+// bytes show it, and nothing is read past the round that holds the end line. The text is
+// written straight into the reader's memory (space(), then took()) or copied there (feed()).
 class SurfReader {
  public:
   explicit SurfReader(const ReadingPlan& plan = {});
@@ -55,8 +60,15 @@ class SurfReader {
   SurfReader(const SurfReader&) = delete;
   SurfReader& operator=(const SurfReader&) = delete;
 
-  // Takes the next piece of the text; false once no more is needed (the end line has been
-  // read, or a fault found).
+  // Room for the next `most` bytes of the text (kReadPiece at most), valid until the next
+  // call.
+  std::span<char> space(std::size_t most = kReadPiece);
+  // The first `count` bytes of space() hold the next bytes of the text; false once no more
+  // is needed (the end line has been read, or a fault found).
+  bool took(std::size_t count);
+
+  // Takes the next piece of the text, as space() and took() would; false once no more is
+  // needed.
   bool feed(std::string_view piece);
 
   // The model read, or the fault; called once, after the last piece.

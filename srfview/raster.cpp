@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::uint32_t kChannelMask = 0xff;
 constexpr std::uint32_t kFullAlpha = 255;
-// Keeps the operands of the integer divisions below positive, so that they round down.
-constexpr std::int64_t kPositiveBias = kFixedOne << 16;
-constexpr int kPositiveBiasSamples = 1 << 16;
 
 // One edge of a triangle as a function of the sample position, positive inside.
 struct Edge {
@@ -51,10 +48,6 @@ int first_centre_at_or_after(std::int64_t low) {
 }
 int last_centre_at_or_before(std::int64_t high) {
   return static_cast<int>((high - kFixedHalf + kPositiveBias) / kFixedOne) - kPositiveBiasSamples;
-}
-// The sample column (or row) whose square holds `v`.
-int sample_holding(std::int64_t v) {
-  return static_cast<int>((v + kPositiveBias) / kFixedOne) - kPositiveBiasSamples;
 }
 
 // Nearness over the samples: a plane through the three corners, kept within their nearness
@@ -220,6 +213,88 @@ void draw_triangle(Samples& s, const Band& band, const Triangle& triangle) {
     return;
   }
   fill_triangle<true>(s, r, widened(bc), widened(ca), widened(ab), plane, paint);
+}
+
+namespace {
+
+// One edge of a thin triangle at the centre of sample (0, 0): the exact edge function of
+// make_edge() and the same widened as widened() widens it (its tie-break taken back and
+// moved out by half its steps).
+struct ThinEdge {
+  std::int64_t step_x, step_y, exact_at_origin, widened_at_origin;
+};
+
+ThinEdge thin_edge(const Projected& a, const Projected& b) {
+  std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  std::int64_t at_origin = dx * (kFixedHalf - a.y) - dy * (kFixedHalf - a.x);
+  bool top_left = dy < 0 || (dy == 0 && dx > 0);
+  return {-dy * kFixedOne, dx * kFixedOne, at_origin - (top_left ? 0 : 1),
+          at_origin + (std::abs(dx) + std::abs(dy)) * kFixedHalf};
+}
+
+// The triangle drawn opaque with conservative coverage, as draw_triangle() draws it.
+void draw_thin_triangle(Samples& s, const Band& band, const Projected& a, Projected b, Projected c,
+                        const Paint& paint) {
+  std::int64_t area = (std::int64_t{b.x} - a.x) * (std::int64_t{c.y} - a.y) -
+                      (std::int64_t{b.y} - a.y) * (std::int64_t{c.x} - a.x);
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  int x0 = std::max(sample_holding(std::min({a.x, b.x, c.x})), 0);
+  int x1 = std::min(sample_holding(std::max({a.x, b.x, c.x})), s.width - 1);
+  int y0 = std::max(sample_holding(std::min({a.y, b.y, c.y})), band.first);
+  int y1 = std::min(sample_holding(std::max({a.y, b.y, c.y})), band.end - 1);
+  if (x0 > x1 || y0 > y1)
+    return;
+  ThinEdge bc = thin_edge(b, c), ca = thin_edge(c, a), ab = thin_edge(a, b);
+  float low = std::min({a.nearness, b.nearness, c.nearness});
+  float high = std::max({a.nearness, b.nearness, c.nearness});
+  double z_origin = high, z_x = 0, z_y = 0;
+  if (area != 0) {
+    double inv = 1.0 / static_cast<double>(area);
+    z_x = (a.nearness * double(bc.step_x) + b.nearness * double(ca.step_x) +
+           c.nearness * double(ab.step_x)) *
+          inv;
+    z_y = (a.nearness * double(bc.step_y) + b.nearness * double(ca.step_y) +
+           c.nearness * double(ab.step_y)) *
+          inv;
+    z_origin = (a.nearness * double(bc.exact_at_origin) + b.nearness * double(ca.exact_at_origin) +
+                c.nearness * double(ab.exact_at_origin)) *
+               inv;
+  }
+  bool marked = paint.marks == BackMarks::kEverywhere;
+  for (int y = y0; y <= y1; ++y) {
+    std::int64_t w0 = bc.widened_at_origin + bc.step_y * y + bc.step_x * x0;
+    std::int64_t w1 = ca.widened_at_origin + ca.step_y * y + ca.step_x * x0;
+    std::int64_t w2 = ab.widened_at_origin + ab.step_y * y + ab.step_x * x0;
+    double z = z_origin + z_y * y + z_x * x0;
+    Sample* row = &s.sample[s.at(0, y)];
+    for (int x = x0; x <= x1; ++x) {
+      if ((w0 | w1 | w2) >= 0) {
+        float depth = std::clamp(static_cast<float>(z), low, high);
+        Sample& at = row[x];
+        if (depth > at.nearness) {
+          std::uint32_t colour = paint.colour;
+          if (marked)
+            colour = on_hatch_line(x, y) ? paint.hatch : paint.back;
+          at = {colour, depth, paint.face};
+        }
+      }
+      w0 += bc.step_x;
+      w1 += ca.step_x;
+      w2 += ab.step_x;
+      z += z_x;
+    }
+  }
+}
+
+}  // namespace
+
+void draw_thin_fan(Samples& s, const Band& band, std::span<const Projected> corners,
+                   const Paint& paint) {
+  for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+    draw_thin_triangle(s, band, corners[0], corners[i], corners[i + 1], paint);
 }
 
 namespace {

@@ -98,6 +98,54 @@ struct Triangle {
 // Draws the part of the triangle within `band`.
 void draw_triangle(Samples& s, const Band& band, const Triangle& t);
 
+// Draws the fan of triangles around the first corner within `band`, opaque with
+// conservative coverage, as draw_triangle() draws each in turn: a face narrower than a pixel.
+void draw_thin_fan(Samples& s, const Band& band, std::span<const Projected> corners,
+                   const Paint& paint);
+
+// Keeps the operands of integer divisions of coordinates positive, so that they round down.
+constexpr std::int64_t kPositiveBias = kFixedOne << 16;
+constexpr int kPositiveBiasSamples = 1 << 16;
+
+// The sample column (or row) whose square holds `v`, a coordinate in fixed point.
+inline int sample_holding(std::int64_t v) {
+  return static_cast<int>((v + kPositiveBias) / kFixedOne) - kPositiveBiasSamples;
+}
+
+// The box of a face's corners in fixed point, and the nearness of its nearest corner.
+struct CornerBox {
+  std::int64_t low_x, high_x, low_y, high_y;
+  float nearest;
+};
+
+// The most samples may_show() looks at.
+constexpr int kMostSamplesLookedAt = 16;
+
+// False where drawing a face of these corners opaque with conservative coverage within
+// `band` surely leaves every sample as it is: each sample of the band that its box reaches
+// shows something at least as near as its nearest corner (conservative coverage keeps a
+// face's nearness within its corners'). True, without looking, where that box holds more
+// than kMostSamplesLookedAt samples.
+inline bool may_show(const Samples& s, const Band& band, const CornerBox& box) {
+  int x0 = std::max(sample_holding(box.low_x), 0);
+  int x1 = std::min(sample_holding(box.high_x), s.width - 1);
+  int y0 = std::max(sample_holding(box.low_y), band.first);
+  int y1 = std::min(sample_holding(box.high_y), band.end - 1);
+  if (x0 > x1 || y0 > y1)
+    return false;
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostSamplesLookedAt)
+    return true;
+  for (int y = y0; y <= y1; ++y) {
+    const Sample* row = &s.sample[s.at(0, y)];
+    for (int x = x0; x <= x1; ++x) {
+      // Not "<": a face whose nearness is not a number may always show.
+      if (!(row[x].nearness >= box.nearest))
+        return true;
+    }
+  }
+  return false;
+}
+
 // Whether the triangles of a polygon's fan around its first corner cover each point of the
 // polygon once: they all turn one way (or have no area, without turning back) and go round
 // the first corner less than once. Then drawing the fan is drawing the polygon.

@@ -3,13 +3,16 @@
 // Each view is drawn into samples of its own (kSupersample x kSupersample per pixel): the
 // opaque faces with a depth test, then the feature edges as lines one pixel wide, tested
 // against the depth of the faces, then the translucent faces back to front. The samples are
-// averaged into the picture. Each view is split into bands of rows, each drawn by a thread
-// of its own; every sample is drawn in the same order whatever the number of bands, so that
-// the picture does not depend on it.
+// averaged into the picture. With a few threads each draws whole views, one after another;
+// with more, each view is split into bands of rows, each drawn by a thread of its own. Every
+// sample is drawn in the same order either way, so that the picture does not depend on the
+// threads. An opaque face narrower than a pixel that every sample it could reach already
+// shows nearer is passed over: drawing it would change nothing.
 #include "srfview/render.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -22,6 +25,7 @@
 #include "srfview/geometry.h"
 #include "srfview/parallel.h"
 #include "srfview/raster.h"
+#include "srfview/sorting.h"
 
 namespace srfview {
 
@@ -53,24 +57,38 @@ constexpr Rgb kLegendFace{150, 150, 150};
 // A face of more corners than this is filled as one polygon, whatever its shape: drawing it
 // as a fan of triangles could cost as many passes over its area as it has corners.
 constexpr std::uint32_t kMostFanCorners = 16;
+// The corners of a face of at most this many are read into the drawing loop's own memory.
+constexpr std::uint32_t kFewCorners = 4;
 // What a view notes of a face beside its colour (packed in the low 24 bits): its back is
 // seen and marked; it is narrower than a pixel (seen edge on, so that neither side shows).
 constexpr std::uint32_t kBackSeen = std::uint32_t{1} << 24;
 constexpr std::uint32_t kThin = std::uint32_t{1} << 25;
 constexpr std::uint32_t kColourBits = kBackSeen - 1;
+// In place of the look of an opaque face that a view of one band found hidden before it was
+// drawn, which it never looked at.
+constexpr std::uint32_t kNotLooked = std::uint32_t{1} << 26;
 
-constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side; each has its samples
+constexpr std::size_t kViewsAtOnce = 2;  // views drawn side by side in bands; each has its samples
 constexpr std::size_t kMaxBands = 8;     // per view
+// With fewer threads than would give each of kViewsAtOnce views two bands, each thread draws
+// whole views, one after another, taking the next of this order when it is free: the views
+// of the top row first, so that its rows are final before the end, then the perspective
+// view, which costs most, so that the threads end close together.
+constexpr std::array<std::size_t, kViewCount> kWholeViewOrder{kFrontView, kSideView,
+                                                              kPerspectiveView, kTopView};
+constexpr std::size_t kTopRowViews = 2;  // the first views of the grid, left to right
 
 // What every view shares.
 struct Scene {
   const Model& model;
   const RenderOptions& options;
+  Workers& workers;
   std::size_t threads;
   UsedVertices used;  // the vertices the views are fitted to
   Bounds bounds;
   Framing framing;
-  std::vector<Normal> normals;  // per face, on its front
+  Normals normals;                         // per face, on its front
+  std::vector<std::uint32_t> translucent;  // the drawable translucent faces, in file order
   std::vector<FeatureEdge> edges;
 };
 
@@ -158,26 +176,57 @@ std::uint32_t shown_colour(std::uint32_t look) {
   return (look & kBackSeen) != 0 ? pack(back_fill(unpack(colour))) : colour;
 }
 
-// The projected face's bounds in fixed point, and twice its area.
+// The projected face's bounds in fixed point with its nearest corner, and twice its area.
 struct FaceExtent {
-  std::int64_t low_x, high_x, low_y, high_y;
+  CornerBox box;
   std::int64_t twice_area = 0;
 };
 
-FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+CornerBox corner_box(const Projected* corners, std::uint32_t count) {
   const Projected& first = corners[0];
-  FaceExtent e{first.x, first.x, first.y, first.y};
+  CornerBox box{first.x, first.x, first.y, first.y, first.nearness};
   for (std::uint32_t i = 1; i < count; ++i) {
     const Projected& p = corners[i];
-    e.low_x = std::min<std::int64_t>(e.low_x, p.x);
-    e.high_x = std::max<std::int64_t>(e.high_x, p.x);
-    e.low_y = std::min<std::int64_t>(e.low_y, p.y);
-    e.high_y = std::max<std::int64_t>(e.high_y, p.y);
-    if (i + 1 < count) {
-      const Projected& q = corners[i + 1];
-      e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
-                      (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
-    }
+    box.low_x = std::min<std::int64_t>(box.low_x, p.x);
+    box.high_x = std::max<std::int64_t>(box.high_x, p.x);
+    box.low_y = std::min<std::int64_t>(box.low_y, p.y);
+    box.high_y = std::max<std::int64_t>(box.high_y, p.y);
+    box.nearest = std::max(box.nearest, p.nearness);
+  }
+  return box;
+}
+
+// The extent of a face of kCount corners, worked out corner by corner.
+template <std::uint32_t kCount>
+FaceExtent few_corner_extent(const Projected* c) {
+  FaceExtent e{{c[0].x, c[0].x, c[0].y, c[0].y, c[0].nearness}};
+  CornerBox& box = e.box;
+  for (std::uint32_t i = 1; i < kCount; ++i) {
+    box.low_x = std::min<std::int64_t>(box.low_x, c[i].x);
+    box.high_x = std::max<std::int64_t>(box.high_x, c[i].x);
+    box.low_y = std::min<std::int64_t>(box.low_y, c[i].y);
+    box.high_y = std::max<std::int64_t>(box.high_y, c[i].y);
+    box.nearest = std::max(box.nearest, c[i].nearness);
+  }
+  for (std::uint32_t i = 1; i + 1 < kCount; ++i) {
+    e.twice_area += (std::int64_t{c[i].x} - c[0].x) * (std::int64_t{c[i + 1].y} - c[0].y) -
+                    (std::int64_t{c[i].y} - c[0].y) * (std::int64_t{c[i + 1].x} - c[0].x);
+  }
+  return e;
+}
+
+FaceExtent face_extent(const Projected* corners, std::uint32_t count) {
+  if (count == 4)
+    return few_corner_extent<4>(corners);
+  if (count == 3)
+    return few_corner_extent<3>(corners);
+  const Projected& first = corners[0];
+  FaceExtent e{corner_box(corners, count)};
+  for (std::uint32_t i = 1; i + 1 < count; ++i) {
+    const Projected& p = corners[i];
+    const Projected& q = corners[i + 1];
+    e.twice_area += (std::int64_t{p.x} - first.x) * (std::int64_t{q.y} - first.y) -
+                    (std::int64_t{p.y} - first.y) * (std::int64_t{q.x} - first.x);
   }
   return e;
 }
@@ -202,7 +251,7 @@ bool reaches_band(std::int64_t low_y, std::int64_t high_y, const Band& band) {
 // Whether the projected face is narrower than a pixel: twice its area over the diagonal of
 // its bounds is at most its width across.
 bool is_thin(const FaceExtent& e) {
-  double w = double(e.high_x - e.low_x), h = double(e.high_y - e.low_y);
+  double w = double(e.box.high_x - e.box.low_x), h = double(e.box.high_y - e.box.low_y);
   double diagonal = std::sqrt(w * w + h * h);
   return std::abs(double(e.twice_area)) < kThinFaceWidth * diagonal;
 }
@@ -243,6 +292,10 @@ void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix, const Pr
     draw_polygon(view.samples, band, corners, paint, view.work[b].polygon);
     return;
   }
+  if (conservative) {
+    draw_thin_fan(view.samples, band, corners, paint);
+    return;
+  }
   Triangle t;
   t.paint = paint;
   for (std::uint32_t i = 1; i + 1 < face.count; ++i) {
@@ -253,17 +306,23 @@ void draw_gathered(View& view, std::size_t b, std::uint32_t f, Mix mix, const Pr
   }
 }
 
+// Whether an opaque face, narrower than a pixel and so drawn with conservative coverage, may
+// show in the band: it surely does not where everything it can reach is nearer.
+bool thin_face_may_show(const View& view, std::size_t b, const CornerBox& box) {
+  return may_show(view.samples, view.bands[b], box);
+}
+
 // Draws the part of the face within band `b`.
 void draw_face(View& view, std::size_t b, std::uint32_t f, Mix mix) {
   const Face& face = view.scene.model.faces[f];
   const Projected* corners = gather_corners(view, b, face);
-  std::int64_t low_y = corners[0].y, high_y = low_y;
-  for (std::uint32_t i = 1; i < face.count; ++i) {
-    low_y = std::min<std::int64_t>(low_y, corners[i].y);
-    high_y = std::max<std::int64_t>(high_y, corners[i].y);
-  }
-  if (reaches_band(low_y, high_y, view.bands[b]))
-    draw_gathered(view, b, f, mix, corners);
+  CornerBox box = corner_box(corners, face.count);
+  if (!reaches_band(box.low_y, box.high_y, view.bands[b]))
+    return;
+  bool thin = (view.looks[f] & kThin) != 0;
+  if (mix == Mix::kOpaque && thin && !thin_face_may_show(view, b, box))
+    return;
+  draw_gathered(view, b, f, mix, corners);
 }
 
 // Notes how the view shows each drawable face of part `part` of the face list, and, when
@@ -284,14 +343,15 @@ void look_at_faces(View& view, std::size_t part, std::size_t parts) {
     if (!binned || face.translucency != 0)
       continue;
     for (std::size_t b = 0; b < view.bands.size(); ++b) {
-      if (reaches_band(extent.low_y, extent.high_y, view.bands[b]))
+      if (reaches_band(extent.box.low_y, extent.box.high_y, view.bands[b]))
         out[b].push_back(number);
     }
   }
 }
 
 // A view of one band notes how it shows each drawable face as it draws the opaque ones,
-// with the face's corners gathered once.
+// with the face's corners gathered once; an opaque face found hidden before it is drawn is
+// neither looked at nor drawn.
 void look_and_draw_opaque_faces(View& view) {
   const Model& model = view.scene.model;
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
@@ -299,9 +359,24 @@ void look_and_draw_opaque_faces(View& view) {
     if (!drawable(face))
       continue;
     auto number = static_cast<std::uint32_t>(f);
-    const Projected* corners = gather_corners(view, 0, face);
-    view.looks[f] = face_look(view, number, is_thin(face_extent(corners, face.count)));
-    if (face.translucency == 0)
+    Projected few[kFewCorners];
+    const Projected* corners = few;
+    if (face.count <= kFewCorners) {
+      const std::uint32_t* index = model.indices.data() + face.first;
+      for (std::uint32_t i = 0; i < face.count; ++i)
+        few[i] = view.projected[index[i]];
+    } else {
+      corners = gather_corners(view, 0, face);
+    }
+    FaceExtent extent = face_extent(corners, face.count);
+    bool thin = is_thin(extent);
+    bool opaque = face.translucency == 0;
+    if (opaque && thin && !thin_face_may_show(view, 0, extent.box)) {
+      view.looks[f] = kNotLooked;
+      continue;
+    }
+    view.looks[f] = face_look(view, number, thin);
+    if (opaque)
       draw_gathered(view, 0, number, Mix::kOpaque, corners);
   }
 }
@@ -320,20 +395,19 @@ void draw_opaque_faces(View& view, std::size_t b) {
 // Orders the translucent faces farthest first, by the mean nearness of their vertices.
 void sort_translucent_faces(View& view) {
   const Model& model = view.scene.model;
-  std::vector<std::pair<float, std::uint32_t>> keyed;
-  for (std::uint32_t f = 0; f < model.faces.size(); ++f) {
+  std::vector<KeyedFace> keyed;
+  keyed.reserve(view.scene.translucent.size());
+  for (std::uint32_t f : view.scene.translucent) {
     const Face& face = model.faces[f];
-    if (!drawable(face) || face.translucency == 0)
-      continue;
     double sum = 0;
     for (std::uint32_t i = 0; i < face.count; ++i)
       sum += view.projected[model.indices[face.first + i]].nearness;
-    keyed.emplace_back(static_cast<float>(sum / face.count), f);
+    keyed.push_back({static_cast<float>(sum / face.count), f});
   }
-  std::sort(keyed.begin(), keyed.end());
+  sort_by_key(keyed);
   view.translucent.reserve(keyed.size());
-  for (const auto& key : keyed)
-    view.translucent.push_back(key.second);
+  for (const KeyedFace& key : keyed)
+    view.translucent.push_back(key.face);
 }
 
 // Whether the back of a translucent face is marked in the view, so that the nearest
@@ -355,6 +429,14 @@ void draw_translucent_faces(View& view, std::size_t b) {
   }
   for (std::uint32_t f : view.translucent)
     draw_face(view, b, f, Mix::kBlended);
+}
+
+// The colour of face `f` as the view lights it, its back not tinted.
+std::uint32_t lit_colour(const View& view, std::uint32_t f) {
+  std::uint32_t look = view.looks[f];
+  if (look == kNotLooked)
+    look = face_look(view, f, false);
+  return look & kColourBits;
 }
 
 // Draws one edge over the samples of the pixels it crosses within the band. A sample takes
@@ -385,7 +467,7 @@ void draw_edge(View& view, const Band& band, const FeatureEdge& edge, float tole
         // Over the background the line takes the colour of its face's front, whichever side
         // of it the view sees: only a back that shows is marked.
         std::uint32_t under =
-            seen == kNoFace ? view.looks[edge.face] & kColourBits : shown_colour(view.looks[seen]);
+            seen == kNoFace ? lit_colour(view, edge.face) : shown_colour(view.looks[seen]);
         at.colour = pack(edge_colour(unpack(under)));
       }
     }
@@ -415,10 +497,7 @@ void prepare_view(View& view, std::size_t v, const Layout& layout) {
 void project_vertices(View& view, std::size_t b, std::size_t parts) {
   const Model& model = view.scene.model;
   auto [first, end] = share(model.vertices.size(), b, parts);
-  for (std::size_t i = first; i < end; ++i) {
-    if (view.scene.used[i])
-      view.projected[i] = project(view.camera, model.vertices[i]);
-  }
+  srfview::project_vertices(view.camera, model, view.scene.used, first, end, view.projected.get());
 }
 
 // Splits the view's pixel rows into `count` bands that hold about as many projected vertices
@@ -461,24 +540,24 @@ void choose_bands(View& view, std::size_t count) {
 // Draws views [first, first + kViewsAtOnce) into their cells.
 void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const Layout& layout,
                 Image& image) {
-  std::size_t threads = views[0].scene.threads;
-  std::size_t bands = std::clamp<std::size_t>(threads / kViewsAtOnce, 1, kMaxBands);
+  Workers& workers = views[0].scene.workers;
+  std::size_t bands = std::clamp<std::size_t>(workers.threads() / kViewsAtOnce, 1, kMaxBands);
   std::size_t parts = bands;  // of the face list, looked at side by side
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) {
+  workers.run(kViewsAtOnce, [&](std::size_t k) {
     prepare_view(views[k], first + k, layout);
     views[k].work.resize(bands);
   });
-  run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
+  workers.run(kViewsAtOnce * bands, [&](std::size_t task) {
     project_vertices(views[task / bands], task % bands, bands);
   });
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) {
+  workers.run(kViewsAtOnce, [&](std::size_t k) {
     choose_bands(views[k], bands);
     views[k].opaque_by_band.resize(parts);
   });
   // With more than one band the faces are looked at first, side by side; a view of one band
   // looks at them as it draws them.
   std::size_t look_parts = bands > 1 ? parts : 0;
-  run_parallel(kViewsAtOnce * (look_parts + 1), threads, [&](std::size_t task) {
+  workers.run(kViewsAtOnce * (look_parts + 1), [&](std::size_t task) {
     View& view = views[task / (look_parts + 1)];
     std::size_t part = task % (look_parts + 1);
     if (part == look_parts)
@@ -486,10 +565,10 @@ void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const 
     else
       look_at_faces(view, part, look_parts);
   });
-  run_parallel(kViewsAtOnce * bands, threads,
-               [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
-  run_parallel(kViewsAtOnce, threads, [&](std::size_t k) { note_layers(views[k]); });
-  run_parallel(kViewsAtOnce * bands, threads, [&](std::size_t task) {
+  workers.run(kViewsAtOnce * bands,
+              [&](std::size_t task) { draw_opaque_faces(views[task / bands], task % bands); });
+  workers.run(kViewsAtOnce, [&](std::size_t k) { note_layers(views[k]); });
+  workers.run(kViewsAtOnce * bands, [&](std::size_t task) {
     View& view = views[task / bands];
     std::size_t b = task % bands;
     draw_edges(view, view.bands[b]);
@@ -498,17 +577,74 @@ void draw_views(std::size_t first, std::array<View, kViewsAtOnce>& views, const 
   });
 }
 
-void draw_rules(const Layout& layout, Image& image) {
-  int thickness = layout.rule_width;
-  const Rect& right_top = layout.cells[kSideView];
-  const Rect& left_bottom = layout.cells[kTopView];
-  image.fill({right_top.x, 0, thickness, layout.caption_band.y}, kRules);
-  image.fill({0, left_bottom.y, image.width, thickness}, kRules);
-  image.fill({0, layout.caption_band.y, image.width, thickness}, kRules);
+// Draws view `v` whole, on the calling thread, into its cell.
+void draw_whole_view(View& view, std::size_t v, const Layout& layout, Image& image) {
+  prepare_view(view, v, layout);
+  view.work.resize(1);
+  project_vertices(view, 0, 1);
+  choose_bands(view, 1);
+  sort_translucent_faces(view);
+  draw_opaque_faces(view, 0);
+  note_layers(view);
+  draw_edges(view, view.bands[0]);
+  draw_translucent_faces(view, 0);
+  resolve(view.samples, view.bands[0], layout.cells[v], image);
 }
 
 void draw_placed(Image& image, const PlacedText& text) {
   draw_text(image, *text.font, text.box.x, text.box.y, text.text, text.scale, kInk);
+}
+
+// What the picture shows over its views, in the rows of its top row of views or in those of
+// the bottom row: the lines between the cells and the views' names (the caption is drawn
+// with the bottom row). Each is drawn once the views of its rows are.
+void draw_top_over_views(const Layout& layout, Image& image) {
+  const Rect& right_top = layout.cells[kSideView];
+  image.fill({right_top.x, 0, layout.rule_width, layout.cells[kTopView].y}, kRules);
+  for (std::size_t v = 0; v < kTopRowViews; ++v)
+    draw_placed(image, layout.labels[v]);
+}
+
+void draw_bottom_over_views(const Layout& layout, Image& image) {
+  int thickness = layout.rule_width;
+  const Rect& right_top = layout.cells[kSideView];
+  const Rect& left_bottom = layout.cells[kTopView];
+  image.fill({right_top.x, left_bottom.y, thickness, layout.caption_band.y - left_bottom.y},
+             kRules);
+  image.fill({0, left_bottom.y, image.width, thickness}, kRules);
+  image.fill({0, layout.caption_band.y, image.width, thickness}, kRules);
+  for (std::size_t v = kTopRowViews; v < kViewCount; ++v)
+    draw_placed(image, layout.labels[v]);
+}
+
+// The rows of the top row of views, once they and what is drawn over them are done.
+void top_rows_done(const Scene& scene, const Layout& layout, Image& image) {
+  draw_top_over_views(layout, image);
+  if (scene.options.rows_final)
+    scene.options.rows_final(image, layout.cells[kTopView].y);
+}
+
+// Draws every view, each whole on one thread; each thread has a view's memory of its own.
+// The top row of views is drawn over and its rows told final once it is drawn and a thread
+// has no view left to draw, so that work on those rows waits for a processor to come free.
+void draw_whole_views(std::vector<View>& views, const Layout& layout, Image& image) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> top_row_drawn{0};
+  std::atomic<bool> one_idle{false}, told{false};
+  auto tell_when_ready = [&](const Scene& scene) {
+    if (top_row_drawn == kTopRowViews && one_idle && !told.exchange(true))
+      top_rows_done(scene, layout, image);
+  };
+  views[0].scene.workers.run(views.size(), [&](std::size_t t) {
+    for (std::size_t k = next++; k < kViewCount; k = next++) {
+      std::size_t v = kWholeViewOrder[k];
+      draw_whole_view(views[t], v, layout, image);
+      if (v < kTopRowViews && ++top_row_drawn == kTopRowViews)
+        tell_when_ready(views[t].scene);
+    }
+    one_idle = true;
+    tell_when_ready(views[t].scene);
+  });
 }
 
 void draw_scale_bar(Image& image, const ScaleBar& scale) {
@@ -559,8 +695,8 @@ CaptionFacts caption_facts(const Scene& scene) {
 
 // The scene's vertices, bounds and framing for a picture of this layout.
 void frame_scene(Scene& scene, const Layout& grid) {
-  scene.used = used_vertices(scene.model, scene.threads);
-  scene.bounds = used_bounds(scene.model, scene.used);
+  scene.used = used_vertices(scene.model, scene.workers);
+  scene.bounds = used_bounds(scene.model, scene.used, scene.workers);
   scene.framing = flat_framing(scene.bounds, grid.drawable);
 }
 
@@ -580,28 +716,34 @@ Rgb back_hatch(Rgb front) {
 }
 
 Layout render_layout(const Model& model, int size, const RenderOptions& options) {
-  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}};
+  Workers workers(options.threads);
+  Scene scene{model, options, workers, workers.threads(), {}, {}, {}, {}, {}, {}};
   Layout layout = picture_layout(size, {});
   frame_scene(scene, layout);
   return picture_layout(size, caption_facts(scene));
 }
 
 Image render_picture(const Model& model, int size, const RenderOptions& options) {
-  Scene scene{model, options, worker_count(options.threads), {}, {}, {}, {}, {}};
+  Workers workers(options.threads);
+  Scene scene{model, options, workers, workers.threads(), {}, {}, {}, {}, {}, {}};
   Layout layout = picture_layout(size, {});
   frame_scene(scene, layout);
   layout = picture_layout(size, caption_facts(scene));
   Image image(size, size, kBackground);
-  scene.normals.resize(model.faces.size());
+  scene.normals.resize_for_overwrite(model.faces.size());  // written side by side
   std::size_t parts = scene.threads;
-  run_parallel(parts, parts, [&](std::size_t b) {
+  workers.run(parts, [&](std::size_t b) {
     auto [first, end] = share(model.faces.size(), b, parts);
     for (std::size_t f = first; f < end; ++f)
       scene.normals[f] = face_normal(model, model.faces[f]);
   });
+  for (std::uint32_t f = 0; f < model.faces.size(); ++f) {
+    if (drawable(model.faces[f]) && model.faces[f].translucency != 0)
+      scene.translucent.push_back(f);
+  }
   // Found before any view's samples exist, so that the memory of the search is back first.
   if (options.edges)
-    scene.edges = feature_edges(model, scene.normals, scene.threads);
+    scene.edges = feature_edges(model, scene.normals, scene.workers);
   auto make_view = [&] {
     return View{scene,
                 {},
@@ -613,13 +755,24 @@ Image render_picture(const Model& model, int size, const RenderOptions& options)
                 {},
                 {}};
   };
-  std::array<View, kViewsAtOnce> views{make_view(), make_view()};
-  for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce)
-    draw_views(first, views, layout, image);
-  draw_rules(layout, image);
-  for (const PlacedText& label : layout.labels)
-    draw_placed(image, label);
+  if (scene.threads < 2 * kViewsAtOnce) {
+    std::vector<View> views;
+    for (std::size_t t = 0; t < std::min(scene.threads, kViewCount); ++t)
+      views.push_back(make_view());
+    draw_whole_views(views, layout, image);
+  } else {
+    static_assert(kViewsAtOnce == kTopRowViews, "views are drawn a row of the grid at a time");
+    std::array<View, kViewsAtOnce> views{make_view(), make_view()};
+    for (std::size_t first = 0; first < kViewCount; first += kViewsAtOnce) {
+      draw_views(first, views, layout, image);
+      if (first == 0)
+        top_rows_done(scene, layout, image);
+    }
+  }
+  draw_bottom_over_views(layout, image);
   draw_caption(image, layout.caption);
+  if (options.rows_final)
+    options.rows_final(image, size);
   return image;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "srfview/image.h"
 #include "srfview/layout.h"
@@ -13,6 +14,10 @@ struct RenderOptions {
   bool edges = true;        // lines along folds, colour changes and borders
   bool both_sides = false;  // the back of a face drawn like its front
   std::size_t threads = 0;  // at most this many threads; 0 for one per core
+  // Told, each time more rows of the picture from its top are final, the picture and how many
+  // rows: from one drawing thread or another, never two at once, the last time all of them.
+  // Rows told of stay as they are until render_picture() returns.
+  std::function<void(const Image& picture, int final_rows)> rows_final = nullptr;
 };
 
 // The whole picture, `size` x `size` pixels (kMinPictureSize..kMaxPictureSize).

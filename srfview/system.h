@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ namespace srfview::system {
 // The characters that end a directory part in a name: "/" on POSIX; "/", "\\" and the
 // drive's ":" on Windows.
 extern const std::string_view kNameSeparators;
+
+// Gives each standard stream the program started without (a closed descriptor 0, 1 or 2 on
+// POSIX, a missing standard handle on Windows) the empty device, so that no file it opens
+// takes a standard stream's place and what it writes there goes nowhere. First thing in
+// main.
+void claim_standard_streams();
 
 // The program's arguments after its own name; false with `error` set when the system's
 // arguments cannot be read as names (on Windows: UTF-16 that is no valid Unicode text).
@@ -30,11 +37,12 @@ bool program_arguments(int argc, char** argv, std::vector<std::string>& argument
 void write_output(std::string_view text);
 void write_error(std::string_view text);
 
-// Reads the regular file `path` from its start, handing each piece read to `consume` until
-// it returns false or the file ends. False with `error` set when the file cannot be opened
-// or read, or is no regular file.
-bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
-               std::string& error);
+// Reads the regular file `path` from its start, each piece straight into the room that
+// `space` gives, and hands the count of bytes it brought to `took`, until that returns false
+// or the file ends. False with `error` set when the file cannot be opened or read, or is no
+// regular file.
+bool read_file(const std::string& path, const std::function<std::span<char>()>& space,
+               const std::function<bool(std::size_t)>& took, std::string& error);
 
 // What stands under a name, the name itself and not what a link points to.
 enum class Existing { kNothing, kRegularFile, kDirectory, kLink, kOther };

@@ -19,8 +19,10 @@ namespace srfview::system {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 20;
 constexpr int kTemporaryNameTries = 100;
+constexpr const char* kEmptyDevice = "/dev/null";
+constexpr int kPipeReadEnd = 0;
+constexpr int kPipeWriteEnd = 1;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
 // The last resort for random bytes: the clock and the process mixed, then stepped as a
 // linear congruential generator (Knuth's constants), its top byte taken.
@@ -120,9 +122,40 @@ bool write_durably(Descriptor& file, const std::vector<std::uint8_t>& bytes) {
   return write_all(file.get(), bytes) && fsync(file.get()) == 0 && file.close_now();
 }
 
+bool is_closed(int fd) {
+  return fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
+// A descriptor for the standard stream `fd`: reading gives the end at once, writing goes
+// nowhere (or fails, as to a reader gone). -1 when none can be had.
+int empty_stream(int fd) {
+  int device = open(kEmptyDevice, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  if (device >= 0)
+    return device;
+  int ends[2];
+  if (pipe(ends) != 0)
+    return -1;
+  int kept = fd == STDIN_FILENO ? kPipeReadEnd : kPipeWriteEnd;
+  close(ends[1 - kept]);
+  return ends[kept];
+}
+
 }  // namespace
 
 const std::string_view kNameSeparators = "/";
+
+void claim_standard_streams() {
+  // In order, so that each new descriptor takes the lowest one free: the closed one itself.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (!is_closed(fd))
+      continue;
+    int stream = empty_stream(fd);
+    if (stream > fd) {
+      dup2(stream, fd);
+      close(stream);
+    }
+  }
+}
 
 bool program_arguments(int argc, char** argv, std::vector<std::string>& arguments, std::string&) {
   arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -138,8 +171,8 @@ void write_error(std::string_view text) {
   write_stream(STDERR_FILENO, text);
 }
 
-bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
-               std::string& error) {
+bool read_file(const std::string& path, const std::function<std::span<char>()>& space,
+               const std::function<bool(std::size_t)>& took, std::string& error) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st;
@@ -152,16 +185,16 @@ bool read_file(const std::string& path, const std::function<bool(std::string_vie
     return false;
   }
   posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::vector<char> block(kReadBlock);
   for (;;) {
-    ssize_t got = read(file.get(), block.data(), block.size());
+    std::span<char> room = space();
+    ssize_t got = read(file.get(), room.data(), room.size());
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
       error = std::strerror(errno);
       return false;
     }
-    if (got == 0 || !consume({block.data(), static_cast<std::size_t>(got)}))
+    if (got == 0 || !took(static_cast<std::size_t>(got)))
       return true;
   }
 }

@@ -23,8 +23,9 @@ const std::string_view kNameSeparators = "/\\:";
 
 namespace {
 
-constexpr DWORD kReadBlock = 1 << 20;
+constexpr DWORD kBlock = 1 << 20;  // the most bytes one ReadFile or WriteFile call moves
 constexpr int kTemporaryNameTries = 100;
+constexpr const wchar_t* kEmptyDevice = L"NUL";  // reading gives the end, writing goes nowhere
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMessageCapacity = 512;
 // Virtual-key codes of the keys without a character that end the key wait.
@@ -159,7 +160,7 @@ HANDLE create_temporary(const std::string& path, std::wstring& name) {
 bool write_all(HANDLE file, const std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kReadBlock));
+    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kBlock));
     DWORD written = 0;
     if (!WriteFile(file, bytes.data() + done, wanted, &written, nullptr))
       return false;
@@ -178,6 +179,21 @@ bool write_durably(Handle& file, const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+void claim_standard_streams() {
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD which : streams) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+      continue;
+    bool input = which == STD_INPUT_HANDLE;
+    HANDLE device = CreateFileW(kEmptyDevice, input ? GENERIC_READ : GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device != INVALID_HANDLE_VALUE)
+      SetStdHandle(which, device);
+  }
+}
 
 bool program_arguments(int, char**, std::vector<std::string>& arguments, std::string& error) {
   int count = 0;
@@ -207,8 +223,8 @@ void write_error(std::string_view text) {
   write_stream(STD_ERROR_HANDLE, text);
 }
 
-bool read_file(const std::string& path, const std::function<bool(std::string_view)>& consume,
-               std::string& error) {
+bool read_file(const std::string& path, const std::function<std::span<char>()>& space,
+               const std::function<bool(std::size_t)>& took, std::string& error) {
   std::wstring name = utf16(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -225,14 +241,15 @@ bool read_file(const std::string& path, const std::function<bool(std::string_vie
     error = not_a_regular_file(Existing::kOther);
     return false;
   }
-  std::vector<char> block(kReadBlock);
   for (;;) {
+    std::span<char> room = space();
     DWORD got = 0;
-    if (!ReadFile(file.get(), block.data(), kReadBlock, &got, nullptr)) {
+    DWORD most = static_cast<DWORD>(std::min<std::size_t>(room.size(), kBlock));
+    if (!ReadFile(file.get(), room.data(), most, &got, nullptr)) {
       error = last_reason();
       return false;
     }
-    if (got == 0 || !consume({block.data(), got}))
+    if (got == 0 || !took(got))
       return true;
   }
 }

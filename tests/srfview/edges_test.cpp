@@ -23,7 +23,7 @@ srfview::Model parsed(const std::string& text) {
 }
 
 std::vector<srfview::FeatureEdge> edges_of(const srfview::Model& model) {
-  std::vector<srfview::Normal> normals;
+  srfview::Normals normals;
   for (const srfview::Face& face : model.faces)
     normals.push_back(srfview::face_normal(model, face));
   return srfview::feature_edges(model, normals);
@@ -126,6 +126,66 @@ TEST(Edges, FacesNotDrawnGiveNoEdges) {
       edges_of(parsed("SURF\nV 0 0 0 R\nV 1 0 0 R\nV 0 1 0 R\nF\nC 1\nV 0 1\nE\nF\nC 1\nV 2\nE\n"
                       "F\nC 1\nV 0 1 7\nE\nE"));
   EXPECT_TRUE(edges.empty());
+}
+
+// A grid of quads in a few colours over a bumpy height field, with faces laid over it twice,
+// fans of three faces along one edge, faces that repeat a corner or name no vertex, in an
+// order that scatters them.
+srfview::Model scattered_mesh() {
+  constexpr int kSide = 40;
+  std::string text = "SURF\n";
+  for (int i = 0; i <= kSide; ++i) {
+    for (int j = 0; j <= kSide; ++j) {
+      char line[80];
+      std::snprintf(line, sizeof line, "V %d %d %.3f R\n", i, j,
+                    (i * 7 + j * 3) % 5 == 0 ? 1.5 : 0.1 * ((i * j) % 3));
+      text += line;
+    }
+  }
+  std::vector<std::string> blocks;
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 0; j < kSide; ++j) {
+      int a = i * (kSide + 1) + j, b = a + 1, c = a + kSide + 2, d = a + kSide + 1;
+      std::string colour = "C " + std::to_string((i / 8 + j / 8) % 3) + "\n";
+      std::string corners = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+                            " " + std::to_string(d);
+      blocks.push_back("F\n" + colour + "V " + corners + "\nE\n");
+      if ((i + j) % 11 == 0)
+        blocks.push_back("F\n" + colour + "V " + corners + "\nE\n");
+      if ((i * j) % 13 == 1)
+        blocks.push_back("F\n" + colour + "V " + std::to_string(a) + " " + std::to_string(b) + " " +
+                         std::to_string(a + 2 * (kSide + 1)) + "\nE\n");
+      if ((i + 2 * j) % 17 == 0)
+        blocks.push_back("F\n" + colour + "V " + std::to_string(a) + " " + std::to_string(a) + " " +
+                         std::to_string(c) + " " + std::to_string(d) + "\nE\n");
+      if ((i + j) % 29 == 0)
+        blocks.push_back("F\n" + colour + "V " + std::to_string(a) + " 99999 " + std::to_string(c) +
+                         "\nE\n");
+    }
+  }
+  for (std::size_t k = 0; k < blocks.size(); ++k)
+    std::swap(blocks[k], blocks[(k * 7919) % blocks.size()]);
+  for (const std::string& block : blocks)
+    text += block;
+  return parsed(text + "E");
+}
+
+// The same edges in the same order, however many threads list and judge them.
+TEST(Edges, SameWhateverTheThreads) {
+  srfview::Model model = scattered_mesh();
+  srfview::Normals normals;
+  for (const srfview::Face& face : model.faces)
+    normals.push_back(srfview::face_normal(model, face));
+  auto listed = [&](std::size_t threads) {
+    std::vector<std::uint32_t> out;
+    for (const srfview::FeatureEdge& e : srfview::feature_edges(model, normals, threads))
+      out.insert(out.end(), {e.a, e.b, e.face, e.other_face});
+    return out;
+  };
+  std::vector<std::uint32_t> one = listed(1);
+  ASSERT_GT(one.size(), 4u * 100);
+  for (std::size_t threads : {2u, 3u, 4u, 5u, 8u, 16u})
+    EXPECT_TRUE(listed(threads) == one) << threads << " threads";
 }
 
 }  // namespace

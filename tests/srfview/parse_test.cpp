@@ -377,6 +377,52 @@ TEST(Parse, NothingPastTheEndLineIsRead) {
   EXPECT_EQ(summary(r.model), "V1 F0 (0, 0, 0)");
 }
 
+// Vertex indices and colour codes of every length, leading zeros among them, in face blocks
+// of the form mqo2srf writes (read at once, several digits together) read as the same blocks
+// with two blanks between their fields (read field by field), the last block right at the
+// end of the text.
+TEST(Parse, IndicesAndColoursReadAsFieldByField) {
+  constexpr int kBlocks = 3000;
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 10), zeros(0, 3), corners(1, 6);
+  std::uniform_int_distribution<int> colour_code(0, 32767), shift(0, 14);
+  auto leading_zeros = [&] {
+    return std::string(static_cast<std::size_t>(zeros(random) == 0 ? zeros(random) : 0), '0');
+  };
+  auto index = [&] {
+    std::string n = leading_zeros();
+    for (int k = length(random); k > 0; --k)
+      n += static_cast<char>('0' + digit(random));
+    return n;
+  };
+  // Codes of one to five digits, every one within the range of colour codes.
+  auto colour = [&] {
+    return leading_zeros() + std::to_string(colour_code(random) >> shift(random));
+  };
+  std::string plain = "SURF\nV 0 0 0 R\n", spaced = plain;
+  for (int i = 0; i < kBlocks; ++i) {
+    std::string code = colour(), indices;
+    for (int k = corners(random); k > 0; --k)
+      indices += " " + index();
+    plain += "F\nC " + code + "\nV" + indices + "\nE\n";
+    std::string wide;
+    for (char c : indices)
+      wide += c == ' ' ? std::string("  ") : std::string(1, c);
+    spaced += "F\nC  " + code + "\nV" + wide + "\nE\n";
+  }
+  auto read = [](const std::string& text) {
+    std::string whole = read_in_pieces(text, text.size(), srfview::kInOrder);
+    EXPECT_EQ(read_in_pieces(text, 7, {.round = 4096, .parts = 3, .side_by_side_from = 0}), whole);
+    return whole;
+  };
+  std::string whole = read(plain + "E");
+  EXPECT_EQ(whole.rfind("V1 F" + std::to_string(kBlocks) + " (0, 0, 0); ", 0), 0u)
+      << whole.substr(0, 80);
+  EXPECT_EQ(whole, read(spaced + "E"));
+  // Without the end line the last block ends the text: a fault, found alike.
+  EXPECT_EQ(read(plain), read(spaced));
+}
+
 // Coordinates of every form, those mqo2srf writes among them, read as std::from_chars reads
 // them, bit for bit.
 TEST(Parse, CoordinatesReadAsTheNearestFloat) {

@@ -1,11 +1,13 @@
 // srfview: the scanline fill of a polygon against the triangle fill and against the winding
-// number of each sample found on its own; which fans cover their polygon once.
+// number of each sample found on its own; which fans cover their polygon once; which thin
+// faces may show.
 #include "srfview/raster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -303,5 +305,181 @@ TEST_P(CoveringFan, CoversWhatThePolygonCovers) {
 INSTANTIATE_TEST_SUITE_P(Raster, Fan, ::testing::ValuesIn(kFanCases), test_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Raster, CoveringFan, ::testing::ValuesIn(fans_covering_once()),
                          test_support::CaseName());
+
+// A face drawn opaque with conservative coverage, as a view draws a face narrower than a
+// pixel: its fan where it has at most a few corners, else as one polygon.
+void draw_thin_face(srfview::Samples& s, const srfview::Band& band, const Corners& corners) {
+  srfview::Paint p = paint(srfview::Coverage::kConservative);
+  if (corners.size() > 4) {
+    srfview::PolygonScratch scratch;
+    srfview::draw_polygon(s, band, corners, p, scratch);
+    return;
+  }
+  for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+    srfview::draw_triangle(s, band, {corners[0], corners[i], corners[i + 1], p});
+}
+
+srfview::CornerBox box_of(const Corners& corners) {
+  srfview::CornerBox box{corners[0].x, corners[0].x, corners[0].y, corners[0].y,
+                         corners[0].nearness};
+  for (const srfview::Projected& c : corners) {
+    box.low_x = std::min<std::int64_t>(box.low_x, c.x);
+    box.high_x = std::max<std::int64_t>(box.high_x, c.x);
+    box.low_y = std::min<std::int64_t>(box.low_y, c.y);
+    box.high_y = std::max<std::int64_t>(box.high_y, c.y);
+    box.nearest = std::max(box.nearest, c.nearness);
+  }
+  return box;
+}
+
+bool same_samples(const srfview::Samples& a, const srfview::Samples& b) {
+  for (std::size_t i = 0; i < a.sample.size(); ++i) {
+    const srfview::Sample &x = a.sample[i], &y = b.sample[i];
+    if (x.colour != y.colour || x.face != y.face ||
+        std::memcmp(&x.nearness, &y.nearness, sizeof x.nearness) != 0)
+      return false;
+  }
+  return true;
+}
+
+// A face whose corners lie within a few samples of a point, at nearness from -1 to 1.
+Corners small_face(std::mt19937& random) {
+  std::uniform_int_distribution<int> count(3, 6);
+  std::uniform_int_distribution<std::int64_t> centre_x(-2 * srfview::kFixedOne,
+                                                       (kWidth + 2) * srfview::kFixedOne);
+  std::uniform_int_distribution<std::int64_t> centre_y(-2 * srfview::kFixedOne,
+                                                       (kHeight + 2) * srfview::kFixedOne);
+  std::uniform_int_distribution<std::int64_t> spread(-srfview::kFixedOne, srfview::kFixedOne);
+  std::uniform_real_distribution<float> nearness(-1, 1);
+  std::int64_t x = centre_x(random), y = centre_y(random);
+  Corners corners;
+  for (int k = count(random); k > 0; --k)
+    corners.push_back(corner(x + spread(random), y + spread(random), nearness(random)));
+  return corners;
+}
+
+// Wherever a thin face may not show, drawing it changes no sample: over samples drawn at
+// many nearnesses, in bands and across the edges of the samples.
+TEST(Raster, ThinFaceThatMayNotShowLeavesEverySampleAsItIs) {
+  std::mt19937 random(5);
+  srfview::Samples s = fresh_samples();
+  CornerSource source(6);
+  for (int i = 0; i < 60; ++i) {
+    Corners cover{source.next(), source.next(), source.next()};
+    srfview::draw_triangle(s, kAllRows, {cover[0], cover[1], cover[2], paint()});
+  }
+  std::uniform_int_distribution<int> band_start(0, kHeight - 1), band_rows(1, kHeight);
+  int hidden = 0, shown = 0;
+  for (int i = 0; i < 20000; ++i) {
+    Corners corners = small_face(random);
+    int first = band_start(random);
+    srfview::Band band{first, std::min(kHeight, first + band_rows(random))};
+    srfview::Samples drawn = s;
+    draw_thin_face(drawn, band, corners);
+    bool changed = !same_samples(drawn, s);
+    if (!srfview::may_show(s, band, box_of(corners))) {
+      ++hidden;
+      ASSERT_FALSE(changed) << "face " << i;
+    } else if (changed) {
+      ++shown;
+      s = drawn;  // the samples become more varied as faces are drawn
+    }
+  }
+  // Both answers are given often.
+  EXPECT_GT(hidden, 2000);
+  EXPECT_GT(shown, 2000);
+}
+
+// Drawn as a thin face's fan, opaque with conservative coverage, any face leaves the samples
+// as drawing its triangles one by one does: corners anywhere (narrow or not, wound either way,
+// on one line or one point, past the edges of the samples), in bands, over samples drawn at
+// many nearnesses, with its back marked or not.
+TEST(Raster, ThinFanDrawsWhatItsTrianglesDraw) {
+  std::mt19937 random(7);
+  CornerSource source(8);
+  srfview::Samples s = fresh_samples();
+  for (int i = 0; i < 40; ++i) {
+    Corners cover{source.next(), source.next(), source.next()};
+    srfview::draw_triangle(s, kAllRows, {cover[0], cover[1], cover[2], paint()});
+  }
+  std::uniform_int_distribution<int> band_start(0, kHeight - 1), band_rows(1, kHeight);
+  for (int i = 0; i < 20000; ++i) {
+    Corners corners = i % 2 == 0 ? small_face(random) : Corners{source.next(), source.next()};
+    if (i % 2 != 0) {
+      for (int k = i % 3; k >= 0; --k)
+        corners.push_back(k == 0 ? corners[0] : source.next());
+    }
+    srfview::Paint p = paint(srfview::Coverage::kConservative);
+    if (i % 3 == 0) {
+      p.marks = srfview::BackMarks::kEverywhere;
+      p.back = 0x102030;
+      p.hatch = 0x405060;
+    }
+    p.face = static_cast<std::uint32_t>(i);
+    int first = band_start(random);
+    srfview::Band band{first, std::min(kHeight, first + band_rows(random))};
+    srfview::Samples by_triangles = s;
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+      srfview::draw_triangle(by_triangles, band, {corners[0], corners[k], corners[k + 1], p});
+    srfview::draw_thin_fan(s, band, corners, p);
+    ASSERT_TRUE(same_samples(s, by_triangles)) << "face " << i;
+  }
+}
+
+struct ShowCase {
+  const char* name;
+  Corners face;
+  srfview::Band band;
+  bool may_show;
+  bool changes;  // drawing it changes a sample
+};
+
+// Corners in samples at nearness `z`.
+Corners at_nearness(std::initializer_list<std::pair<double, double>> points, float z) {
+  Corners corners;
+  for (auto [x, y] : points)
+    corners.push_back(corner(static_cast<std::int64_t>(x * srfview::kFixedOne),
+                             static_cast<std::int64_t>(y * srfview::kFixedOne), z));
+  return corners;
+}
+
+// Over a square of samples [10, 20) x [10, 20) at nearness 0.5, the rest background.
+const ShowCase kShowCases[] = {
+    {"Behind", at_nearness({{12.2, 12.1}, {13.6, 12.4}, {13.1, 13.8}}, 0.25f), kAllRows, false,
+     false},
+    {"AsNear", at_nearness({{12.2, 12.1}, {13.6, 12.4}, {13.1, 13.8}}, 0.5f), kAllRows, false,
+     false},
+    {"InFront", at_nearness({{12.2, 12.1}, {13.6, 12.4}, {13.1, 13.8}}, 0.75f), kAllRows, true,
+     true},
+    {"BehindButReachingTheBackground",
+     at_nearness({{19.2, 12.1}, {20.6, 12.4}, {20.1, 13.8}}, 0.25f), kAllRows, true, true},
+    {"OverTheBackgroundOutsideTheBand",
+     at_nearness({{19.2, 12.1}, {20.6, 12.4}, {20.1, 13.8}}, 0.25f),
+     {15, 40},
+     false,
+     false},
+    {"OutsideTheSamples", at_nearness({{-3.5, 12.1}, {-2.6, 12.4}, {-2.1, 13.8}}, 0.75f), kAllRows,
+     false, false},
+    // Not looked at: it may show, though it does not.
+    {"BehindOverMoreSamplesThanItLooksAt",
+     at_nearness({{11.5, 11.5}, {16.5, 11.5}, {16.5, 16.5}}, 0.25f), kAllRows, true, false},
+};
+
+class Show : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(Show, MayShowOrNot) {
+  srfview::Samples s = fresh_samples();
+  for (int y = 10; y < 20; ++y) {
+    for (int x = 10; x < 20; ++x)
+      s.sample[s.at(x, y)] = {0x808080, 0.5f, kFace + 1};
+  }
+  const ShowCase& c = GetParam();
+  EXPECT_EQ(srfview::may_show(s, c.band, box_of(c.face)), c.may_show);
+  srfview::Samples drawn = s;
+  draw_thin_face(drawn, c.band, c.face);
+  EXPECT_EQ(!same_samples(drawn, s), c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Raster, Show, ::testing::ValuesIn(kShowCases), test_support::CaseName());
 
 }  // namespace

@@ -1,6 +1,6 @@
 // srfview: reading a model from its file stops as soon as the rest cannot matter: after the
 // first bytes of a file that is no SURF file, and after the round of reading that holds the
-// end line of one that is.
+// end line of one that is, or the round after it where that one is read beside the next.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -28,10 +28,10 @@ Read read_model(const std::string& path) {
   Read read;
   std::string error;
   bool ok = srfview::system::read_file(
-      path,
-      [&](std::string_view piece) {
-        read.bytes += piece.size();
-        return reader.feed(piece);
+      path, [&reader] { return reader.space(); },
+      [&](std::size_t count) {
+        read.bytes += count;
+        return reader.took(count);
       },
       error);
   EXPECT_TRUE(ok) << error;
@@ -68,6 +68,23 @@ TEST(Reading, NothingPastTheRoundOfTheEndLineIsRead) {
   EXPECT_EQ(read.result.model.faces.size(), 1u);
   // A round is read once that much waits after the header's piece, at most a piece more.
   EXPECT_LE(read.bytes, srfview::ReadingPlan{}.round + 2 * kOneMiB);
+}
+
+// Lines follow the end line, so that its round is read side by side while the next is taken
+// in: the reading stops once that round is read, within the round after it.
+TEST(Reading, NothingPastTheRoundAfterThatOfTheEndLineIsRead) {
+  test_support::TempDir dir;
+  std::string text =
+      "SURF\r\nV 0 0 0 R\r\nV 1 0 0 R\r\nV 0 1 0 R\r\nF\r\nC 1\r\nV 0 1 2\r\nE\r\nE\r\n";
+  std::string line = "V 0.125 -1.5 2.75 R\r\n";
+  while (text.size() < 6 * srfview::ReadingPlan{}.round)
+    text += line;
+  test_support::write_file("m.srf", text);
+  Read read = read_model("m.srf");
+  ASSERT_TRUE(read.result.ok) << srfview::parse_error_line("m.srf", read.result);
+  EXPECT_EQ(read.result.model.vertices.size(), 3u);
+  EXPECT_EQ(read.result.model.faces.size(), 1u);
+  EXPECT_LE(read.bytes, 2 * srfview::ReadingPlan{}.round + 2 * kOneMiB);
 }
 
 }  // namespace

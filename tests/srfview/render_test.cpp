@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -666,9 +669,39 @@ TEST(Render, LegendOnlyWhereBacksAreMarked) {
       srfview::render_layout(model, kSize, {.both_sides = true}).caption.legend.has_value());
 }
 
-// The picture is the same whatever the number of threads that draw it: the views' bands and
-// the parts of the face list change, not a pixel.
-TEST(Render, PictureDoesNotDependOnTheThreads) {
+// The bounds of the used vertices found side by side are those found one by one, down to
+// the sign of a zero where both zeros lie at a bound, and leave out the unused ones.
+TEST(Render, BoundsFoundSideBySideAreThoseFoundInOrder) {
+  std::string text = "SURF\n";
+  constexpr int kVertices = 3000;
+  for (int i = 0; i < kVertices; ++i) {
+    const char* zero = (i * 7) % 3 == 0 ? "-0.000" : "0.000";
+    text += std::string("V ") + std::to_string(i % 17) + ".500 " + zero + " " +
+            ((i / 5) % 2 == 0 ? "0.000" : "-0.000") + " R\n";
+  }
+  text += "V 1000 1000 1000 R\n";  // used by no face
+  for (int i = 0; i + 2 < kVertices; i += 3)
+    text += "F\nC 1\nV " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+            std::to_string(i + 2) + "\nE\n";
+  srfview::Model model = parsed(text + "E");
+  srfview::UsedVertices used = srfview::used_vertices(model);
+  auto bits = [](const srfview::Bounds& b) {
+    std::vector<std::uint64_t> out;
+    for (double v : {b.low.x, b.low.y, b.low.z, b.high.x, b.high.y, b.high.z})
+      out.push_back(std::bit_cast<std::uint64_t>(v));
+    return out;
+  };
+  srfview::Bounds in_order = srfview::used_bounds(model, used);
+  EXPECT_EQ(in_order.high.x, 16.5);
+  for (std::size_t threads : {2u, 3u, 7u, 16u}) {
+    srfview::Workers workers(threads);
+    EXPECT_EQ(bits(srfview::used_bounds(model, used, workers)), bits(in_order))
+        << threads << " threads";
+  }
+}
+
+// A height field over a grid of quads in many colours, some bright, a few translucent.
+std::string height_field() {
   std::string text = "SURF\n";
   constexpr int kSide = 60;
   for (int i = 0; i <= kSide; ++i) {
@@ -687,12 +720,94 @@ TEST(Render, PictureDoesNotDependOnTheThreads) {
               std::to_string(a + 1) + "\nE\n";
     }
   }
-  text += "ZA 5 100 6 100 70 50\nE";
-  srfview::Model model = parsed(text);
-  srfview::Image one = srfview::render_picture(model, kSize, {.threads = 1});
-  for (std::size_t threads : {2u, 3u, 7u, 16u})
-    EXPECT_TRUE(srfview::render_picture(model, kSize, {.threads = threads}).rgb == one.rgb)
+  return text + "ZA 5 100 6 100 70 50\nE";
+}
+
+// A torus of quads narrower than a pixel at 128 pixels, in blocks of colour (whose borders
+// are edge lines), a band of them bright and one translucent, so that many faces lie hidden
+// behind others, some of them along the outline.
+std::string thin_torus() {
+  constexpr int kRings = 160, kSegments = 120, kBlock = 10;
+  constexpr double kTurn = 6.283185307179586;
+  std::string text = "SURF\n";
+  for (int i = 0; i < kRings; ++i) {
+    for (int j = 0; j < kSegments; ++j) {
+      double u = kTurn * i / kRings, v = kTurn * j / kSegments, r = 100 + 40 * std::cos(v);
+      char line[96];
+      std::snprintf(line, sizeof line, "V %.3f %.3f %.3f R\n", r * std::cos(u), 40 * std::sin(v),
+                    r * std::sin(u));
+      text += line;
+    }
+  }
+  std::string pairs;
+  for (int i = 0; i < kRings; ++i) {
+    for (int j = 0; j < kSegments; ++j) {
+      int a = i * kSegments + j, b = i * kSegments + (j + 1) % kSegments;
+      int c = (i + 1) % kRings * kSegments + (j + 1) % kSegments,
+          d = (i + 1) % kRings * kSegments + j;
+      text += "F\nC " + std::to_string((i / kBlock * 4099 + j / kBlock * 977) % 32768) + "\n" +
+              (i / kBlock % 5 == 4 ? "B\n" : "") + "V " + std::to_string(a) + " " +
+              std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d) + "\nE\n";
+      if (i < kBlock)
+        pairs += "ZA " + std::to_string(a) + " 127\n";
+    }
+  }
+  return text + pairs + "E";
+}
+
+struct ThreadsCase {
+  const char* name;
+  std::string (*text)();
+  int size;
+};
+
+const ThreadsCase kThreadsCases[] = {
+    {"HeightField", height_field, kSize},
+    {"ThinTorus", thin_torus, 128},
+};
+
+class Threads : public ::testing::TestWithParam<ThreadsCase> {};
+
+// The picture is the same whatever the number of threads that draw it: the views drawn whole
+// one after another or side by side in bands, and the parts of the face list, change, not a
+// pixel.
+TEST_P(Threads, PictureDoesNotDependOnTheThreads) {
+  srfview::Model model = parsed(GetParam().text());
+  int size = GetParam().size;
+  srfview::Image one = srfview::render_picture(model, size, {.threads = 1});
+  for (std::size_t threads : {2u, 3u, 4u, 7u, 16u})
+    EXPECT_TRUE(srfview::render_picture(model, size, {.threads = threads}).rgb == one.rgb)
         << threads << " threads";
 }
+
+// The rows told final, more each time and all of them the last time, are those of the
+// picture returned, whatever the threads.
+TEST_P(Threads, RowsToldFinalStayAsTheyAre) {
+  srfview::Model model = parsed(GetParam().text());
+  int size = GetParam().size;
+  for (std::size_t threads : {1u, 2u, 3u, 4u, 7u}) {
+    std::mutex told;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> seen;
+    srfview::RenderOptions options{.threads = threads};
+    options.rows_final = [&](const srfview::Image& image, int rows) {
+      std::lock_guard lock(told);
+      auto end = image.rgb.begin() + static_cast<std::ptrdiff_t>(rows) * image.width * 3;
+      seen.emplace_back(rows, std::vector<std::uint8_t>(image.rgb.begin(), end));
+    };
+    srfview::Image image = srfview::render_picture(model, size, options);
+    // The rows of the top row of views, then all of them.
+    ASSERT_EQ(seen.size(), 2u) << threads << " threads";
+    EXPECT_EQ(seen.back().first, size) << threads << " threads";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const auto& [rows, bytes] = seen[i];
+      EXPECT_TRUE(i == 0 || rows > seen[i - 1].first) << threads << " threads, call " << i;
+      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.rgb.begin()))
+          << threads << " threads: rows 0 to " << rows << " changed after they were told final";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, Threads, ::testing::ValuesIn(kThreadsCases),
+                         test_support::CaseName());
 
 }  // namespace

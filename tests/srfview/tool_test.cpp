@@ -398,4 +398,59 @@ TEST(Srfview, ArgumentsShowTheirControlCharactersAsEscapes) {
             "a\\x1b]0;x\\x07\\x7f.jpg (see srfview --help)\n");
 }
 
+// Started without some of its standard streams (closed descriptors on POSIX, missing
+// handles on Windows), srfview draws a batch of models as it does with all three: the same
+// pictures, status and files, whatever its warnings, errors and status lines meet.
+struct StreamsCase {
+  const char* name;
+  std::vector<int> closed;
+};
+
+const StreamsCase kStreamsCases[] = {
+    {"OutputClosed", {1}},
+    {"ErrorsClosed", {2}},
+    {"OutputAndErrorsClosed", {1, 2}},
+    {"AllClosed", {0, 1, 2}},
+};
+
+struct Drawn {
+  int status = -1;
+  std::vector<std::string> files;
+  std::vector<std::string> bytes;  // of the pictures, then of the models
+};
+
+Drawn draw_batch(const std::vector<int>& closed) {
+  TempDir dir;
+  write_file("good.srf", kGood);
+  write_file("range.srf", kOutOfRange);
+  write_file("bad.srf", kBad);
+  test_support::Launch how{.program = SRFVIEW_EXE,
+                           .arguments = {"range.srf", "bad.srf", "good.srf", "--size=96"},
+                           .dir = dir.path(),
+                           .capture_errors = true};
+  how.closed_streams = closed;
+  test_support::Outcome outcome = test_support::launch(how);
+  Drawn drawn{outcome.status, list_dir("."), {}};
+  for (const char* file : {"range.png", "good.png", "range.srf", "bad.srf", "good.srf"})
+    drawn.bytes.push_back(read_file(file));
+  return drawn;
+}
+
+class ClosedStandardStreams : public ::testing::TestWithParam<StreamsCase> {};
+
+TEST_P(ClosedStandardStreams, DrawAsWithAllThree) {
+  Drawn reference = draw_batch({});
+  ASSERT_EQ(reference.status, 2);  // bad.srf fails, the others are drawn
+  ASSERT_EQ(reference.files, (std::vector<std::string>{"bad.srf", "good.png", "good.srf",
+                                                       "range.png", "range.srf"}));
+  Drawn drawn = draw_batch(GetParam().closed);
+  EXPECT_EQ(drawn.status, reference.status);
+  EXPECT_EQ(drawn.files, reference.files);
+  for (std::size_t i = 0; i < reference.bytes.size(); ++i)
+    EXPECT_TRUE(drawn.bytes[i] == reference.bytes[i]) << "file " << i << " differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Srfview, ClosedStandardStreams, ::testing::ValuesIn(kStreamsCases),
+                         test_support::CaseName());
+
 }  // namespace
