@@ -43,7 +43,8 @@ struct ReadingPlan {
   std::size_t threads = 0;  // the parts are read on up to this many threads; 0: one per core
 };
 
-// In order, each line as soon as it is whole: the plain way, the reference of the others.
+// In order, each line as soon as it is whole, on the caller's thread: what the tests read the
+// other plans against.
 inline constexpr ReadingPlan kInOrder{0, 1, 0, 1};
 
 // The most bytes a SurfReader takes at once.

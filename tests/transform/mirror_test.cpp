@@ -218,7 +218,7 @@ std::string document(const MirrorCase& c) {
   return c.crlf ? test_support::crlf(text) : text;
 }
 
-// ---- the reference: the mirror computed plainly in memory ----
+// ---- the mirror computed in memory, whole, for the tests to compare with ----
 
 struct Expected {
   std::vector<Point> vertices;
