@@ -119,8 +119,8 @@ TEST_P(ConsoleMessages, ReachAFileAsPrintfGivesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ConsoleMessages, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Held" : "NotHeld";
+                         [](const testing::TestParamInfo<bool>& held) {
+                           return held.param ? "Held" : "NotHeld";
                          });
 
 }  // namespace
