@@ -185,7 +185,9 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
 // A value of more characters than text::kColourValueCharacterLimit is not one the converter
 // reads.
 bool too_many_value_characters(Stage2State& s, const ColourList& colour) {
-  if (!text::colour_value_too_long(colour.value_text))
+  // No more characters than the limit in all, decimal points included, are never too many.
+  if (colour.value_text.size() <= static_cast<std::size_t>(text::kColourValueCharacterLimit) ||
+      !text::colour_value_too_long(colour.value_text))
     return false;
   fail(*s.conversion, core::Failure::kBadMaterialValue, place_of_value(s, colour.value_text));
   return true;
