@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "cli/options.h"
 #include "cli/shown_text.h"
 #include "cli/surf_name.h"
+#include "cli/warnings.h"
 #include "convert/convert.h"
 #include "core/own_files.h"
 #include "generated/mqo2srf_version.h"
@@ -130,9 +132,10 @@ void report_colour_value(const Job& job, const ColourValue& value, TextEncoding 
 
 // "mqo2srf: FILE:LINE: error N: what: "text": reason", the place's file the model's when the
 // failure names none, and the model named beside a work file. A line of the model is the
-// user's, also when the conversion read a copy. A colour value that is too long comes with how
-// to write it, and with every other one of the material chunk that would fail alike.
-void report_failure(const Job& job, const Document& document, TextEncoding model_text,
+// user's, also when the conversion read it as the options change it. A colour value that is
+// too long comes with how to write it, and with every other one of the material chunk that
+// would fail alike.
+void report_failure(const Job& job, Document& document, TextEncoding model_text,
                     const convert::Failure& failure) {
   const core::FailurePlace& place = failure.place;
   std::string_view file = place.known() ? std::string_view(place.file) : job.model.text;
@@ -216,27 +219,6 @@ void report_faces_left_over(const Job& job, const convert::Result& result) {
       .write(ConsoleStream::kError);
 }
 
-// "mqo2srf: MODEL:LINE: warning: object "NAME" ...", one line for each notice.
-void report_notices(const Job& job, const Document& document, TextEncoding model_text) {
-  for (const transform::Notice& notice : document.transform.notices)
-    error_line(job.model.text, notice.line)
-        .quote(transform::notice_message(notice), model_text)
-        .write(ConsoleStream::kError);
-}
-
-// A model whose document could not be made ready: nothing was converted.
-void report_unprepared(const Job& job, const Document& document) {
-  Line line = error_line(job.model.text);
-  if (document.failure == Document::Failure::kNotReadAgain)
-    line.text(kCannotReadAgain).text(platform::file_error_text(document.error));
-  else
-    line.text(kErrorNumber)
-        .number(core::kErrorCannotCreateWork)
-        .text(": ")
-        .text(kCopyScratchFileFailed);
-  line.write(ConsoleStream::kError);
-}
-
 // One model on its way through its conversion: what the steps so far have found.
 struct JobRun {
   JobRun(const Job& the_job, const Options& the_options) : job(the_job), options(the_options) {}
@@ -245,7 +227,8 @@ struct JobRun {
   const Options& options;
   platform::OwnedTextFile model;
   TextEncoding model_text = TextEncoding::kShiftJis;  // of the texts the model holds
-  Document document;
+  std::optional<Warnings> warnings;  // of what the SURF file will lack, but with -q
+  std::optional<Document> document;
   std::uint32_t start = 0;    // clock reading before the model's document was made ready
   std::uint32_t elapsed = 0;  // milliseconds from then to the end of the conversion
   convert::Result result;
@@ -339,28 +322,41 @@ bool surf_is_not_the_model(JobRun& run) {
 // The document the conversion reads, and the warnings of what the SURF file will lack.
 bool prepare(JobRun& run) {
   run.start = platform::milliseconds();
-  run.document = prepare_document(std::move(run.model), transform_options(run.options));
   if (!run.options.quiet)
-    report_notices(run.job, run.document, run.model_text);
-  if (run.document.file)
-    return true;
-  report_unprepared(run.job, run.document);
-  return false;
+    run.warnings.emplace(run.job.model.text, run.options.verbose, run.model_text);
+  run.document.emplace(std::move(run.model), transform_options(run.options),
+                       run.warnings ? &*run.warnings : nullptr);
+  return true;
 }
 
 // Without -f the name was found free just now, and must still be free when the SURF file is
-// put there.
+// put there. The warnings come once the transform has read the whole model.
 bool convert_document(JobRun& run) {
   convert::SurfTarget target{.name = run.job.surf.text,
                              .replacing = run.options.force ? platform::Replacing::kAnything
                                                             : platform::Replacing::kNothing};
-  run.result =
-      convert::convert(convert::model_from_file(std::move(run.document.file), run.job.model.text),
-                       target, conversion_options(run.options, run.job));
+  run.result = convert::convert(run.document->for_conversion(run.job.model.text), target,
+                                conversion_options(run.options, run.job));
   run.elapsed = platform::milliseconds() - run.start;
   if (run.options.verbose)
     platform::console_write_text(ConsoleStream::kOutput, "\n");
+  run.document->read_to_end(kInterrupted);
+  if (run.warnings)
+    run.warnings->write_counted();
   return true;
+}
+
+// A transform that could not hold what waits for its turn failed the conversion.
+bool transform_held(JobRun& run) {
+  if (!run.result.failure || !run.document->scratch_failed())
+    return true;
+  error_line(run.job.model.text)
+      .text(kErrorNumber)
+      .number(core::kErrorCannotCreateWork)
+      .text(": ")
+      .text(kCopyScratchFileFailed)
+      .write(ConsoleStream::kError);
+  return false;
 }
 
 // The conversion's failure of `kind`, if it failed so.
@@ -395,7 +391,7 @@ bool surf_name_held(JobRun& run) {
 bool converted(JobRun& run) {
   if (!run.result.failure)
     return true;
-  report_failure(run.job, run.document, run.model_text, *run.result.failure);
+  report_failure(run.job, *run.document, run.model_text, *run.result.failure);
   return false;
 }
 
@@ -410,6 +406,7 @@ constexpr Step kSteps[] = {
     surf_is_not_the_model,
     prepare,
     convert_document,
+    transform_held,
     surf_was_created,
     surf_name_held,
     converted,
@@ -457,12 +454,16 @@ bool convert_job(const Job& job, const Options& options) {
 }
 
 bool convert_all(const Options& options) {
-  bool all_converted = true;
+  std::size_t models = 0;
+  std::size_t failed = 0;
   for (const Job& job : make_jobs(options)) {
+    ++models;
     if (!convert_job(job, options))
-      all_converted = false;
+      ++failed;
   }
-  return all_converted;
+  if (models > 1 && !options.quiet)
+    report_batch(models, failed);
+  return failed == 0;
 }
 
 int run(const ParsedArguments& parsed) {

@@ -1,9 +1,10 @@
-// cli: the model, or its copy, made ready for the conversion.
+// cli: the model, through the transform or as it is, for the conversion.
 #include "cli/document.h"
 
 #include <utility>
 
-#include "platform/scratch_file.h"
+#include "platform/console.h"
+#include "platform/conversion_guard.h"
 
 namespace cli {
 namespace {
@@ -12,59 +13,77 @@ bool changes_the_model(const transform::Options& options) {
   return options.freeze_mirror || options.skip_hidden;
 }
 
-// The model itself: the transform only notices, and the model is read again for the
-// conversion.
-Document notices_of(platform::OwnedTextFile model, const transform::Options& options) {
-  Document document;
-  transform::TextFileSource source(model.get());
-  transform::DiscardSink nowhere;
-  document.transform = transform::transform_model(source, nowhere, options);
-  if (!platform::read_text_file_again(model.get())) {
-    document.failure = Document::Failure::kNotReadAgain;
-    document.error = model.get()->error;
-    return document;
-  }
-  document.file = std::move(model);
-  return document;
+// Copies of frozen mirrors are made ahead, on a worker thread; a walk that only looks at the
+// lines it passes on is cheaper done in the reader's own reads.
+transform::Making making_for(const transform::Options& options) {
+  return options.freeze_mirror ? transform::Making::kAhead : transform::Making::kAsRead;
 }
 
-// The copy: written to a scratch file, then read back through its handle. The model is
-// closed once it has been read.
-Document copy_of(platform::OwnedTextFile model, const transform::Options& options) {
-  Document document;
-  document.is_copy = true;
-  platform::ScratchFile copy;
-  if (!copy.open()) {
-    document.failure = Document::Failure::kScratchFile;
-    return document;
+// A byte source that the conversion holds while it runs, lent by the document that keeps
+// the source itself for after it.
+class Lent final : public platform::ByteSource {
+ public:
+  explicit Lent(platform::ByteSource& source) : source_(source) {}
+  std::size_t read(char* out, std::size_t capacity) override { return source_.read(out, capacity); }
+  bool restart() override { return source_.restart(); }
+  int error() const override { return source_.error(); }
+
+ private:
+  platform::ByteSource& source_;
+};
+
+// While the transform reads on after the conversion, an interrupt ends the program as
+// during a conversion; there is no file of its own to remove.
+class GuardedReading {
+ public:
+  explicit GuardedReading(const char* message) {
+    platform::begin_guarded_conversion(files_, message, platform::ConsoleStream::kError);
   }
-  transform::TextFileSource source(model.get());
-  transform::ScratchFileSink sink(copy);
-  document.transform = transform::transform_model(source, sink, options);
-  model.discard();
-  if (document.transform.ok)
-    document.file = copy.hand_over_for_reading();
-  if (!document.file)
-    document.failure = Document::Failure::kScratchFile;
-  return document;
-}
+  ~GuardedReading() { platform::end_guarded_conversion(); }
+  GuardedReading(const GuardedReading&) = delete;
+  GuardedReading& operator=(const GuardedReading&) = delete;
+
+ private:
+  platform::GuardedFiles files_;
+};
 
 }  // namespace
 
-std::int64_t Document::model_line(std::int64_t line) const {
-  if (!is_copy || line <= 0)
-    return line;
-  const transform::LineMap& map = transform.line_map;
-  std::int64_t last = map.lines();
-  if (line > last)
-    return last > 0 ? map.user_line(last) + (line - last) : line;
-  return map.user_line(line);
+Document::Document(platform::OwnedTextFile model, const transform::Options& options,
+                   transform::NoticeSink* notices)
+    : model_(std::move(model)), options_(options) {
+  // What was looked at of the model before (its code page) is read again, from its start. A
+  // model that cannot go back there reads as one that cannot be read: its first read fails.
+  model_.restart();
+  if (notices != nullptr || changes_the_model(options))
+    transformed_ = std::make_unique<transform::TransformedSource>(model_, options, notices, nullptr,
+                                                                  making_for(options));
 }
 
-Document prepare_document(platform::OwnedTextFile model, const transform::Options& options) {
-  if (changes_the_model(options))
-    return copy_of(std::move(model), options);
-  return notices_of(std::move(model), options);
+convert::Model Document::for_conversion(std::string_view name) {
+  platform::ByteSource& bytes =
+      transformed_ ? static_cast<platform::ByteSource&>(*transformed_) : model_;
+  return convert::Model{
+      .bytes = std::make_unique<Lent>(bytes), .name = name, .file = model_.file()};
+}
+
+void Document::read_to_end(const char* interrupt_message) {
+  if (!transformed_)
+    return;
+  GuardedReading guard(interrupt_message);
+  transformed_->read_to_end();
+}
+
+bool Document::scratch_failed() const {
+  return transformed_ && transformed_->scratch_failed();
+}
+
+std::int64_t Document::model_line(std::int64_t line) {
+  if (!transformed_ || !changes_the_model(options_) || line <= 0)
+    return line;
+  // The transform's reading ends first: the model is read again from its start.
+  transformed_.reset();
+  return transform::user_line_of(model_, options_, line);
 }
 
 }  // namespace cli

@@ -1,37 +1,54 @@
-// cli: the document a conversion reads. Without --freeze-mirror and --skip-hidden it is the
-// model itself, read once more from its start after the transform has looked it through for
-// what the SURF file will lack; with either option it is the transform's copy of the model,
-// in an unnamed scratch file.
+// cli: the document a conversion reads, and the model it comes from. Without
+// --freeze-mirror and --skip-hidden it is the model itself; with either option it is the
+// model as the transform makes it, which the conversion reads as it reads a model. Unless
+// the warnings are to be left out (-q without an option), the conversion reads the model
+// through the transform, which tells the warnings as the bytes pass. Either way the model is
+// read once, from its start, by the conversion.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
+#include "convert/convert.h"
+#include "platform/byte_source.h"
+#include "platform/file_source.h"
 #include "platform/text_file.h"
 #include "transform/transform.h"
 
 namespace cli {
 
-struct Document {
-  enum class Failure {
-    kNone,
-    kScratchFile,   // the copy's scratch file could not be made or written
-    kNotReadAgain,  // the model could not be read again from its start
-  };
+class Document {
+ public:
+  // `model` is open and not yet read. `notices`, when not null, is told what the SURF file
+  // will lack as the transform finds it; without it and without an option the model is
+  // handed on as it is. `notices` must outlive the document, which stays where it is made.
+  Document(platform::OwnedTextFile model, const transform::Options& options,
+           transform::NoticeSink* notices);
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
 
-  // Open for reading from its start; none after a failure.
-  platform::OwnedTextFile file;
-  // The notices and, for a copy, the map from its lines back to the model's.
-  transform::Result transform;
-  bool is_copy = false;
-  Failure failure = Failure::kNone;
-  int error = platform::kNoFileError;  // kNotReadAgain: the system's reason
+  // The model for the conversion, named `name`; the document must outlive the conversion.
+  convert::Model for_conversion(std::string_view name);
 
-  // The model's line that line `line` of the document comes from; a line past the end of a
-  // copy follows the model's line of the copy's last one.
-  std::int64_t model_line(std::int64_t line) const;
+  // After the conversion: reads on through the transform to the model's end, so that every
+  // warning is told, also when the conversion stopped early. An interrupt meanwhile ends
+  // the program as during a conversion, with `interrupt_message` on standard error.
+  void read_to_end(const char* interrupt_message);
+
+  // A scratch file of the transform could not be made or written: the conversion failed
+  // for that, whatever it says.
+  bool scratch_failed() const;
+
+  // The model's line that line `line` of the converted document comes from; a line past the
+  // end follows the model's line of the last one. Where the transform changed the model, the
+  // model is read again from its start, as far as that line (0 when it cannot be).
+  std::int64_t model_line(std::int64_t line);
+
+ private:
+  platform::FileSource model_;
+  transform::Options options_;
+  std::unique_ptr<transform::TransformedSource> transformed_;
 };
-
-// Reads `model`, open and not yet read, through the transform of `options`.
-Document prepare_document(platform::OwnedTextFile model, const transform::Options& options);
 
 }  // namespace cli

@@ -40,11 +40,13 @@ inline constexpr const char* kUsage =
     "caused it (a colour value too long: one line for each such value, and how to\n"
     "write it):\n"
     "  mqo2srf: FILE:LINE: error N: what is wrong: \"the text found there\"\n"
-    "An object that the SURF file cannot hold as the modelling program shows it\n"
-    "(mirrored, hidden or subdivided) prints a warning line on standard error (not\n"
-    "with -q):\n"
-    "  mqo2srf: FILE:LINE: warning: object \"NAME\" is mirrored (X); only its stored\n"
-    "  half is converted; --freeze-mirror converts the whole\n"
+    "What the SURF file will lack of what the modelling program shows (mirrored,\n"
+    "hidden or subdivided objects) gets one warning line on standard error for each\n"
+    "kind, after the model's line (with -v one for each object; none with -q):\n"
+    "  mqo2srf: FILE: warning: 17 objects are subdivided (patch); only their\n"
+    "  control cages are converted\n"
+    "After more than one model a last line counts them:\n"
+    "  3 models: 2 converted, 1 failed\n"
     "The lines are in the character set of the locale (UTF-8 unless it is\n"
     "Shift_JIS); control characters from a model or a file name are shown as\n"
     "escapes such as \\x1b.\n"
@@ -101,10 +103,7 @@ inline constexpr const char* kCannotCreate = "cannot create: ";
 // A conversion whose SURF file was not put under its name: "mqo2srf: FILE: not written: why".
 inline constexpr const char* kNotWritten = "not written: ";
 
-// The model could not be read once more after the warnings were looked for.
-inline constexpr const char* kCannotReadAgain = "cannot read again: ";
-
-// The copy of a model that --freeze-mirror or --skip-hidden changes, after "error 2: ".
+// A scratch file of what --freeze-mirror or --skip-hidden keep back, after "error 2: ".
 inline constexpr const char* kCopyScratchFileFailed =
     "scratch file (for the model as the options change it) cannot be made or written";
 

@@ -39,61 +39,35 @@ bool take(Lookahead& in, char expected) {
   return true;
 }
 
-bool take_word(Lookahead& in, std::string_view word) {
-  for (char expected : word) {
-    if (!take(in, expected))
-      return false;
-  }
-  return true;
-}
-
-// One or more decimal digits of a value no larger than `limit`.
-bool take_count(Lookahead& in, std::int64_t limit, std::int64_t& count) {
-  if (in.c < '0' || in.c > '9')
-    return false;
-  count = 0;
-  while (in.c >= '0' && in.c <= '9') {
-    count = count * 10 + (in.c - '0');
-    if (count > limit)
+// The rest of a line that opens the chunk, read by `line` up to its line feed, which stays
+// the current character.
+bool take_opening_line(Lookahead& in, text::BinaryChunkLine& line) {
+  in.advance();
+  while (in.c != '\n' && in.c != platform::kEndOfText) {
+    if (!line.take(static_cast<char>(in.c)))
       return false;
     in.advance();
   }
+  return in.c == '\n' && line.complete();
+}
+
+// "N {" after the word "BVertex ".
+bool take_header_rest(Lookahead& in, std::int64_t& vertices) {
+  text::BinaryChunkLine header(text::BinaryChunkLine::Kind::kHeader);
+  if (!take_opening_line(in, header))
+    return false;
+  vertices = header.vertices();
   return true;
 }
 
-// "N {" after the word "BVertex ", up to its line feed, which stays the current character.
-bool take_header_rest(Lookahead& in, std::int64_t& vertices) {
-  in.advance();
-  skip_blanks(in);
-  if (!take_count(in, text::kMaxBinaryVertices, vertices))
-    return false;
-  skip_blanks(in);
-  if (!take(in, '{'))
-    return false;
-  skip_blanks(in);
-  return in.c == '\n';
-}
-
-// "Vector n [b]" with its indentation, up to its line feed, which stays the current
-// character: the raw bytes follow it.
+// "Vector n [b]" with its indentation: the raw bytes follow its line feed.
 bool take_vector_line(Lookahead& in, std::int64_t& vertices, std::int64_t& bytes) {
-  in.advance();
-  skip_blanks(in);
-  if (!take_word(in, text::kVectorWord))
+  text::BinaryChunkLine vector(text::BinaryChunkLine::Kind::kVector);
+  if (!take_opening_line(in, vector))
     return false;
-  skip_blanks(in);
-  if (!take_count(in, text::kMaxBinaryVertices, vertices))
-    return false;
-  skip_blanks(in);
-  if (!take(in, '['))
-    return false;
-  constexpr auto kMaxBytes = text::kMaxBinaryVertices * static_cast<std::int64_t>(kBytesPerVertex);
-  if (!take_count(in, kMaxBytes, bytes))
-    return false;
-  if (!take(in, ']'))
-    return false;
-  skip_blanks(in);
-  return in.c == '\n';
+  vertices = vector.vertices();
+  bytes = vector.bytes();
+  return true;
 }
 
 // The line end right after the raw bytes.

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "text/numbers.h"
 #include "transform/transform.h"
 
 namespace transform {
@@ -14,26 +16,14 @@ namespace {
 
 constexpr std::size_t kBytesPerCoordinate = 4;
 constexpr unsigned char kSignBit = 0x80;
-constexpr std::size_t kIndexDigitsMax = 18;             // any index of fewer digits fits 64 bits
-constexpr std::string_view kTextureCoordinates = "UV";  // two numbers per vertex
-constexpr std::string_view kVertexColours = "COL";      // one number per vertex
-constexpr std::string_view kFaceId = "UID";
-constexpr std::string_view kNormals = "N";
+// The smallest value whose thousandths, rounded half away from zero, pass the 32-bit limit.
+constexpr double kFirstBeyondSurfRange = 2147483.6475;
+// A coordinate needs at least this many digits before its decimal point, or an exponent, to
+// reach the largest value a SURF file holds (2147483.647).
+constexpr std::size_t kDigitsOfLargeCoordinates = 7;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-bool read_index(std::string_view text, std::int64_t vertex_count, std::int64_t& index) {
-  if (text.empty() || text.size() > kIndexDigitsMax)
-    return false;
-  index = 0;
-  for (char c : text) {
-    if (!is_digit(c))
-      return false;
-    index = index * 10 + (c - '0');
-  }
-  return index < vertex_count;
 }
 
 // The next blank-separated field of `text` from `pos`; false when there is none.
@@ -49,97 +39,52 @@ bool next_field(std::string_view text, std::size_t& pos, std::string_view& field
   return true;
 }
 
-std::size_t field_count(std::string_view text) {
-  std::size_t count = 0, pos = 0;
-  std::string_view field;
-  while (next_field(text, pos, field))
-    ++count;
-  return count;
-}
-
-// The field that ends before `end`, walking backwards; false when there is none.
-bool previous_field(std::string_view text, std::size_t& end, std::string_view& field) {
-  std::size_t last = end == 0 ? std::string_view::npos : text.find_last_not_of(' ', end - 1);
-  if (last == std::string_view::npos)
+// Whether the converter reads the coordinate `field` (its own text: no tab, no carriage
+// return) as the largest value a SURF file holds, or more.
+bool at_largest_value(std::string_view field) {
+  std::size_t point = std::min(field.find('.'), field.size());
+  bool exponent = field.find_first_of("eE") != std::string_view::npos;
+  if (!exponent && point < kDigitsOfLargeCoordinates)
     return false;
-  std::size_t before = text.find_last_of(' ', last);
-  std::size_t first = before == std::string_view::npos ? 0 : before + 1;
-  field = text.substr(first, last + 1 - first);
-  end = first;
-  return true;
+  return text::decimal_thousandths(field) == std::numeric_limits<std::int32_t>::max();
 }
 
-constexpr std::size_t kMaxNumbersPerVertex = 2;
-
-// A per-vertex list in the order of the copy's vertices: each vertex's group of `group`
-// numbers, last vertex first. Unchanged when the list does not hold one group per vertex.
-void append_reversed_list(std::string& out, std::string_view body, std::size_t group,
-                          std::size_t vertices) {
-  if (group == 0 || field_count(body) != group * vertices) {
-    out += body;
-    return;
+// Whether the coordinate from `start` of `raw` (its first byte the converter sees) is surely
+// below the largest value a SURF file holds, seen in one pass up to the blank or line feed
+// after it, which `end` is set to: too few digits before its point, no exponent, and no tab
+// or carriage return that would take a closer look.
+bool surely_below_largest(std::string_view raw, std::size_t start, std::size_t& end) {
+  std::size_t point = std::string_view::npos;
+  bool closer_look = false;
+  std::size_t k = start;
+  for (; k < raw.size(); ++k) {
+    char c = raw[k];
+    if (c == ' ' || c == '\n')
+      break;
+    if (c == '.' && point == std::string_view::npos)
+      point = k - start;
+    else if (c == 'e' || c == 'E' || c == '\t' || c == '\r')
+      closer_look = true;
   }
-  std::size_t end = body.size();
-  for (std::size_t v = 0; v < vertices; ++v) {
-    std::string_view numbers[kMaxNumbersPerVertex];
-    for (std::size_t k = group; k-- > 0;)
-      previous_field(body, end, numbers[k]);
-    for (std::size_t k = 0; k < group; ++k) {
-      if (v > 0 || k > 0)
-        out += ' ';
-      out += numbers[k];
-    }
+  end = k;
+  return !closer_look && std::min(point, end - start) < kDigitsOfLargeCoordinates;
+}
+
+// The raw field from `start` (its first byte the converter sees) up to the blank or line
+// feed after it, and its text as the converter sees it; `storage` holds that text when it
+// has to be built.
+std::string_view raw_field(std::string_view raw, std::size_t start, std::size_t& end,
+                           std::string& storage) {
+  end = std::min(raw.find_first_of(" \n", start), raw.size());
+  std::string_view field = raw.substr(start, end - start);
+  if (field.find_first_of("\t\r") == std::string_view::npos)
+    return field;
+  storage.clear();
+  for (char c : field) {
+    if (c != '\t' && c != '\r')
+      storage += c;
   }
-}
-
-std::size_t numbers_per_vertex(std::string_view name) {
-  if (name == kTextureCoordinates)
-    return 2;
-  if (name == kVertexColours)
-    return 1;
-  return 0;
-}
-
-// What follows a face's index list, for its copy: a row of "NAME(...)", each with the
-// blanks before it. The text stays as it is when it is not such a row.
-void append_mirrored_attributes(std::string& out, std::string_view rest, std::size_t vertices,
-                                bool reverse) {
-  std::size_t kept = out.size();
-  std::size_t pos = 0;
-  for (;;) {
-    std::size_t start = pos;
-    pos = rest.find_first_not_of(' ', pos);
-    if (pos == std::string_view::npos) {
-      out += rest.substr(start);
-      return;
-    }
-    std::size_t open = rest.find('(', pos);
-    std::size_t close = open == std::string_view::npos ? open : rest.find(')', open + 1);
-    std::string_view name =
-        open == std::string_view::npos ? std::string_view() : rest.substr(pos, open - pos);
-    if (close == std::string_view::npos || name.empty() ||
-        name.find_first_of(" )") != std::string_view::npos) {
-      out.resize(kept);
-      out += rest;
-      return;
-    }
-    std::string_view body = rest.substr(open + 1, close - open - 1);
-    pos = close + 1;
-    if (name == kFaceId || name == kNormals)
-      continue;
-    out += rest.substr(start, open + 1 - start);
-    if (reverse)
-      append_reversed_list(out, body, numbers_per_vertex(name), vertices);
-    else
-      out += body;
-    out += ')';
-  }
-}
-
-void append_number(std::string& out, std::int64_t n) {
-  char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, static_cast<std::size_t>(end - digits));
+  return storage;
 }
 
 }  // namespace
@@ -147,14 +92,10 @@ void append_number(std::string& out, std::int64_t n) {
 std::vector<std::string_view> blank_fields(std::string_view text) {
   std::vector<std::string_view> fields;
   std::size_t pos = 0;
-  for (;;) {
-    pos = text.find_first_not_of(' ', pos);
-    if (pos == std::string_view::npos)
-      return fields;
-    std::size_t end = std::min(text.find(' ', pos), text.size());
-    fields.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
+  std::string_view field;
+  while (next_field(text, pos, field))
+    fields.push_back(field);
+  return fields;
 }
 
 std::vector<unsigned> mirror_combinations(unsigned axes) {
@@ -180,18 +121,17 @@ unsigned planes_through(const double (&point)[kAxes], unsigned axes, double with
   return planes;
 }
 
-MirrorLayout::MirrorLayout(unsigned axes, bool connected)
-    : axes_(axes & kAllAxes), connected_(connected), combinations_(mirror_combinations(axes_)) {}
+MirrorLayout::MirrorLayout(unsigned axes, PlaneTable* table)
+    : axes_(axes & kAllAxes), table_(table), combinations_(mirror_combinations(axes_)) {
+  for (unsigned c : combinations_)
+    wanted_ |= 1u << c;
+  if (table_ != nullptr)
+    table_->start();
+}
 
 void MirrorLayout::add_vertex(unsigned on_planes) {
-  on_planes &= axes_;
-  if (connected_ && on_planes != 0) {
-    on_planes_.emplace_back(stored_, on_planes);
-    for (unsigned c : combinations_) {
-      if ((c & on_planes) != 0)
-        shared_[c].push_back(stored_);
-    }
-  }
+  if (table_ != nullptr)
+    table_->add(on_planes & axes_);
   ++stored_;
 }
 
@@ -199,16 +139,13 @@ void MirrorLayout::finish() {
   std::int64_t next = stored_;
   for (unsigned c : combinations_) {
     first_[c] = next;
-    next += stored_ - static_cast<std::int64_t>(shared_[c].size());
+    next += stored_ - (table_ != nullptr ? table_->shared(c) : 0);
   }
   added_ = next - stored_;
 }
 
 unsigned MirrorLayout::planes_of(std::int64_t v) const {
-  auto it = std::lower_bound(on_planes_.begin(), on_planes_.end(), v,
-                             [](const std::pair<std::int64_t, unsigned>& entry,
-                                std::int64_t vertex) { return entry.first < vertex; });
-  return it != on_planes_.end() && it->first == v ? it->second : 0;
+  return table_ != nullptr ? table_->planes_of(v) : 0;
 }
 
 bool MirrorLayout::has_own_vertex(std::int64_t v, unsigned combination) const {
@@ -219,9 +156,23 @@ std::int64_t MirrorLayout::index(std::int64_t v, unsigned combination) const {
   unsigned own = combination & ~planes_of(v);
   if (own == 0)
     return v;
-  const std::vector<std::int64_t>& shared = shared_[own];
-  auto before = std::lower_bound(shared.begin(), shared.end(), v) - shared.begin();
-  return first_[own] + v - static_cast<std::int64_t>(before);
+  std::int64_t before = table_ != nullptr ? table_->shared_before(v, own) : 0;
+  return first_[own] + v - before;
+}
+
+void MirrorLayout::images(std::int64_t v, std::int64_t (&images)[kCombinations]) const {
+  if (table_ == nullptr) {
+    for (unsigned c : combinations_)
+      images[c] = first_[c] + v;
+    return;
+  }
+  // A copy's own vertices are those of the planes it negates that the vertex is not on: any
+  // combination within the copies' planes may be asked for.
+  PlaneTable::Vertex vertex = table_->vertex(v, wanted_);
+  for (unsigned c : combinations_) {
+    unsigned own = c & ~vertex.planes;
+    images[c] = own == 0 ? v : first_[own] + v - vertex.shared_before[own];
+  }
 }
 
 bool read_decimal(std::string_view text, double& value) {
@@ -251,6 +202,7 @@ void append_mirrored_vertex_line(std::string& out, std::string_view raw, unsigne
   std::size_t field = 0;
   bool in_field = false;
   std::size_t run = 0;  // the first byte not yet appended
+  std::string storage;
   for (std::size_t k = 0; k < raw.size(); ++k) {
     char c = raw[k];
     if (c == '\r' || c == '\t')  // the converter does not see them
@@ -267,52 +219,19 @@ void append_mirrored_vertex_line(std::string& out, std::string_view raw, unsigne
     if (field >= kAxes || (combination >> field & 1u) == 0)
       continue;
     out.append(raw.substr(run, k - run));
-    out += c == '-' ? "" : "-";
+    std::size_t end = 0;
+    if (!surely_below_largest(raw, k, end) && at_largest_value(raw_field(raw, k, end, storage))) {
+      out += kNegatedLargestCoordinate;
+      run = end;
+      k = end - 1;
+      continue;
+    }
+    if (c != '-')
+      out += '-';
     run = c == '-' || c == '+' ? k + 1 : k;
+    k = end - 1;
   }
   out.append(raw.substr(run));
-}
-
-bool read_face_line(std::string_view text, std::int64_t vertex_count, FaceLine& face) {
-  std::size_t open = text.find('(');
-  if (open == std::string_view::npos || open == 0)
-    return false;
-  face.head = text.substr(0, open);
-  if (face.head.find_first_of("})") != std::string_view::npos)
-    return false;  // the converter would take "}" for the end of an object
-  std::size_t close = text.find(')', open + 1);
-  if (close == std::string_view::npos)
-    return false;
-  face.indices.clear();
-  std::string_view list = text.substr(open + 1, close - open - 1);
-  std::size_t pos = 0;
-  std::string_view field;
-  while (next_field(list, pos, field)) {
-    std::int64_t index = 0;
-    if (!read_index(field, vertex_count, index))
-      return false;
-    face.indices.push_back(index);
-  }
-  face.rest = text.substr(close + 1);
-  return !face.indices.empty();
-}
-
-void append_mirrored_face_line(std::string& out, const FaceLine& face, const MirrorLayout& layout,
-                               unsigned combination, std::string_view indentation,
-                               std::string_view line_end) {
-  bool reverse = reverses_faces(combination);
-  std::size_t n = face.indices.size();
-  out += indentation;
-  out += face.head;
-  out += '(';
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k > 0)
-      out += ' ';
-    append_number(out, layout.index(face.indices[reverse ? n - 1 - k : k], combination));
-  }
-  out += ')';
-  append_mirrored_attributes(out, face.rest, n, reverse);
-  out += line_end;
 }
 
 void read_binary_vertex(const char* bytes, double (&point)[kAxes]) {
@@ -332,6 +251,14 @@ void mirror_binary_vertex(char* bytes, unsigned combination) {
       top = static_cast<char>(static_cast<unsigned char>(top) ^ kSignBit);
     }
   }
+}
+
+bool beyond_surf_range(const double (&point)[kAxes], unsigned axes) {
+  for (std::size_t a = 0; a < kAxes; ++a) {
+    if ((axes >> a & 1u) != 0 && point[a] >= kFirstBeyondSurfRange)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace transform

@@ -9,16 +9,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "text/binary_chunk.h"
+#include "transform/plane_table.h"
 
 namespace transform {
 
-inline constexpr std::size_t kAxes = 3;
 using text::kBytesPerBinaryVertex;
-inline constexpr std::size_t kCombinations = 8;  // every subset of the three planes
 
 // The blank-separated fields of a text; runs of blanks separate like one.
 std::vector<std::string_view> blank_fields(std::string_view text);
@@ -37,10 +35,12 @@ bool reverses_faces(unsigned combination);
 unsigned planes_through(const double (&point)[kAxes], unsigned axes, double within);
 
 // The numbering of an object's vertices after the freeze: the stored vertices first, then
-// the vertices of each copy in the order of mirror_combinations.
+// the vertices of each copy in the order of mirror_combinations. A connected mirror keeps
+// the planes its vertices lie on in `table`, which it has to itself until the next layout
+// is made; a separate mirror needs none.
 class MirrorLayout {
  public:
-  MirrorLayout(unsigned axes, bool connected);
+  MirrorLayout(unsigned axes, PlaneTable* table);
 
   // The next stored vertex, lying on the planes `on_planes` (connected mirrors only).
   void add_vertex(unsigned on_planes);
@@ -58,17 +58,18 @@ class MirrorLayout {
   bool has_own_vertex(std::int64_t v, unsigned combination) const;
   // The index, within the object, of the image of stored vertex `v` in that copy.
   std::int64_t index(std::int64_t v, unsigned combination) const;
+  // The same for every copy at once: `images[c]` for each combination c.
+  void images(std::int64_t v, std::int64_t (&images)[kCombinations]) const;
+  // False when the plane table could not be held.
+  bool ok() const { return table_ == nullptr || table_->ok(); }
 
  private:
   unsigned axes_;
-  bool connected_;
+  PlaneTable* table_;
   std::vector<unsigned> combinations_;
+  unsigned wanted_ = 0;  // bit c for each combination c
   std::int64_t stored_ = 0;
   std::int64_t added_ = 0;
-  // Connected mirrors: the stored vertices on some plane, ascending, with their planes.
-  std::vector<std::pair<std::int64_t, unsigned>> on_planes_;
-  // For each copy: the stored vertices, ascending, that it gives no vertex of their own.
-  std::vector<std::int64_t> shared_[kCombinations];
   std::int64_t first_[kCombinations] = {};  // each copy's first vertex
 };
 
@@ -81,32 +82,23 @@ bool read_decimal(std::string_view text, double& value);
 // line is neither.
 bool read_vertex_line(std::string_view text, double (&point)[kAxes], bool& is_vertex);
 
+// The copy of a coordinate at or above the largest value a SURF file holds: the negative of
+// that value, which the coordinate's own negation would pass.
+inline constexpr std::string_view kNegatedLargestCoordinate = "-2147483.647";
+
 // Appends the stored vertex line `raw`, with the sign of each coordinate in `combination`
-// turned round; every other byte as stored.
+// turned round; every other byte as stored. A coordinate that the converter reads as the
+// largest value a SURF file holds, or more, becomes kNegatedLargestCoordinate.
 void append_mirrored_vertex_line(std::string& out, std::string_view raw, unsigned combination);
-
-// A face line as the converter reads it: what stands before the index list ("4 V"), the
-// indices, and what follows the list (" M(0) UV(...)").
-struct FaceLine {
-  std::string_view head;
-  std::vector<std::int64_t> indices;
-  std::string_view rest;
-};
-
-// False when the line is no face whose every index names one of `vertex_count` vertices.
-bool read_face_line(std::string_view text, std::int64_t vertex_count, FaceLine& face);
-
-// Appends the copy of a face: `indentation` and `line_end` as the stored line has them.
-// The face keeps its material; per-vertex lists (UV, COL) follow the vertex order, and
-// what belongs to the stored face alone (UID, the normals N) is left out.
-void append_mirrored_face_line(std::string& out, const FaceLine& face, const MirrorLayout& layout,
-                               unsigned combination, std::string_view indentation,
-                               std::string_view line_end);
 
 // One vertex of a binary vertex chunk: x, y, z as little-endian single-precision numbers.
 void read_binary_vertex(const char* bytes, double (&point)[kAxes]);
 // Negates the coordinates in `combination` by their sign bits, so every value, zero and
 // the largest included, keeps its magnitude exactly.
 void mirror_binary_vertex(char* bytes, unsigned combination);
+// Whether a coordinate on one of the planes `axes` is at or above the largest value a SURF
+// file holds, so that its negation, which the SURF file holds as the smallest value, is
+// not its exact image.
+bool beyond_surf_range(const double (&point)[kAxes], unsigned axes);
 
 }  // namespace transform

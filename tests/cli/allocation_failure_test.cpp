@@ -1,11 +1,15 @@
 // The command line when memory runs out, one allocation at a time: for every allocation of a
 // batch of two models in turn, that allocation fails (std::bad_alloc) and the rest succeed.
+// The allocations of every thread count, the model transform's worker among them, so which
+// one fails may differ from run to run where the two threads allocate side by side; the
+// outcome may not.
 // Allocations that report their failure without an exception are left alone.
 // Whatever fails, the program neither aborts nor leaves a work file or a partial SURF file:
 // the model whose work ran out fails with error number 2, and the other model converts as it
 // does with memory enough. A test program of its own, since it replaces the allocator.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -19,19 +23,18 @@
 
 namespace {
 
-// The allocations left before the one that fails; below 0 none fails. The test's thread is
-// the only one that allocates while it is set.
-long g_allocations_before_failure = -1;
-bool g_allocation_failed = false;
+// The allocations left before the one that fails; below 0 none fails.
+std::atomic<long> g_allocations_before_failure = -1;
+std::atomic<bool> g_allocation_failed = false;
 
 void* allocate(std::size_t size) {
-  if (g_allocations_before_failure == 0) {
-    g_allocations_before_failure = -1;
+  long left = g_allocations_before_failure.load();
+  while (left >= 0 && !g_allocations_before_failure.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) {
     g_allocation_failed = true;
     throw std::bad_alloc();
   }
-  if (g_allocations_before_failure > 0)
-    --g_allocations_before_failure;
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr)
     throw std::bad_alloc();

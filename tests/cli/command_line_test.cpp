@@ -55,6 +55,12 @@ std::string translucent_line(const std::string& model, const std::string& surf) 
   return model + " -> " + surf + ": 4 vertices, 2 faces, 2 materials (* ms)\n";
 }
 
+// The closing line of a batch of more than one model.
+std::string batch_line(int models, int failed) {
+  return std::to_string(models) + " models: " + std::to_string(models - failed) + " converted, " +
+         std::to_string(failed) + " failed\n";
+}
+
 std::string usage_error(const std::string& what) {
   return std::string("mqo2srf: ") + what + cli::kSeeHelp + "\n";
 }
@@ -119,6 +125,26 @@ const std::string kBadAfterMirror =
     kModelHead + kMirroredObject +
     "Object \"bad\" {\n\tBVertex 1 {\n\t\tVector 2 [24]\n\t\tabcdefghijkl\n\t}\n}\nEof\n";
 
+// A triangle object with the attribute lines `attributes`.
+std::string small_object(const std::string& name, const std::string& attributes) {
+  return "Object \"" + name + "\" {\n" + attributes +
+         "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n"
+         "\t}\n}\n";
+}
+// Several objects of two kinds of lack, one of a third.
+const std::string kManyOfAKind =
+    kModelHead + kMirroredObject + small_object("h1", "\tvisible 0\n") +
+    small_object("h2", "\tvisible 0\n") + small_object("s1", "\tpatch 3\n") +
+    small_object("h3", "\tvisible 0\n") + small_object("s2", "\tpatch 1\n") + "Eof\n";
+const std::string kThreeHiddenWarning =
+    "mqo2srf: f.mqo: warning: 3 objects are hidden; they are converted like visible ones; "
+    "--skip-hidden leaves them out\n";
+const std::string kTwoSubdividedWarning =
+    "mqo2srf: f.mqo: warning: 2 objects are subdivided (patch); only their control cages are "
+    "converted\n";
+// A mirror that a rotation moves, on lines 7 to 9.
+const std::string kTurnedMirror =
+    kModelHead + small_object("turned", "\tmirror 1\n\trotation 0 90 0\n") + "Eof\n";
 // One subdivided object, named `name`, with its warning on line 5, in a document whose header
 // holds `header_line`.
 std::string subdivided_object(const std::string& header_line, const std::string& name) {
@@ -161,7 +187,7 @@ const CommandCase kCases[] = {
      {{"t.mqo", kTranslucent}, {"box.mqo", kBox}},
      {"t.mqo", "box.mqo"},
      translucent_line("t.mqo", "t.srf") + box_line("box.mqo", "box.srf"),
-     "",
+     batch_line(2, 0),
      0,
      {"box.mqo", "box.srf", "t.mqo", "t.srf"},
      {{"t.srf", kTranslucentSurf}}},
@@ -177,7 +203,7 @@ const CommandCase kCases[] = {
      {{"t.mqo", kTranslucent}, {"t.srf", kOld}, {"box.mqo", kBox}},
      {"t.mqo", "box.mqo"},
      box_line("box.mqo", "box.srf"),
-     "mqo2srf: t.srf: already exists (-f overwrites it)\n",
+     "mqo2srf: t.srf: already exists (-f overwrites it)\n" + batch_line(2, 1),
      2,
      {"box.mqo", "box.srf", "t.mqo", "t.srf"},
      {{"t.srf", kOld}}},
@@ -201,7 +227,8 @@ const CommandCase kCases[] = {
      {{"box.mqo", kBox}},
      {"none.mqo", "box.mqo"},
      box_line("box.mqo", "box.srf"),
-     "mqo2srf: none.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n",
+     "mqo2srf: none.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n" +
+         batch_line(2, 1),
      2,
      {"box.mqo", "box.srf"},
      {}},
@@ -294,7 +321,7 @@ const CommandCase kCases[] = {
          translucent_line(test_support::shown_name(kJapanese + ".mqo"),
                           test_support::shown_name(kJapanese + ".srf")) +
          box_line(test_support::shown_name(kSo + ".mqo"), test_support::shown_name(kSo + ".srf")),
-     "",
+     batch_line(3, 0),
      0,
      {"my box.mqo", "my box.srf", kJapanese + ".mqo", kJapanese + ".srf", kSo + ".mqo",
       kSo + ".srf"},
@@ -363,6 +390,46 @@ const CommandCase kCases[] = {
      kMirroredWarning + kSubdividedWarning,
      0,
      {"f.mqo", "f.srf"},
+     {}},
+    {"OneLineForEachKindOfLack",
+     {{"f.mqo", kManyOfAKind}},
+     {"f.mqo"},
+     features_line(18, 6),
+     kMirroredWarning + kThreeHiddenWarning + kTwoSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"OneLineForEachKindOfLackLeft",
+     {{"f.mqo", kManyOfAKind}},
+     {"--skip-hidden", "f.mqo"},
+     features_line(9, 3),
+     kMirroredWarning + kTwoSubdividedWarning,
+     0,
+     {"f.mqo", "f.srf"},
+     {}},
+    {"MirrorThatCannotBeFrozenSaysWhy",
+     {{"k.mqo", kTurnedMirror}},
+     {"--freeze-mirror", "k.mqo"},
+     "k.mqo -> k.srf: 3 vertices, 1 face, 1 material (* ms)\n",
+     "mqo2srf: k.mqo:8: warning: object \"turned\" is mirrored (X); only its stored half is "
+     "converted; its rotation, translation or local frame moves the mirror planes\n",
+     0,
+     {"k.mqo", "k.srf"},
+     {}},
+    {"BatchOfWarningsAndFailures",
+     {{"f.mqo", kManyOfAKind}, {"m.mqo", golden("NoObject.mqo")}, {"k.mqo", kTurnedMirror}},
+     {"-f", "f.mqo", "m.mqo", "none.mqo", "k.mqo"},
+     features_line(18, 6) + "k.mqo -> k.srf: 3 vertices, 1 face, 1 material (* ms)\n",
+     kMirroredWarning + kThreeHiddenWarning + kTwoSubdividedWarning +
+         "mqo2srf: m.mqo: error 1: no object in the document\n"
+         "mqo2srf: none.mqo: cannot open: " +
+         platform::file_error_text(kNoSuchFile) +
+         "\n"
+         "mqo2srf: k.mqo:8: warning: object \"turned\" is mirrored (X); only its stored half is "
+         "converted; --freeze-mirror converts the whole\n" +
+         batch_line(4, 2),
+     2,
+     {"f.mqo", "f.srf", "k.mqo", "k.srf", "m.mqo"},
      {}},
     {"ShippedMirroredSampleWhole",
      {{"plane.mqo", kPlane}},
@@ -468,7 +535,8 @@ const CommandCase kCases[] = {
      {{"a\nb.mqo", kBox}},
      {"a\nb.mqo", "\x1b]0;x\x07.mqo"},
      box_line("a\\nb.mqo", "a\\nb.srf"),
-     "mqo2srf: \\x1b]0;x\\x07.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n",
+     "mqo2srf: \\x1b]0;x\\x07.mqo: cannot open: " + platform::file_error_text(kNoSuchFile) + "\n" +
+         batch_line(2, 1),
      2,
      {"a\nb.mqo", "a\nb.srf"},
      {}},
@@ -498,7 +566,7 @@ const CommandCase kCases[] = {
      {{"box.mqo", kBox}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
      {"box", "sub/t"},
      box_line("box.mqo", "box.srf") + translucent_line("sub/t.mqo", "sub/t.srf"),
-     "",
+     batch_line(2, 0),
      0,
      {"box.mqo", "box.srf", "sub/", "sub/t.mqo", "sub/t.srf"},
      {{"sub/t.srf", kTranslucentSurf}}},
@@ -534,7 +602,8 @@ const CommandCase kCases[] = {
      {"-f", "a.mqo", "a.txt", "t.mqo"},
      box_line("a.mqo", "a.srf") + translucent_line("t.mqo", "t.srf"),
      "mqo2srf: a.txt: not converted: its SURF file a.srf is written by a.mqo, earlier in this "
-     "batch\n",
+     "batch\n" +
+         batch_line(3, 1),
      2,
      {"a.mqo", "a.srf", "a.txt", "t.mqo", "t.srf"},
      {}},
@@ -544,7 +613,8 @@ const CommandCase kCases[] = {
      box_line("a.mqo", "a.srf"),
      "mqo2srf: ./a.mqo: not converted: its SURF file ./a.srf is written by a.mqo, earlier in "
      "this batch\nmqo2srf: a.mqo: not converted: its SURF file a.srf is written by a.mqo, "
-     "earlier in this batch\n",
+     "earlier in this batch\n" +
+         batch_line(3, 2),
      2,
      {"a.mqo", "a.srf"},
      {}},
@@ -553,7 +623,8 @@ const CommandCase kCases[] = {
      {"-f", "b.mqo", "b.srf"},
      "",
      "mqo2srf: b.mqo: not converted: its SURF file b.srf would replace b.srf, a model of this "
-     "batch\nmqo2srf: b.srf: cannot create: it is the model itself\n",
+     "batch\nmqo2srf: b.srf: cannot create: it is the model itself\n" +
+         batch_line(2, 2),
      2,
      {"b.mqo", "b.srf"},
      {{"b.srf", kTranslucent}}},
@@ -562,7 +633,8 @@ const CommandCase kCases[] = {
      {"-f", "p.srf", "p.mqo", "box.mqo"},
      box_line("box.mqo", "box.srf"),
      "mqo2srf: p.srf: cannot create: it is the model itself\nmqo2srf: p.mqo: not converted: its "
-     "SURF file p.srf would replace p.srf, a model of this batch\n",
+     "SURF file p.srf would replace p.srf, a model of this batch\n" +
+         batch_line(3, 2),
      2,
      {"box.mqo", "box.srf", "p.mqo", "p.srf"},
      {{"p.srf", kTranslucent}}},
@@ -571,7 +643,8 @@ const CommandCase kCases[] = {
      {"-f", "x.mqo", "y.mqo"},
      box_line("x.mqo", "x.srf"),
      "mqo2srf: y.mqo: not converted: its SURF file y.srf is written by x.mqo, earlier in this "
-     "batch\n",
+     "batch\n" +
+         batch_line(2, 1),
      2,
      {"x.mqo", "x.srf", "y.mqo"},
      {},
@@ -582,7 +655,8 @@ const CommandCase kCases[] = {
      {"-f", "a.mqo", "A.MQO"},
      box_line("a.mqo", "a.srf"),
      "mqo2srf: A.MQO: not converted: its SURF file A.srf is written by a.mqo, earlier in this "
-     "batch\n",
+     "batch\n" +
+         batch_line(2, 1),
      2,
      {"a.mqo", "a.srf"},
      {}},
@@ -687,7 +761,7 @@ std::vector<CommandCase> own_file_cases() {
                      {{own, kBox}, {"sub/", ""}, {"sub/t.mqo", kTranslucent}},
                      {own, "sub/t.mqo"},
                      translucent_line("sub/t.mqo", "sub/t.srf"),
-                     own_file_refused(own, "a model", own),
+                     own_file_refused(own, "a model", own) + batch_line(2, 1),
                      2,
                      {own, "sub/", "sub/t.mqo", "sub/t.srf"},
                      {{own, kBox}}});
@@ -787,5 +861,46 @@ std::vector<CommandCase> own_file_cases() {
 
 INSTANTIATE_TEST_SUITE_P(OwnFiles, CommandLine, testing::ValuesIn(own_file_cases()),
                          test_support::CaseName());
+
+// The line of `document` on which the `n`th (from 0) line beginning with `start` stands.
+std::int64_t line_of(const std::string& document, const std::string& start, int n) {
+  std::int64_t line = 1;
+  std::size_t pos = 0;
+  for (;;) {
+    if (document.compare(pos, start.size(), start) == 0 && n-- == 0)
+      return line;
+    pos = document.find('\n', pos);
+    if (pos == std::string::npos)
+      return 0;
+    ++pos;
+    ++line;
+  }
+}
+
+// With -v every object gets a warning line of its own, in the order the objects come, each
+// with the line that says it.
+TEST(CommandLineWarnings, VerboseNamesEachObject) {
+  test_support::TempDir dir;
+  test_support::write_file("f.mqo", kManyOfAKind);
+  test_support::Outcome run = test_support::launch({.arguments = {"-v", "f.mqo"},
+                                                    .dir = dir.path(),
+                                                    .input_kind = test_support::Input::kClosed,
+                                                    .capture_errors = true});
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  auto hidden = [&](const char* name, int n) {
+    return "mqo2srf: f.mqo:" + std::to_string(line_of(kManyOfAKind, "\tvisible 0", n)) +
+           ": warning: object \"" + name +
+           "\" is hidden; it is converted like a visible one; --skip-hidden leaves it out\n";
+  };
+  auto subdivided = [&](const char* name, int patch, int n) {
+    return "mqo2srf: f.mqo:" + std::to_string(line_of(kManyOfAKind, "\tpatch ", n)) +
+           ": warning: object \"" + name + "\" is subdivided (patch " + std::to_string(patch) +
+           "); only its control cage is converted, not the smooth surface\n";
+  };
+  EXPECT_EQ(run.errors, kMirroredWarning + hidden("h1", 0) + hidden("h2", 1) +
+                            subdivided("s1", 3, 0) + hidden("h3", 2) + subdivided("s2", 1, 1));
+  EXPECT_NE(run.output.find("Conversion completed!!"), std::string::npos);
+}
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown_text.h"
+#include "cli/warnings.h"
 #include "tests/support/corpus_support.h"
 #include "tests/support/test_support.h"
 #include "tests/transform/support.h"
@@ -61,18 +63,25 @@ std::string surf_of(const Converted& converted, const std::string& name) {
   return "";
 }
 
-// The warnings the command line prints for a model, in UTF-8: those written out for the
-// mirrored models, the transform's own for the others.
-std::string expected_warnings(const std::string& name, const std::string& document) {
+// The warning lines the command line prints for a model with `options`, in UTF-8: those
+// written out for the mirrored models without options, the transform's own for the others.
+std::string expected_warnings(const std::string& name, const std::string& document,
+                              const transform::Options& options = {}) {
   for (const corpus_support::WarningCase& c : corpus_support::kWarningCases) {
-    if (name == c.model)
-      return c.warnings;
+    if (name == c.model && !options.freeze_mirror && !options.skip_hidden)
+      return c.counted;
   }
-  auto t = transform_support::run_transform(document, transform::Options{});
-  return test_support::cp932_to_utf8(transform::format_notices(name, t.result.notices));
+  auto t = transform_support::run_transform(document, options);
+  cli::Warnings warnings(name, false, cli::encoding_of_document(document));
+  for (const transform::Notice& notice : t.notices)
+    warnings.notice(notice);
+  std::string lines;
+  for (const cli::Line& line : warnings.counted_lines())
+    lines += line.shown(platform::LineCharset::kUtf8) + "\n";
+  return lines;
 }
 
-constexpr const char* kWarningMark = ": warning: object ";
+constexpr const char* kWarningMark = ": warning: ";
 
 // Without options the model itself is converted: the same files with the same bytes as the
 // dialogue leaves, whether it converts or fails, and its warnings before anything else.
@@ -120,7 +129,7 @@ TEST(CommandLineCorpus, FreezeMirrorConvertsTheMirroredModelsWhole) {
     EXPECT_EQ(frozen.run.status, 0) << frozen.run.errors;
     auto t = transform_support::run_transform(document, transform_support::freeze());
     EXPECT_EQ(test_support::utf8_of_command_line(frozen.run.errors),
-              test_support::cp932_to_utf8(transform::format_notices(model.name, t.result.notices)));
+              expected_warnings(model.name, document, transform_support::freeze()));
     EXPECT_EQ(frozen.run.errors.find("is mirrored"), std::string::npos);
     std::string surf = surf_of(frozen, model.name);
     std::int64_t whole_faces = corpus_support::expect_whole_and_symmetric(

@@ -96,31 +96,30 @@ TEST(CommandLineDisk, SurfFileThatCannotBeWrittenIsNamedWithTheReason) {
   }
 }
 
-// A mirrored model whose copy with --freeze-mirror is more than the disk takes: nothing is
-// converted, and the SURF file that stands is left as it was.
-TEST(CommandLineDisk, CopyThatCannotBeWrittenConvertsNothing) {
-  constexpr int kFaces = 2000;  // about 26 kB; the copy twice that
+// A mirrored model whose face chunk, held while --freeze-mirror waits for its end, is more
+// than the disk takes: the conversion fails for that, and leaves no file of its own.
+TEST(CommandLineDisk, HeldChunkThatCannotBeWrittenFailsTheConversion) {
+  constexpr int kFaces = 3500;  // about 45 kB of face lines
   constexpr long kLimit = 40000;
-  std::string model =
+  std::string head =
       "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tmirror 1\n\tvertex 3 {\n"
-      "\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n\tface " +
-      std::to_string(kFaces) + " {\n";
+      "\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n";
+  std::string faces = "\tface " + std::to_string(kFaces) + " {\n";
   for (int i = 0; i < kFaces; ++i)
-    model += "\t\t3 V(0 1 2)\n";
-  model += "\t}\n}\nEof\n";
-  ASSERT_LT(static_cast<long>(model.size()), kLimit);
+    faces += "\t\t3 V(0 1 2)\n";
+  faces += "\t}\n";
+  ASSERT_GT(static_cast<long>(faces.size()), kLimit);
+  ASSERT_LT(static_cast<long>(head.size()), kLimit);
   TempDir dir;
-  write_file("m.mqo", model);
-  write_file("out.srf", "an earlier SURF file\n");
+  write_file("m.mqo", head + faces + "}\nEof\n");
   test_support::Outcome run =
-      run_command_line({"--freeze-mirror", "-f", "-o", "out.srf", "m.mqo"}, kLimit);
+      run_command_line({"--freeze-mirror", "-o", "out.srf", "m.mqo"}, kLimit);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
             std::string("mqo2srf: m.mqo: error 2: ") + cli::kCopyScratchFileFailed + "\n");
-  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"m.mqo", "out.srf"}));
-  EXPECT_EQ(read_file("out.srf"), "an earlier SURF file\n");
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
 }
 
 // A device node as the SURF file is written to, and never removed, whether the conversion
@@ -419,14 +418,127 @@ TEST(CommandLineTerminal, ShowsControlCharactersAsEscapes) {
     write_file("t.mqo", model);
     std::string shown = run_on_terminal({"t.mqo", missing}, {{"LC_ALL", c.locale}});
     EXPECT_TRUE(shown.starts_with(c.expected)) << shown;
-    EXPECT_TRUE(shown.ends_with("mqo2srf: \\x1b[2J\\x1b[H.mqo: cannot open: " +
-                                std::string(std::strerror(ENOENT)) + "\r\n"))
+    EXPECT_TRUE(shown.ends_with(
+        "mqo2srf: \\x1b[2J\\x1b[H.mqo: cannot open: " + std::string(std::strerror(ENOENT)) +
+        "\r\n2 models: 1 converted, 1 failed\r\n"))
         << shown;
     for (char byte : shown) {
       auto b = static_cast<unsigned char>(byte);
       EXPECT_TRUE((b >= 0x20 && b != 0x7f) || b == '\r' || b == '\n')
           << "control byte " << static_cast<int>(b) << " in " << shown;
     }
+  }
+}
+
+// The command line started with its standard error on a pipe that the test reads, so that
+// the program waits on its own warning lines until the test reads them.
+struct OnAPipe {
+  pid_t pid = -1;
+  int errors = -1;  // the pipe's end the test reads
+};
+
+OnAPipe start_on_a_pipe(const std::vector<std::string>& arguments) {
+  OnAPipe r;
+  int ends[2];
+  if (::pipe(ends) != 0)
+    return r;
+  r.pid = ::fork();
+  if (r.pid == 0) {
+    int nothing = ::open("/dev/null", O_RDWR);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(nothing, STDOUT_FILENO);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[0]);
+    ::signal(SIGINT, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>("mqo2srf")};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(MQO2SRF_EXE, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  r.errors = ends[0];
+  return r;
+}
+
+// Reads up to and with the first line feed; false at the end.
+bool read_first_line(int from, std::string& line) {
+  char c = 0;
+  while (::read(from, &c, 1) == 1) {
+    line += c;
+    if (c == '\n')
+      return true;
+  }
+  return false;
+}
+
+std::string read_to_end(int from) {
+  std::string all;
+  char block[65536];
+  for (ssize_t n = ::read(from, block, sizeof block); n > 0; n = ::read(from, block, sizeof block))
+    all.append(block, static_cast<std::size_t>(n));
+  return all;
+}
+
+// A model whose warnings, one line for each object with -v, far outgrow a pipe with any
+// option: subdivided mirrored objects, whose chunks the freeze holds, and hidden ones.
+std::string model_of_many_warnings() {
+  constexpr int kObjects = 20000;
+  std::string model = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
+  for (int k = 0; k < kObjects; ++k) {
+    model += "Object \"m" + std::to_string(k) +
+             "\" {\n\tpatch 1\n\tmirror 1\n\tvertex 3 {\n\t\t1 0 0\n\t\t2 0 0\n\t\t1 1 0\n\t}\n"
+             "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+    model += "Object \"h" + std::to_string(k) +
+             "\" {\n\tvisible 0\n\tvertex 3 {\n\t\t1 0 5\n\t\t2 0 5\n\t\t1 1 5\n\t}\n"
+             "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+  }
+  return model + "Eof\n";
+}
+
+// Ctrl-C or a termination request while the transform reads the model ends the program as
+// during a conversion: the interrupt line, nothing of the conversion left, and the status of
+// the signal. The program is held in the transform by its own warning lines, which it
+// writes as it finds them and which the test does not read until the signal is sent: while
+// the conversion reads the model through the transform, or, where the SURF file cannot be
+// created and the conversion reads nothing, while the transform reads on for the warnings.
+TEST(CommandLineInterrupt, WhileTheTransformReadsTheModel) {
+  const std::string model = model_of_many_warnings();
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int signal;
+  } cases[] = {
+      {"FreezeMirrorCtrlC", {"--freeze-mirror"}, SIGINT},
+      {"FreezeMirrorTerminated", {"--freeze-mirror"}, SIGTERM},
+      {"BothOptionsTerminated", {"--freeze-mirror", "--skip-hidden"}, SIGTERM},
+      {"WarningsOnlyCtrlC", {}, SIGINT},
+      {"SurfNotCreatedFreezeMirrorCtrlC", {"--freeze-mirror", "-o", "missing/m.srf"}, SIGINT},
+      {"SurfNotCreatedWarningsOnlyTerminated", {"-o", "missing/m.srf"}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("m.mqo", model);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-v", "-f", "m.mqo"});
+    OnAPipe run = start_on_a_pipe(arguments);
+    ASSERT_GT(run.pid, 0);
+    std::string first;
+    ASSERT_TRUE(read_first_line(run.errors, first));
+    EXPECT_NE(first.find(": warning: object \""), std::string::npos) << first;
+    ::kill(run.pid, c.signal);
+    std::string rest = read_to_end(run.errors);
+    ::close(run.errors);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_TRUE(rest.ends_with(cli::kInterrupted))
+        << rest.substr(rest.size() - std::min<std::size_t>(rest.size(), 300));
+    EXPECT_EQ(list_dir("."), std::vector<std::string>{"m.mqo"});
+    EXPECT_TRUE(read_file("m.mqo") == model);
   }
 }
 

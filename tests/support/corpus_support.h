@@ -45,12 +45,19 @@ inline std::string corpus_file(const std::string& name) {
 
 struct WarningCase {
   const char* model;
-  const char* warnings;  // UTF-8
+  const char* counted;  // UTF-8: as the command line prints them, one line for each kind
+  const char* each;     // UTF-8: with -v, one line for each object
 };
 
 // The warnings of the mirrored models, each line as the command line prints it.
 inline const WarningCase kWarningCases[] = {
     {"dsan-dchan2.mqo",
+     "mqo2srf: dsan-dchan2.mqo:25: warning: object \"sdef:body\" is mirrored (Y, Z); only its "
+     "stored half is converted; --freeze-mirror converts the whole\n"
+     "mqo2srf: dsan-dchan2.mqo: warning: 2 objects are subdivided (patch); only their control "
+     "cages are converted\n"
+     "mqo2srf: dsan-dchan2.mqo: warning: 6 objects are hidden; they are converted like visible "
+     "ones; --skip-hidden leaves them out\n",
      "mqo2srf: dsan-dchan2.mqo:25: warning: object \"sdef:body\" is mirrored (Y, Z); only its "
      "stored half is converted; --freeze-mirror converts the whole\n"
      "mqo2srf: dsan-dchan2.mqo:72: warning: object \"sdef:右目\" is subdivided (patch 3); only "
@@ -72,14 +79,22 @@ inline const WarningCase kWarningCases[] = {
     {"dsan-shodai.mqo",
      "mqo2srf: dsan-shodai.mqo:25: warning: object \"obj1\" is mirrored (Y, Z); only its "
      "stored half is converted; --freeze-mirror converts the whole\n"
+     "mqo2srf: dsan-shodai.mqo: warning: 2 objects are subdivided (patch); only their control "
+     "cages are converted\n",
+     "mqo2srf: dsan-shodai.mqo:25: warning: object \"obj1\" is mirrored (Y, Z); only its "
+     "stored half is converted; --freeze-mirror converts the whole\n"
      "mqo2srf: dsan-shodai.mqo:72: warning: object \"obj2\" is subdivided (patch 3); only its "
      "control cage is converted, not the smooth surface\n"
      "mqo2srf: dsan-shodai.mqo:208: warning: object \"obj3\" is subdivided (patch 3); only its "
      "control cage is converted, not the smooth surface\n"},
     {"lsb-medaka.mqo",
      "mqo2srf: lsb-medaka.mqo:26: warning: object \"obj1\" is mirrored (X); only its stored "
+     "half is converted; --freeze-mirror converts the whole\n",
+     "mqo2srf: lsb-medaka.mqo:26: warning: object \"obj1\" is mirrored (X); only its stored "
      "half is converted; --freeze-mirror converts the whole\n"},
     {"nutti-mirror-axes.mqo",
+     "mqo2srf: nutti-mirror-axes.mqo:35: warning: object \"obj1\" is mirrored (X, Y); only its "
+     "stored half is converted; --freeze-mirror converts the whole\n",
      "mqo2srf: nutti-mirror-axes.mqo:35: warning: object \"obj1\" is mirrored (X, Y); only its "
      "stored half is converted; --freeze-mirror converts the whole\n"},
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/warnings.h"
 #include "tests/support/corpus_support.h"
 #include "tests/transform/support.h"
 
@@ -31,13 +32,13 @@ TEST(TransformCorpus, OnlyMirroredAndHiddenObjectsChangeAModel) {
   for (const std::string& name : models) {
     std::string document = corpus_file(name);
     auto plain = run_transform(document, transform::Options{});
-    ASSERT_TRUE(plain.result.ok) << name;
-    EXPECT_FALSE(plain.result.changed) << name;
+    ASSERT_TRUE(plain.ok) << name;
+    EXPECT_FALSE(plain.changed) << name;
     EXPECT_EQ(plain.bytes, document) << name;
     auto both = run_transform(document, {.freeze_mirror = true, .skip_hidden = true});
-    ASSERT_TRUE(both.result.ok) << name;
-    EXPECT_EQ(both.result.changed, names_a_lack_an_option_mends(plain.result.notices)) << name;
-    if (both.result.changed)
+    ASSERT_TRUE(both.ok) << name;
+    EXPECT_EQ(both.changed, names_a_lack_an_option_mends(plain.notices)) << name;
+    if (both.changed)
       ++changed;
     else
       EXPECT_EQ(both.bytes, document) << name;
@@ -45,12 +46,25 @@ TEST(TransformCorpus, OnlyMirroredAndHiddenObjectsChangeAModel) {
   EXPECT_EQ(changed, 9);  // 4 mirrored models, 6 with hidden objects, one of them both
 }
 
+// The notices of the mirrored models, as the command line's warning lines give them: each
+// object's, and each kind's.
 TEST(TransformCorpus, WarningsOfTheMirroredModels) {
   SKIP_WITHOUT_CORPUS();
   for (const corpus_support::WarningCase& c : corpus_support::kWarningCases) {
     auto t = run_transform(corpus_file(c.model), transform::Options{});
-    EXPECT_EQ(test_support::cp932_to_utf8(transform::format_notices(c.model, t.result.notices)),
-              c.warnings);
+    cli::Warnings counted(c.model, false, cli::TextEncoding::kShiftJis);
+    std::string each;
+    for (const transform::Notice& notice : t.notices) {
+      counted.notice(notice);
+      each += cli::object_warning(c.model, notice, cli::TextEncoding::kShiftJis)
+                  .shown(platform::LineCharset::kUtf8) +
+              "\n";
+    }
+    std::string lines;
+    for (const cli::Line& line : counted.counted_lines())
+      lines += line.shown(platform::LineCharset::kUtf8) + "\n";
+    EXPECT_EQ(lines, c.counted);
+    EXPECT_EQ(each, c.each);
   }
 }
 
@@ -62,8 +76,8 @@ TEST(TransformCorpus, FrozenMirrorsAreWholeAndSymmetric) {
     SCOPED_TRACE(model.name);
     std::string document = corpus_support::convertible(model);
     auto t = run_transform(document, transform_support::freeze());
-    ASSERT_TRUE(t.result.ok);
-    for (const transform::Notice& notice : t.result.notices)
+    ASSERT_TRUE(t.ok);
+    for (const transform::Notice& notice : t.notices)
       EXPECT_NE(notice.kind, transform::NoticeKind::kMirrorKept) << notice.line;
     std::string console;
     auto stored = transform_support::parse_surf(

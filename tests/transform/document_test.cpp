@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/transform/support.h"
-#include "transform/line_reader.h"
+#include "transform/face_copy.h"
+#include "transform/held_bytes.h"
 #include "transform/mirror.h"
+#include "transform/output.h"
+#include "transform/stored_lines.h"
 
 namespace {
 
@@ -18,6 +22,9 @@ using transform::Options;
 using transform_support::run_transform;
 
 const Options kEveryOption = {.freeze_mirror = true, .skip_hidden = true};
+// The reader's and the model's reads: of one byte, so that every piece meets the edge of a
+// block, and of many.
+const std::size_t kReadSizes[] = {1, 7, 1 << 20};
 
 std::vector<std::string> lines_of(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -90,18 +97,17 @@ class PassThrough : public testing::TestWithParam<PassCase> {};
 TEST_P(PassThrough, GivesTheDocumentBack) {
   const std::string& document = GetParam().document;
   for (const Options& options : {Options{}, kEveryOption}) {
-    auto t = run_transform(document, options);
-    ASSERT_TRUE(t.result.ok);
-    EXPECT_FALSE(t.result.changed);
-    EXPECT_EQ(t.bytes, document);
-    EXPECT_EQ(t.result.notices.size(),
-              options.freeze_mirror ? 0 : GetParam().notices_without_options)
-        << transform::format_notices("m", t.result.notices);
-    const transform::LineMap& map = t.result.line_map;
-    ASSERT_EQ(map.lines(), static_cast<std::int64_t>(lines_of(document).size()));
-    for (std::int64_t line = 1; line <= map.lines(); ++line)
-      ASSERT_EQ(map.user_line(line), line);
-    EXPECT_EQ(map.user_line(map.lines() + 1), 0);
+    for (std::size_t read_size : kReadSizes) {
+      auto t = run_transform(document, options, read_size, read_size);
+      ASSERT_TRUE(t.ok);
+      EXPECT_FALSE(t.changed);
+      EXPECT_EQ(t.bytes, document);
+      EXPECT_EQ(t.notices.size(), options.freeze_mirror ? 0 : GetParam().notices_without_options);
+      const transform_runs::LineRecorder& map = t.lines;
+      ASSERT_EQ(map.lines(), static_cast<std::int64_t>(lines_of(document).size()));
+      for (std::int64_t line = 1; line <= map.lines(); ++line)
+        ASSERT_EQ(map.user_line(line), line);
+    }
   }
 }
 
@@ -113,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, PassThrough, testing::ValuesIn(kPassCases),
 TEST(TransformNotices, WithoutOptionsTheDocumentIsKeptAndEachLackIsNamed) {
   std::string document = std::string(kHeader) +
                          triangle_object("all",
-                                         "\tpatch 3\n\tvisible 0\n\tmirror 2\n"
+                                         "\tmirror 2\n\tpatch 3\n\tvisible 0\n"
                                          "\tmirror_axis 5\n") +
                          triangle_object("default axis", "\tmirror 1\n") +
                          triangle_object("no axis", "\tmirror 1\n\tmirror_axis 0\n") +
@@ -121,59 +127,94 @@ TEST(TransformNotices, WithoutOptionsTheDocumentIsKeptAndEachLackIsNamed) {
                          "Eof\n";
   auto t = run_transform(document, Options{});
   EXPECT_EQ(t.bytes, document);
-  EXPECT_FALSE(t.result.changed);
-  EXPECT_EQ(transform::format_notices("my model.mqo", t.result.notices),
-            "mqo2srf: my model.mqo:5: warning: object \"all\" is subdivided (patch 3); only its "
-            "control cage is converted, not the smooth surface\n"
-            "mqo2srf: my model.mqo:6: warning: object \"all\" is hidden; it is converted like a "
-            "visible one; --skip-hidden leaves it out\n"
-            "mqo2srf: my model.mqo:7: warning: object \"all\" is mirrored (X, Z); only its "
-            "stored half is converted; --freeze-mirror converts the whole\n"
-            "mqo2srf: my model.mqo:19: warning: object \"default axis\" is mirrored (X); only "
-            "its stored half is converted; --freeze-mirror converts the whole\n");
+  EXPECT_FALSE(t.changed);
+  using transform::NoticeKind;
+  struct Expected {
+    NoticeKind kind;
+    std::int64_t line;
+    const char* object;
+    unsigned axes;
+    std::int32_t value;
+  };
+  // An object's notices in the order of their lines.
+  const Expected expected[] = {
+      {NoticeKind::kMirrored, 5, "all", 5, 0},
+      {NoticeKind::kSubdivided, 6, "all", 5, 3},
+      {NoticeKind::kHidden, 7, "all", 5, 0},
+      {NoticeKind::kMirrored, 19, "default axis", 1, 0},
+  };
+  ASSERT_EQ(t.notices.size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(t.notices[k].kind, expected[k].kind);
+    EXPECT_EQ(t.notices[k].line, expected[k].line);
+    EXPECT_EQ(t.notices[k].object, expected[k].object);
+    EXPECT_EQ(t.notices[k].axes, expected[k].axes);
+    EXPECT_EQ(t.notices[k].value, expected[k].value);
+  }
 }
 
 struct KeptCase {
   const char* name;
   std::string object;  // the mirrored object's lines
-  const char* reason;  // what the notice gives for it
+  transform::KeptBecause because;
+  std::int64_t cause_line = 0;  // the line that keeps the mirror, where the notice names one
+  std::int32_t value = 0;       // the mirror mode, for an unknown one
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-const char* const kFrameReason = "its rotation, translation or local frame moves the mirror planes";
-const char* const kVertexReason = "its vertex chunk holds a line that is not three numbers";
+using transform::KeptBecause;
+
+// A binary vertex, x y z.
+std::string binary_vertex(float x, float y, float z) {
+  std::string bytes;
+  for (float value : {x, y, z}) {
+    auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int k = 0; k < 4; ++k)
+      bytes += static_cast<char>(bits >> (8 * k) & 0xff);
+  }
+  return bytes;
+}
 
 const KeptCase kKeptCases[] = {
     {"Rotated", triangle_object("m", "\tmirror 1\n\tmirror_axis 1\n\trotation 0 90 0\n"),
-     kFrameReason},
+     KeptBecause::kFrameMovesPlanes},
     {"Moved", triangle_object("m", "\ttranslation 0 0 1.5\n\tmirror 1\n\tmirror_axis 1\n"),
-     kFrameReason},
+     KeptBecause::kFrameMovesPlanes},
     {"UnreadableTranslation",
-     triangle_object("m", "\ttranslation 0 0\n\tmirror 1\n\tmirror_axis 1\n"), kFrameReason},
-    {"LocalFrame", triangle_object("m", "\tlocal 1\n\tmirror 1\n\tmirror_axis 1\n"), kFrameReason},
+     triangle_object("m", "\ttranslation 0 0\n\tmirror 1\n\tmirror_axis 1\n"),
+     KeptBecause::kFrameMovesPlanes},
+    {"LocalFrame", triangle_object("m", "\tlocal 1\n\tmirror 1\n\tmirror_axis 1\n"),
+     KeptBecause::kFrameMovesPlanes},
     {"UnknownMode", triangle_object("m", "\tmirror 3\n\tmirror_axis 1\n"),
-     "its mirror mode 3 is neither 1 (separate) nor 2 (connected)"},
+     KeptBecause::kUnknownMode, 0, 3},
     {"TwoNumbers",
      "Object \"m\" {\n\tmirror 1\n\tvertex 2 {\n\t\t1.0 2.0 3.0\n\t\t1.0 2.0\n\t}\n"
      "\tface 1 {\n\t\t2 V(0 1)\n\t}\n}\n",
-     kVertexReason},
+     KeptBecause::kVerticesNotRead, 8},
     {"NotANumber", "Object \"m\" {\n\tmirror 1\n\tvertex 1 {\n\t\t1.0 nan 3.0\n\t}\n}\n",
-     kVertexReason},
+     KeptBecause::kVerticesNotRead, 7},
     {"VertexLineLongerThanHeld",
      "Object \"m\" {\n\tmirror 1\n\tvertex 1 {\n\t\t1.0 2.0 3.0" +
          std::string(transform::kLineCapacity, ' ') + "\n\t}\n}\n",
-     kVertexReason},
+     KeptBecause::kVerticesNotRead, 7},
     {"BinaryCountsDisagree",
      "Object \"m\" {\n\tmirror 1\n\tBVertex 2 {\n\t\tVector 1 [12]\n" + std::string(12, '\0') +
          "\n\t}\n}\n",
-     "its binary vertex chunk cannot be read"},
+     KeptBecause::kBinaryNotRead},
     {"BinaryWithoutCloser",
      "Object \"m\" {\n\tmirror 1\n\tBVertex 1 {\n\t\tVector 1 [12]\n" + std::string(12, '\0') +
          "\n\tface 0 {\n\t}\n}\n",
-     "its binary vertex chunk cannot be read"},
+     KeptBecause::kBinaryNotRead},
+    // Its stored X becomes the largest value a SURF file holds; its copy would become the
+    // smallest, which is no exact negation.
+    {"BinaryCoordinateBeyondTheSurfRange",
+     "Object \"m\" {\n\tmirror 2\n\tmirror_axis 3\n\tBVertex 2 {\n\t\tVector 2 [24]\n" +
+         binary_vertex(1.0f, 2.0f, 3.0f) + binary_vertex(1.0f, 3.0e6f, 0.0f) + "\n\t}\n}\n",
+     KeptBecause::kBinaryBeyondRange, 7},
 };
 
 class MirrorKept : public testing::TestWithParam<KeptCase> {};
@@ -182,21 +223,24 @@ class MirrorKept : public testing::TestWithParam<KeptCase> {};
 TEST_P(MirrorKept, AsStoredWithTheReason) {
   const KeptCase& c = GetParam();
   std::string document = std::string(kHeader) + c.object + "Eof\n";
-  auto t = run_transform(document, transform_support::freeze());
-  ASSERT_TRUE(t.result.ok);
-  EXPECT_EQ(t.bytes, document);
-  EXPECT_FALSE(t.result.changed);
-  ASSERT_EQ(t.result.notices.size(), 1u);
-  const transform::Notice& notice = t.result.notices[0];
-  EXPECT_EQ(transform::format_notice("m.mqo", notice),
-            "mqo2srf: m.mqo:" + std::to_string(notice.line) +
-                ": warning: object \"m\" is mirrored (X); only its stored half is converted; " +
-                c.reason);
-  // The notice names the mirror line.
-  std::int64_t mirror_line = 1;
-  for (char ch : document.substr(0, document.find("\tmirror ") + 1))
-    mirror_line += ch == '\n';
-  EXPECT_EQ(notice.line, mirror_line);
+  for (std::size_t read_size : kReadSizes) {
+    auto t = run_transform(document, transform_support::freeze(), read_size, read_size);
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.bytes, document);
+    EXPECT_FALSE(t.changed);
+    ASSERT_EQ(t.notices.size(), 1u);
+    const transform::Notice& notice = t.notices[0];
+    EXPECT_EQ(notice.kind, transform::NoticeKind::kMirrorKept);
+    EXPECT_EQ(notice.because, c.because);
+    EXPECT_EQ(notice.object, "m");
+    EXPECT_EQ(notice.cause_line, c.cause_line);
+    EXPECT_EQ(notice.value, c.value);
+    // The notice names the mirror line.
+    std::int64_t mirror_line = 1;
+    for (char ch : document.substr(0, document.find("\tmirror ") + 1))
+      mirror_line += ch == '\n';
+    EXPECT_EQ(notice.line, mirror_line);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, MirrorKept, testing::ValuesIn(kKeptCases),
@@ -221,6 +265,13 @@ const std::string kHiddenWithEverything =
     "\tvertexattr {\n\t\tuid {\n\t\t\t1\n\t\t}\n\t}\n"
     "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
 const std::string kHiddenText = triangle_object("hidden", "\tvisible 0\n\tmirror 1\n");
+// More attribute lines than memory holds of an object's first lines.
+const std::string kLongHead = [] {
+  std::string head;
+  while (head.size() <= transform::kHeldInMemory)
+    head += "\tdepth 0\n\tfolding 0\n";
+  return head;
+}();
 
 const SkipCase kSkipCases[] = {
     {"BetweenTwoObjects",
@@ -238,6 +289,11 @@ const SkipCase kSkipCases[] = {
     {"CrLf",
      test_support::crlf(std::string(kHeader) + kHiddenText + triangle_object("a", "") + "Eof\n"),
      test_support::crlf(std::string(kHeader) + triangle_object("a", "") + "Eof\n")},
+    // First lines longer than what is held in memory wait in a scratch file.
+    {"HeadsLongerThanMemoryHolds",
+     std::string(kHeader) + triangle_object("h", kLongHead + "\tvisible 0\n") +
+         triangle_object("a", kLongHead) + "Eof\n",
+     std::string(kHeader) + triangle_object("a", kLongHead) + "Eof\n"},
 };
 
 class SkipHidden : public testing::TestWithParam<SkipCase> {};
@@ -245,16 +301,16 @@ class SkipHidden : public testing::TestWithParam<SkipCase> {};
 TEST_P(SkipHidden, LeavesOutTheObjectWithAllItsLines) {
   const SkipCase& c = GetParam();
   auto t = run_transform(c.document, {.freeze_mirror = false, .skip_hidden = true});
-  ASSERT_TRUE(t.result.ok);
-  EXPECT_TRUE(t.result.changed);
+  ASSERT_TRUE(t.ok);
+  EXPECT_TRUE(t.changed);
   EXPECT_EQ(t.bytes, c.expected);
-  EXPECT_TRUE(t.result.notices.empty()) << transform::format_notices("m", t.result.notices);
+  EXPECT_TRUE(t.notices.empty()) << t.notices.size() << " notices";
   // Every line kept names its own line in the user's document.
   std::vector<std::string> user_lines = lines_of(c.document);
   std::vector<std::string> lines = lines_of(t.bytes);
-  ASSERT_EQ(t.result.line_map.lines(), static_cast<std::int64_t>(lines.size()));
+  ASSERT_EQ(t.lines.lines(), static_cast<std::int64_t>(lines.size()));
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    std::int64_t user = t.result.line_map.user_line(static_cast<std::int64_t>(k + 1));
+    std::int64_t user = t.lines.user_line(static_cast<std::int64_t>(k + 1));
     ASSERT_GE(user, 1);
     ASSERT_LE(user, static_cast<std::int64_t>(user_lines.size()));
     EXPECT_EQ(lines[k], user_lines[static_cast<std::size_t>(user - 1)]) << "line " << k + 1;
@@ -265,6 +321,35 @@ INSTANTIATE_TEST_SUITE_P(Documents, SkipHidden, testing::ValuesIn(kSkipCases),
                          [](const testing::TestParamInfo<SkipCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// A hidden object whose binary chunk has no line end after its raw bytes, which end inside a
+// line: the rest of that line is read as a line of its own (here the next object's), and is
+// kept, naming the user's line it stands on.
+TEST(HiddenBinaryChunk, KeepsTheRestOfTheLineWhereItsRawBytesEnd) {
+  const std::string raw = std::string(10, '\0') + "\n" + std::string(1, '\0');
+  std::string document = std::string(kHeader) +   // 1-3
+                         "Object \"h\" {\n"       // 4
+                         "\tvisible 0\n"          // 5
+                         "\tBVertex 1 {\n"        // 6
+                         "\t\tVector 1 [12]\n" +  // 7
+                         raw +                    // 8, and 9 up to the end of the raw bytes
+                         triangle_object("a", "") +
+                         "Eof\n";
+  std::string expected = std::string(kHeader) + triangle_object("a", "") + "Eof\n";
+  for (std::size_t read_size : kReadSizes) {
+    auto t = run_transform(document, {.freeze_mirror = false, .skip_hidden = true}, read_size,
+                           read_size);
+    ASSERT_TRUE(t.ok);
+    EXPECT_TRUE(t.changed);
+    EXPECT_EQ(t.bytes, expected);
+    std::vector<std::string> lines = lines_of(expected);
+    ASSERT_EQ(t.lines.lines(), static_cast<std::int64_t>(lines.size()));
+    for (std::int64_t line = 1; line <= t.lines.lines(); ++line) {
+      std::int64_t user_line = line <= 3 ? line : line + 5;
+      EXPECT_EQ(t.lines.user_line(line), user_line) << "line " << line;
+    }
+  }
+}
 
 // ---- the frozen document itself ----
 
@@ -283,7 +368,7 @@ TEST(FrozenDocument, HeadersCopiesAndLineMap) {
                          "}\n"                                  // 14
                          "Eof\n";                               // 15
   auto t = run_transform(document, transform_support::freeze());
-  ASSERT_TRUE(t.result.ok);
+  ASSERT_TRUE(t.ok);
   EXPECT_EQ(t.bytes, std::string(kHeader) +
                          "Object \"m\" {\n"
                          "\tmirror 1\n"
@@ -303,7 +388,7 @@ TEST(FrozenDocument, HeadersCopiesAndLineMap) {
                          "Eof\n");
   const std::int64_t expected_user_lines[] = {1, 2,  3,  4,  5,  6,  7,  8,  7, 8,
                                               9, 10, 11, 12, 11, 12, 13, 14, 15};
-  const transform::LineMap& map = t.result.line_map;
+  const transform_runs::LineRecorder& map = t.lines;
   ASSERT_EQ(map.lines(), static_cast<std::int64_t>(std::size(expected_user_lines)));
   for (std::int64_t line = 1; line <= map.lines(); ++line)
     EXPECT_EQ(map.user_line(line), expected_user_lines[line - 1]) << "line " << line;
@@ -327,22 +412,22 @@ TEST(FrozenDocument, BinaryCopyThatEndsInsideALine) {
                          "}\n"                    // 12
                          "Eof\n";                 // 13
   auto t = run_transform(document, transform_support::freeze());
-  ASSERT_TRUE(t.result.ok);
+  ASSERT_TRUE(t.ok);
   std::string copy = std::string(11, '\0') + "\x8a";
   EXPECT_EQ(t.bytes, std::string(kHeader) +
                          "Object \"m\" {\n\tmirror 1\n\tmirror_axis 4\n\tBVertex 2 {\n"
                          "\t\tVector 2 [24]\n" +
                          vertex + copy + "\n\t}\n}\nEof\n");
   const std::int64_t expected_user_lines[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-  const transform::LineMap& map = t.result.line_map;
+  const transform_runs::LineRecorder& map = t.lines;
   ASSERT_EQ(map.lines(), static_cast<std::int64_t>(std::size(expected_user_lines)));
   for (std::int64_t line = 1; line <= map.lines(); ++line)
     EXPECT_EQ(map.user_line(line), expected_user_lines[line - 1]) << "line " << line;
 }
 
-// A face whose line is too long to hold, or whose indices do not all name a vertex of the
-// object, stays once; the header counts the copies that were made.
-TEST(FrozenDocument, FacesWithoutCopies) {
+// A face whose indices do not all name a vertex of the object stays once; the header counts
+// the copies that were made. A face line of any length gets its copies.
+TEST(FrozenDocument, FacesOfAnyLengthGetCopiesFacesOfOtherVerticesNone) {
   std::string long_face = "\t\t2 V(0 1) UV(" + std::string(transform::kLineCapacity, '0') + ")\n";
   std::string document = std::string(kHeader) +
                          "Object \"m\" {\n\tmirror 1\n\tmirror_axis 2\n\tvertex 2 {\n"
@@ -350,15 +435,38 @@ TEST(FrozenDocument, FacesWithoutCopies) {
                          long_face +
                          "\t\t2 V(0 2)\n\t\t2 V(0 -1)\n\t\t2 V(0 1a)\n\t\t2 V(1 0) M(1)\n"
                          "\t}\n}\nEof\n";
+  for (std::size_t read_size : kReadSizes) {
+    auto t = run_transform(document, transform_support::freeze(), read_size, read_size);
+    ASSERT_TRUE(t.ok);
+    EXPECT_TRUE(t.bytes ==
+                std::string(kHeader) +
+                    "Object \"m\" {\n\tmirror 1\n\tmirror_axis 2\n\tvertex 4 {\n"
+                    "\t\t1.0 2.0 3.0\n\t\t4.0 5.0 6.0\n\t\t1.0 -2.0 3.0\n\t\t4.0 -5.0 6.0\n"
+                    "\t}\n\tface 7 {\n" +
+                    long_face +
+                    "\t\t2 V(0 2)\n\t\t2 V(0 -1)\n\t\t2 V(0 1a)\n\t\t2 V(1 0) M(1)\n"
+                    "\t\t2 V(3 2) UV(" +
+                    std::string(transform::kLineCapacity, '0') +
+                    ")\n\t\t2 V(2 3) M(1)\n\t}\n}\nEof\n")
+        << "read " << read_size << " at a time";
+    // The long copy comes from the long line.
+    EXPECT_EQ(t.lines.user_line(19), 12);
+  }
+}
+
+// A binary coordinate beyond what a SURF file holds does not keep the mirror where it lies
+// on no plane that is mirrored.
+TEST(FrozenDocument, BinaryCoordinateBeyondTheSurfRangeOffTheMirroredPlanes) {
+  std::string vertex = binary_vertex(-1.0f, 3.0e6f, -3.0e6f);
+  std::string document = std::string(kHeader) +
+                         "Object \"m\" {\n\tmirror 1\n\tBVertex 1 {\n\t\tVector 1 [12]\n" + vertex +
+                         "\n\t}\n}\nEof\n";
   auto t = run_transform(document, transform_support::freeze());
-  ASSERT_TRUE(t.result.ok);
-  EXPECT_EQ(t.bytes, std::string(kHeader) +
-                         "Object \"m\" {\n\tmirror 1\n\tmirror_axis 2\n\tvertex 4 {\n"
-                         "\t\t1.0 2.0 3.0\n\t\t4.0 5.0 6.0\n\t\t1.0 -2.0 3.0\n\t\t4.0 -5.0 6.0\n"
-                         "\t}\n\tface 6 {\n" +
-                         long_face +
-                         "\t\t2 V(0 2)\n\t\t2 V(0 -1)\n\t\t2 V(0 1a)\n\t\t2 V(1 0) M(1)\n"
-                         "\t\t2 V(2 3) M(1)\n\t}\n}\nEof\n");
+  ASSERT_TRUE(t.ok);
+  EXPECT_TRUE(t.notices.empty());
+  EXPECT_TRUE(t.bytes == std::string(kHeader) +
+                             "Object \"m\" {\n\tmirror 1\n\tBVertex 2 {\n\t\tVector 2 [24]\n" +
+                             vertex + binary_vertex(1.0f, 3.0e6f, -3.0e6f) + "\n\t}\n}\nEof\n");
 }
 
 // ---- pieces of a copy ----
@@ -379,6 +487,14 @@ const CopyCase kVertexCopies[] = {
     {"OneAxis", "1.5 -2 +3\n", 2, "1.5 2 +3\n"},
     {"TabsAndBlanksKept", "  \t1.0\t5  2.0 \t 3.0\n", 5, "  \t-1.0\t5  2.0 \t -3.0\n"},
     {"Zero", "0.0000 -0.0000 .5\n", 7, "-0.0000 0.0000 -.5\n"},
+    // At and beyond the largest value a SURF file holds, the copy is that value's negation;
+    // the smallest value's negation saturates like any value beyond the largest.
+    {"LargestValues", "2147483.6476 -2147483.6486 9e9\n", 7,
+     "-2147483.647 2147483.6486 -2147483.647\n"},
+    {"LargestValueItself", "2147483.647 1 -1E+7\n", 5, "-2147483.647 1 1E+7\n"},
+    {"LargestValueWithATabInside", "21474\t83.648 1 1\r\n", 1, "-2147483.647 1 1\r\n"},
+    {"JustBelowTheLargestValue", "2147483.6464 +2147483646e-3 1\n", 3,
+     "-2147483.6464 -2147483646e-3 1\n"},
 };
 
 class VertexCopy : public testing::TestWithParam<CopyCase> {};
@@ -394,6 +510,46 @@ INSTANTIATE_TEST_SUITE_P(Lines, VertexCopy, testing::ValuesIn(kVertexCopies),
                            return std::string(case_info.param.name);
                          });
 
+class StringSink : public transform::ByteSink {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+enum class Way { kAtOnce, kInPiecesFromMemory, kInPiecesFromHeldBytes };
+const Way kWays[] = {Way::kAtOnce, Way::kInPiecesFromMemory, Way::kInPiecesFromHeldBytes};
+
+// The copy of the face line `line` (its indentation, then its converter text): at once, or
+// written in pieces of `budget` bytes from memory or from held bytes; "" when it is no face.
+std::string copy_of_face(const std::string& line, std::size_t indentation,
+                         const transform::MirrorLayout& layout, unsigned combination,
+                         std::size_t budget, Way way) {
+  bool held = way == Way::kInPiecesFromHeldBytes;
+  transform::HeldBytes bytes;
+  bytes.write(line);
+  transform::FaceText in_memory(line);
+  transform::FaceText in_held(bytes, 0, line.size());
+  transform::FaceText& text = held ? in_held : in_memory;
+  transform::FaceShape shape = transform::shape_of_face(text, indentation, layout.stored());
+  if (!shape.face)
+    return "";
+  if (way == Way::kAtOnce) {
+    std::string copy;
+    std::vector<std::int64_t> images;
+    transform::images_of_face(line, shape, layout, images);
+    transform::append_face_copy(copy, line, shape, images, combination, "\n");
+    return copy;
+  }
+  StringSink out;
+  transform::FaceCopy copy(text, shape, layout, combination, "\n");
+  while (!copy.write_some(out, budget)) {
+  }
+  return out.bytes();
+}
+
 // Faces of an object of 10 vertices mirrored separately on X and Y: the copy on X starts
 // at index 10, the one on both at 30.
 const CopyCase kFaceCopies[] = {
@@ -404,25 +560,62 @@ const CopyCase kFaceCopies[] = {
     {"IdAndNormalsLeftOut", "3 V(0 1 2) UID(4) M(1) N(1 2 3)", 1, "3 V(12 11 10) M(1)"},
     {"ListOfAnotherLengthKept", "2 V(0 1) UV(1 2 3) COL(5)", 1, "2 V(11 10) UV(1 2 3) COL(5)"},
     {"RestNotUnderstoodKept", "2 V( 0  1 ) M(0) junk", 1, "2 V(11 10) M(0) junk"},
+    {"BlanksOfAListReversedAreOne", "2 V(0 1)  UV( 1  2 3   4 ) ", 2, "2 V(21 20)  UV(3 4 1 2) "},
+    {"NoFaceWithoutHead", "(0 1)", 1, ""},
+    {"NoFaceWithACloserBeforeTheList", "2 } V(0 1)", 1, ""},
+    {"NoFaceWithAnEmptyList", "0 V( )", 1, ""},
+    {"NoFaceWithAnIndexPastTheVertices", "2 V(0 10)", 1, ""},
+    {"NoFaceWithAnIndexOfOtherCharacters", "2 V(0 +1)", 1, ""},
+    {"NoFaceWithoutListEnd", "2 V(0 1", 1, ""},
 };
 
 class FaceCopy : public testing::TestWithParam<CopyCase> {};
 
+// The same copy at once and in pieces of any size, wherever the line is held.
 TEST_P(FaceCopy, NamesTheCopysVertices) {
-  transform::MirrorLayout layout(transform::kAxisX | transform::kAxisY, false);
+  transform::MirrorLayout layout(transform::kAxisX | transform::kAxisY, nullptr);
   for (int v = 0; v < 10; ++v)
     layout.add_vertex(0);
   layout.finish();
-  transform::FaceLine face;
-  ASSERT_TRUE(transform::read_face_line(GetParam().stored, layout.stored(), face));
-  std::string copy = "before ";
-  transform::append_mirrored_face_line(copy, face, layout, GetParam().combination, "\t\t", "\n");
-  EXPECT_EQ(copy, "before \t\t" + GetParam().copy + "\n");
+  const CopyCase& c = GetParam();
+  std::string expected = c.copy.empty() ? "" : "\t\t" + c.copy + "\n";
+  for (Way way : kWays) {
+    for (std::size_t budget : {std::size_t{1}, std::size_t{3}, transform::kOutputBlock})
+      EXPECT_EQ(copy_of_face("\t\t" + c.stored, 2, layout, c.combination, budget, way), expected)
+          << "way " << static_cast<int>(way) << ", pieces of " << budget;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, FaceCopy, testing::ValuesIn(kFaceCopies),
                          [](const testing::TestParamInfo<CopyCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// A face line far longer than memory holds of it, with a per-vertex list, copied from held
+// bytes in blocks: its indices and its list in reverse order, as a copy in memory has them.
+TEST(FaceCopy, OfALineLongerThanMemoryHolds) {
+  constexpr int kVertices = 12000;
+  transform::MirrorLayout layout(transform::kAxisZ, nullptr);
+  for (int v = 0; v < kVertices; ++v)
+    layout.add_vertex(0);
+  layout.finish();
+  std::string line = " \t" + std::to_string(kVertices) + " V(";
+  std::string uv, copy = " \t" + std::to_string(kVertices) + " V(", copy_uv;
+  for (int v = 0; v < kVertices; ++v) {
+    line += (v > 0 ? " " : "") + std::to_string(v);
+    uv += (v > 0 ? " " : "") + std::to_string(v) + ".5 " + std::to_string(2 * v) + ".25";
+    int back = kVertices - 1 - v;
+    copy += (v > 0 ? " " : "") + std::to_string(kVertices + back);
+    copy_uv += (v > 0 ? " " : "") + std::to_string(back) + ".5 " + std::to_string(2 * back) + ".25";
+  }
+  line += ") M(3) UID(77) UV(" + uv + ")";
+  copy += ") M(3) UV(" + copy_uv + ")\n";
+  ASSERT_GT(line.size(), 2 * transform::kHeldInMemory);
+  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, transform::kOutputBlock,
+                           Way::kInPiecesFromHeldBytes) == copy);
+  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, 1000, Way::kInPiecesFromMemory) ==
+              copy);
+  EXPECT_TRUE(copy_of_face(line, 2, layout, transform::kAxisZ, 0, Way::kAtOnce) == copy);
+}
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,6 +68,48 @@ const std::vector<CaseFace> kPlaneFaces = {
     {{0, 1, 5}, 0}, {{2, 3, 5}, 1}, {{3, 4, 5}, kNoMaterial}, {{0, 3, 4}, 0}, {{0, 1, 2, 5}, 1},
 };
 
+// Coordinates at and beyond the largest value a SURF file holds, on every side: each copy
+// is the stored vertex's exact image, or, where that cannot be held, saturates alike.
+const std::vector<Coordinates> kLargeVertices = {
+    {"3000000.0000", "-3000000.0000", "2147483.6474"},
+    {"2147483.647", "-2147483.648", "1e10"},
+    {"2147483.6476", "-2147483.6486", "-1E+7"},
+    {"0.0000", "1.0000", "2.0000"},
+};
+
+// An n-gon whose face line is longer than a line the transform holds at once; every third
+// vertex lies on the plane X = 0.
+constexpr std::size_t kLongFaceVertices = 15000;
+
+const std::vector<std::string>& long_face_texts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t;
+    for (std::size_t v = 0; v < kLongFaceVertices; ++v) {
+      t.push_back(v % 3 == 0 ? "0.0000" : std::to_string(v % 97 + 1) + ".5000");
+      t.push_back(std::to_string(v % 89) + ".2500");
+      t.push_back(std::to_string(v % 7) + ".0000");
+    }
+    return t;
+  }();
+  return texts;
+}
+
+std::vector<Coordinates> long_face_vertices() {
+  const std::vector<std::string>& texts = long_face_texts();
+  std::vector<Coordinates> vertices;
+  for (std::size_t v = 0; v < kLongFaceVertices; ++v)
+    vertices.push_back({texts[3 * v].c_str(), texts[3 * v + 1].c_str(), texts[3 * v + 2].c_str()});
+  return vertices;
+}
+
+std::vector<CaseFace> long_face_faces() {
+  CaseFace n_gon;
+  for (std::size_t v = 0; v < kLongFaceVertices; ++v)
+    n_gon.indices.push_back(static_cast<int>(v));
+  n_gon.material = 1;
+  return {{{0, 1, 2}, 0}, n_gon, {{2, 4, 5}, kNoMaterial}};
+}
+
 const MirrorCase kCases[] = {
     {"SeparateX", kSeparate, 1, kPlaneVertices, kPlaneFaces},
     {"SeparateY", kSeparate, 2, kPlaneVertices, kPlaneFaces},
@@ -104,6 +148,11 @@ const MirrorCase kCases[] = {
     {"BinaryConnectedXY", kConnected, 3, kPlaneVertices, kPlaneFaces, nullptr, "", true},
     {"CrLfConnectedYZ", kConnected, 6, kPlaneVertices, kPlaneFaces, nullptr, "", false, true},
     {"CrLfBinaryConnectedXYZ", kConnected, 7, kPlaneVertices, kPlaneFaces, nullptr, "", true, true},
+    {"LargeCoordinatesSeparateXYZ", kSeparate, 7, kLargeVertices, {{{0, 1, 2}, 0}, {{1, 2, 3}, 1}}},
+    {"LongFaceLineConnectedX", kConnected, 1, long_face_vertices(), long_face_faces()},
+    {"LongFaceLineSeparateXY", kSeparate, 3, long_face_vertices(), long_face_faces()},
+    {"CrLfLongFaceLineConnectedXZ", kConnected, 5, long_face_vertices(), long_face_faces(), nullptr,
+     "", false, true},
 };
 
 std::string vertex_bytes(const Coordinates& point) {
@@ -181,8 +230,11 @@ struct Copy {
   unsigned planes;  // negated
 };
 
+// A value in thousandths as a SURF file holds it: at the 32-bit limits at most.
 std::int64_t to_thousandths(double value) {
-  return std::llround(value * 1000.0);
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  return std::llround(std::clamp(std::round(value * 1000.0), kMin, kMax));
 }
 
 // The three vertices of a plain object, its corner at x.
@@ -220,12 +272,13 @@ Expected reference(const MirrorCase& c) {
         copies.push_back({v, planes});
     }
   }
+  std::map<std::pair<std::size_t, unsigned>, std::int64_t> copy_index;
+  for (std::size_t k = 0; k < copies.size(); ++k)
+    copy_index[{copies[k].vertex, copies[k].planes}] = static_cast<std::int64_t>(k);
   auto index_of = [&](std::size_t v, unsigned planes) {
-    unsigned own = planes & ~on_planes[v];
-    for (std::size_t k = 0; k < copies.size(); ++k) {
-      if (copies[k].vertex == v && copies[k].planes == own)
-        return static_cast<std::int64_t>(k);
-    }
+    auto found = copy_index.find({v, planes & ~on_planes[v]});
+    if (found != copy_index.end())
+      return found->second;
     ADD_FAILURE() << "no copy of vertex " << v;
     return std::int64_t{-1};
   };
@@ -236,8 +289,10 @@ Expected reference(const MirrorCase& c) {
   for (const Copy& copy : copies) {
     Point p;
     for (unsigned a = 0; a < 3; ++a) {
-      double value = points[copy.vertex][a];
-      p[a] = to_thousandths((copy.planes >> a & 1u) != 0 ? -value : value);
+      std::int64_t stored = to_thousandths(points[copy.vertex][a]);
+      // The negation of the stored value, held at the limits like any value.
+      p[a] = (copy.planes >> a & 1u) != 0 ? to_thousandths(-static_cast<double>(stored) / 1000.0)
+                                          : stored;
     }
     e.vertices.push_back(p);
   }
@@ -278,9 +333,9 @@ class FrozenMirror : public testing::TestWithParam<MirrorCase> {};
 TEST_P(FrozenMirror, ConvertsToTheWholeModel) {
   const MirrorCase& c = GetParam();
   auto t = transform_support::run_transform(document(c), transform_support::freeze());
-  ASSERT_TRUE(t.result.ok);
-  EXPECT_TRUE(t.result.changed);
-  EXPECT_TRUE(t.result.notices.empty()) << transform::format_notices("m.mqo", t.result.notices);
+  ASSERT_TRUE(t.ok);
+  EXPECT_TRUE(t.changed);
+  EXPECT_TRUE(t.notices.empty()) << t.notices.size() << " notices";
   std::string console;
   std::string surf_bytes = transform_support::convert_with_executable(t.bytes, &console);
   ASSERT_FALSE(surf_bytes.empty()) << console << "\n---\n" << t.bytes;

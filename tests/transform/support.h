@@ -12,23 +12,13 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/support/transform_runs.h"
 #include "transform/transform.h"
 
 namespace transform_support {
 
-struct Transformed {
-  transform::Result result;
-  std::string bytes;
-};
-
-inline Transformed run_transform(std::string_view document, const transform::Options& options) {
-  transform::MemorySource source(document);
-  transform::StringSink sink;
-  Transformed t;
-  t.result = transform::transform_model(source, sink, options);
-  t.bytes = sink.bytes();
-  return t;
-}
+using transform_runs::run_transform;
+using transform_runs::Transformed;
 
 inline transform::Options freeze() {
   return {.freeze_mirror = true, .skip_hidden = false};
