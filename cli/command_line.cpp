@@ -326,6 +326,10 @@ bool prepare(JobRun& run) {
     run.warnings.emplace(run.job.model.text, run.options.verbose, run.model_text);
   run.document.emplace(std::move(run.model), transform_options(run.options),
                        run.warnings ? &*run.warnings : nullptr);
+  // Each object's line of -v comes before the conversion's lines on standard output, so
+  // that the two never meet inside a line where they share a terminal.
+  if (run.options.verbose)
+    run.document->tell_notices_first(kInterrupted);
   return true;
 }
 

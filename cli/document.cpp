@@ -74,6 +74,17 @@ void Document::read_to_end(const char* interrupt_message) {
   transformed_->read_to_end();
 }
 
+void Document::tell_notices_first(const char* interrupt_message) {
+  if (!transformed_)
+    return;
+  {
+    GuardedReading guard(interrupt_message);
+    transformed_->read_to_end();
+  }
+  // A model that cannot go back to its start fails the conversion's first read.
+  static_cast<void>(transformed_->restart());
+}
+
 bool Document::scratch_failed() const {
   return transformed_ && transformed_->scratch_failed();
 }

@@ -3,7 +3,8 @@
 // model as the transform makes it, which the conversion reads as it reads a model. Unless
 // the warnings are to be left out (-q without an option), the conversion reads the model
 // through the transform, which tells the warnings as the bytes pass. Either way the model is
-// read once, from its start, by the conversion.
+// read once, from its start, by the conversion; with -v, whose lines for each object come
+// before the conversion's, it is read once before as well.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,11 @@ class Document {
   // warning is told, also when the conversion stopped early. An interrupt meanwhile ends
   // the program as during a conversion, with `interrupt_message` on standard error.
   void read_to_end(const char* interrupt_message);
+
+  // Before the conversion: reads through the transform to the model's end, so that every
+  // warning is told before the conversion's own lines begin, then goes back to the start for
+  // the conversion, which tells none of them again. Interrupts as for read_to_end.
+  void tell_notices_first(const char* interrupt_message);
 
   // A scratch file of the transform could not be made or written: the conversion failed
   // for that, whatever it says.

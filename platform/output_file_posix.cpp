@@ -266,6 +266,10 @@ Placement OutputFile::place() {
   if (!place_free) {
     if (S_ISDIR(st.st_mode) || is_device(st))
       return Placement::kChanged;
+    // A file that came there since the name was looked at is judged as one found there.
+    TargetCheck held = check_held_name(identity_of(st));
+    if (held != TargetCheck::kReady)
+      return placement_of(held);
     take_over_attributes(fd, st);
   }
   std::string temporary_base_name = temporary_;

@@ -298,6 +298,10 @@ Placement OutputFile::place() {
       error_ = ERROR_ACCESS_DENIED;
       return Placement::kFailed;
     }
+    // A file that came there since the name was looked at is judged as one found there.
+    TargetCheck held = check_held_name(look.identity);
+    if (held != TargetCheck::kReady)
+      return placement_of(held);
   }
   DWORD error = rename_open_file(as_handle(file_.get()->native), wide_place, !place_free);
   if (error != ERROR_SUCCESS) {

@@ -437,7 +437,8 @@ struct OnAPipe {
   int errors = -1;  // the pipe's end the test reads
 };
 
-OnAPipe start_on_a_pipe(const std::vector<std::string>& arguments) {
+// Standard error on a pipe, and standard output on it too where `output_too` says so.
+OnAPipe start_on_a_pipe(const std::vector<std::string>& arguments, bool output_too = false) {
   OnAPipe r;
   int ends[2];
   if (::pipe(ends) != 0)
@@ -446,7 +447,7 @@ OnAPipe start_on_a_pipe(const std::vector<std::string>& arguments) {
   if (r.pid == 0) {
     int nothing = ::open("/dev/null", O_RDWR);
     ::dup2(nothing, STDIN_FILENO);
-    ::dup2(nothing, STDOUT_FILENO);
+    ::dup2(output_too ? ends[1] : nothing, STDOUT_FILENO);
     ::dup2(ends[1], STDERR_FILENO);
     ::close(ends[0]);
     ::signal(SIGINT, SIG_DFL);
@@ -497,12 +498,41 @@ std::string model_of_many_warnings() {
   return model + "Eof\n";
 }
 
+// With -v, where standard output and standard error are one file (a terminal, `2>&1`), each
+// object's warning line comes whole before the conversion's first line, never inside one.
+TEST(CommandLineWarnings, VerboseLinesComeBeforeTheConversionsOwn) {
+  const std::string model = model_of_many_warnings();
+  const std::vector<std::vector<std::string>> option_sets = {
+      {}, {"--freeze-mirror"}, {"--skip-hidden"}};
+  for (const std::vector<std::string>& options : option_sets) {
+    SCOPED_TRACE(options.empty() ? "as stored" : options.front());
+    TempDir dir;
+    write_file("m.mqo", model);
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-v", "-f", "m.mqo"});
+    OnAPipe run = start_on_a_pipe(arguments, true);
+    ASSERT_GT(run.pid, 0);
+    std::string all = read_to_end(run.errors);
+    ::close(run.errors);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::size_t last_warning = all.rfind(": warning: object \"");
+    std::size_t conversion = all.find("Starting conversion");
+    ASSERT_NE(last_warning, std::string::npos);
+    ASSERT_NE(conversion, std::string::npos);
+    EXPECT_LT(last_warning, conversion);
+    EXPECT_EQ(all.find("mqo2srf:", conversion), std::string::npos)
+        << all.substr(all.find("mqo2srf:", conversion), 200);
+  }
+}
+
 // Ctrl-C or a termination request while the transform reads the model ends the program as
 // during a conversion: the interrupt line, nothing of the conversion left, and the status of
-// the signal. The program is held in the transform by its own warning lines, which it
-// writes as it finds them and which the test does not read until the signal is sent: while
-// the conversion reads the model through the transform, or, where the SURF file cannot be
-// created and the conversion reads nothing, while the transform reads on for the warnings.
+// the signal. The program is held in the transform by its own warning lines, which -v writes
+// as the transform finds them, in a reading of the model before the conversion's, and which
+// the test does not read until the signal is sent.
 TEST(CommandLineInterrupt, WhileTheTransformReadsTheModel) {
   const std::string model = model_of_many_warnings();
   struct Case {
