@@ -17,24 +17,65 @@ bool is_blank_byte(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-void write_own_text(system_console::OutputForm form, const char* text, std::size_t length) {
-  if (length > 0)
-    system_console::write_piece(form, Piece::kOwnText, text, length);
+// Room for the pieces of one message gathered before they are written as one.
+constexpr std::size_t kGatheredMessageBytes = 512;
+
+// The pieces of one message on their way to the console. In the form that shows bytes as
+// they are, own text and arguments are written alike, so they are gathered and written as
+// one piece (bytes that do not fit go out first); in any other form each piece is written
+// as it comes, since own text is converted there and arguments are not.
+class MessagePieces {
+ public:
+  explicit MessagePieces(system_console::OutputForm form)
+      : form_(form), gathering_(form == system_console::OutputForm::kBytes) {}
+  MessagePieces(const MessagePieces&) = delete;
+  MessagePieces& operator=(const MessagePieces&) = delete;
+
+  void put(Piece piece, const char* text, std::size_t length) {
+    if (length == 0)
+      return;
+    if (!gathering_) {
+      system_console::write_piece(form_, piece, text, length);
+      return;
+    }
+    if (length > kGatheredMessageBytes - length_)
+      write_gathered();
+    if (length > kGatheredMessageBytes) {
+      system_console::write_piece(form_, Piece::kOwnText, text, length);
+      return;
+    }
+    std::memcpy(gathered_ + length_, text, length);
+    length_ += length;
+  }
+  void write_gathered() {
+    if (length_ > 0)
+      system_console::write_piece(form_, Piece::kOwnText, gathered_, length_);
+    length_ = 0;
+  }
+
+ private:
+  system_console::OutputForm form_;
+  bool gathering_;
+  char gathered_[kGatheredMessageBytes];
+  std::size_t length_ = 0;
+};
+
+void write_own_text(MessagePieces& pieces, const char* text, std::size_t length) {
+  pieces.put(Piece::kOwnText, text, length);
 }
 
-void write_argument(system_console::OutputForm form, const char* text, std::size_t length) {
-  if (length > 0)
-    system_console::write_piece(form, Piece::kArgument, text, length);
+void write_argument(MessagePieces& pieces, const char* text, std::size_t length) {
+  pieces.put(Piece::kArgument, text, length);
 }
 
 // A number as printf's conversions give it in the C locale ("%d", "%.2f": std::to_chars is
 // defined to give the same characters), written as an argument.
 template <typename... Format>
-void write_number(system_console::OutputForm form, auto value, Format... format) {
+void write_number(MessagePieces& pieces, auto value, Format... format) {
   char number[64];
   auto [end, error] = std::to_chars(number, number + sizeof number, value, format...);
   if (error == std::errc())
-    write_argument(form, number, static_cast<std::size_t>(end - number));
+    write_argument(pieces, number, static_cast<std::size_t>(end - number));
 }
 
 }  // namespace
@@ -78,42 +119,40 @@ void console_print(const char* format, ...) {
 }
 
 void console_vprint(const char* format, va_list args) {
-  system_console::OutputForm form = system_console::output_form();
+  MessagePieces pieces(system_console::output_form());
   const char* run = format;
-  const char* p = format;
-  while (*p != '\0') {
-    if (*p != '%') {
-      ++p;
-      continue;
-    }
-    write_own_text(form, run, static_cast<std::size_t>(p - run));
+  for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(run, '%')) {
+    write_own_text(pieces, run, static_cast<std::size_t>(p - run));
     if (std::strncmp(p, "%d", 2) == 0) {
-      write_number(form, va_arg(args, int));
+      write_number(pieces, va_arg(args, int));
       p += 2;
     } else if (std::strncmp(p, "%s", 2) == 0) {
       const char* s = va_arg(args, const char*);
-      write_argument(form, s, std::strlen(s));
+      write_argument(pieces, s, std::strlen(s));
       p += 2;
     } else if (std::strncmp(p, "%.2f", 4) == 0) {
-      write_number(form, va_arg(args, double), std::chars_format::fixed, 2);
+      write_number(pieces, va_arg(args, double), std::chars_format::fixed, 2);
       p += 4;
     } else if (std::strncmp(p, "%%", 2) == 0) {
-      write_argument(form, "%", 1);
+      write_argument(pieces, "%", 1);
       p += 2;
     } else {
-      write_argument(form, "%", 1);
+      write_argument(pieces, "%", 1);
       p += 1;
     }
     run = p;
   }
-  write_own_text(form, run, static_cast<std::size_t>(p - run));
+  write_own_text(pieces, run, std::strlen(run));
+  pieces.write_gathered();
   // Each message reaches the console whole, so that a line printed by an interrupt handler
   // follows everything printed before it.
   system_console::end_message();
 }
 
 void console_print_text(std::string_view text) {
-  write_own_text(system_console::output_form(), text.data(), text.size());
+  if (!text.empty())
+    system_console::write_piece(system_console::output_form(), Piece::kOwnText, text.data(),
+                                text.size());
   system_console::end_message();
 }
 

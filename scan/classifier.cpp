@@ -150,16 +150,23 @@ UsualLines usual_lines(const Scanner& s) {
   }
 }
 
-// Whether a line whose first character is `c` is of the usual form: none of the keyword tests
+// Whether `line` (whole, with its line feed) is of the usual form: none of the keyword tests
 // can fire on it ("Eof", "face ", and in the idle states "Materi", "Metase", "Object",
-// "vertex"), and it neither closes a chunk nor is empty.
-bool usual_first_character(UsualLines lines, char c) {
+// "vertex "), and inside a chunk it neither closes the chunk nor is empty. Passed over, a
+// line of an object's attributes that begins as a keyword does ("visible", "facet") is
+// usual too, as the tests compare it with the whole keyword.
+bool usual_line(UsualLines lines, std::string_view line) {
+  char c = line[0];
   switch (lines) {
     case UsualLines::kVertexLines:
     case UsualLines::kFaceLines:
       return c != 'E' && c != 'f' && c != '}' && c != '\n';
     case UsualLines::kPassedOver:
-      return c != 'E' && c != 'M' && c != 'O' && c != 'v' && c != 'f';
+      if (c == 'v')
+        return !starts_with(line, kVertexHeaderLine);
+      if (c == 'f')
+        return !starts_with(line, kFaceHeaderLine);
+      return c != 'E' && c != 'M' && c != 'O';
     case UsualLines::kMaterialLines:
       return c != '}';
     case UsualLines::kNone:
@@ -210,7 +217,8 @@ void take_usual_lines(Scanner& s) {
     while (taken < text.size()) {
       std::string_view rest = text.substr(taken, kLineHeadCapacity);
       std::size_t line_feed = rest.find('\n');
-      if (line_feed == std::string_view::npos || !usual_first_character(lines, rest[0]) ||
+      if (line_feed == std::string_view::npos ||
+          !usual_line(lines, rest.substr(0, line_feed + 1)) ||
           !take_usual_line(s, lines, rest.substr(0, line_feed + 1))) {
         stopped = true;
         break;

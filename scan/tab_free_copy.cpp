@@ -31,6 +31,8 @@ std::int32_t TabFreeCopy::current_line() const {
 // The characters of kBinaryVertexWord held back at a line start are written after all,
 // since the word turned out to be another.
 void TabFreeCopy::release_held_back() {
+  if (held_back_ == 0)
+    return;
   block_.append(kBinaryVertexWord.substr(0, held_back_));
   held_back_ = 0;
 }

@@ -185,7 +185,9 @@ bool convert_value(Stage2State& s, const std::string& value_text, std::int32_t& 
 // A value of more characters than text::kColourValueCharacterLimit is not one the converter
 // reads.
 bool too_many_value_characters(Stage2State& s, const ColourList& colour) {
-  if (!text::colour_value_too_long(colour.value_text))
+  // No more characters than the limit in all, decimal points included, are never too many.
+  if (colour.value_text.size() <= static_cast<std::size_t>(text::kColourValueCharacterLimit) ||
+      !text::colour_value_too_long(colour.value_text))
     return false;
   fail(*s.conversion, core::Failure::kBadMaterialValue, place_of_value(s, colour.value_text));
   return true;
@@ -369,6 +371,12 @@ void step(Stage2State& s, MaterialLine& line, char c) {
   }
 }
 
+// The characters that end a word after the name: the ones step_watching does more with than
+// adding them to the word.
+bool ends_word(char c) {
+  return c == '\n' || c == ' ' || c == ')' || c == '"' || c == '(';
+}
+
 // How many characters from the start of `text` change nothing in the line but that it has
 // begun: before the name's opening quote, in the name and in a quoted value all but a double
 // quote and the line feed; after a word that can be no keyword all but the characters that
@@ -388,13 +396,28 @@ std::size_t inert_run(const MaterialLine& line, std::string_view text) {
     case kWatching:
       if (line.word.at_boundary && line.word.length <= kKeywordLength)
         return 0;
-      return run_before(
-          [](char c) { return c == '\n' || c == ' ' || c == ')' || c == '"' || c == '('; });
+      return run_before(ends_word);
     case kInert:
       return run_before([](char c) { return c == '\n'; });
     default:
       return 0;
   }
+}
+
+// How many characters from the start of `text` are read as step reads them, each by the same
+// call, where they change only the word being read or the open colour list: the letters of
+// a word, and the values and blanks of a colour list up to its ')' or the line feed. A value
+// that fails ends the run after it.
+std::size_t word_or_colour_run(Stage2State& s, MaterialLine& line, std::string_view text) {
+  std::size_t i = 0;
+  if (line.state == kWatching) {
+    while (i < text.size() && !ends_word(text[i]))
+      append_to_word(line.word, text[i++]);
+  } else if (line.state == kInColour) {
+    while (i < text.size() && text[i] != ')' && text[i] != '\n' && !failed(s))
+      step_colour(s, line, text[i++]);
+  }
+  return i;
 }
 
 void end_material_loop(Stage2State& s) {
@@ -443,6 +466,15 @@ void decode_materials(Stage2State& s) {
       if (std::size_t run = inert_run(line, block.substr(i))) {
         line.pending = true;
         i += run;
+        continue;
+      }
+      if (std::size_t run = word_or_colour_run(s, line, block.substr(i))) {
+        line.pending = true;
+        i += run;
+        if (failed(s)) {
+          done = true;
+          break;
+        }
         continue;
       }
       step(s, line, block[i++]);

@@ -102,10 +102,10 @@ TEST(Stage1ReadWindow, SmallWindowsGiveWhatWholeBlocksGiveForEveryFixture) {
   expect_same_outcome(scan_fixtures::kOneTriangleModel, "one-triangle model");
 }
 
-// Random documents built from the pieces the scanner reacts to, and from pieces that
-// cross its limits: lines longer than a line head, a file buffer or a piece; header lines
-// whose counts are long, signed, zero-padded or missing; blanks, tabs, CR LF, NUL bytes,
-// byte 26, binary vertex chunks.
+// Random documents built from the pieces the scanner reacts to, from lines that begin as
+// its keywords do and are none, and from pieces that cross its limits: lines longer than a line
+// head, a file buffer or a piece; header lines whose counts are long, signed, zero-padded or
+// missing; blanks, tabs, CR LF, NUL bytes, byte 26, binary vertex chunks.
 class DocumentGenerator {
  public:
   explicit DocumentGenerator(unsigned seed) : random_(seed) {}
@@ -209,7 +209,10 @@ class DocumentGenerator {
       case 16:
         return indent() + "Materi" + long_text() + e;
       default:
-        return indent() + pick({"Scene {", "MaterialEx2 1 {", "vertexattr {", "BVertex", "B"}) + e;
+        return indent() +
+               pick({"Scene {", "MaterialEx2 1 {", "vertexattr {", "BVertex", "B", "visible 15",
+                     "facet 59.5", "faces 2 {", "face", "vertex", "v", "f", "fac 1 {"}) +
+               e;
     }
   }
 

@@ -144,6 +144,10 @@ const ValueErrorCase kValueErrorCases[] = {
      core::kErrorBadMaterialValue, "-0.500"},
     {"FiveDigitAlpha", "\"a\" col(1.000 1.000 1.000 0.5000) emi(0.000)",
      core::kErrorBadMaterialValue, "0.5000"},
+    {"FiveDigitsWithoutPoint", "\"a\" col(10000 0 0 1) emi(0)", core::kErrorBadMaterialValue,
+     "10000"},
+    {"FiveDigitAlphaWithoutPoint", "\"a\" col(0 0 0 10000) emi(0)", core::kErrorBadMaterialValue,
+     "10000"},
 };
 
 class SurfMaterialErrors : public testing::TestWithParam<ValueErrorCase> {};
