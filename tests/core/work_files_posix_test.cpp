@@ -1,27 +1,24 @@
 // The work files against another user who can write the directory, through the real
 // executable: each work file is private from the moment it exists, and the conversion reads
-// and writes it only through the descriptor that created it. A watcher thread sees every
-// file the moment it is made (inotify) and swaps it for a link to a file outside, or reads
-// its mode; the conversion must go on as if nothing had happened.
+// and writes it only through the descriptor that created it. The executable runs traced and
+// is held right after the open that creates a work file (tests/support/converter_process_posix.h),
+// while the test swaps the file for a link to a file outside or reads its mode; let go, the
+// conversion must go on as if nothing had happened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "tests/app/hostile_support.h"
 #include "tests/support/cases.h"
+#include "tests/support/converter_process_posix.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -35,66 +32,7 @@ constexpr const char* kModelName = "m.mqo";
 constexpr const char* kSurfName = "s.srf";
 constexpr std::array<const char*, 7> kWorkFileNames = {
     "tmp.$$$", "ver.$$$", "vern.$$$", "face.$$$", "mat.$$$", "facd.$$$", "sc.$$$"};
-// Conversions tried before a test gives up on seeing every work file: a file that lives a
-// few milliseconds may be gone before the watcher wakes on a busy machine.
-constexpr int kAttempts = 5;
 constexpr mode_t kPermissionBits = 0777;
-constexpr int kPollTimeoutMs = 100;
-
-// Calls `react` with the name of each file made in `dir`, as soon as it has been made, from
-// construction until destruction.
-class CreationWatcher {
- public:
-  CreationWatcher(const std::string& dir, std::function<void(const std::string&)> react)
-      : react_(std::move(react)) {
-    inotify_ = ::inotify_init1(IN_CLOEXEC);
-    if (inotify_ < 0 || ::inotify_add_watch(inotify_, dir.c_str(), IN_CREATE) < 0 ||
-        ::pipe(stop_) != 0)
-      return;
-    thread_ = std::thread([this] { watch(); });
-  }
-  ~CreationWatcher() {
-    if (thread_.joinable()) {
-      char byte = 0;
-      if (::write(stop_[1], &byte, 1) == 1)
-        thread_.join();
-      else
-        thread_.detach();
-    }
-    for (int fd : {inotify_, stop_[0], stop_[1]}) {
-      if (fd >= 0)
-        ::close(fd);
-    }
-  }
-  CreationWatcher(const CreationWatcher&) = delete;
-  CreationWatcher& operator=(const CreationWatcher&) = delete;
-
-  bool watching() const { return thread_.joinable(); }
-
- private:
-  void watch() {
-    alignas(inotify_event) char buffer[16 * 1024];
-    for (;;) {
-      pollfd fds[] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-      if (::poll(fds, 2, kPollTimeoutMs) < 0 || (fds[1].revents & POLLIN) != 0)
-        return;
-      if ((fds[0].revents & POLLIN) == 0)
-        continue;
-      ssize_t n = ::read(inotify_, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if ((event->mask & IN_CREATE) != 0 && event->len > 0)
-          react_(event->name);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-  }
-
-  std::function<void(const std::string&)> react_;
-  int inotify_ = -1;
-  int stop_[2] = {-1, -1};
-  std::thread thread_;
-};
 
 // What a user sees of one conversion.
 struct Seen {
@@ -108,6 +46,21 @@ Seen convert_in(const std::string& dir) {
   test_support::Outcome run = test_support::launch({.dir = dir, .input = hostile::kConvertAnswers});
   EXPECT_FALSE(run.timed_out);
   return {run.status, test_support::mask_elapsed(run.output), read_file(dir + "/" + kSurfName),
+          list_dir(dir)};
+}
+
+// The conversion in `dir`, held right after the open that creates `work_file` while `act`
+// runs, then let go to its end. `held` says whether it came to that moment.
+Seen convert_held_at_creation(const std::string& dir, const std::string& work_file,
+                              const std::function<void()>& act, bool& held) {
+  converter_process::Converter c =
+      converter_process::start({.dir = dir, .answers = hostile::kConvertAnswers, .traced = true});
+  held = converter_process::hold_at(c, converter_process::created(work_file));
+  if (held)
+    act();
+  converter_process::Finished f = converter_process::finish(c);
+  int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
+  return {status, test_support::mask_elapsed(f.output), read_file(dir + "/" + kSurfName),
           list_dir(dir)};
 }
 
@@ -169,19 +122,13 @@ TEST_P(WorkFileSwap, ForALinkToAnOutsideFileChangesNothing) {
   ASSERT_EQ(clean.files, (std::vector<std::string>{kModelName, kSurfName}));
 
   const std::string swapped_dir = dir.path() + "/swapped";
-  int swaps = 0;
-  Seen swapped;
-  for (int attempt = 0; attempt < kAttempts && swaps == 0; ++attempt) {
-    std::remove((swapped_dir + "/" + kSurfName).c_str());
-    write_file(swapped_dir + "/" + kModelName, model);
-    CreationWatcher watcher(swapped_dir, [&](const std::string& name) {
-      if (name == c.work_file && swap_for_link(swapped_dir, name, outside, c.kind))
-        ++swaps;
-    });
-    ASSERT_TRUE(watcher.watching());
-    swapped = convert_in(swapped_dir);
-  }
-  ASSERT_GT(swaps, 0) << c.work_file << " was never swapped";
+  write_file(swapped_dir + "/" + kModelName, model);
+  bool held = false, swap_made = false;
+  Seen swapped = convert_held_at_creation(
+      swapped_dir, c.work_file,
+      [&] { swap_made = swap_for_link(swapped_dir, c.work_file, outside, c.kind); }, held);
+  ASSERT_TRUE(held) << c.work_file << " was never created";
+  ASSERT_TRUE(swap_made) << c.work_file << " could not be swapped";
   EXPECT_EQ(swapped.status, clean.status);
   EXPECT_EQ(swapped.console, clean.console);
   EXPECT_TRUE(swapped.surf == clean.surf) << "the SURF file differs from the clean run's";
@@ -227,37 +174,27 @@ class FileCreationMask {
 TEST(WorkFileMode, EveryWorkFileIsPrivateFromItsCreation) {
   TempDir dir;
   FileCreationMask no_mask(0);
-  std::mutex seen_mutex;
-  std::map<std::string, mode_t> modes;
-  auto every_work_file_seen = [&] {
-    std::lock_guard<std::mutex> lock(seen_mutex);
-    for (const char* name : kWorkFileNames) {
-      if (modes.count(name) == 0)
-        return false;
-    }
-    return true;
-  };
-  for (int attempt = 0; attempt < kAttempts && !every_work_file_seen(); ++attempt) {
+  for (const char* name : kWorkFileNames) {
+    SCOPED_TRACE(name);
     std::remove(kSurfName);
     write_file(kModelName, kLargeModel);
-    CreationWatcher watcher(dir.path(), [&](const std::string& name) {
-      struct stat st;
-      if (::lstat((dir.path() + "/" + name).c_str(), &st) != 0)
-        return;
-      std::lock_guard<std::mutex> lock(seen_mutex);
-      modes[name] = st.st_mode & kPermissionBits;
-    });
-    ASSERT_TRUE(watcher.watching());
-    Seen seen = convert_in(dir.path());
+    mode_t mode = 0;
+    bool held = false, looked = false;
+    Seen seen = convert_held_at_creation(
+        dir.path(), name,
+        [&] {
+          struct stat st;
+          looked = ::lstat((dir.path() + "/" + name).c_str(), &st) == 0;
+          mode = st.st_mode & kPermissionBits;
+        },
+        held);
+    ASSERT_TRUE(held) << name << " was never created";
+    ASSERT_TRUE(looked) << name << " had no name when it was created";
+    EXPECT_EQ(mode, 0600u);
     ASSERT_EQ(seen.files, (std::vector<std::string>{kModelName, kSurfName}));
   }
-  std::lock_guard<std::mutex> lock(seen_mutex);
-  for (const char* name : kWorkFileNames) {
-    ASSERT_EQ(modes.count(name), 1u) << name << " was never seen";
-    EXPECT_EQ(modes[name], 0600u) << name;
-  }
-  // The SURF file gets its name only once it is whole, at the very end of the conversion,
-  // which the watcher may no longer see: its mode is read from the file left.
+  // The SURF file gets its name only once it is whole, at the very end of the conversion:
+  // its mode is read from the file left.
   struct stat surf;
   ASSERT_EQ(::stat((dir.path() + "/" + kSurfName).c_str(), &surf), 0);
   EXPECT_EQ(surf.st_mode & kPermissionBits, 0666u);
