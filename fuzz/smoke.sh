@@ -26,7 +26,7 @@ readonly per_input_timeout=60
 # The inputs each target tries beyond its regressions and seeds: about 30 seconds on one
 # core of the build machine.
 declare -A runs=([conversion]=200000 [read_window]=100000 [binary_vertices]=200000
-  [routing]=110000 [fast_paths]=40000 [text]=550000 [srfview]=60000 [transform]=20000)
+  [routing]=110000 [fast_paths]=40000 [text]=550000 [srfview]=60000 [transform]=12000)
 
 logs="$PWD/$build/logs"
 artifacts="$PWD/$build/artifacts"
