@@ -14,18 +14,6 @@ constexpr char kLineFeed = '\n';
 // Decimal digits of any 32-bit value, with its sign.
 constexpr std::size_t kDecimalCapacity = 12;
 
-// " " and the value in decimal, written at `out`, which has room for kDecimalCapacity + 1
-// characters; their count.
-std::size_t put_index(char* out, std::int32_t value) {
-  char* p = out;
-  *p++ = ' ';
-  std::int64_t v = value;
-  if (v < 0)
-    *p++ = '-';
-  p += text::put_decimal(p, static_cast<std::uint32_t>(v < 0 ? -v : v));
-  return static_cast<std::size_t>(p - out);
-}
-
 }  // namespace
 
 FaceRouter::FaceRouter(FaceStore& store, std::int32_t material_count)
@@ -85,11 +73,11 @@ void FaceRouter::append_index_text(std::string_view text) {
 
 void FaceRouter::append_index(std::int32_t value) {
   if (index_text_length_ + kDecimalCapacity + 1 <= kIndexTextInPlace) {
-    index_text_length_ += put_index(index_text_ + index_text_length_, value);
+    index_text_length_ += text::put_blank_and_decimal(index_text_ + index_text_length_, value);
     return;
   }
   char text[kDecimalCapacity + 1];
-  append_index_text(std::string_view(text, put_index(text, value)));
+  append_index_text(std::string_view(text, text::put_blank_and_decimal(text, value)));
 }
 
 void FaceRouter::index_read(std::int32_t value) {

@@ -12,16 +12,6 @@ constexpr const char* kLineEnd = "\r\n";
 // Decimal digits of any 32-bit value, with its sign.
 constexpr std::size_t kDecimalCapacity = 11;
 
-// A blank and `value` in decimal at `out`, as " %d" gives them; their count.
-std::size_t put_number(char* out, std::int32_t value) {
-  char* p = out;
-  *p++ = ' ';
-  std::int64_t v = value;
-  if (v < 0)
-    *p++ = '-';
-  p += text::put_decimal(p, static_cast<std::uint32_t>(v < 0 ? -v : v));
-  return static_cast<std::size_t>(p - out);
-}
 constexpr double kShareScale = 10000.0;
 constexpr double kShareUnit = 0.01;
 
@@ -44,8 +34,8 @@ void count_face(Stage2State& s) {
       platform::write_text(sc, "\nZA");
     // " %d %d": the face's number and the translucency value.
     char pair[2 * kDecimalCapacity + 2];
-    std::size_t length = put_number(pair, s.faces_written);
-    length += put_number(pair + length, s.translucency_value);
+    std::size_t length = text::put_blank_and_decimal(pair, s.faces_written);
+    length += text::put_blank_and_decimal(pair + length, s.translucency_value);
     platform::write_stored_text(sc, std::string_view(pair, length));
     s.pair_counter = text::saturating_add(s.pair_counter, 1);
     if (s.pair_counter == kPairsPerLine)

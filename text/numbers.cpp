@@ -303,6 +303,16 @@ std::size_t put_decimal(char* out, std::uint32_t value) {
   return digits;
 }
 
+std::size_t put_blank_and_decimal(char* out, std::int32_t value) {
+  char* p = out;
+  *p++ = ' ';
+  std::int64_t v = value;
+  if (v < 0)
+    *p++ = '-';
+  p += put_decimal(p, static_cast<std::uint32_t>(v < 0 ? -v : v));
+  return static_cast<std::size_t>(p - out);
+}
+
 std::size_t put_thousandths(char* out, std::int32_t thousandths) {
   // Every 32-bit count's magnitude fits 32 bits, whose arithmetic is the quicker.
   std::int64_t value = thousandths;

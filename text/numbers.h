@@ -124,6 +124,9 @@ class DecimalReader {
 
 // The decimal digits of `value` written at `out` (room for 10 characters); their count.
 std::size_t put_decimal(char* out, std::uint32_t value);
+// A blank and `value` in decimal, as " %d" writes them, at `out` (room for 12 characters);
+// their count.
+std::size_t put_blank_and_decimal(char* out, std::int32_t value);
 
 // A count of thousandths as "%.3f" writes it: "-12.346", "0.000" (never "-0.000").
 std::string format_thousandths(std::int32_t thousandths);
